@@ -67,6 +67,13 @@ cAudioManager& BoostsManagerAudio(cGameManager& game)
     return *Ref<cAudioManager>(game.m_AudioManager).operator->();
 }
 
+// The cloak look, written down too: the blink's sequence is the cooldown's visible state.
+void BoostsManagerCloakLook(cCharacterController& controller, bool enable, bool bDefaultShader)
+{
+    RunCallLogAdd(std::string("cBoostsManager.SwitchCloakEffect ") + (enable ? "1 " : "0 ") + (bDefaultShader ? "1" : "0"));
+    controller.SwitchCloakEffect(enable, bDefaultShader);
+}
+
 double BoostsManagerRealTime()
 {
     return static_cast<double>(OrvexEngine::Time::get_realtimeSinceStartup());
@@ -261,7 +268,7 @@ void cBoostsManager::EnableBoost(eBoosts boost)
         menu.ShowBar(eProgressBar::JETPACK);
         controller.m_bInvincible = true;
         if (m_bInvicibilityCooldown)
-            controller.SwitchCloakEffect(false, false);
+            BoostsManagerCloakLook(controller, false, false);
         BoostsManagerIncrement(INTSTAT_BOOST_JETPACKS_USED);
         controller.SwitchJetpackMagnet(true);
         break;
@@ -303,7 +310,7 @@ void cBoostsManager::EnableBoost(eBoosts boost)
     if (m_bInvicibilityCooldown && boost != BOOST_CLOAK && boost != BOOST_JETPACK)
     {
         controller.m_bInvincible = false;
-        controller.SwitchCloakEffect(false, false);
+        BoostsManagerCloakLook(controller, false, false);
     }
     m_bInvicibilityCooldown = false;
 }
@@ -353,7 +360,7 @@ void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
         menu.HideBar(eProgressBar::CLOAK);
         if (newBoostEquipped != BOOST_JETPACK)
             ActivateInvincibilityCooldown();
-        controller.SwitchCloakEffect(false, false);
+        BoostsManagerCloakLook(controller, false, false);
         break;
     case BOOST_MULTIPLIER:
         menu.HideBar(eProgressBar::MULTIPLIER_GADGET);
@@ -385,14 +392,14 @@ void cBoostsManager::UpdateInvincibilityBlink()
     {
         m_bInvicibilityCooldown = false;
         controller.m_bInvincible = false;
-        controller.SwitchCloakEffect(false, false);
+        BoostsManagerCloakLook(controller, false, false);
         return;
     }
     // The first tick shows nothing; then the look alternates each tick, on for even ticks left.
     const int32_t k = static_cast<int32_t>(std::floor(m_fInvicibilityCooldownTimer / m_BoostInvicibilityTick));
     if (k > 10)
         return;
-    controller.SwitchCloakEffect(k % 2 == 0, true);
+    BoostsManagerCloakLook(controller, k % 2 == 0, true);
 }
 
 void cBoostsManager::Update()
@@ -500,7 +507,7 @@ void cBoostsManager::ResetGame()
     {
         cCharacterController& controller = BoostsManagerController(*Ref<cGameManager>(m_GameManager).operator->());
         controller.m_bInvincible = false;
-        controller.SwitchCloakEffect(false, false);
+        BoostsManagerCloakLook(controller, false, false);
     }
     if (m_bSloMoCooldown)
         OrvexEngine::Time::set_timeScale(1.0f);
