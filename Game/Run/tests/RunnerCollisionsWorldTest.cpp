@@ -4,6 +4,7 @@
 // report. Then the trigger's height through its frame update, and the effects trigger.
 
 #include "Game/Run/tests/RunEngineManagersTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
@@ -352,7 +353,7 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     const WorldCase& c = GetParam();
     switch (c.setup)
     {
-    case Setup::JETPACK: m_Boosts->m_ActiveBoost = BOOST_JETPACK; break;
+    case Setup::JETPACK: m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK); break;
     case Setup::INVINCIBLE: m_Controller->m_bInvincible = true; break;
     case Setup::AIRDROP: m_Game->m_bStartInAirDrop = true; break;
     case Setup::DRONE: m_Drone->m_bActive = true; break;
@@ -360,7 +361,7 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     case Setup::TUTORIAL_DRONE:
         m_Tutorial->m_bTutorialEnabled = true;
         m_Drone->m_bActive = true;
-        m_Boosts->m_ActiveBoost = BOOST_JETPACK; // the tutorial's drone does not look at it
+        m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK); // the tutorial's drone does not look at it
         break;
     case Setup::CONTINUE: m_Game->m_bContinueMode = true; break;
     case Setup::DEAD: m_Game->m_bRunnerDead = true; break;
@@ -445,14 +446,14 @@ TEST_F(RunnerCollisionsWorldTest, AwakeMakesTheBodysDetectionContinuous)
 // leaves one of 1.8 or more; the trigger follows the pelvis up and sinks back at 0.5 a second.
 TEST_F(RunnerCollisionsWorldTest, TheCapsuleShrinksInTheAirAndSinksBackOnFoot)
 {
-    m_Boosts->m_ActiveBoost = BOOST_JETPACK;
+    m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK);
     m_Collisions->m_Pelvis->set_position({0.0f, 1.8f, 0.0f});
     m_Collisions->Update();
     EXPECT_FLOAT_EQ(m_Capsule->GetHeight(), 1.6f);
     EXPECT_FLOAT_EQ(m_Collisions->m_NewPosition.y, 1.0f);
     EXPECT_FLOAT_EQ(m_Runner->GetTransform().GetLocalPosition().y, 1.0f);
 
-    m_Boosts->m_ActiveBoost = BOOST_COUNT;
+    m_Boosts->m_ActiveBoost = nullptr;
     ClockNow() += 0.02;
     m_Time->Update();
     const float dt = m_Time->GetDeltaTime();
