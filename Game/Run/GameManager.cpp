@@ -137,6 +137,11 @@ void cBoostsManager::PickupBoost(eBoosts boost)
     RunCallLogAdd("cBoostsManager.PickupBoost " + std::to_string(static_cast<int32_t>(boost)));
 }
 
+void cBoostsManager::ActivateInvincibilityCooldown()
+{
+    RunCallLogAdd("cBoostsManager.ActivateInvincibilityCooldown");
+}
+
 void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
 {
     RunCallLogAdd("cBoostsManager.DisableBoost " + std::to_string(static_cast<int32_t>(boost)) + " " +

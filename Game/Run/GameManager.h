@@ -71,6 +71,8 @@ struct cBoostsManager : OrvexEngine::MonoBehaviour
     void PickupBoost(eBoosts boost);
     // Written down; the gadgets come later.
     void DisableBoost(eBoosts boost, eBoosts newBoostEquipped);
+    // The runner's blinking invincibility after a gadget or the drone ends. Written down.
+    void ActivateInvincibilityCooldown();
     // The cloak gadget's character shader (both arguments are ignored); none until the gadgets
     // come.
     OrvexEngine::Ref<OrvexEngine::Shader> GetCloakShader(int32_t, bool) const { return nullptr; }
