@@ -27,20 +27,25 @@ cAudioManager* DroneAudio()
     return game != nullptr ? game->m_AudioManager : nullptr;
 }
 
+// The audio manager hands itself to the game manager at its start, after the drone's wake: until
+// then there is nothing to play or stop.
 void DronePlay(eSound sound, float delay = cAudioManager::kNoDelay)
 {
-    cAudioManager* audio = DroneAudio();
-    if (audio == nullptr)
-        OrvexEngine::Binding::RaiseNullReference();
-    audio->TryPlaySound(sound, delay, true);
+    if (cAudioManager* audio = DroneAudio())
+        audio->TryPlaySound(sound, delay, true);
 }
 
 void DroneStop(eSound sound, bool fade)
 {
-    cAudioManager* audio = DroneAudio();
-    if (audio == nullptr)
-        OrvexEngine::Binding::RaiseNullReference();
-    audio->StopSound(sound, fade);
+    if (cAudioManager* audio = DroneAudio())
+        audio->StopSound(sound, fade);
+}
+
+// A drone without its animator script plays no animations.
+void DroneAnimate(const Ref<cDroneAnimator>& animations, cDroneAnimator::eType type)
+{
+    if (animations)
+        animations->Animate(type);
 }
 
 int32_t DroneHash(const char* name)
@@ -239,7 +244,7 @@ void cDrone::ResetState()
 {
     DroneShow(m_DestroyObstacleEffect, false);
     DroneShow(m_DroneLensBeam, false);
-    m_DroneObject->SetActive(false);
+    DroneShow(m_DroneObject, false);
     m_bActive = m_bFollow = false;
     m_fDelayedDeactivation = 0.0f;
     m_bReactToCollision = false;
@@ -253,7 +258,7 @@ void cDrone::Launch()
     m_fActivationTimeLeft = m_fDuration;
     m_fDelayedDeactivation = 0.0f;
     m_DroneObject->SetActive(true);
-    m_Animations->Animate(cDroneAnimator::ACTIVATE);
+    DroneAnimate(m_Animations, cDroneAnimator::ACTIVATE);
     m_bActive = true;
     m_bFollow = false;
     cCharacterController* controller = m_GameManager->GetCharacterController();
@@ -325,7 +330,8 @@ void cDrone::Update()
     if (m_fSlideVariation > 0.0f)
     {
         m_fSlideVariation -= 5.0f * dt;
-        m_Animations->UpdateSlideVariation(std::max(0.0f, 1.0f - m_fSlideVariation));
+        if (m_Animations)
+            m_Animations->UpdateSlideVariation(std::max(0.0f, 1.0f - m_fSlideVariation));
     }
     if (m_bReactToCollision)
     {
@@ -356,18 +362,18 @@ void cDrone::Deactivate(eDeactivationType type)
     switch (type)
     {
     case eDeactivationType::TIME_OUT:
-        m_Animations->Animate(cDroneAnimator::DEACTIVATE);
+        DroneAnimate(m_Animations, cDroneAnimator::DEACTIVATE);
         boosts()->ActivateInvincibilityCooldown();
         m_fDelayedDeactivation = kTimeOutResetDelay;
         break;
     case eDeactivationType::COLLISION:
-        m_Animations->Animate(cDroneAnimator::DEATH_HIT);
+        DroneAnimate(m_Animations, cDroneAnimator::DEATH_HIT);
         boosts()->ActivateInvincibilityCooldown();
         m_fDelayedDeactivation = kCollisionResetDelay;
         break;
     case eDeactivationType::PLAYER_DEATH_HIT:
     case eDeactivationType::PLAYER_DEATH_FALL:
-        m_Animations->Animate(cDroneAnimator::DEATH_FALL);
+        DroneAnimate(m_Animations, cDroneAnimator::DEATH_FALL);
         m_bReactToCollision = false;
         m_fDelayedDeactivation = kDeathResetDelay;
         break;
@@ -386,6 +392,9 @@ void cDrone::ReactToCollision()
 void cDrone::MakeMove(OrvexEngine::Vector3 targetPosition)
 {
     m_fTimer = 0.0f;
+    // A drone not yet woken has no cached transform.
+    if (!selfTransform)
+        selfTransform = get_transform();
     m_StartPosition = selfTransform->get_localPosition();
     m_EndPosition = targetPosition;
     m_bFollow = true;
@@ -396,23 +405,23 @@ void cDrone::MakeMove(OrvexEngine::Vector3 targetPosition)
 void cDrone::MakeMove(eMoveType type)
 {
     if (type == TOUCH_WALL_LEFT)
-        m_Animations->Animate(cDroneAnimator::TOUCH_LEFT);
+        DroneAnimate(m_Animations, cDroneAnimator::TOUCH_LEFT);
     else if (type == TOUCH_WALL_RIGHT)
-        m_Animations->Animate(cDroneAnimator::TOUCH_RIGHT);
+        DroneAnimate(m_Animations, cDroneAnimator::TOUCH_RIGHT);
 }
 
 void cDrone::Slide(bool bSlide)
 {
     if (!bSlide)
-        m_Animations->Animate(cDroneAnimator::SLIDE_END);
+        DroneAnimate(m_Animations, cDroneAnimator::SLIDE_END);
     else if (m_bActive)
-        m_Animations->Animate(cDroneAnimator::SLIDE_START);
+        DroneAnimate(m_Animations, cDroneAnimator::SLIDE_START);
 }
 
 void cDrone::Jump()
 {
     if (m_bActive)
-        m_Animations->Animate(cDroneAnimator::JUMP);
+        DroneAnimate(m_Animations, cDroneAnimator::JUMP);
 }
 
 void cDrone::PlayTurnSound()
