@@ -36,13 +36,9 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     static constexpr int32_t kTournamentWeekStart = 1333321200; // seconds since 1970
     int32_t m_TournamentLength = 604800;
     int32_t m_ServerTimeDifference = 0;
-    bool m_bLoggedIn = false;
-    int32_t m_DataUploadRequests = 0;
 
     // Seconds left in the current tournament week, never below 0.
     int GetTimeLeftThisWeek() const;
-    // Schedules an upload of the player's document when logged in.
-    void RequestDataUpload();
 
     static void RegisterManagedClass();
 };

@@ -284,12 +284,6 @@ int cQVDatabaseController::GetTimeLeftThisWeek() const
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void cQVDatabaseController::RequestDataUpload()
-{
-    if (m_bLoggedIn)
-        ++m_DataUploadRequests;
-}
-
 void cQVDatabaseController::RegisterManagedClass()
 {
     using Q = cQVDatabaseController;
