@@ -13,6 +13,11 @@
 #include "Game/Progression/MissionEndGameChecks.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
+#include "Game/Progression/DailyChallengeManager.h"
+#include "Game/Progression/DailyChallengeScreen.h"
+#include "Game/Progression/DailyPlay.h"
+#include "Game/Progression/PopupWeeklyLeaderboard.h"
+#include "Game/Progression/WeeklyTournament.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
@@ -1520,8 +1525,13 @@ protected:
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
         // conflict resolver and reporter, "Profile Events" its events; the managers' remote data
         // manager and its tunables set, the previous version's import and download, and their
-        // "QuilApp" the app plugin's front.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 116u);
+        // "QuilApp" the app plugin's front; the managers
+        // also their daily challenge, weekly tournament, results opener, daily play and challenge
+        // screen start (5), the weekly results popup its image, popup, text and leaderboard
+        // display (4), the daily play popup its image, popup, button text and ten days (13), the
+        // hub's daily challenge screen, its five days, letters display, ten letter texts and three
+        // texts (20) and the weekly countdown its text and countdown (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 160u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1756,6 +1766,74 @@ TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
+// The daily challenge, the weekly tournament and daily play in the sample: the managers' prize
+// table, the results popup's texts, daily play's ten days and the hub's five challenge days.
+TEST_F(DataBuilderSampleScriptTest, TheManagersPopupsAndHubCarryTheDailyAndWeeklyParts)
+{
+    auto read = [&](SInt64 pathID) -> Managed::ObjectHeader* {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        if (behaviour == nullptr)
+            return nullptr;
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        return reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
+    };
+    auto* weekly = reinterpret_cast<cWeeklyTournamentManager*>(read(13701));
+    ASSERT_NE(weekly, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(weekly), Managed::ClassOf<cWeeklyTournamentManager>());
+    ASSERT_NE(weekly->m_WeeklyTournamentRewards, nullptr);
+    ASSERT_EQ(weekly->m_WeeklyTournamentRewards->m_Length, 2);
+    const struct
+    {
+        int minPlayers, position, amount, priority;
+    } prizes[] = {{3, 1, 500, 1}, {3, 3, 100, 0}};
+    for (int i = 0; i < 2; ++i)
+    {
+        cWeeklyTournamentRewards* prize = (*weekly->m_WeeklyTournamentRewards)[i];
+        ASSERT_NE(prize, nullptr) << i;
+        EXPECT_EQ(prize->m_MinPlayersNeeded, prizes[i].minPlayers) << i;
+        EXPECT_EQ(prize->m_MyPositionNeeded, prizes[i].position) << i;
+        EXPECT_EQ(ScriptingStringToCpp(prize->m_KestroItemToGive), "currency_gems") << i;
+        EXPECT_EQ(prize->m_NumItemsToGive, prizes[i].amount) << i;
+        EXPECT_EQ(prize->m_RewardPriority, prizes[i].priority) << i;
+    }
+    auto* show = reinterpret_cast<cShowWeeklyTournaments*>(read(13702));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(show->m_PopupToShow), "popup_weekly_leaderboard");
+    auto* challenge = reinterpret_cast<cDailyChallengeManager*>(read(13700));
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_EQ(challenge->m_AvailableWords->m_Length, 25);
+    EXPECT_EQ(ScriptingStringToCpp((*challenge->m_AvailableWords)[24]), "SCOUT");
+    EXPECT_EQ(Managed::ObjectGetClass(read(13703)), Managed::ClassOf<cDailyPlayManager>());
+
+    auto* results = reinterpret_cast<cPopupWeeklyLeaderboard*>(read(13715));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(results->m_RewardTextNotEnoughFriends), "Play against more friends to win prizes.");
+    EXPECT_EQ(std::string(dynamic_cast<GameObject*>(m_MainData->At(13710))->GetName()), "popup_weekly_leaderboard");
+    auto* dailyPlay = reinterpret_cast<cPopupDailyPlay*>(read(13735));
+    ASSERT_NE(dailyPlay, nullptr);
+    EXPECT_EQ(std::string(dynamic_cast<GameObject*>(m_MainData->At(13730))->GetName()), "popup_daily_play");
+    ASSERT_NE(dailyPlay->m_Days, nullptr);
+    EXPECT_EQ(dailyPlay->m_Days->m_Length, 10);
+    auto* day10 = reinterpret_cast<cDailyPlayItem*>(read(13769));
+    ASSERT_NE(day10, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(day10->m_KestroItemID), "DailyPlay_10");
+
+    auto* screen = reinterpret_cast<cDailyChallengeScreen*>(read(13802));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_Days, nullptr);
+    EXPECT_EQ(screen->m_Days->m_Length, 5);
+    auto* day5 = reinterpret_cast<cDailyChallengeItem*>(read(13824));
+    ASSERT_NE(day5, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(day5->m_KestroItemID), "DailyChallenge_Day05");
+    auto* countdown = reinterpret_cast<cWeeklyTournamentCountdown*>(read(13924));
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(countdown->m_TimeFormat), "{0:D2}:{1:D2}:{2:D2}:{3:D2}");
 }
 
 // The three store and unlock popups: inactive children of the popup canvas, each read back with
