@@ -10,6 +10,11 @@
 #include "Game/Progression/Achievements.h"
 #include "Game/Progression/DailyChallengeLettersDisplay.h"
 #include "Game/Progression/DailyChallengeManager.h"
+#include "Game/Progression/DailyChallengeScreen.h"
+#include "Game/Progression/DailyPlay.h"
+#include "Game/Progression/PopupWeeklyLeaderboard.h"
+#include "Game/Progression/WeeklyTournament.h"
+#include "Game/Social/LeaderboardDisplay.h"
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionForXML.h"
 #include "Game/Progression/MissionManager.h"
@@ -154,6 +159,7 @@ void RegisterGameClasses()
     Managed::ClassOf<eCloak>();
     Managed::ClassOf<eMultiplier>();
     Managed::ClassOf<cMagnet>();
+    Managed::ClassOf<cMagnetCollision>();
     Managed::ClassOf<ePerkType>();
     Managed::ClassOf<cInGameMultiplierDisplay>();
     // The run's least forms.
@@ -235,6 +241,21 @@ void RegisterGameClasses()
     Managed::ClassOf<cMissionTopBar>();
     Managed::ClassOf<cMissionSuggestedItem>();
     Managed::ClassOf<cPopupSuggestedPurchase_Mission>();
+    // The daily challenge's screen, the weekly tournament and daily play.
+    Managed::ClassOf<cDailyChallengeItem>();
+    Managed::ClassOf<cDailyChallengeScreen>();
+    Managed::ClassOf<cDailyChallengeScreenInit>();
+    Managed::ClassOf<cSocialWeekScore>();
+    Managed::ClassOf<cLeaderboardMode>();
+    Managed::ClassOf<cLeaderboardDisplay>();
+    Managed::ClassOf<cWeeklyTournamentRewards>();
+    Managed::ClassOf<cWeeklyTournamentManager>();
+    Managed::ClassOf<cShowWeeklyTournaments>();
+    Managed::ClassOf<cWeeklyTournamentCountdown>();
+    Managed::ClassOf<cPopupWeeklyLeaderboard>();
+    Managed::ClassOf<cDailyPlayManager>();
+    Managed::ClassOf<cDailyPlayItem>();
+    Managed::ClassOf<cPopupDailyPlay>();
     // The store kit's script side (namespace Kestro.Store).
     Managed::ClassOf<KestroKit::KestroUtils>();
     Managed::ClassOf<KestroKit::KestroSettingsDictionary>();

@@ -218,6 +218,9 @@ cBoost* cBoostsManager::GetHighestUnlockedBoostOfType(eBoosts boostType, int32_t
 void cBoostsManager::EnableBoost(eBoosts boost)
 {
     RunCallLogAdd("cBoostsManager.EnableBoost " + std::to_string(static_cast<int32_t>(boost)));
+    // Before Start (a manager on an object not yet woken) there is no run to start a gadget in.
+    if (m_GameManager == nullptr)
+        return;
     cGameManager& game = *Ref<cGameManager>(m_GameManager).operator->();
     if (!game.m_bRunnerMode)
         return;
@@ -380,6 +383,7 @@ void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
 
 void cBoostsManager::ActivateInvincibilityCooldown()
 {
+    RunCallLogAdd("cBoostsManager.ActivateInvincibilityCooldown");
     BoostsManagerController(*Ref<cGameManager>(m_GameManager).operator->()).m_bInvincible = true;
     m_bInvicibilityCooldown = true;
     m_fInvicibilityCooldownTimer = m_BoostAfterUseInvincibilityTime;
@@ -469,7 +473,7 @@ void cBoostsManager::Update()
 void cBoostsManager::PickupBoost(eBoosts boost)
 {
     RunCallLogAdd("cBoostsManager.PickupBoost " + std::to_string(static_cast<int32_t>(boost)));
-    if (boost != BOOST_SLOMO)
+    if (boost != BOOST_SLOMO || m_GameManager == nullptr)
         return;
     if (m_SloMoAvailable == 0 && IsBoostActive(BOOST_SLOMO) == nullptr)
         m_EasyMenu->ShowButton(eButton::INGAME_SLOMO);

@@ -1,10 +1,9 @@
-// The run's least forms: cDrone, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
+// The run's least forms: cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
-#include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/InputManager.h"
@@ -28,48 +27,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cDrone
-
-void RegisterManagedClass(eDeactivationType*)
-{
-    Managed::ClassBuilder<eDeactivationType>(kGameAssemblyFileName, "", "eDeactivationType").Done();
-}
-
-void cDroneAnimator::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cDroneAnimator>(kGameAssemblyFileName, "", "cDroneAnimator", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_fLaneFloat", &cDroneAnimator::m_fLaneFloat, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cDroneAnimator::SetLaneFloat>("SetLaneFloat")
-        .Done();
-}
-
-void cDrone::Deactivate(eDeactivationType type)
-{
-    RunCallLogAdd("cDrone.Deactivate " + std::to_string(static_cast<int32_t>(type)));
-    m_bActive = false;
-    m_fDroneActivationCooldown = 0.0f;
-}
-
-void cDrone::ReactToCollision()
-{
-    RunCallLogAdd("cDrone.ReactToCollision");
-}
-
-void cDrone::RegisterManagedClass()
-{
-    using namespace Managed;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<cDrone>(kGameAssemblyFileName, "", "cDrone", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bActive", &cDrone::m_bActive, state)
-        .Field("m_fDroneActivationCooldown", &cDrone::m_fDroneActivationCooldown, state)
-        .Field("m_Animations", &cDrone::m_Animations, state)
-        .Method<&cDrone::Deactivate>("Deactivate")
-        .Method<&cDrone::PlayTurnSound>("PlayTurnSound")
-        .Method<&cDrone::ReactToCollision>("ReactToCollision")
-        .Done();
-}
 
 // cShootingManager
 
@@ -156,9 +113,9 @@ void cEasyMenu::HideBar(eProgressBar bar)
 
 void cEasyMenu::UpdateBar(eProgressBar bar, float value)
 {
-    char fill[32];
-    std::snprintf(fill, sizeof fill, "%.2f", static_cast<double>(value));
-    RunCallLogAdd("cEasyMenu.UpdateBar " + std::to_string(static_cast<int32_t>(bar)) + " " + fill);
+    const int32_t index = static_cast<int32_t>(bar);
+    if (index >= 0 && index < static_cast<int32_t>(eProgressBar::COUNT))
+        m_BarValues[index] = value;
 }
 
 void cEasyMenu::UpdatedText_Value(eButton button, int32_t value)
@@ -263,7 +220,7 @@ void cTutorialManager::PrepareTutorial()
 void cTutorialManager::SetTutorialStage(eStage stage)
 {
     RunCallLogAdd("cTutorialManager.SetTutorialStage " + std::to_string(static_cast<int32_t>(stage)));
-    cGameManager& game = *Ref<cGameManager>(cGameManager::GetInstance());
+    cGameManager& game = *OrvexEngine::Ref<cGameManager>(cGameManager::GetInstance());
     if (stage == WAIT_FOR_INPUT)
     {
         game.m_bGamePausedByTutorial = true;

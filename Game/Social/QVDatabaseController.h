@@ -20,5 +20,18 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     // Raised after a login, with the stored document's game-data dictionary.
     static cStaticEvent<Managed::DictionaryObject*> OnDatabaseDownloadGameData;
 
+    // The weekly tournament's side, in least form: the tournament week's length, the server's
+    // time difference and the login state (set by tests), and the upload requests, counted.
+    static constexpr int32_t kTournamentWeekStart = 1333321200; // seconds since 1970
+    int32_t m_TournamentLength = 604800;
+    int32_t m_ServerTimeDifference = 0;
+    bool m_bLoggedIn = false;
+    int32_t m_DataUploadRequests = 0;
+
+    // Seconds left in the current tournament week, never below 0.
+    int GetTimeLeftThisWeek() const;
+    // Schedules an upload of the player's document when logged in.
+    void RequestDataUpload();
+
     static void RegisterManagedClass();
 };

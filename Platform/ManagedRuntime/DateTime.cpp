@@ -100,6 +100,13 @@ DateTime DateTime::Now()
     return UtcNow().ToLocalTime();
 }
 
+DateTime DateTime::AddSeconds(double seconds) const
+{
+    const double scaled = seconds * 1000.0 + (seconds >= 0.0 ? 0.5 : -0.5);
+    const int64_t millis = static_cast<int64_t>(scaled);
+    return FromTicks(Ticks() + millis * (kTicksPerSecond / 1000), Kind());
+}
+
 int DateTime::Hour() const { return WallFields(*this).tm_hour; }
 int DateTime::Minute() const { return WallFields(*this).tm_min; }
 int DateTime::Second() const { return WallFields(*this).tm_sec; }

@@ -34,6 +34,9 @@ struct DateTime
     // The current time as local time (DateTime.Now) and as UTC (DateTime.UtcNow).
     static DateTime Now();
     static DateTime UtcNow();
+    // The date moved by that many seconds, rounded to whole milliseconds (as AddSeconds does);
+    // the kind stays.
+    DateTime AddSeconds(double seconds) const;
     // The wall-clock fields of the date as it stands.
     int Hour() const;
     int Minute() const;
@@ -49,6 +52,12 @@ struct TimeSpan
     int64_t m_Ticks;
 
     double TotalSeconds() const { return static_cast<double>(m_Ticks) / static_cast<double>(DateTime::kTicksPerSecond); }
+    // The components, each truncated toward zero (negative for a negative span): whole days, then
+    // hours 0 to 23, minutes and seconds 0 to 59 of what is left.
+    int Days() const { return static_cast<int>(m_Ticks / (DateTime::kTicksPerSecond * 86400)); }
+    int Hours() const { return static_cast<int>((m_Ticks / (DateTime::kTicksPerSecond * 3600)) % 24); }
+    int Minutes() const { return static_cast<int>((m_Ticks / (DateTime::kTicksPerSecond * 60)) % 60); }
+    int Seconds() const { return static_cast<int>((m_Ticks / DateTime::kTicksPerSecond) % 60); }
 };
 static_assert(sizeof(TimeSpan) == 8);
 

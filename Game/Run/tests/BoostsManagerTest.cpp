@@ -3,6 +3,7 @@
 // clock fixed per frame (1/60 s a frame). Swaps, the invincibility cooldown and its blink, slow
 // motion on real time and the time scale's climb back, the zero-duration gadget, the perks' extra
 // time, the gem pull; and the character perks' table.
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 #include "Game/Run/tests/RunTestSupport.h"
 
 #include "Game/Run/Boost.h"
@@ -144,7 +145,7 @@ TEST_F(BoostsManagerTest, AStartedGadgetRunsItsDurationOnFrameTimeAndEnds)
 
     Step(300); // 5 s
     EXPECT_NEAR(magnet->m_fCurrentTimer, 5.0f, 1e-3f);
-    EXPECT_TRUE(Logged("cEasyMenu.UpdateBar 2 0.50"));
+    EXPECT_NEAR(m_Menu->m_BarValues[static_cast<int>(eProgressBar::MAGNET)], 0.5f, 1e-3f);
     Step(301);
     EXPECT_EQ(Running(), nullptr);
     EXPECT_FALSE(magnet->m_bBoostActive);

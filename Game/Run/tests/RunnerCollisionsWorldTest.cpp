@@ -19,6 +19,7 @@
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
 #include "Game/Run/Obstacle.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
@@ -371,6 +372,19 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     }
     ::GameObject& part = MakeObstacle(c.tag, c.layer);
     cGems* gem = c.part == Part::GEM ? Add<cGems>(part) : nullptr;
+    if (gem != nullptr)
+    {
+        // Its mesh already off: the contact is what counts here, the gems' pay-out has its own tests
+        // (GemsPickupsDroneTest.cpp); its pull (any behaviour stands in) off.
+        ::GameObject* mesh = CreateGameObject("Gem Mesh", 1, 0, "Transform", "MeshRenderer", nullptr);
+        m_Made.push_back(mesh->GetInstanceID());
+        mesh->GetTransform().SetParent(&part.GetTransform());
+        gem->m_Renderer = WrapComponent<OrvexEngine::Renderer>(*mesh->QueryComponent<::Renderer>());
+        gem->m_Renderer->set_enabled(false);
+        cObstacle* pull = Add<cObstacle>(*mesh);
+        pull->set_enabled(false);
+        gem->m_Magnet = pull;
+    }
     cSectionAnimation* animation = c.part == Part::SECTION_ANIMATION ? Add<cSectionAnimation>(part) : nullptr;
     // The animation's activation tags its object "Trigger_Animation"; the case puts its own tag back
     // to see what the handler does with both.
@@ -400,8 +414,8 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     EXPECT_EQ(m_BoxManager->m_iDelayedBoxes, c.boxes);
     EXPECT_EQ(m_Letters->m_CollectLetterCalls, c.letters);
     EXPECT_EQ(m_Challenge->m_CollectNextLetterCalls, c.letters);
-    // A pickup taken plays the collect sound.
-    EXPECT_EQ(m_Audio->m_LastSound == PICK_UP_COLLECTED, !c.partActive);
+    // A pickup taken plays the collect sound, and so do the briefcase and the letter.
+    EXPECT_EQ(m_Audio->m_LastSound == PICK_UP_COLLECTED, !c.partActive || c.boxes > 0 || c.letters > 0);
     EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
