@@ -203,6 +203,26 @@ TEST_F(BoostsManagerTest, TheUpgradeLevelPicksTheDurationAndThePerkAddsItsTime)
     EXPECT_FLOAT_EQ(m_Gadgets[BOOST_MAGNET]->m_fMaxTimer, 10.0f);
 }
 
+// Fault mended: the store's level of a fully upgraded chain (6) is one past its six durations.
+TEST_F(BoostsManagerTest, AFullyUpgradedGadgetTakesItsLastDuration)
+{
+    m_Gadgets[BOOST_JETPACK]->m_CurrentUpgradeLevel = 6;
+    m_Manager->EnableBoost(BOOST_JETPACK);
+    ASSERT_EQ(Running(), m_Gadgets[BOOST_JETPACK]);
+    EXPECT_FLOAT_EQ(m_Gadgets[BOOST_JETPACK]->m_fMaxTimer, 11.0f + 5.0f);
+    EXPECT_EQ(AllErrors(), "");
+}
+
+TEST_F(BoostsManagerTest, TheStoresLevelsReachTheGadgetsAtStart)
+{
+    // Nothing bought: level 0, unlocked.
+    EXPECT_EQ(m_Gadgets[BOOST_MAGNET]->m_CurrentUpgradeLevel, -1); // no store name in this world
+    m_Gadgets[BOOST_MAGNET]->m_StoreItemName = S("Upgrade_Magnet");
+    m_Gadgets[BOOST_MAGNET]->UpdateBoostUpgradeLevel();
+    EXPECT_EQ(m_Gadgets[BOOST_MAGNET]->m_CurrentUpgradeLevel, 0);
+    EXPECT_TRUE(m_Gadgets[BOOST_MAGNET]->IsBoostUnlocked());
+}
+
 TEST_F(BoostsManagerTest, TheTweakablesForceOneKindAndLevel)
 {
     const int32_t spawned = cTweakables::m_BoostSpawned, level = cTweakables::m_BoostLevel;
