@@ -501,7 +501,7 @@ TEST_F(RunnerAnimationRulesTest, TapsShootOnlyInTheGunRunningStateWhichShowsTheS
     m_Shooting->m_NumberOfShots = 3;
     m_Shooting->Update();
     EXPECT_EQ(std::count(RunCallLog().begin(), RunCallLog().end(), "cEasyMenu.ShowBar 0"), 1) << "shown once";
-    EXPECT_EQ(RunCallLog().back(), "cEasyMenu.UpdateBar 0 0.20");
+    EXPECT_FLOAT_EQ(cEasyMenu::GetInstance()->m_BarValues[0], 0.2f) << "3 of the 15 shots";
     m_Animation->SetShooting(false);
     m_Shooting->SetShootingActive(false);
     EXPECT_FALSE(m_Shooting->IsShootingAllowed());
