@@ -43,6 +43,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/IngameSound.h"
 #include "Game/Run/Gems.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/MysteryBoxPickup.h"
 #include "Game/Run/Obstacle.h"
 #include "Game/Run/Runner.h"
@@ -61,6 +62,7 @@
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/InGameMultiplierDisplay.h"
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
@@ -150,6 +152,15 @@ void RegisterGameClasses()
     Managed::ClassOf<cGameInit>();
     Managed::ClassOf<cCharacterController>();
     Managed::ClassOf<cFootstepEffects>();
+    // The gadgets and the perks.
+    Managed::ClassOf<eMagnet>();
+    Managed::ClassOf<eJetpack>();
+    Managed::ClassOf<eSloMo>();
+    Managed::ClassOf<eCloak>();
+    Managed::ClassOf<eMultiplier>();
+    Managed::ClassOf<cMagnet>();
+    Managed::ClassOf<ePerkType>();
+    Managed::ClassOf<cInGameMultiplierDisplay>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();

@@ -1,5 +1,4 @@
-// The run's least forms: cBoost,
-// cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
+// The run's least forms: cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
@@ -18,6 +17,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -27,62 +27,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cBoost
-
-void cBoost::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cBoost>(kGameAssemblyFileName, "", "cBoost", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bBoostActive", &cBoost::m_bBoostActive, kFieldPublic | kFieldNotSerialized)
-        .Done();
-}
-
-void cGenericPickup::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cGenericPickup>(kGameAssemblyFileName, "", "cGenericPickup", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Done();
-}
-
-// cCharacterPerkManager
-
-void cCharacterPerkManager::Awake()
-{
-    if (GetInstance() == nullptr)
-        m_sInstance = this;
-}
-
-void cCharacterPerkManager::SetPerk(int32_t runner)
-{
-    RunCallLogAdd("cCharacterPerkManager.SetPerk " + std::to_string(runner));
-}
-
-void cCharacterPerkManager::SetPerkScoreMultiplier()
-{
-    RunCallLogAdd("cCharacterPerkManager.SetPerkScoreMultiplier");
-}
-
-void cCharacterPerkManager::SetPerkDiamondMultiplier()
-{
-    RunCallLogAdd("cCharacterPerkManager.SetPerkDiamondMultiplier");
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->UpdateDiamondMultiplier();
-}
-
-void cCharacterPerkManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    using P = cCharacterPerkManager;
-    ClassBuilder<P>(kGameAssemblyFileName, "", "cCharacterPerkManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_CurrentPerk", &P::m_CurrentPerk, kFieldPublic | kFieldNotSerialized)
-        .Field("m_Boost", &P::m_Boost, kFieldPublic | kFieldNotSerialized)
-        .StaticField("m_sInstance", &P::m_sInstance, kFieldPrivate)
-        .Method<&P::Awake>("Awake", kMethodPrivate)
-        .Method<&P::SetPerkScoreMultiplier>("SetPerkScoreMultiplier")
-        .Method<&P::SetPerkDiamondMultiplier>("SetPerkDiamondMultiplier")
-        .Done();
-}
 
 // cShootingManager
 
@@ -169,9 +113,14 @@ void cEasyMenu::HideBar(eProgressBar bar)
 
 void cEasyMenu::UpdateBar(eProgressBar bar, float value)
 {
-    const int32_t index = static_cast<int32_t>(bar);
-    if (index >= 0 && index < static_cast<int32_t>(eProgressBar::COUNT))
-        m_BarValues[index] = value;
+    char fill[32];
+    std::snprintf(fill, sizeof fill, "%.2f", static_cast<double>(value));
+    RunCallLogAdd("cEasyMenu.UpdateBar " + std::to_string(static_cast<int32_t>(bar)) + " " + fill);
+}
+
+void cEasyMenu::UpdatedText_Value(eButton button, int32_t value)
+{
+    RunCallLogAdd(RunLeastFormsButtonCall("UpdatedText_Value", button, value));
 }
 
 void cEasyMenu::ShowInGame()

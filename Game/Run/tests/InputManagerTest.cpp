@@ -3,6 +3,7 @@
 // of the runner is read from its request counts, the shots from the shooting manager's calls.
 
 #include "Game/Run/tests/RunInputTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +109,8 @@ protected:
             case InputOp::Resume: m_Game->m_bGamePaused = false; continue;
             case InputOp::Hold: m_Game->m_bGamePausedByPlayer = true; continue;
             case InputOp::Release: m_Game->m_bGamePausedByPlayer = false; continue;
-            case InputOp::Jetpack: m_Boosts->m_ActiveBoost = BOOST_JETPACK; continue;
-            case InputOp::Land: m_Boosts->m_ActiveBoost = BOOST_COUNT; continue;
+            case InputOp::Jetpack: m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK); continue;
+            case InputOp::Land: m_Boosts->m_ActiveBoost = nullptr; continue;
             case InputOp::AirDrop: m_Game->m_bStartInAirDrop = true; continue;
             case InputOp::Quiet:
                 for (int count : m_InputManager->m_Requests)
