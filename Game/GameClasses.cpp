@@ -44,6 +44,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/IngameSound.h"
 #include "Game/Run/Gems.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/MysteryBoxPickup.h"
 #include "Game/Run/Obstacle.h"
 #include "Game/Run/Runner.h"
@@ -52,6 +53,8 @@
 #include "Game/Run/TapToPlay.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/CratePoints.h"
+#include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/StateLog.h"
@@ -62,6 +65,7 @@
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/InGameMultiplierDisplay.h"
 #include "Game/UI/PopupBackground.h"
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
@@ -155,6 +159,16 @@ void RegisterGameClasses()
     Managed::ClassOf<cGameInit>();
     Managed::ClassOf<cCharacterController>();
     Managed::ClassOf<cFootstepEffects>();
+    // The gadgets and the perks.
+    Managed::ClassOf<eMagnet>();
+    Managed::ClassOf<eJetpack>();
+    Managed::ClassOf<eSloMo>();
+    Managed::ClassOf<eCloak>();
+    Managed::ClassOf<eMultiplier>();
+    Managed::ClassOf<cMagnet>();
+    Managed::ClassOf<cMagnetCollision>();
+    Managed::ClassOf<ePerkType>();
+    Managed::ClassOf<cInGameMultiplierDisplay>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();
@@ -170,6 +184,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cDroneAnimator>();
     Managed::ClassOf<cCharacterPerkManager>();
     Managed::ClassOf<cShootingManager>();
+    Managed::ClassOf<cShootingDestructible>();
+    Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cTutorialManager>();

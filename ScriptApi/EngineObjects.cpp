@@ -325,14 +325,89 @@ void StateMachineBehaviour::RegisterManagedClass()
     builder.Done();
 }
 
-void ParticleSystem::Play()
+void ParticleSystem::Internal_Play()
 {
     s_ParticleSystemInternalPlay(Self(this));
 }
 
+void ParticleSystem::Internal_Simulate(float t, bool restart)
+{
+    s_ParticleSystemInternalSimulate(Self(this), t, restart);
+}
+
+void ParticleSystem::Play(bool withChildren)
+{
+    if (!withChildren)
+    {
+        Internal_Play();
+        return;
+    }
+    Managed::Array<ParticleSystem*>* systems = GetParticleSystems(this);
+    if (systems == nullptr)
+        Binding::RaiseNullReference();
+    for (int32_t i = 0; i < systems->m_Length; ++i)
+        (*systems)[i]->Internal_Play();
+}
+
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart)
+{
+    if (!withChildren)
+    {
+        Internal_Simulate(t, restart);
+        return;
+    }
+    Managed::Array<ParticleSystem*>* systems = GetParticleSystems(this);
+    if (systems == nullptr)
+        Binding::RaiseNullReference();
+    for (int32_t i = 0; i < systems->m_Length; ++i)
+        (*systems)[i]->Internal_Simulate(t, restart);
+}
+
+Managed::Array<ParticleSystem*>* ParticleSystem::GetParticleSystems(ParticleSystem* root)
+{
+    if (root == nullptr || !Binding::WrapperIsAlive(root))
+        return nullptr;
+    auto* list = static_cast<Managed::List<ParticleSystem*>*>(
+        Managed::ListNew(Managed::ClassOf<Managed::List<ParticleSystem*>>(), 4));
+    Managed::ListAdd(list, &root);
+    GetDirectParticleSystemChildrenRecursive(root->get_transform().Get(), list);
+    auto* systems = static_cast<Managed::Array<ParticleSystem*>*>(
+        Managed::ArrayNew(Managed::ClassOf<ParticleSystem>(), list->m_Size));
+    for (int32_t i = 0; i < list->m_Size; ++i)
+        (*systems)[i] = *static_cast<ParticleSystem**>(Managed::ListElementAddress(list, i));
+    return systems;
+}
+
+void ParticleSystem::GetDirectParticleSystemChildrenRecursive(Transform* transform,
+                                                              Managed::List<ParticleSystem*>* particleSystems)
+{
+    const int32_t count = transform->get_childCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Ref<Transform> child = transform->GetChild(i);
+        Ref<ParticleSystem> system = child->GetComponent<ParticleSystem>();
+        if (!system)
+            continue; // the chain breaks here: nothing below is reached
+        ParticleSystem* found = system.Get();
+        Managed::ListAdd(particleSystems, &found);
+        GetDirectParticleSystemChildrenRecursive(child.Get(), particleSystems);
+    }
+}
+
 void ParticleSystem::RegisterManagedClass()
 {
-    RegisterWrapperClass<ParticleSystem, Component>("ParticleSystem");
+    using namespace Managed;
+    using P = ParticleSystem;
+    const uint16_t hidden = kMethodPrivate;
+    ClassBuilder<P>(kEngineAssemblyFileName, "OrvexEngine", "ParticleSystem", ClassOf<Component>(), kTypeAttrPublic)
+        .Method<&P::Internal_Simulate>("Internal_Simulate", hidden)
+        .Method<&P::Internal_Play>("Internal_Play", hidden)
+        .Method<&P::Simulate>("Simulate")
+        .Method<static_cast<void (P::*)()>(&P::Play)>("Play")
+        .Method<static_cast<void (P::*)(bool)>(&P::Play)>("Play")
+        .Method<&P::GetParticleSystems>("GetParticleSystems", hidden)
+        .Method<&P::GetDirectParticleSystemChildrenRecursive>("GetDirectParticleSystemChildrenRecursive", hidden)
+        .Done();
 }
 
 OrvexException::OrvexException()

@@ -6,6 +6,8 @@
 //   struct Mover : OrvexEngine::MonoBehaviour { float m_Speed; void Update(); static void
 //   RegisterManagedClass(); };
 
+#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/Component.h"
 #include "ScriptApi/GameObject.h"
@@ -97,14 +99,25 @@ struct Animator : Behaviour
     static void RegisterManagedClass();
 };
 
-// The particle system (engine class 198) as a shell: its two natives have private slots in
-// EngineObjects.cpp, for the members that call them.
+// The particle system (engine class 198): play and simulate, on the system alone or with the
+// systems below it. The child walk is the script layer's: only an unbroken chain of objects that
+// carry systems is reached, root first, each child before its own children.
 struct ParticleSystem : Component
 {
-    // Starts the system (its own emission; children are not played here).
-    void Play();
+    void Play() { Play(true); }
+    void Play(bool withChildren);
+    // Advances by t seconds of the systems' own time, restarting them first when restart is set.
+    void Simulate(float t, bool withChildren, bool restart);
 
     static void RegisterManagedClass();
+
+private:
+    void Internal_Play();
+    void Internal_Simulate(float t, bool restart);
+    // Null for a null or destroyed root.
+    static Managed::Array<ParticleSystem*>* GetParticleSystems(ParticleSystem* root);
+    static void GetDirectParticleSystemChildrenRecursive(Transform* transform,
+                                                         Managed::List<ParticleSystem*>* particleSystems);
 };
 
 template <typename T> Ref<T> ScriptableObject::CreateInstance()

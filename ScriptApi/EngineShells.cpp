@@ -32,6 +32,7 @@
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Matrix4x4.h"
 #include "ScriptApi/OrvexString.h"
+#include "ScriptApi/Particle.h"
 #include "ScriptApi/Plane.h"
 #include "ScriptApi/Quaternion.h"
 #include "ScriptApi/Ray.h"
@@ -90,9 +91,6 @@ struct GradientAlphaKey
 };
 
 // Value types whose fields their own classes add.
-struct Particle
-{
-};
 struct CacheIndex
 {
 };
@@ -271,7 +269,7 @@ void RegisterValueTypes()
     ClassOf<GradientColorKey>();
     ClassOf<GradientAlphaKey>();
     ClassOf<LogType>();
-    Shell<Particle>(kEngine, "Particle", nullptr, kSealed);
+    ClassOf<Particle>();
     ClassOf<Rendering::SphericalHarmonicsL2>();
     ClassOf<CharacterInfo>();
     Shell<CacheIndex>(kEngine, "CacheIndex", nullptr, kSealed);

@@ -403,7 +403,7 @@ bool cAnimationController::TryMove(bool left)
     if (!game->m_pShootingManager->IsShootingActive() && m_fTouchWallTimer <= 0.0f && !m_bJumping && !m_bSliding)
     {
         if (cDrone* drone = AnimationControllerActiveDrone(m_CharacterController))
-            drone->MakeMove(left ? 0 : 1);
+            drone->MakeMove(left ? cDrone::TOUCH_WALL_LEFT : cDrone::TOUCH_WALL_RIGHT);
         m_CharacterAnimator->SetTrigger(left ? m_ID_TriggerTouchWallLeft : m_ID_TriggerTouchWallRight);
         m_fTouchWallTimer = kTouchWallTime;
     }

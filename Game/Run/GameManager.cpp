@@ -99,60 +99,6 @@ void sBlockBalancingTelemetryLog::RegisterManagedClass()
         .Done();
 }
 
-void cBoostsManager::Start()
-{
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->m_BoostsManager = this;
-}
-
-void cBoostsManager::OnRunStart()
-{
-    RunCallLogAdd("cBoostsManager.OnRunStart");
-}
-
-void cBoostsManager::OnRunnerDeath()
-{
-    RunCallLogAdd("cBoostsManager.OnRunnerDeath");
-    m_ActiveBoost = BOOST_COUNT;
-}
-
-void cBoostsManager::ContinueGame()
-{
-    RunCallLogAdd("cBoostsManager.ContinueGame");
-}
-
-void cBoostsManager::ResetGame()
-{
-    RunCallLogAdd("cBoostsManager.ResetGame");
-    m_ActiveBoost = BOOST_COUNT;
-}
-
-void cBoostsManager::EnableBoost(eBoosts boost)
-{
-    RunCallLogAdd("cBoostsManager.EnableBoost " + std::to_string(static_cast<int32_t>(boost)));
-}
-
-void cBoostsManager::PickupBoost(eBoosts boost)
-{
-    RunCallLogAdd("cBoostsManager.PickupBoost " + std::to_string(static_cast<int32_t>(boost)));
-}
-
-void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
-{
-    RunCallLogAdd("cBoostsManager.DisableBoost " + std::to_string(static_cast<int32_t>(boost)) + " " +
-                  std::to_string(static_cast<int32_t>(newBoostEquipped)));
-}
-
-void cBoostsManager::RegisterManagedClass()
-{
-    Managed::ClassBuilder<cBoostsManager>(kGameAssemblyFileName, "", "cBoostsManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_ActiveBoost", &cBoostsManager::m_ActiveBoost, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
-        .Field("m_Pickups", &cBoostsManager::m_Pickups)
-        .Method<&cBoostsManager::DisableBoost>("DisableBoost")
-        .Method<&cBoostsManager::Start>("Start", Managed::kMethodPrivate)
-        .Done();
-}
-
 cGameManager::cGameManager() : m_PagesToDoSoundEffectOn(Managed::DictionaryNew())
 {
     static const char* const kPagesWithTransitionSound[] = {

@@ -2,12 +2,13 @@
 // cGameManager: the state of a run (intro, running, dying, game over, continuing, paused, air
 // drop), its speed, distances and score, the continues, the music and sound switches and the run's
 // statistics; a scene singleton. It does not move the runner: the character controller asks it for
-// the speed each frame and reports the distance moved. cBoostsManager, the gadget manager, is here
-// in least form: the running boost by kind and the run's calls, written down (RunCallLog.h).
+// the speed each frame and reports the distance moved. The gadgets' manager is cBoostsManager
+// (BoostsManager.h).
 //
 // References used without a truth test raise the runtime's null reference, which stops the call
 // and is logged by the engine (the frame goes on); the state written before it stays.
 
+#include "Game/Run/BoostsManager.h"
 #include "Game/Run/RunEnums.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
 #include "ScriptApi/EngineObjects.h"
@@ -35,48 +36,6 @@ namespace Managed
 {
 struct DictionaryObject;
 }
-
-enum eBoosts : int
-{
-    BOOST_MAGNET = 0,
-    BOOST_JETPACK = 1,
-    BOOST_SLOMO = 2,
-    BOOST_CLOAK = 3,
-    BOOST_MULTIPLIER = 4,
-    BOOST_COUNT = 5,
-};
-void RegisterManagedClass(eBoosts*);
-
-struct cGenericPickup;
-
-struct cBoostsManager : OrvexEngine::MonoBehaviour
-{
-    int32_t m_ActiveBoost = BOOST_COUNT; // BOOST_COUNT: none
-    // The track's gadget pickups, one per gadget BOOST_MAGNET to BOOST_MULTIPLIER (scene data);
-    // a section parents one to its gadget slot and hands it back on reset.
-    Managed::Array<cGenericPickup*>* m_Pickups = nullptr;
-
-    // The boost of that kind is the one running (BOOST_COUNT: any boost runs).
-    bool IsBoostActive(eBoosts boost) const { return m_ActiveBoost != BOOST_COUNT && (boost == BOOST_COUNT || m_ActiveBoost == boost); }
-    // Hands itself to the game manager (its m_BoostsManager).
-    void Start();
-    void OnRunStart();
-    // Stops the running boost.
-    void OnRunnerDeath();
-    void ContinueGame();
-    void ResetGame();
-    // A gadget pickup starts its boost; the slow motion is picked up to be used later. Written
-    // down ("cBoostsManager.EnableBoost 1").
-    void EnableBoost(eBoosts boost);
-    void PickupBoost(eBoosts boost);
-    // Written down; the gadgets come later.
-    void DisableBoost(eBoosts boost, eBoosts newBoostEquipped);
-    // The cloak gadget's character shader (both arguments are ignored); none until the gadgets
-    // come.
-    OrvexEngine::Ref<OrvexEngine::Shader> GetCloakShader(int32_t, bool) const { return nullptr; }
-
-    static void RegisterManagedClass();
-};
 
 // The last track-block telemetry record.
 struct sBlockBalancingTelemetryLog

@@ -1,11 +1,9 @@
-// The run's least forms: cBoost, cDrone,
-// cCharacterPerkManager, cShootingManager, cEasyMenu, cStartCounter, cTutorialManager and
+// The run's least forms: cEasyMenu, cStartCounter, cTutorialManager and
 // cLoadingScreen (their issues complete each in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
-#include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/InputManager.h"
@@ -25,6 +23,7 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Ref.h"
 
+#include <cstdio>
 #include <string>
 
 namespace
@@ -34,182 +33,6 @@ const char* RunLeastFormsBool(bool value)
     return value ? "true" : "false";
 }
 } // namespace
-
-// cBoost
-
-void cBoost::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cBoost>(kGameAssemblyFileName, "", "cBoost", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bBoostActive", &cBoost::m_bBoostActive, kFieldPublic | kFieldNotSerialized)
-        .Done();
-}
-
-void cGenericPickup::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cGenericPickup>(kGameAssemblyFileName, "", "cGenericPickup", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Done();
-}
-
-// cDrone
-
-void RegisterManagedClass(eDeactivationType*)
-{
-    Managed::ClassBuilder<eDeactivationType>(kGameAssemblyFileName, "", "eDeactivationType").Done();
-}
-
-void cDroneAnimator::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cDroneAnimator>(kGameAssemblyFileName, "", "cDroneAnimator", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_fLaneFloat", &cDroneAnimator::m_fLaneFloat, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cDroneAnimator::SetLaneFloat>("SetLaneFloat")
-        .Done();
-}
-
-void cDrone::Deactivate(eDeactivationType type)
-{
-    RunCallLogAdd("cDrone.Deactivate " + std::to_string(static_cast<int32_t>(type)));
-    m_bActive = false;
-    m_fDroneActivationCooldown = 0.0f;
-}
-
-void cDrone::ReactToCollision()
-{
-    RunCallLogAdd("cDrone.ReactToCollision");
-}
-
-void cDrone::RegisterManagedClass()
-{
-    using namespace Managed;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<cDrone>(kGameAssemblyFileName, "", "cDrone", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bActive", &cDrone::m_bActive, state)
-        .Field("m_fDroneActivationCooldown", &cDrone::m_fDroneActivationCooldown, state)
-        .Field("m_Animations", &cDrone::m_Animations, state)
-        .Method<&cDrone::Deactivate>("Deactivate")
-        .Method<&cDrone::PlayTurnSound>("PlayTurnSound")
-        .Method<&cDrone::ReactToCollision>("ReactToCollision")
-        .Done();
-}
-
-// cCharacterPerkManager
-
-void cCharacterPerkManager::Awake()
-{
-    if (GetInstance() == nullptr)
-        m_sInstance = this;
-}
-
-void cCharacterPerkManager::SetPerk(int32_t runner)
-{
-    RunCallLogAdd("cCharacterPerkManager.SetPerk " + std::to_string(runner));
-}
-
-void cCharacterPerkManager::SetPerkScoreMultiplier()
-{
-    RunCallLogAdd("cCharacterPerkManager.SetPerkScoreMultiplier");
-}
-
-void cCharacterPerkManager::SetPerkDiamondMultiplier()
-{
-    RunCallLogAdd("cCharacterPerkManager.SetPerkDiamondMultiplier");
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->UpdateDiamondMultiplier();
-}
-
-void cCharacterPerkManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    using P = cCharacterPerkManager;
-    ClassBuilder<P>(kGameAssemblyFileName, "", "cCharacterPerkManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_CurrentPerk", &P::m_CurrentPerk, kFieldPublic | kFieldNotSerialized)
-        .Field("m_Boost", &P::m_Boost, kFieldPublic | kFieldNotSerialized)
-        .StaticField("m_sInstance", &P::m_sInstance, kFieldPrivate)
-        .Method<&P::Awake>("Awake", kMethodPrivate)
-        .Method<&P::SetPerkScoreMultiplier>("SetPerkScoreMultiplier")
-        .Method<&P::SetPerkDiamondMultiplier>("SetPerkDiamondMultiplier")
-        .Done();
-}
-
-// cShootingManager
-
-int32_t cShootingManager::ShotsRequiredForBase(int32_t firstBaseShots, int32_t basesMet)
-{
-    int32_t shots = firstBaseShots;
-    for (int32_t i = 0; i < basesMet; ++i)
-        shots += static_cast<int32_t>(0.2f * static_cast<float>(shots));
-    return shots;
-}
-
-void cShootingManager::SetShootingActive(bool active)
-{
-    RunCallLogAdd(std::string("cShootingManager.SetShootingActive ") + RunLeastFormsBool(active));
-    cGameManager* game = cGameManager::GetInstance();
-    if (active)
-    {
-        if (game != nullptr && game->m_AudioManager != nullptr)
-            game->m_AudioManager->TryPlaySound(eSound::BASE_KLAXON_ALARM, 0.0f, true);
-        m_bFirstTankMarked = false;
-        m_bShootingActive = true;
-        m_NumberOfShots = 0;
-        m_bBaseDestroyedShown = false;
-        m_ShotsRequired = ShotsRequiredForBase(cTweakables::m_NumberOfShots, m_BaseNumber);
-        ++m_BaseNumber;
-        m_bAnimateTapToShoot = true;
-        m_fAnimateTapToShootTimer = 1.5f;
-        if (cUIManager* ui = cUIManager::GetInstance())
-            ui->ShowPage(Managed::StringNew("ingame_TapToShootPage"));
-        if (game != nullptr && game->m_AudioManager != nullptr)
-            game->m_AudioManager->TryPlaySound(eSound::COUNTER_TICK, 0.0f, true);
-        if (game != nullptr && game->m_CameraManager)
-            game->m_CameraManager->ToggleCameraShake(true);
-        m_bBaseDestroyed = false;
-        return;
-    }
-    m_bFirstTankMarked = false;
-    m_bShootingActive = false;
-    m_bShootingAllowed = false;
-    m_NumberOfShots = 0;
-    m_bBaseDestroyedShown = false;
-    if (cEasyMenu* menu = cEasyMenu::GetInstance())
-        menu->HideBar(eProgressBar::SHOOTING);
-}
-
-void cShootingManager::TryMakeShot()
-{
-    RunCallLogAdd("cShootingManager.TryMakeShot");
-}
-
-void cShootingManager::ResetGame()
-{
-    RunCallLogAdd("cShootingManager.ResetGame");
-    m_bShootingActive = false;
-}
-
-void cShootingManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cShootingManager>(kGameAssemblyFileName, "", "cShootingManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPrivate | kFieldNotSerialized)
-        .Field("m_bFirstTankMarked", &cShootingManager::m_bFirstTankMarked, kFieldPublic | kFieldNotSerialized)
-        .Field("m_bShootingAllowed", &cShootingManager::m_bShootingAllowed, kFieldPublic | kFieldNotSerialized)
-        .Field("m_bAnimateTapToShoot", &cShootingManager::m_bAnimateTapToShoot, kFieldPublic | kFieldNotSerialized)
-        .Field("m_fAnimateTapToShootTimer", &cShootingManager::m_fAnimateTapToShootTimer,
-               kFieldPublic | kFieldNotSerialized)
-        .Field("m_bBaseDestroyedShown", &cShootingManager::m_bBaseDestroyedShown, kFieldPublic | kFieldNotSerialized)
-        .Field("m_NumberOfShots", &cShootingManager::m_NumberOfShots, kFieldPublic | kFieldNotSerialized)
-        .Field("m_BaseNumber", &cShootingManager::m_BaseNumber, kFieldPublic | kFieldNotSerialized)
-        .Field("m_ShotsRequired", &cShootingManager::m_ShotsRequired, kFieldPublic | kFieldNotSerialized)
-        .Field("m_bBaseDestroyed", &cShootingManager::m_bBaseDestroyed, kFieldPrivate | kFieldNotSerialized)
-        .Method<&cShootingManager::SetShootingActive>("SetShootingActive")
-        .Method<&cShootingManager::IsShootingActive>("IsShootingActive")
-        .Method<&cShootingManager::IsShootingAllowed>("IsShootingAllowed")
-        .Method<&cShootingManager::TryMakeShot>("TryMakeShot")
-        .Method<&cShootingManager::ResetGame>("ResetGame")
-        .Done();
-}
 
 // cEasyMenu
 
@@ -260,6 +83,21 @@ void cEasyMenu::ShowBar(eProgressBar bar)
 void cEasyMenu::HideBar(eProgressBar bar)
 {
     RunCallLogAdd("cEasyMenu.HideBar " + std::to_string(static_cast<int32_t>(bar)));
+}
+
+void cEasyMenu::UpdateBar(eProgressBar bar, float value)
+{
+    const int32_t index = static_cast<int32_t>(bar);
+    if (index >= 0 && index < static_cast<int32_t>(eProgressBar::COUNT))
+        m_BarValues[index] = value;
+    char fill[32];
+    std::snprintf(fill, sizeof fill, "%.2f", static_cast<double>(value));
+    RunCallLogAdd("cEasyMenu.UpdateBar " + std::to_string(static_cast<int32_t>(bar)) + " " + fill);
+}
+
+void cEasyMenu::UpdatedText_Value(eButton button, int32_t value)
+{
+    RunCallLogAdd(RunLeastFormsButtonCall("UpdatedText_Value", button, value));
 }
 
 void cEasyMenu::ShowInGame()

@@ -27,9 +27,11 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/TextComponents/TextComponents.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 #include "Runtime/PlatformServices/PreferencesStore.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <cstdlib>
 #include <ctime>

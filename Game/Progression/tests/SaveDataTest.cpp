@@ -8,6 +8,7 @@
 #include "Game/Progression/SaveDataManager.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
+#include "Game/Run/Boost.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/RemoteDataManager.h"
@@ -226,11 +227,13 @@ TEST_F(SaveDataTest, ScoreMultiplierDoublesItsBonusWhileTheMultiplierBoostRuns)
     EXPECT_EQ(player->GetScoreMultiplier(true), 1.75f);
     auto* game = New<cGameManager>();
     game->m_BoostsManager = New<cBoostsManager>();
-    game->m_BoostsManager->m_ActiveBoost = BOOST_MULTIPLIER;
+    auto* gadget = New<cBoost>();
+    gadget->m_BoostType = BOOST_MULTIPLIER;
+    game->m_BoostsManager->m_ActiveBoost = gadget;
     cGameManager::s_Instance = game;
     EXPECT_EQ(player->GetScoreMultiplier(true), 3.5f);
     EXPECT_EQ(player->GetScoreMultiplier(false), 1.0f);
-    game->m_BoostsManager->m_ActiveBoost = BOOST_MAGNET;
+    gadget->m_BoostType = BOOST_MAGNET;
     EXPECT_EQ(player->GetScoreMultiplier(true), 1.75f);
 }
 

@@ -2,6 +2,7 @@
 // sequence (intro, run, death, the continue's stages, game over, restart), the application pause,
 // the laser deaths, the gem cloner on the game's catalogue, and Start's missing-reference lines.
 #include "Game/Run/tests/RunTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
 
 #include "Game/UI/UIPageGroup.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
@@ -141,7 +142,7 @@ TEST_F(GameManagerRunTest, SpeedIsZeroWhileDeadUnlessForcedAndPinnedAtTheMaximum
     EXPECT_FLOAT_EQ(m_Game->GetRunnerSpeed(false), kMaximumSpeeds[0] + kAcceleration * dt);
 
     // The jetpack's speed wins even above the maximum.
-    m_Boosts->m_ActiveBoost = BOOST_JETPACK;
+    m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK);
     EXPECT_FLOAT_EQ(m_Game->GetRunnerSpeed(false), cTweakables::m_fJetpackSpeed);
     EXPECT_GT(cTweakables::m_fJetpackSpeed, kMaximumSpeeds[1]);
     EXPECT_FLOAT_EQ(m_Game->m_fCurrentRunnerSpeed, cTweakables::m_fJetpackSpeed);

@@ -3,6 +3,9 @@
 // of the runner is read from its request counts, the shots from the shooting manager's calls.
 
 #include "Game/Run/tests/RunInputTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
+
+#include "Platform/ManagedRuntime/ManagedException.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +77,7 @@ protected:
     {
         m_InputManager->m_bMobilePlatform = c.phone;
         m_Shooting->m_bShootingActive = c.shootingAllowed;
+        m_Shooting->m_bShootingAllowed = c.shootingAllowed;
         if (c.prompt != GesturePrompt::None)
         {
             m_Tutorial->m_bTutorialEnabled = true;
@@ -92,6 +96,7 @@ protected:
             }
         }
         RunCallLog().clear();
+        int unscored = 0;
         for (size_t i = 0; i < c.steps.size(); ++i)
         {
             const InputStep& step = c.steps[i];
@@ -108,8 +113,8 @@ protected:
             case InputOp::Resume: m_Game->m_bGamePaused = false; continue;
             case InputOp::Hold: m_Game->m_bGamePausedByPlayer = true; continue;
             case InputOp::Release: m_Game->m_bGamePausedByPlayer = false; continue;
-            case InputOp::Jetpack: m_Boosts->m_ActiveBoost = BOOST_JETPACK; continue;
-            case InputOp::Land: m_Boosts->m_ActiveBoost = BOOST_COUNT; continue;
+            case InputOp::Jetpack: m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK); continue;
+            case InputOp::Land: m_Boosts->m_ActiveBoost = nullptr; continue;
             case InputOp::AirDrop: m_Game->m_bStartInAirDrop = true; continue;
             case InputOp::Quiet:
                 for (int count : m_InputManager->m_Requests)
@@ -124,7 +129,14 @@ protected:
             case 1: InputFrame({step.keys[0]}); break;
             default: InputFrame({step.keys[0], step.keys[1]}); break;
             }
-            m_InputManager->Update();
+            try
+            {
+                m_InputManager->Update();
+            }
+            catch (const Managed::ManagedException&)
+            {
+                ++unscored; // a shot reached the scoring, which this world has no store for
+            }
             for (KeyCode key : step.keys)
                 m_Input->SetJoystickState(static_cast<int32_t>(key), false);
         }
@@ -135,6 +147,7 @@ protected:
         EXPECT_EQ(asked[cInputManager::REQUEST_RIGHT], c.right);
         EXPECT_EQ(asked[cInputManager::REQUEST_TAP], c.taps);
         EXPECT_EQ(Logged("cShootingManager.TryMakeShot"), c.shots);
+        EXPECT_LE(unscored, c.shots) << "only shots may fail here";
         EXPECT_EQ(asked[cInputManager::REQUEST_PROMPT], c.prompts);
         EXPECT_EQ(m_Game->m_bGamePaused, c.pausedAtEnd);
         if (c.prompt != GesturePrompt::None && c.prompt != GesturePrompt::Between)

@@ -39,6 +39,7 @@
 #include "Game/UI/PopupManager.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Game/UI/UIManager.h"
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 #include "Game/UI/UIPage.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraFollow.h"

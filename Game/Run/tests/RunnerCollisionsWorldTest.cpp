@@ -4,6 +4,7 @@
 // report. Then the trigger's height through its frame update, and the effects trigger.
 
 #include "Game/Run/tests/RunEngineManagersTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
@@ -17,7 +18,9 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/Obstacle.h"
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
@@ -354,7 +357,7 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     const WorldCase& c = GetParam();
     switch (c.setup)
     {
-    case Setup::JETPACK: m_Boosts->m_ActiveBoost = BOOST_JETPACK; break;
+    case Setup::JETPACK: m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK); break;
     case Setup::INVINCIBLE: m_Controller->m_bInvincible = true; break;
     case Setup::AIRDROP: m_Game->m_bStartInAirDrop = true; break;
     case Setup::DRONE: m_Drone->m_bActive = true; break;
@@ -362,7 +365,7 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     case Setup::TUTORIAL_DRONE:
         m_Tutorial->m_bTutorialEnabled = true;
         m_Drone->m_bActive = true;
-        m_Boosts->m_ActiveBoost = BOOST_JETPACK; // the tutorial's drone does not look at it
+        m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK); // the tutorial's drone does not look at it
         break;
     case Setup::CONTINUE: m_Game->m_bContinueMode = true; break;
     case Setup::DEAD: m_Game->m_bRunnerDead = true; break;
@@ -372,6 +375,19 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     }
     ::GameObject& part = MakeObstacle(c.tag, c.layer);
     cGems* gem = c.part == Part::GEM ? Add<cGems>(part) : nullptr;
+    if (gem != nullptr)
+    {
+        // Its mesh already off: the contact is what counts here, the gems' pay-out has its own tests
+        // (GemsPickupsDroneTest.cpp); its pull off.
+        ::GameObject* mesh = CreateGameObject("Gem Mesh", 1, 0, "Transform", "MeshRenderer", nullptr);
+        m_Made.push_back(mesh->GetInstanceID());
+        mesh->GetTransform().SetParent(&part.GetTransform());
+        gem->m_Renderer = WrapComponent<OrvexEngine::Renderer>(*mesh->QueryComponent<::Renderer>());
+        gem->m_Renderer->set_enabled(false);
+        cMagnet* pull = Add<cMagnet>(*mesh);
+        pull->set_enabled(false);
+        gem->m_Magnet = pull;
+    }
     cSectionAnimation* animation = c.part == Part::SECTION_ANIMATION ? Add<cSectionAnimation>(part) : nullptr;
     // The animation's activation tags its object "Trigger_Animation"; the case puts its own tag back
     // to see what the handler does with both.
@@ -401,8 +417,8 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     EXPECT_EQ(m_BoxManager->m_iDelayedBoxes, c.boxes);
     EXPECT_EQ(m_Letters->m_CollectLetterCalls, c.letters);
     EXPECT_EQ(m_Challenge->m_CollectNextLetterCalls, c.letters);
-    // A pickup taken plays the collect sound.
-    EXPECT_EQ(m_Audio->m_LastSound == PICK_UP_COLLECTED, !c.partActive);
+    // A pickup taken plays the collect sound, and so do the briefcase and the letter.
+    EXPECT_EQ(m_Audio->m_LastSound == PICK_UP_COLLECTED, !c.partActive || c.boxes > 0 || c.letters > 0);
     EXPECT_EQ(Problems(), std::vector<std::string>{});
 }
 
@@ -447,14 +463,14 @@ TEST_F(RunnerCollisionsWorldTest, AwakeMakesTheBodysDetectionContinuous)
 // leaves one of 1.8 or more; the trigger follows the pelvis up and sinks back at 0.5 a second.
 TEST_F(RunnerCollisionsWorldTest, TheCapsuleShrinksInTheAirAndSinksBackOnFoot)
 {
-    m_Boosts->m_ActiveBoost = BOOST_JETPACK;
+    m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK);
     m_Collisions->m_Pelvis->set_position({0.0f, 1.8f, 0.0f});
     m_Collisions->Update();
     EXPECT_FLOAT_EQ(m_Capsule->GetHeight(), 1.6f);
     EXPECT_FLOAT_EQ(m_Collisions->m_NewPosition.y, 1.0f);
     EXPECT_FLOAT_EQ(m_Runner->GetTransform().GetLocalPosition().y, 1.0f);
 
-    m_Boosts->m_ActiveBoost = BOOST_COUNT;
+    m_Boosts->m_ActiveBoost = nullptr;
     ClockNow() += 0.02;
     m_Time->Update();
     const float dt = m_Time->GetDeltaTime();
@@ -602,7 +618,8 @@ TEST_F(RunnerCollisionsWorldTest, GunsTakeTurnsAndTheGunEventsActOnTheCurrentMod
     raiser->ExecuteAnimationEvent(Managed::StringNew("Character_Draw_Gun"));
     EXPECT_TRUE(left.IsActive());
     EXPECT_TRUE(right.IsActive());
-    EXPECT_EQ(Problems(), std::vector<std::string>{});
+    // These guns carry no muzzle effect: each of the three shots says so.
+    EXPECT_EQ(Problems(), std::vector<std::string>(3, "There are no particles assigned to the gun!"));
 }
 
 // Landing plays the area's landing sound and the character's landing voice; footsteps the step.

@@ -2,6 +2,7 @@
 // smash perk), its score and statistics, the jetpack-only hazard, the once-per-activation rule, the
 // rewind at each activation and the manual effects it starts.
 #include "Game/Run/tests/RunTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
 
 #include "Game/World/CameraManager.h"
 #include "Game/World/CameraShake.h"
@@ -153,7 +154,7 @@ TEST_F(SectionAnimationTest, TheJetpackHazardReactsOnlyToTheJetpackAndCountsAsPl
     EXPECT_TRUE(hazard->PlayAnimation());
     EXPECT_TRUE(m_Mesh->GetEnabled());
     EXPECT_EQ(m_Audio->m_SoundsPlayed, sounds);
-    m_Boosts->m_ActiveBoost = BOOST_JETPACK;
+    m_Boosts->m_ActiveBoost = BoostTests::RunningGadget(BOOST_JETPACK);
     EXPECT_FALSE(hazard->PlayAnimation()) << "already played";
 
     m_Object->Deactivate();

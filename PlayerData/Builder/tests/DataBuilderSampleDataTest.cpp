@@ -21,13 +21,17 @@
 #include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
+#include "Game/Run/Boost.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
+#include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Run/Weapon.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CurvedWorldGlobalController.h"
 #include "Game/World/CurvedWorldManager.h"
@@ -84,6 +88,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/ParticleSystems/ParticleSystem.h"
 #include "Runtime/Physics3DGlue/BoxCollider.h"
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
 #include "Runtime/Physics3DGlue/Rigidbody.h"
@@ -760,8 +765,11 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    // Five of the scenes and each track section's floor, which its mesh loader names.
-    ASSERT_EQ(meshes.size(), 5u + 88u);
+    // Five of the scenes, each track section's floor, which its mesh loader names, and the
+    // daily-play letters' 26.
+    ASSERT_EQ(meshes.size(), 5u + 88u + 26u);
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        EXPECT_NE(meshes[std::string("pickup_daily_play_") + letter], nullptr) << letter;
 
     // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
     // tangents packed in the first stream for the skin kernels.
@@ -2218,6 +2226,44 @@ protected:
     std::unique_ptr<LoadedFile> m_Level;
 };
 
+// The gadgets: five models (one per kind, six durations each, the catalogue's upgrade chains) and
+// the five pickups (layer 25, trigger boxes, tagged by kind) as the boosts manager's children,
+// with the collect effect each pickup gets a copy of.
+TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
+{
+    GameObject* game = Named(100, "Game Manager");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetTransform().GetChildrenCount(), 10u);
+    const char* const chains[] = {"Upgrade_Magnet", "Upgrade_Jetpack", "Upgrade_Slowmo", "Upgrade_Cloak", "Upgrade_Multiplier_Gadget"};
+    const char* const pickups[] = {"Pickup_Magnet", "Pickup_Jetpack", "Pickup_SloMo", "Pickup_Cloak", "Pickup_MultiplierGadget"};
+    for (int k = 0; k < 5; ++k)
+    {
+        GameObject* model = dynamic_cast<GameObject*>(m_Level->At(140 + 4 * k));
+        ASSERT_NE(model, nullptr) << k;
+        EXPECT_EQ(Scripts(*model), (std::vector<std::string>{"cBoost"}));
+        auto* boost = Read<cBoost>(*m_Level, 142 + 4 * k);
+        ASSERT_NE(boost, nullptr);
+        EXPECT_EQ(boost->m_BoostType, k);
+        ASSERT_NE(boost->m_fTime, nullptr);
+        EXPECT_EQ(boost->m_fTime->m_Length, 6) << k;
+        for (int level = 0; level < boost->m_fTime->m_Length; ++level)
+            EXPECT_GT((*boost->m_fTime)[level], 0.0f) << k << " " << level;
+        EXPECT_EQ(Managed::StringToUTF8(boost->m_StoreItemName), chains[k]);
+
+        GameObject* pickup = Named(160 + 4 * k, pickups[k]);
+        ASSERT_NE(pickup, nullptr);
+        EXPECT_EQ(pickup->GetLayer(), 25u) << k;
+        EXPECT_EQ(pickup->GetTag(), k == 2 ? 20013 : k == 3 ? 20012 : 20010 + k) << "the tag \"" << pickups[k] << "\"";
+        EXPECT_EQ(Scripts(*pickup), (std::vector<std::string>{"cGenericPickup"}));
+        auto* generic = Read<cGenericPickup>(*m_Level, 163 + 4 * k);
+        ASSERT_NE(generic, nullptr);
+        EXPECT_EQ(generic->m_Type, k);
+    }
+    auto* boosts = Read<cBoostsManager>(*m_Level, 104);
+    ASSERT_NE(boosts, nullptr);
+    EXPECT_EQ(Native(boosts->m_PickupEffect.Get()), m_Level->At(180));
+}
+
 TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTunablesWithRunningSpeeds)
 {
     GameObject* game = Named(100, "Game Manager");
@@ -2281,7 +2327,16 @@ TEST_F(DataBuilderMainSceneTest, TheRunnerCarriesItsControllerHolderDroneShaders
     GameObject* drone = Named(220, "Drone");
     ASSERT_NE(drone, nullptr);
     EXPECT_EQ(drone->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
-    EXPECT_EQ(Scripts(*drone), (std::vector<std::string>{"cDrone"}));
+    EXPECT_EQ(Scripts(*drone), (std::vector<std::string>{"cDrone", "cDroneAnimator"}));
+    // Its model waits hidden under it, its animator on the drone's controller.
+    auto* droneScript = Read<cDrone>(*m_Level, 222);
+    ASSERT_NE(droneScript, nullptr);
+    GameObject* model = Named(224, "Drone Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(Native(droneScript->m_DroneObject.Get()), model);
+    EXPECT_FALSE(model->IsActive());
+    EXPECT_EQ(model->GetComponent<Transform>().GetParent(), &drone->GetComponent<Transform>());
+    EXPECT_FLOAT_EQ(droneScript->m_fDuration, 30.0f);
     const struct
     {
         OrvexEngine::Ref<OrvexEngine::Shader> shader;
@@ -2605,6 +2660,58 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_TRUE(magnet->GetIsTrigger());
     EXPECT_FALSE(magnet->GetEnabled());
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
+}
+
+// The box runner's two guns (hidden until drawn) fire a muzzle system with a spark system under it;
+// its target trigger carries the tag the base's targets answer; the first base section holds two
+// intact targets with their destroyed looks hidden.
+TEST_F(DataBuilderMainSceneTest, TheBoxRunnersGunsAndTargetTriggerAndTheFirstBasesTargets)
+{
+    const std::pair<SInt64, SInt64> guns[] = {{40005, 40010}, {40018, 40023}};
+    auto* left = Read<cWeapon>(*m_Shared, guns[0].first);
+    auto* right = Read<cWeapon>(*m_Shared, guns[1].first);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    auto* runner = Read<cRunner>(*m_Shared, 8102); // after the guns it references
+    ASSERT_NE(runner, nullptr);
+    EXPECT_EQ(runner->m_LeftHandGun.Get(), left);
+    EXPECT_EQ(runner->m_RightHandGun.Get(), right);
+    for (const auto& [weapon, muzzleID] : {std::pair{left, guns[0].second}, std::pair{right, guns[1].second}})
+    {
+        auto* muzzle = dynamic_cast<ParticleSystem*>(Native(weapon->m_Particles.Get()));
+        ASSERT_NE(muzzle, nullptr) << muzzleID;
+        EXPECT_EQ(muzzle, m_Shared->At(muzzleID));
+        EXPECT_FALSE(muzzle->GetGameObject().GetTransform().GetParent()->GetGameObject().IsActive())
+            << "the gun shows when drawn";
+        Transform& muzzleTransform = muzzle->GetGameObject().GetTransform();
+        ASSERT_EQ(muzzleTransform.GetChildrenCount(), 1u);
+        EXPECT_NE(muzzleTransform.GetChild(0).GetGameObject().QueryComponent<ParticleSystem>(), nullptr)
+            << "the sparks play with the muzzle";
+    }
+    auto* trigger = dynamic_cast<BoxCollider*>(m_Shared->At(40029));
+    ASSERT_NE(trigger, nullptr);
+    EXPECT_TRUE(trigger->GetIsTrigger());
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->TagToString(trigger->GetGameObject().GetTag()), "Player_Helper_Collider");
+
+    for (SInt64 id : {SInt64(40033), SInt64(40045)})
+    {
+        auto* target = Read<cShootingDestructible>(*m_Shared, id);
+        ASSERT_NE(target, nullptr) << id;
+        auto* intact = dynamic_cast<GameObject*>(Native(target->m_pDefaultObject.Get()));
+        auto* wreck = dynamic_cast<GameObject*>(Native(target->m_pDestroyedObject.Get()));
+        ASSERT_NE(intact, nullptr) << id;
+        ASSERT_NE(wreck, nullptr) << id;
+        EXPECT_TRUE(intact->IsActive());
+        EXPECT_FALSE(wreck->IsActive());
+        auto* box = intact->GetTransform().GetParent()->GetGameObject().QueryComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_TRUE(box->GetIsTrigger());
+        Transform* targets = intact->GetTransform().GetParent()->GetParent();
+        ASSERT_NE(targets, nullptr);
+        EXPECT_STREQ(targets->GetParent()->GetGameObject().GetName(), "env_BASE_section01");
+    }
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSerializedFiles)

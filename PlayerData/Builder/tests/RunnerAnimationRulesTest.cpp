@@ -7,6 +7,10 @@
 
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
+#include "Game/Run/RunCallLog.h"
+
+#include <algorithm>
+
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "PlayerData/Builder/tests/RunnerWorldTestSupport.h"
@@ -479,6 +483,28 @@ TEST_F(RunnerAnimationRulesTest, TheJetpackFliesAndLands)
     EXPECT_EQ(m_Audio->m_LastStoppedSound, JETPACK_LOOP);
     EXPECT_EQ(m_Audio->m_LastSound, JETPACK_END);
     EXPECT_TRUE(RunUntil("_run"));
+}
+
+// In a base the runner draws its guns; only once the Animator is in the gun-running state do taps
+// shoot, and the shooting bar shows then, filled by the shots over those the base needs.
+TEST_F(RunnerAnimationRulesTest, TapsShootOnlyInTheGunRunningStateWhichShowsTheShootingBar)
+{
+    Running();
+    m_Shooting->SetShootingActive(true);
+    m_Animation->SetShooting(true);
+    RunCallLog().clear();
+    m_Shooting->Update();
+    EXPECT_FALSE(m_Shooting->IsShootingAllowed()) << "still drawing";
+    ASSERT_TRUE(RunUntil("_run_with_gun"));
+    m_Shooting->Update();
+    EXPECT_TRUE(m_Shooting->IsShootingAllowed());
+    m_Shooting->m_NumberOfShots = 3;
+    m_Shooting->Update();
+    EXPECT_EQ(std::count(RunCallLog().begin(), RunCallLog().end(), "cEasyMenu.ShowBar 0"), 1) << "shown once";
+    EXPECT_FLOAT_EQ(cEasyMenu::GetInstance()->m_BarValues[0], 0.2f) << "3 of the 15 shots";
+    m_Animation->SetShooting(false);
+    m_Shooting->SetShootingActive(false);
+    EXPECT_FALSE(m_Shooting->IsShootingAllowed());
 }
 
 // A new run: without the tutorial the runner waits in the empty state until the game starts it

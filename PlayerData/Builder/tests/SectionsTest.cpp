@@ -6,6 +6,7 @@
 // random state with a second generator.
 
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
+#include "Game/Run/tests/BoostTestSupport.h"
 
 #include "PlayerData/Builder/tests/RunnerWorldTestSupport.h"
 
@@ -484,7 +485,7 @@ TEST_F(SectionsTest, AGadgetSlotGetsAPickupOnlyWhenNothingForbidsIt)
     {
         SCOPED_TRACE(c.what);
         m_Game->m_bStartInAirDrop = c.airDrop;
-        m_Boosts->m_ActiveBoost = c.jetpack ? BOOST_JETPACK : BOOST_COUNT;
+        m_Boosts->m_ActiveBoost = c.jetpack ? BoostTests::RunningGadget(BOOST_JETPACK) : nullptr;
         m_Tutorial->m_bTutorialSectionPlacement = c.tutorial;
         m_Game->m_fNextGadgetPossibleIn = 0.0f;
         m_Game->m_iMysteryBoxRunCount = 1; // no briefcase either
