@@ -3,6 +3,7 @@
 #include "Game/GameClasses.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/Tweakables.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "ScriptApi/Ref.h"

@@ -12,12 +12,13 @@
 #include <cstdint>
 
 struct cGameManager;
+struct cMagnet;
 
 struct cGems : OrvexEngine::MonoBehaviour
 {
     OrvexEngine::Ref<OrvexEngine::Renderer> m_Renderer; // scene: enabled while collectable
     // The pull toward the runner (scene), off until a magnet or jetpack catches the gem.
-    OrvexEngine::Ref<OrvexEngine::Behaviour> m_Magnet;
+    OrvexEngine::Ref<cMagnet> m_Magnet;
     Managed::Array<OrvexEngine::GameObject*>* m_EffectsList = nullptr; // scene: the sparkles
     int32_t m_ScorePerGem = 0; // scene, set by colour at wake
     int32_t m_GemsAmount = 0;  // scene, set by colour at wake

@@ -7,6 +7,7 @@
 #include "Game/Run/DailyPlayLetters.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/Obstacle.h"
 #include "Game/World/SectionSets.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
@@ -100,7 +101,7 @@ protected:
         cGems* gem;
         ::GameObject* object;
         ::Renderer* renderer;
-        cObstacle* pull; // stands in for the magnet's pull: only its switch matters here
+        cMagnet* pull;
         ::GameObject* sparkle;
     };
     Gem MakeGem(eGemType type)
@@ -110,7 +111,7 @@ protected:
         mesh.GetTransform().SetParent(&object.GetTransform());
         ::GameObject& sparkle = Native("Gem Sparkle", false);
         sparkle.GetTransform().SetParent(&object.GetTransform());
-        Gem made{AddScript<cGems>(object), &object, mesh.QueryComponent<::Renderer>(), AddScript<cObstacle>(mesh), &sparkle};
+        Gem made{AddScript<cGems>(object), &object, mesh.QueryComponent<::Renderer>(), AddScript<cMagnet>(mesh), &sparkle};
         made.gem->m_Type = type;
         made.gem->m_Renderer = WrapComponent<OrvexEngine::Renderer>(*made.renderer);
         made.pull->set_enabled(false);
@@ -409,8 +410,8 @@ protected:
     {
         std::vector<std::string> calls;
         for (const std::string& call : RunCallLog())
-            if (call.rfind("cDrone", 0) == 0 || call == "cBoostsManager.ActivateInvincibilityCooldown" ||
-                call.find(" 24") != std::string::npos || call.rfind("cEasyMenu.ShowBar 6", 0) == 0 ||
+            if (call.rfind("cDrone", 0) == 0 || call.rfind("cEasyMenu.ShowButton 24", 0) == 0 ||
+                call.rfind("cEasyMenu.HideButton 24", 0) == 0 || call.rfind("cEasyMenu.ShowBar 6", 0) == 0 ||
                 call.rfind("cEasyMenu.HideBar 6", 0) == 0)
                 calls.push_back(call);
         return calls;
@@ -430,8 +431,8 @@ TEST_F(DroneTest, ATimeOutEndsWithItsAnimationACooldownAndTheButtonThreeSecondsL
     const int flight = FramesUntil("cDrone.Deactivate 0", 70);
     EXPECT_GE(flight, 60);
     EXPECT_LE(flight, 61);
-    EXPECT_EQ(DroneCalls(), (std::vector<std::string>{"cDrone.Deactivate 0", "cEasyMenu.HideBar 6", "cDroneAnimator.Animate 1",
-                                                      "cBoostsManager.ActivateInvincibilityCooldown"}));
+    EXPECT_EQ(DroneCalls(), (std::vector<std::string>{"cDrone.Deactivate 0", "cEasyMenu.HideBar 6", "cDroneAnimator.Animate 1"}));
+    EXPECT_TRUE(m_Boosts->m_bInvicibilityCooldown) << "the runner blinks";
     EXPECT_FALSE(m_Drone->m_bActive);
     EXPECT_TRUE(m_Drone->IsActive()) << "counted as in use while it cools down";
     EXPECT_TRUE(m_Controller->IsDroneActivated());
@@ -476,11 +477,13 @@ TEST_F(DroneTest, ACrashJustBeforeTheTimeOutEndsTwiceTimeOutFirst)
     m_Drone->ReactToCollision();
     EXPECT_TRUE(NativeOf(m_Drone->m_DestroyObstacleEffect).IsActive());
     RunCallLog().clear();
+    ASSERT_GT(FramesUntil("cDrone.Deactivate 0", 20), 0);
+    EXPECT_TRUE(m_Boosts->m_bInvicibilityCooldown);
+    m_Boosts->m_bInvicibilityCooldown = false; // to see the second end give its own
     ASSERT_GT(FramesUntil("cDrone.Deactivate 1", 20), 0);
-    EXPECT_EQ(DroneCalls(), (std::vector<std::string>{
-                                "cDrone.Deactivate 0", "cEasyMenu.HideBar 6", "cDroneAnimator.Animate 1",
-                                "cBoostsManager.ActivateInvincibilityCooldown", "cDrone.Deactivate 1", "cEasyMenu.HideBar 6",
-                                "cDroneAnimator.Animate 2", "cBoostsManager.ActivateInvincibilityCooldown"}));
+    EXPECT_EQ(DroneCalls(), (std::vector<std::string>{"cDrone.Deactivate 0", "cEasyMenu.HideBar 6", "cDroneAnimator.Animate 1",
+                                                      "cDrone.Deactivate 1", "cEasyMenu.HideBar 6", "cDroneAnimator.Animate 2"}));
+    EXPECT_TRUE(m_Boosts->m_bInvicibilityCooldown);
     EXPECT_TRUE(NativeOf(m_Drone->m_DroneLensBeam).IsActive());
     EXPECT_FLOAT_EQ(m_Drone->m_fDelayedDeactivation, 2.0f);
     EXPECT_FALSE(m_Drone->m_bReactToCollision);
@@ -516,6 +519,7 @@ TEST_F(DroneTest, TheRunnersDeathDropsTheDroneWithoutCooldownAndResetsItTenSecon
         ASSERT_TRUE(m_Drone->TryActivate());
         m_Drone->ReactToCollision();
         RunCallLog().clear();
+        m_Boosts->m_bInvicibilityCooldown = false;
         m_Drone->Deactivate(death);
         EXPECT_EQ(DroneCalls(), (std::vector<std::string>{"cDrone.Deactivate " + std::to_string(static_cast<int>(death)),
                                                           "cEasyMenu.HideBar 6", "cDroneAnimator.Animate 3"}));
@@ -525,7 +529,7 @@ TEST_F(DroneTest, TheRunnersDeathDropsTheDroneWithoutCooldownAndResetsItTenSecon
         EXPECT_TRUE(ModelShown());
         Step(3);
         EXPECT_FALSE(ModelShown());
-        EXPECT_FALSE(Logged("cBoostsManager.ActivateInvincibilityCooldown"));
+        EXPECT_FALSE(m_Boosts->m_bInvicibilityCooldown) << "no blink after a death";
     }
 }
 

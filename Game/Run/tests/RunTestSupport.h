@@ -11,6 +11,7 @@
 // tests clear it). Logged errors are captured.
 
 #include "Game/Economy/tests/EconomyTestSupport.h"
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/MissionManager.h"

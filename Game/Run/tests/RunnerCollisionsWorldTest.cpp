@@ -18,6 +18,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/Obstacle.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Game/Run/RunCallLog.h"
@@ -375,13 +376,13 @@ TEST_P(RunnerCollisionsWorldCaseTest, TheStepsTriggerReportDecidesTheContact)
     if (gem != nullptr)
     {
         // Its mesh already off: the contact is what counts here, the gems' pay-out has its own tests
-        // (GemsPickupsDroneTest.cpp); its pull (any behaviour stands in) off.
+        // (GemsPickupsDroneTest.cpp); its pull off.
         ::GameObject* mesh = CreateGameObject("Gem Mesh", 1, 0, "Transform", "MeshRenderer", nullptr);
         m_Made.push_back(mesh->GetInstanceID());
         mesh->GetTransform().SetParent(&part.GetTransform());
         gem->m_Renderer = WrapComponent<OrvexEngine::Renderer>(*mesh->QueryComponent<::Renderer>());
         gem->m_Renderer->set_enabled(false);
-        cObstacle* pull = Add<cObstacle>(*mesh);
+        cMagnet* pull = Add<cMagnet>(*mesh);
         pull->set_enabled(false);
         gem->m_Magnet = pull;
     }

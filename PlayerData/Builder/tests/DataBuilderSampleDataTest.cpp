@@ -19,6 +19,7 @@
 #include "Game/Run/Boost.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
@@ -755,7 +756,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    ASSERT_EQ(meshes.size(), 5u);
+    // Five shapes and the daily-play letters' 26.
+    ASSERT_EQ(meshes.size(), 31u);
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        EXPECT_NE(meshes[std::string("pickup_daily_play_") + letter], nullptr) << letter;
 
     // The skinned bar: 8 rings of 4, two bones, the "Bulge" blend shape, positions, normals and
     // tangents packed in the first stream for the skin kernels.
@@ -2223,7 +2227,16 @@ TEST_F(DataBuilderMainSceneTest, TheRunnerCarriesItsControllerHolderDroneShaders
     GameObject* drone = Named(220, "Drone");
     ASSERT_NE(drone, nullptr);
     EXPECT_EQ(drone->GetComponent<Transform>().GetParent(), &player->GetComponent<Transform>());
-    EXPECT_EQ(Scripts(*drone), (std::vector<std::string>{"cDrone"}));
+    EXPECT_EQ(Scripts(*drone), (std::vector<std::string>{"cDrone", "cDroneAnimator"}));
+    // Its model waits hidden under it, its animator on the drone's controller.
+    auto* droneScript = Read<cDrone>(*m_Level, 222);
+    ASSERT_NE(droneScript, nullptr);
+    GameObject* model = Named(224, "Drone Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(Native(droneScript->m_DroneObject.Get()), model);
+    EXPECT_FALSE(model->IsActive());
+    EXPECT_EQ(model->GetComponent<Transform>().GetParent(), &drone->GetComponent<Transform>());
+    EXPECT_FLOAT_EQ(droneScript->m_fDuration, 30.0f);
     const struct
     {
         OrvexEngine::Ref<OrvexEngine::Shader> shader;
