@@ -31,11 +31,9 @@ void cMagnet::Update()
     cGameManager& game = *Ref<cGameManager>(m_GameManager).operator->();
     if (game.m_bGamePaused || game.m_bRunnerDead)
         return;
+    // Switched off for the next frames; this frame's step still runs.
     if (game.m_bEndAirDrop)
-    {
         set_enabled(false);
-        return;
-    }
     cCharacterController& controller = *game.m_CharacterController.operator->();
     const Vector3 target = controller.m_PlayerCollider->get_position() + Vector3{0.0f, 0.5f, 0.0f};
     m_Distance = target - selfTransform->get_position();

@@ -8,6 +8,7 @@
 
 #include "Game/Run/Boost.h"
 #include "Game/Run/BoostsManager.h"
+#include "Game/Run/Gems.h"
 #include "Game/Run/Magnet.h"
 #include "Game/UI/InGameMultiplierDisplay.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
@@ -474,6 +475,43 @@ TEST_F(BoostsManagerTest, TheMagnetPullsAGemAndSnapsItCloseToTheRunner)
     const OrvexEngine::Vector3 forward = m_Controller->m_RunnerObject->get_transform()->get_forward();
     const OrvexEngine::Vector3 expected = target + forward * 0.5f;
     EXPECT_NEAR(OrvexEngine::Vector3::Magnitude(holderTransform->get_position() - expected), 0.0f, 1e-4f);
+}
+
+// The runner's gem trigger switches a gem's pull on only while a magnet or jetpack runs, and only
+// for a collider tagged as a gem.
+TEST_F(BoostsManagerTest, TheGemTriggerSwitchesThePullOnWhileAMagnetOrJetpackRuns)
+{
+    constexpr int kGemTag = 20001;
+    m_Tags->RegisterTag(kGemTag, "Collision_Gems");
+    ::GameObject& trigger = Native("Gem Trigger", true);
+    cMagnetCollision* collision = AddScript<cMagnetCollision>(trigger);
+    ::GameObject& gem = Native("Gem", true, "BoxCollider");
+    gem.SetTag(kGemTag);
+    cGems* gems = AddScript<cGems>(gem);
+    cMagnet* magnet = AddScript<cMagnet>(gem);
+    gems->m_Magnet = magnet;
+    ::GameObject& other = Native("Not A Gem", true, "BoxCollider");
+    Step(); // Start
+    magnet->set_enabled(false);
+    auto collider = [](::GameObject& object) {
+        return static_cast<OrvexEngine::Collider*>(ScriptingWrapperFor(object.QueryComponent<::Collider>()));
+    };
+
+    collision->OnTriggerEnter(collider(gem));
+    EXPECT_FALSE(magnet->get_enabled()) << "no gadget runs";
+    m_Manager->EnableBoost(BOOST_CLOAK);
+    collision->OnTriggerEnter(collider(gem));
+    EXPECT_FALSE(magnet->get_enabled()) << "the cloak does not pull";
+    m_Manager->EnableBoost(BOOST_MAGNET);
+    collision->OnTriggerEnter(collider(other));
+    EXPECT_FALSE(magnet->get_enabled()) << "not a gem";
+    collision->OnTriggerEnter(collider(gem));
+    EXPECT_TRUE(magnet->get_enabled());
+    magnet->set_enabled(false);
+    m_Manager->EnableBoost(BOOST_JETPACK);
+    collision->OnTriggerEnter(collider(gem));
+    EXPECT_TRUE(magnet->get_enabled());
+    EXPECT_EQ(AllErrors(), "");
 }
 
 // The perks: the table as cases, each character in each area.
