@@ -159,6 +159,7 @@ void RegisterGameClasses()
     Managed::ClassOf<eCloak>();
     Managed::ClassOf<eMultiplier>();
     Managed::ClassOf<cMagnet>();
+    Managed::ClassOf<cMagnetCollision>();
     Managed::ClassOf<ePerkType>();
     Managed::ClassOf<cInGameMultiplierDisplay>();
     // The run's least forms.

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 using OrvexEngine::Ref;
@@ -72,6 +73,39 @@ void BoostsManagerCloakLook(cCharacterController& controller, bool enable, bool 
 {
     RunCallLogAdd(std::string("cBoostsManager.SwitchCloakEffect ") + (enable ? "1 " : "0 ") + (bDefaultShader ? "1" : "0"));
     controller.SwitchCloakEffect(enable, bDefaultShader);
+}
+
+// The in-run menu's HUD calls; a scene (or a test world) without the menu shows nothing.
+struct BoostsManagerHud
+{
+    cEasyMenu* menu;
+    void ShowBar(eProgressBar bar) const { if (menu != nullptr) menu->ShowBar(bar); }
+    void HideBar(eProgressBar bar) const { if (menu != nullptr) menu->HideBar(bar); }
+    void UpdateBar(eProgressBar bar, float value) const { if (menu != nullptr) menu->UpdateBar(bar, value); }
+    void ShowButton(eButton button, std::optional<int32_t> value = std::nullopt) const
+    {
+        if (menu != nullptr)
+            menu->ShowButton(button, value);
+    }
+    void HideButton(eButton button, std::optional<int32_t> value = std::nullopt) const
+    {
+        if (menu != nullptr)
+            menu->HideButton(button, value);
+    }
+    void UpdatedText_Value(eButton button, int32_t value) const { if (menu != nullptr) menu->UpdatedText_Value(button, value); }
+};
+
+BoostsManagerHud BoostsManagerMenu(const Ref<cEasyMenu>& menu)
+{
+    return {menu ? menu.Get() : cEasyMenu::GetInstance()};
+}
+
+// The game manager found at Start, or the instance when Start has not run yet.
+cGameManager& BoostsManagerGame(cGameManager* game)
+{
+    if (game == nullptr)
+        game = cGameManager::GetInstance();
+    return *BoostsManagerNeed(game);
 }
 
 double BoostsManagerRealTime()
@@ -218,7 +252,10 @@ cBoost* cBoostsManager::GetHighestUnlockedBoostOfType(eBoosts boostType, int32_t
 void cBoostsManager::EnableBoost(eBoosts boost)
 {
     RunCallLogAdd("cBoostsManager.EnableBoost " + std::to_string(static_cast<int32_t>(boost)));
-    cGameManager& game = *Ref<cGameManager>(m_GameManager).operator->();
+    // Before Start (a manager on an object not yet woken) there is no run to start a gadget in.
+    if (m_GameManager == nullptr)
+        return;
+    cGameManager& game = BoostsManagerGame(m_GameManager);
     if (!game.m_bRunnerMode)
         return;
     if (boost == BOOST_SLOMO)
@@ -227,7 +264,7 @@ void cBoostsManager::EnableBoost(eBoosts boost)
             return;
         --m_SloMoAvailable;
     }
-    m_EasyMenu->HideButton(eButton::INGAME_SLOMO, m_SloMoAvailable);
+    BoostsManagerMenu(m_EasyMenu).HideButton(eButton::INGAME_SLOMO, m_SloMoAvailable);
     if (m_ActiveBoost != nullptr)
         DisableBoost(m_ActiveBoost->m_BoostType, boost);
 
@@ -252,10 +289,14 @@ void cBoostsManager::EnableBoost(eBoosts boost)
     }
 
     Ref<cBoost> gadget = BoostsManagerAt(BoostArray(boost), boostNum);
+    // The store counts the levels bought (0 to 6) and the table holds one duration per level of
+    // the chain (6): a fully upgraded gadget takes the last one instead of raising.
+    if (gadget->m_fTime != nullptr && gadget->m_fTime->m_Length > 0)
+        upgradeLevel = std::min(upgradeLevel, gadget->m_fTime->m_Length - 1);
     float duration = BoostsManagerAt(gadget->m_fTime, upgradeLevel);
     m_ActiveBoost = gadget.Get();
     cCharacterController& controller = BoostsManagerController(game);
-    cEasyMenu& menu = *m_EasyMenu.operator->();
+    const BoostsManagerHud menu = BoostsManagerMenu(m_EasyMenu);
     switch (boost)
     {
     case BOOST_MAGNET:
@@ -323,9 +364,9 @@ void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
     // each kind in turn) must not end a slow motion it meant to keep.
     if (IsBoostActive(boost) == nullptr)
         return;
-    cGameManager& game = *Ref<cGameManager>(m_GameManager).operator->();
+    cGameManager& game = BoostsManagerGame(m_GameManager);
     cCharacterController& controller = BoostsManagerController(game);
-    cEasyMenu& menu = *m_EasyMenu.operator->();
+    const BoostsManagerHud menu = BoostsManagerMenu(m_EasyMenu);
     Ref<cBoost> gadget = m_ActiveBoost;
     switch (gadget->m_BoostType)
     {
@@ -380,14 +421,15 @@ void cBoostsManager::DisableBoost(eBoosts boost, eBoosts newBoostEquipped)
 
 void cBoostsManager::ActivateInvincibilityCooldown()
 {
-    BoostsManagerController(*Ref<cGameManager>(m_GameManager).operator->()).m_bInvincible = true;
+    RunCallLogAdd("cBoostsManager.ActivateInvincibilityCooldown");
+    BoostsManagerController(BoostsManagerGame(m_GameManager)).m_bInvincible = true;
     m_bInvicibilityCooldown = true;
     m_fInvicibilityCooldownTimer = m_BoostAfterUseInvincibilityTime;
 }
 
 void cBoostsManager::UpdateInvincibilityBlink()
 {
-    cCharacterController& controller = BoostsManagerController(*Ref<cGameManager>(m_GameManager).operator->());
+    cCharacterController& controller = BoostsManagerController(BoostsManagerGame(m_GameManager));
     if (m_fInvicibilityCooldownTimer <= 0.0f)
     {
         m_bInvicibilityCooldown = false;
@@ -404,7 +446,7 @@ void cBoostsManager::UpdateInvincibilityBlink()
 
 void cBoostsManager::Update()
 {
-    cGameManager& game = *Ref<cGameManager>(m_GameManager).operator->();
+    cGameManager& game = BoostsManagerGame(m_GameManager);
     if (game.m_bRunnerDead || game.m_bGamePaused)
     {
         m_SloMoPreviousTime = BoostsManagerRealTime();
@@ -413,7 +455,7 @@ void cBoostsManager::Update()
     if (m_ActiveBoost != nullptr)
     {
         cBoost& gadget = *m_ActiveBoost;
-        cEasyMenu& menu = *m_EasyMenu.operator->();
+        const BoostsManagerHud menu = BoostsManagerMenu(m_EasyMenu);
         if (gadget.m_fCurrentTimer > 0.0f)
         {
             if (gadget.m_BoostType == BOOST_SLOMO)
@@ -460,7 +502,7 @@ void cBoostsManager::Update()
         {
             m_bSloMoCooldown = false;
             if (m_SloMoAvailable >= 1 && game.m_bRunnerMode && !game.m_bRunnerDead)
-                m_EasyMenu->ShowButton(eButton::INGAME_SLOMO, m_SloMoAvailable);
+                BoostsManagerMenu(m_EasyMenu).ShowButton(eButton::INGAME_SLOMO, m_SloMoAvailable);
         }
         m_SloMoPreviousTime = now;
     }
@@ -469,12 +511,12 @@ void cBoostsManager::Update()
 void cBoostsManager::PickupBoost(eBoosts boost)
 {
     RunCallLogAdd("cBoostsManager.PickupBoost " + std::to_string(static_cast<int32_t>(boost)));
-    if (boost != BOOST_SLOMO)
+    if (boost != BOOST_SLOMO || m_GameManager == nullptr)
         return;
     if (m_SloMoAvailable == 0 && IsBoostActive(BOOST_SLOMO) == nullptr)
-        m_EasyMenu->ShowButton(eButton::INGAME_SLOMO);
+        BoostsManagerMenu(m_EasyMenu).ShowButton(eButton::INGAME_SLOMO);
     ++m_SloMoAvailable;
-    m_EasyMenu->UpdatedText_Value(eButton::INGAME_SLOMO, m_SloMoAvailable);
+    BoostsManagerMenu(m_EasyMenu).UpdatedText_Value(eButton::INGAME_SLOMO, m_SloMoAvailable);
 }
 
 void cBoostsManager::OnRunnerDeath()
@@ -482,7 +524,7 @@ void cBoostsManager::OnRunnerDeath()
     RunCallLogAdd("cBoostsManager.OnRunnerDeath");
     if (m_ActiveBoost != nullptr)
         DisableBoost(m_ActiveBoost->m_BoostType, BOOST_COUNT);
-    cEasyMenu& menu = *m_EasyMenu.operator->();
+    const BoostsManagerHud menu = BoostsManagerMenu(m_EasyMenu);
     menu.HideButton(eButton::INGAME_SLOMO);
     menu.HideButton(eButton::INGAME_PAUSE);
     for (eProgressBar bar : {eProgressBar::SLOMO, eProgressBar::JETPACK, eProgressBar::CLOAK, eProgressBar::MAGNET})
@@ -493,7 +535,7 @@ void cBoostsManager::ContinueGame()
 {
     RunCallLogAdd("cBoostsManager.ContinueGame");
     if (m_SloMoAvailable >= 1)
-        m_EasyMenu->ShowButton(eButton::INGAME_SLOMO, m_SloMoAvailable);
+        BoostsManagerMenu(m_EasyMenu).ShowButton(eButton::INGAME_SLOMO, m_SloMoAvailable);
     ActivateInvincibilityCooldown();
 }
 
@@ -505,7 +547,7 @@ void cBoostsManager::ResetGame()
         DisableBoost(m_ActiveBoost->m_BoostType, BOOST_COUNT);
     if (m_bInvicibilityCooldown)
     {
-        cCharacterController& controller = BoostsManagerController(*Ref<cGameManager>(m_GameManager).operator->());
+        cCharacterController& controller = BoostsManagerController(BoostsManagerGame(m_GameManager));
         controller.m_bInvincible = false;
         BoostsManagerCloakLook(controller, false, false);
     }

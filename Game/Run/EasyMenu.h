@@ -64,8 +64,9 @@ struct cEasyMenu : OrvexEngine::MonoBehaviour
     void HideButton(eButton button, std::optional<int32_t> value = std::nullopt);
     void ShowBar(eProgressBar bar);
     void HideBar(eProgressBar bar);
-    // A bar's fill (0..1), written down with two decimals ("cEasyMenu.UpdateBar 2 0.50").
+    // A bar's fill (0 to 1); kept per bar until the bars come.
     void UpdateBar(eProgressBar bar, float value);
+    float m_BarValues[static_cast<int>(eProgressBar::COUNT)] = {};
     // A button's count text.
     void UpdatedText_Value(eButton button, int32_t value);
     void ShowInGame();

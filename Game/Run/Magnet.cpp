@@ -3,9 +3,11 @@
 #include "Game/GameClasses.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/Gems.h"
 #include "Game/Run/Tweakables.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Physics.h"
 #include "ScriptApi/Time.h"
 
 using OrvexEngine::Ref;
@@ -64,5 +66,40 @@ void cMagnet::RegisterManagedClass()
         .Method<&M::OnEnable>("OnEnable", kMethodPrivate)
         .Method<&M::Start>("Start", kMethodPrivate)
         .Method<&M::Update>("Update", kMethodPrivate)
+        .Done();
+}
+
+void cMagnetCollision::Start()
+{
+    Ref<OrvexEngine::Transform> root = get_transform()->get_root();
+    if (Ref<cCharacterController> controller = root->GetComponent<cCharacterController>())
+        controller->m_MagnetCollider = get_transform();
+    m_GameManager = cGameManager::GetInstance();
+}
+
+void cMagnetCollision::OnTriggerEnter(OrvexEngine::Collider* other)
+{
+    cGameManager& game = *Ref<cGameManager>(m_GameManager).operator->();
+    bool pulling = game.m_bStartInAirDrop;
+    if (!pulling && !game.m_bRunnerDead && game.m_bRunnerMode)
+    {
+        cBoostsManager& boosts = *Ref<cBoostsManager>(game.m_BoostsManager).operator->();
+        pulling = boosts.IsBoostActive(BOOST_MAGNET) != nullptr || boosts.IsBoostActive(BOOST_JETPACK) != nullptr;
+    }
+    if (!pulling)
+        return;
+    Ref<OrvexEngine::Collider> collider = other;
+    if (collider->CompareTag(Managed::StringNew("Collision_Gems")))
+        collider->GetComponent<cGems>()->EnableMagnet();
+}
+
+void cMagnetCollision::RegisterManagedClass()
+{
+    using namespace Managed;
+    using C = cMagnetCollision;
+    ClassBuilder<C>(kGameAssemblyFileName, "", "cMagnetCollision", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_GameManager", &C::m_GameManager, kFieldPrivate | kFieldNotSerialized)
+        .Method<&C::Start>("Start", kMethodPrivate)
+        .Method<&C::OnTriggerEnter>("OnTriggerEnter", kMethodPrivate)
         .Done();
 }

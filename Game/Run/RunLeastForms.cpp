@@ -113,9 +113,9 @@ void cEasyMenu::HideBar(eProgressBar bar)
 
 void cEasyMenu::UpdateBar(eProgressBar bar, float value)
 {
-    char fill[32];
-    std::snprintf(fill, sizeof fill, "%.2f", static_cast<double>(value));
-    RunCallLogAdd("cEasyMenu.UpdateBar " + std::to_string(static_cast<int32_t>(bar)) + " " + fill);
+    const int32_t index = static_cast<int32_t>(bar);
+    if (index >= 0 && index < static_cast<int32_t>(eProgressBar::COUNT))
+        m_BarValues[index] = value;
 }
 
 void cEasyMenu::UpdatedText_Value(eButton button, int32_t value)

@@ -3,6 +3,7 @@
 // clock fixed per frame (1/60 s a frame). Swaps, the invincibility cooldown and its blink, slow
 // motion on real time and the time scale's climb back, the zero-duration gadget, the perks' extra
 // time, the gem pull; and the character perks' table.
+#include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 #include "Game/Run/tests/RunTestSupport.h"
 
 #include "Game/Run/Boost.h"
@@ -144,7 +145,7 @@ TEST_F(BoostsManagerTest, AStartedGadgetRunsItsDurationOnFrameTimeAndEnds)
 
     Step(300); // 5 s
     EXPECT_NEAR(magnet->m_fCurrentTimer, 5.0f, 1e-3f);
-    EXPECT_TRUE(Logged("cEasyMenu.UpdateBar 2 0.50"));
+    EXPECT_NEAR(m_Menu->m_BarValues[static_cast<int>(eProgressBar::MAGNET)], 0.5f, 1e-3f);
     Step(301);
     EXPECT_EQ(Running(), nullptr);
     EXPECT_FALSE(magnet->m_bBoostActive);
@@ -200,6 +201,26 @@ TEST_F(BoostsManagerTest, TheUpgradeLevelPicksTheDurationAndThePerkAddsItsTime)
     m_Manager->DisableBoost(BOOST_SLOMO, BOOST_COUNT);
     m_Manager->EnableBoost(BOOST_MAGNET); // not unlocked: level 0, and this perk adds nothing to it
     EXPECT_FLOAT_EQ(m_Gadgets[BOOST_MAGNET]->m_fMaxTimer, 10.0f);
+}
+
+// Fault mended: the store's level of a fully upgraded chain (6) is one past its six durations.
+TEST_F(BoostsManagerTest, AFullyUpgradedGadgetTakesItsLastDuration)
+{
+    m_Gadgets[BOOST_JETPACK]->m_CurrentUpgradeLevel = 6;
+    m_Manager->EnableBoost(BOOST_JETPACK);
+    ASSERT_EQ(Running(), m_Gadgets[BOOST_JETPACK]);
+    EXPECT_FLOAT_EQ(m_Gadgets[BOOST_JETPACK]->m_fMaxTimer, 11.0f + 5.0f);
+    EXPECT_EQ(AllErrors(), "");
+}
+
+TEST_F(BoostsManagerTest, TheStoresLevelsReachTheGadgetsAtStart)
+{
+    // Nothing bought: level 0, unlocked.
+    EXPECT_EQ(m_Gadgets[BOOST_MAGNET]->m_CurrentUpgradeLevel, -1); // no store name in this world
+    m_Gadgets[BOOST_MAGNET]->m_StoreItemName = S("Upgrade_Magnet");
+    m_Gadgets[BOOST_MAGNET]->UpdateBoostUpgradeLevel();
+    EXPECT_EQ(m_Gadgets[BOOST_MAGNET]->m_CurrentUpgradeLevel, 0);
+    EXPECT_TRUE(m_Gadgets[BOOST_MAGNET]->IsBoostUnlocked());
 }
 
 TEST_F(BoostsManagerTest, TheTweakablesForceOneKindAndLevel)

@@ -16,6 +16,7 @@
 #include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
+#include "Game/Run/Boost.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/Drone.h"
@@ -2124,6 +2125,44 @@ protected:
 
     std::unique_ptr<LoadedFile> m_Level;
 };
+
+// The gadgets: five models (one per kind, six durations each, the catalogue's upgrade chains) and
+// the five pickups (layer 25, trigger boxes, tagged by kind) as the boosts manager's children,
+// with the collect effect each pickup gets a copy of.
+TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
+{
+    GameObject* game = Named(100, "Game Manager");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->GetTransform().GetChildrenCount(), 10u);
+    const char* const chains[] = {"Upgrade_Magnet", "Upgrade_Jetpack", "Upgrade_Slowmo", "Upgrade_Cloak", "Upgrade_Multiplier_Gadget"};
+    const char* const pickups[] = {"Pickup_Magnet", "Pickup_Jetpack", "Pickup_SloMo", "Pickup_Cloak", "Pickup_MultiplierGadget"};
+    for (int k = 0; k < 5; ++k)
+    {
+        GameObject* model = dynamic_cast<GameObject*>(m_Level->At(140 + 4 * k));
+        ASSERT_NE(model, nullptr) << k;
+        EXPECT_EQ(Scripts(*model), (std::vector<std::string>{"cBoost"}));
+        auto* boost = Read<cBoost>(*m_Level, 142 + 4 * k);
+        ASSERT_NE(boost, nullptr);
+        EXPECT_EQ(boost->m_BoostType, k);
+        ASSERT_NE(boost->m_fTime, nullptr);
+        EXPECT_EQ(boost->m_fTime->m_Length, 6) << k;
+        for (int level = 0; level < boost->m_fTime->m_Length; ++level)
+            EXPECT_GT((*boost->m_fTime)[level], 0.0f) << k << " " << level;
+        EXPECT_EQ(Managed::StringToUTF8(boost->m_StoreItemName), chains[k]);
+
+        GameObject* pickup = Named(160 + 4 * k, pickups[k]);
+        ASSERT_NE(pickup, nullptr);
+        EXPECT_EQ(pickup->GetLayer(), 25u) << k;
+        EXPECT_EQ(pickup->GetTag(), k == 2 ? 20013 : k == 3 ? 20012 : 20010 + k) << "the tag \"" << pickups[k] << "\"";
+        EXPECT_EQ(Scripts(*pickup), (std::vector<std::string>{"cGenericPickup"}));
+        auto* generic = Read<cGenericPickup>(*m_Level, 163 + 4 * k);
+        ASSERT_NE(generic, nullptr);
+        EXPECT_EQ(generic->m_Type, k);
+    }
+    auto* boosts = Read<cBoostsManager>(*m_Level, 104);
+    ASSERT_NE(boosts, nullptr);
+    EXPECT_EQ(Native(boosts->m_PickupEffect.Get()), m_Level->At(180));
+}
 
 TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTunablesWithRunningSpeeds)
 {
