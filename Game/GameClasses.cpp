@@ -80,6 +80,7 @@
 #include "Game/World/CurvedWorldGlobalController.h"
 #include "Game/World/CurvedWorldHelpers.h"
 #include "Game/World/AsyncAssetsManager.h"
+#include "Game/World/CleanAssetLoader.h"
 #include "Game/World/CurvedWorldManager.h"
 #include "Game/World/LightAdjustment.h"
 #include "Game/World/LightmapManager.h"
@@ -388,6 +389,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cLightForScene>();
     Managed::ClassOf<cLightAdjustment>();
     Managed::ClassOf<cInGameHighscore>();
+    // The world's resource loading and freeing.
+    Managed::ClassOf<cCleanAssetLoader>();
+    Managed::ClassOf<cUnloadResources>();
     // The UI's cameras and small helpers.
     Managed::ClassOf<cUICameraManager>();
     Managed::ClassOf<c3DUICameraSetup>();

@@ -39,6 +39,13 @@ function(orvex_apply_sanitizers target)
     if(ORVEX_SANITIZERS MATCHES "undefined" AND NOT ORVEX_FUZZ)
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow)
     endif()
+    # The ThreadSanitizer build compiles nearly every library for the threaded tests alone, whose
+    # run is a small part of the test time: unoptimised, a library batch compiles in under half the
+    # time, and on two processors the build took 174 s instead of 464 s while the threaded tests
+    # ran 60 s instead of 37 s. Every access stays instrumented; none is optimised away.
+    if(ORVEX_SANITIZERS MATCHES "thread")
+      target_compile_options(${target} PRIVATE -O0)
+    endif()
     # g++ announces its sanitizers with these macros, which the code asks; clang 14 does not.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       if(ORVEX_SANITIZERS MATCHES "address")
@@ -208,6 +215,11 @@ function(orvex_add_test_program name label)
     # another run left there, and its writer thread, still running at exit, can crash
     # LeakSanitizer's thread walk.
     set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};MESA_SHADER_CACHE_DISABLE=true")
+    # The software rasteriser compiles every shader variant it draws with to machine code, and its
+    # optimisation passes took half of a boot test's time (a sample boot: 5.6 s, 3.0 s without);
+    # the tests' frames are a few small draws each, so the unoptimised code runs them as fast. The
+    # players the tests start inherit it. What is drawn stays the same: the passes only speed it.
+    list(APPEND environment "GALLIVM_PERF=nopt")
     # The GL driver's own leaks (cmake/lsan.supp) reach the tests and the players they start.
     # The sanitizer's record of dynamically loaded libraries' thread-local blocks goes stale on
     # this C library (the leak check's thread walk then reads a bogus range and dies at exit), so

@@ -5,8 +5,10 @@
 // fixed 60th of a second. Touches go in only through the touch table; every error, assertion and
 // exception the engine logs from the level load on is kept for the checks.
 //
-// A test calls RunInChild with a body that plays the run and returns what it found wrong (empty
-// when all holds); the child ends with status 0 and "the built run held" only then.
+// A test's check is a body that plays the run and returns what it found wrong (empty when all
+// holds), registered under the test's name with RegisterRunBodies. The boot takes most of a
+// check's time, so one child boots the sample once for all the checks the test process runs, and
+// each body gets "MainScene" loaded anew before it plays; the test then reads what its body found.
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
@@ -28,6 +30,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,8 +77,9 @@ inline bool StepFrames(int count, std::string& problems)
     return false;
 }
 
-// Loads the level of that name as a script's single load does and steps frames until it is the
-// loaded level and its Start has run (at most a second). False, with the reason, otherwise.
+// Loads the level of that name as a script's single load does and steps frames until the load is
+// done, it is the loaded level and its Start has run (at most a second). False, with the reason,
+// otherwise. The level may be the loaded one already: it is loaded anew.
 inline bool LoadLevelAndStart(const char* name, std::string& problems)
 {
     LoadLevelOperation* operation = LoadLevelAsync(name, -1, false, true);
@@ -82,16 +88,19 @@ inline bool LoadLevelAndStart(const char* name, std::string& problems)
         problems += std::string("the level \"") + name + "\" is not in the build\n";
         return false;
     }
-    operation->Release();
-    for (int frame = 0; frame < 60; ++frame)
+    bool loaded = false;
+    for (int frame = 0; frame < 60 && !loaded; ++frame)
     {
         if (!StepFrames(1, problems))
-            return false;
-        if (GetLoadedLevelName() == name)
-            return StepFrames(1, problems); // the level's Start
+            break;
+        loaded = operation->IsDone() && GetLoadedLevelName() == name;
     }
-    problems += std::string("the level \"") + name + "\" did not load within 60 frames; the loaded one is \"" +
-                GetLoadedLevelName() + "\"\n";
+    operation->Release();
+    if (loaded)
+        return StepFrames(1, problems); // the level's Start
+    if (problems.empty())
+        problems += std::string("the level \"") + name + "\" did not load within 60 frames; the loaded one is \"" +
+                    GetLoadedLevelName() + "\"\n";
     return false;
 }
 
@@ -195,6 +204,28 @@ inline Vector3f EulerAnglesOf(GameObject& object)
     return object.GetComponent<Transform>().GetLocalEulerAngles();
 }
 
+// A check of the run: plays it from a freshly loaded "MainScene" and returns what it found wrong.
+using RunBody = std::string (*)();
+
+struct RunBodyRegistration
+{
+    const char* test; // "Suite.Test"
+    RunBody body;
+};
+
+inline std::vector<RunBodyRegistration>& RegisteredRunBodies()
+{
+    static std::vector<RunBodyRegistration> s_Bodies;
+    return s_Bodies;
+}
+
+// Registers the bodies of a file's tests (at namespace scope); true.
+inline bool RegisterRunBodies(std::initializer_list<RunBodyRegistration> bodies)
+{
+    RegisteredRunBodies().insert(RegisteredRunBodies().end(), bodies.begin(), bodies.end());
+    return true;
+}
+
 class BuiltRunTest : public ::testing::Test
 {
 protected:
@@ -226,37 +257,89 @@ protected:
 
     void SetUp() override { ASSERT_TRUE(s_BuildProblem.empty()) << s_BuildProblem; }
 
-    // Boots the bundle in a child on the fixed clock, steps three frames of the first scene, loads
-    // "MainScene" and runs `body` on it; the child's problems (the body's, then the logged errors
-    // and the console) fail the test.
-    static void RunInChild(std::string (*body)())
+    // Fails the test with what its body found wrong in the shared run. The first test of the
+    // process that asks boots the child, which plays the bodies of every test this process runs.
+    static void ExpectTheRunHeld(RunBody body)
     {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-        EXPECT_EXIT(BootLoadAndRun(body), testing::ExitedWithCode(0), "the built run held");
+        const std::vector<RunBody> bodies = SelectedBodies();
+        size_t index = 0;
+        while (index < bodies.size() && bodies[index] != body)
+            ++index;
+        ASSERT_LT(index, bodies.size()) << "the test's body is not registered under its name";
+        const std::filesystem::path results = s_Bundle.parent_path() / "runs";
+        static bool s_Ran = false;
+        if (!s_Ran)
+        {
+            s_Ran = true;
+            std::filesystem::create_directories(results);
+            GTEST_FLAG_SET(death_test_style, "threadsafe");
+            EXPECT_EXIT(BootAndRunTheBodies(bodies, results), testing::ExitedWithCode(0), "the built runs ended");
+        }
+        const std::filesystem::path found = results / std::to_string(index);
+        ASSERT_TRUE(std::filesystem::exists(found)) << "the shared run ended before this test's body had run";
+        std::ifstream in(found, std::ios::binary);
+        const std::string problems((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(problems.empty()) << problems;
     }
 
-    [[noreturn]] static void BootLoadAndRun(std::string (*body)())
+    // The bodies of the registered tests that this process runs (its filter and shard), in
+    // registration order. The child takes its parent's choice: it runs only the one test.
+    static std::vector<RunBody> SelectedBodies()
+    {
+        std::string names;
+        if (const char* inherited = std::getenv(kSelectedTestsVariable))
+            names = inherited;
+        else
+        {
+            const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+            for (int i = 0; i < unit.total_test_suite_count(); ++i)
+                for (int j = 0; j < unit.GetTestSuite(i)->total_test_count(); ++j)
+                {
+                    const ::testing::TestInfo& test = *unit.GetTestSuite(i)->GetTestInfo(j);
+                    if (test.should_run())
+                        names += std::string(",") + test.test_suite_name() + "." + test.name() + ",";
+                }
+            setenv(kSelectedTestsVariable, names.c_str(), 1);
+        }
+        std::vector<RunBody> bodies;
+        for (const RunBodyRegistration& registered : RegisteredRunBodies())
+            if (names.find(std::string(",") + registered.test + ",") != std::string::npos)
+                bodies.push_back(registered.body);
+        return bodies;
+    }
+
+    // Boots the bundle on the fixed clock and steps three frames of the first scene; then for each
+    // body loads "MainScene" anew and plays the body on it, writing what it found wrong (the body's
+    // problems, then the errors logged from its load on, then the console) to its file in the
+    // results folder as soon as it has played.
+    [[noreturn]] static void BootAndRunTheBodies(const std::vector<RunBody>& bodies, const std::filesystem::path& results)
     {
         TimeManager::SetRealTimeFunction(&InProcessBootNow);
         StartInProcessBoot(s_Bundle);
-        std::string problems;
-        if (StepFrames(3, problems))
-        {
-            // Once the first scene's probe has put in its own log handler (the level load destroys
-            // the probe with the first scene).
+        std::string bootProblems;
+        const bool booted = StepFrames(3, bootProblems);
+        // Once the first scene's probe has put in its own log handler (the level load destroys
+        // the probe with the first scene).
+        if (booted)
             SetLogCallback(&KeepLoggedError, false);
-            if (LoadLevelAndStart("MainScene", problems))
-                problems += body();
+        for (size_t index = 0; index < bodies.size(); ++index)
+        {
+            std::string problems = bootProblems;
+            LoggedErrors().clear();
+            if (booted && LoadLevelAndStart("MainScene", problems))
+                problems += bodies[index]();
+            problems += LoggedErrorsText();
+            if (!problems.empty())
+                problems += "the console of the shared run:\n" + InProcessBootConsole();
+            std::ofstream(results / std::to_string(index), std::ios::binary) << problems;
         }
-        problems += LoggedErrorsText();
-        if (!problems.empty())
-            problems += "the console:\n" + InProcessBootConsole();
-        std::fprintf(stderr, "%s", problems.empty() ? "the built run held\n" : problems.c_str());
+        std::fprintf(stderr, "the built runs ended\n");
         std::fflush(stderr);
-        std::_Exit(problems.empty() ? 0 : 1);
+        std::_Exit(0);
     }
 
     static constexpr const char* kInheritedBundleVariable = "ORVEX_BUILT_RUN_TEST_BUNDLE";
+    static constexpr const char* kSelectedTestsVariable = "ORVEX_BUILT_RUN_TEST_SELECTION";
     static inline std::filesystem::path s_Root;
     static inline std::filesystem::path s_Bundle;
     static inline std::string s_BuildProblem;

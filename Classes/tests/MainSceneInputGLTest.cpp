@@ -173,8 +173,21 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
         return "no \"Crate\" in the level\n";
     // A hit early in a jungle run goes to the analytics manager, which the sample has no object of
     // yet: the game manager's object carries one for this run.
+    // It goes with the level: the next body of the shared run loads "MainScene" anew.
+    struct AddedAnalytics
+    {
+        bool added = false;
+        ~AddedAnalytics()
+        {
+            if (added)
+                cAnalyticsManager::s_Instance = nullptr;
+        }
+    } addedAnalytics;
     if (cAnalyticsManager::GetInstance() == nullptr)
+    {
         cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+        addedAnalytics.added = true;
+    }
     cAnalyticsManager::LoggedEvents().clear();
     int frames = 0;
     while (!run.game->m_bRunnerDead && frames < 300)
@@ -212,22 +225,30 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
     return problems;
 }
 
+[[maybe_unused]] const bool kMainSceneInputBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneInputGLTest.ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime",
+     &ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime},
+    {"MainSceneInputGLTest.ASwipeUpJumpsAboveTheRunHeight", &ASwipeUpJumpsAboveTheRunHeight},
+    {"MainSceneInputGLTest.RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime",
+     &RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime},
+});
+
 class MainSceneInputGLTest : public BuiltRun::BuiltRunTest
 {
 };
 
 TEST_F(MainSceneInputGLTest, ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime)
 {
-    RunInChild(&ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime);
+    ExpectTheRunHeld(&ASwipeLeftTakesTheRunnerToTheLeftLaneWithinTheSwitchTime);
 }
 
 TEST_F(MainSceneInputGLTest, ASwipeUpJumpsAboveTheRunHeight)
 {
-    RunInChild(&ASwipeUpJumpsAboveTheRunHeight);
+    ExpectTheRunHeld(&ASwipeUpJumpsAboveTheRunHeight);
 }
 
 TEST_F(MainSceneInputGLTest, RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime)
 {
-    RunInChild(&RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime);
+    ExpectTheRunHeld(&RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime);
 }
 } // namespace

@@ -68,12 +68,16 @@ std::string SixHundredFramesFromTheIntroRun()
     return problems;
 }
 
+[[maybe_unused]] const bool kMainSceneRunBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneRunGLTest.SixHundredFramesFromTheIntroRunCountDistanceScoreAndSpeed", &SixHundredFramesFromTheIntroRun},
+});
+
 class MainSceneRunGLTest : public BuiltRun::BuiltRunTest
 {
 };
 
 TEST_F(MainSceneRunGLTest, SixHundredFramesFromTheIntroRunCountDistanceScoreAndSpeed)
 {
-    RunInChild(&SixHundredFramesFromTheIntroRun);
+    ExpectTheRunHeld(&SixHundredFramesFromTheIntroRun);
 }
 } // namespace

@@ -18,6 +18,7 @@
 
 #include "Game/Progression/SaveDataComponent.h"
 #include "Game/Progression/eIntStats.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "Game/Progression/eMissionEventTypes.h"
 #include "Game/StaticEvent.h"
 

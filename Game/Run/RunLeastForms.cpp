@@ -13,9 +13,15 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/Run/Tweakables.h"
+#include "Game/World/AudioManager.h"
+#include "Game/World/CameraManager.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Ref.h"
 
 #include <cstdio>
 #include <string>
@@ -30,10 +36,46 @@ const char* RunLeastFormsBool(bool value)
 
 // cShootingManager
 
+int32_t cShootingManager::ShotsRequiredForBase(int32_t firstBaseShots, int32_t basesMet)
+{
+    int32_t shots = firstBaseShots;
+    for (int32_t i = 0; i < basesMet; ++i)
+        shots += static_cast<int32_t>(0.2f * static_cast<float>(shots));
+    return shots;
+}
+
 void cShootingManager::SetShootingActive(bool active)
 {
     RunCallLogAdd(std::string("cShootingManager.SetShootingActive ") + RunLeastFormsBool(active));
-    m_bShootingActive = active;
+    cGameManager* game = cGameManager::GetInstance();
+    if (active)
+    {
+        if (game != nullptr && game->m_AudioManager != nullptr)
+            game->m_AudioManager->TryPlaySound(eSound::BASE_KLAXON_ALARM, 0.0f, true);
+        m_bFirstTankMarked = false;
+        m_bShootingActive = true;
+        m_NumberOfShots = 0;
+        m_bBaseDestroyedShown = false;
+        m_ShotsRequired = ShotsRequiredForBase(cTweakables::m_NumberOfShots, m_BaseNumber);
+        ++m_BaseNumber;
+        m_bAnimateTapToShoot = true;
+        m_fAnimateTapToShootTimer = 1.5f;
+        if (cUIManager* ui = cUIManager::GetInstance())
+            ui->ShowPage(Managed::StringNew("ingame_TapToShootPage"));
+        if (game != nullptr && game->m_AudioManager != nullptr)
+            game->m_AudioManager->TryPlaySound(eSound::COUNTER_TICK, 0.0f, true);
+        if (game != nullptr && game->m_CameraManager)
+            game->m_CameraManager->ToggleCameraShake(true);
+        m_bBaseDestroyed = false;
+        return;
+    }
+    m_bFirstTankMarked = false;
+    m_bShootingActive = false;
+    m_bShootingAllowed = false;
+    m_NumberOfShots = 0;
+    m_bBaseDestroyedShown = false;
+    if (cEasyMenu* menu = cEasyMenu::GetInstance())
+        menu->HideBar(eProgressBar::SHOOTING);
 }
 
 void cShootingManager::TryMakeShot()
@@ -51,7 +93,17 @@ void cShootingManager::RegisterManagedClass()
 {
     using namespace Managed;
     ClassBuilder<cShootingManager>(kGameAssemblyFileName, "", "cShootingManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPublic | kFieldNotSerialized)
+        .Field("m_bShootingActive", &cShootingManager::m_bShootingActive, kFieldPrivate | kFieldNotSerialized)
+        .Field("m_bFirstTankMarked", &cShootingManager::m_bFirstTankMarked, kFieldPublic | kFieldNotSerialized)
+        .Field("m_bShootingAllowed", &cShootingManager::m_bShootingAllowed, kFieldPublic | kFieldNotSerialized)
+        .Field("m_bAnimateTapToShoot", &cShootingManager::m_bAnimateTapToShoot, kFieldPublic | kFieldNotSerialized)
+        .Field("m_fAnimateTapToShootTimer", &cShootingManager::m_fAnimateTapToShootTimer,
+               kFieldPublic | kFieldNotSerialized)
+        .Field("m_bBaseDestroyedShown", &cShootingManager::m_bBaseDestroyedShown, kFieldPublic | kFieldNotSerialized)
+        .Field("m_NumberOfShots", &cShootingManager::m_NumberOfShots, kFieldPublic | kFieldNotSerialized)
+        .Field("m_BaseNumber", &cShootingManager::m_BaseNumber, kFieldPublic | kFieldNotSerialized)
+        .Field("m_ShotsRequired", &cShootingManager::m_ShotsRequired, kFieldPublic | kFieldNotSerialized)
+        .Field("m_bBaseDestroyed", &cShootingManager::m_bBaseDestroyed, kFieldPrivate | kFieldNotSerialized)
         .Method<&cShootingManager::SetShootingActive>("SetShootingActive")
         .Method<&cShootingManager::IsShootingActive>("IsShootingActive")
         .Method<&cShootingManager::IsShootingAllowed>("IsShootingAllowed")
@@ -208,13 +260,30 @@ void cTutorialManager::GetSetItems(cSetItemList**, int32_t)
 {
 }
 
-void cTutorialManager::GetNextSectionNumber(int32_t&, eSectionType&)
+bool cTutorialManager::WasLastSectionPlaced()
 {
+    if (!m_bTutorialSectionPlacement || !m_bTutorialEnabled || m_SectionOrder == nullptr ||
+        m_CurrentSectionNumber < m_SectionOrder->m_Length)
+        return false;
+    m_bTutorialSectionPlacement = false;
+    return true;
 }
 
 void cTutorialManager::PrepareTutorial()
 {
     RunCallLogAdd("cTutorialManager.PrepareTutorial");
+}
+
+void cTutorialManager::GetNextSectionNumber(int32_t& number, eSectionType& type)
+{
+    if (m_SectionOrder == nullptr)
+        OrvexEngine::Binding::RaiseNullReference();
+    if (m_CurrentSectionNumber < 0 || m_CurrentSectionNumber >= m_SectionOrder->m_Length)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_IndexOutOfRangeException,
+                                             "Index was outside the bounds of the array."));
+    number = (*m_SectionOrder)[m_CurrentSectionNumber];
+    ++m_CurrentSectionNumber;
+    type = number == 3 ? TYPE_TURN_RIGHT : number == 2 ? TYPE_TURN_LEFT : TYPE_STRAIGHT;
 }
 
 void cTutorialManager::SetTutorialStage(eStage stage)
@@ -245,12 +314,14 @@ void cTutorialManager::RegisterManagedClass()
     using T = cTutorialManager;
     const uint16_t state = kFieldPublic | kFieldNotSerialized;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cTutorialManager", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_SectionOrder", &T::m_SectionOrder, kFieldPrivate)
+        .Field("m_CurrentSectionNumber", &T::m_CurrentSectionNumber, state)
         .Field("m_bTutorialEnabled", &T::m_bTutorialEnabled, state)
+        .Field("m_bTutorialSectionPlacement", &T::m_bTutorialSectionPlacement, state)
         .Field("m_bInputLocked", &T::m_bInputLocked, state)
         .Field("m_Stage", &T::m_Stage, state)
         .Field("m_WaitForInput", &T::m_WaitForInput, state)
         .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
-        .Field("m_bTutorialSectionPlacement", &T::m_bTutorialSectionPlacement, state)
         .Method<&T::WasLastSectionPlaced>("WasLastSectionPlaced")
         .Method<&T::GetSetItems>("GetSetItems")
         .Method<&T::GetNextSectionNumber>("GetNextSectionNumber")

@@ -4,6 +4,7 @@
 
 #include "Game/World/SectionSets.h"
 #include "Game/World/WorldEnums.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "ScriptApi/EngineObjects.h"
 
 namespace Managed
@@ -34,24 +35,26 @@ struct cTutorialManager : OrvexEngine::MonoBehaviour
         NOT_SET = 7,
     };
 
+    Managed::Array<int32_t>* m_SectionOrder = nullptr; // scene: the tutorial's section numbers in order
+    int32_t m_CurrentSectionNumber = 0;                 // index of the next entry of m_SectionOrder
     bool m_bTutorialEnabled = false;
+    // The tutorial, not the set list, decides which sections follow.
+    bool m_bTutorialSectionPlacement = false;
     // The tutorial holds the run's input: only its prompts' gestures count.
     bool m_bInputLocked = false;
     eStage m_Stage = NOT_ACTIVE;
     eInput m_WaitForInput = NOT_SET;
     Managed::StringObject* m_CurrentPageName = nullptr; // the prompt's page
-    // The track's sections follow the tutorial's order while set.
-    bool m_bTutorialSectionPlacement = false;
-
-    // True once the whole order has been handed out; the order comes with the tutorial, so never.
-    bool WasLastSectionPlaced() { return false; }
+    // True once, when the tutorial places the sections, is enabled and has handed out its whole
+    // order; placement by the tutorial then ends.
+    bool WasLastSectionPlaced();
     // The tutorial set of that section in the order; none yet (the list is left as it is).
     void GetSetItems(cSetItemList** setItems, int32_t sectionInOrder);
-    // The next section of the tutorial's order; number and type are left as they are until the
-    // order comes.
-    void GetNextSectionNumber(int32_t& number, eSectionType& type);
 
     void PrepareTutorial();
+    // The next number of m_SectionOrder (3 turns right, 2 left, the rest are straight); past the
+    // end raises System.IndexOutOfRangeException, as the tutorial never asks for more.
+    void GetNextSectionNumber(int32_t& number, eSectionType& type);
     // WAIT_FOR_INPUT pauses the game for the prompt (and drops the gestures under way); RUNNING
     // resumes it, hides the prompt's page and clears the awaited input; other stages are stored.
     void SetTutorialStage(eStage stage);

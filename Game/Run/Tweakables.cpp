@@ -8,8 +8,11 @@
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Camera.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Ref.h"
+
+#include <string>
 
 namespace
 {
@@ -189,6 +192,23 @@ void cTweakables::SetStartingArea(eEnvironment area)
     OrvexEngine::PlayerPrefs::SetInt(Managed::StringNew(kTweakablesStartingAreaKey), static_cast<int32_t>(area));
 }
 
+eEnvironment cTweakables::GetBackupStartingArea()
+{
+    Managed::StringObject* key = Managed::StringNew(kTweakablesStartingAreaKey);
+    if (!OrvexEngine::PlayerPrefs::HasKey(key))
+        return eEnvironment::JUNGLE;
+    const int32_t stored = OrvexEngine::PlayerPrefs::GetInt(key);
+    // The preferences file is outside input: a value that names no environment would index the
+    // per-environment pools.
+    if (stored < static_cast<int32_t>(eEnvironment::JUNGLE) || stored >= static_cast<int32_t>(eEnvironment::COUNT))
+    {
+        OrvexEngine::Debug::LogWarning(Managed::StringNew(
+            ("\"backup_starting_area\" holds " + std::to_string(stored) + ", no environment: starting in JUNGLE").c_str()));
+        return eEnvironment::JUNGLE;
+    }
+    return static_cast<eEnvironment>(stored);
+}
+
 void cTweakables::UpdateStartingAreas()
 {
     ++s_StartingAreaUpdates;
@@ -311,6 +331,7 @@ void cTweakables::RegisterManagedClass()
         .Method<&T::GetRunnerStartSpeed>("GetRunnerStartSpeed", kMethodPublic | kMethodStatic)
         .Method<&T::GetMaximumSpeed>("GetMaximumSpeed", kMethodPublic | kMethodStatic)
         .Method<&T::SetStartingArea>("SetStartingArea", kMethodPublic | kMethodStatic)
+        .Method<&T::GetBackupStartingArea>("GetBackupStartingArea", kMethodPublic | kMethodStatic)
         .Method<&T::UpdateStartingAreas>("UpdateStartingAreas", kMethodPublic | kMethodStatic)
         .Done();
     // The static constructor's part: the two tables, once per process.

@@ -152,6 +152,9 @@ struct cTweakables : OrvexEngine::MonoBehaviour
     static float GetMaximumSpeed();
     // Stores the area under "backup_starting_area".
     static void SetStartingArea(eEnvironment area);
+    // The area stored under "backup_starting_area" (the one to start in while the store cannot
+    // say which is equipped); JUNGLE without the key.
+    static eEnvironment GetBackupStartingArea();
     // "backup_starting_area" from the first equipped starting-area item (none: unchanged);
     // nothing without a started store or while it waits for its sync. Called after the player's
     // record is saved.

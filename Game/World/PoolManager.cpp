@@ -75,7 +75,8 @@ OrvexEngine::GameObject* cObjectPooler::GetPooledbject()
         pooled->SetActive(true);
         return pooled.Get();
     }
-    if (!m_bWillGrow)
+    // A pool whose prefab was missing from the resources (logged at loading) answers none.
+    if (!m_bWillGrow || !m_SourceObject)
         return nullptr;
     return CreateObject();
 }
@@ -170,6 +171,7 @@ void cPoolManager::RegisterManagedClass()
         .Field("m_DestructibleCrate", &M::m_DestructibleCrate, pools)
         .Field("m_LaneBlocker", &M::m_LaneBlocker, pools)
         .Field("m_bPoolLoaded", &M::m_bPoolLoaded, kFieldPublic | kFieldNotSerialized)
+        .Method<&M::Awake>("Awake", kMethodPrivate)
         .Method<&M::GetGem>("GetGem")
         .Method<&M::GetSlideObstacle>("GetSlideObstacle")
         .Method<&M::GetSingleLaneJump>("GetSingleLaneJump")

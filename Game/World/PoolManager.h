@@ -3,11 +3,12 @@
 // cObjectPooler per kind and environment, all on the pool manager's game object. An object is free
 // while it is inactive and parented to its pooler; a taker activates and re-parents it, and gives
 // it back by deactivating it and parenting it to the pool manager's object again. This is the
-// taking side; the pools are filled while the game loads.
+// taking side; the pools are filled while the game loads (PoolLoading.cpp).
 
 #include "Game/Run/RunEnums.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/ManagedRuntime/Coroutine.h"
 #include "ScriptApi/MonoBehaviour.h"
 #include "ScriptApi/Ref.h"
 
@@ -34,8 +35,8 @@ struct cObjectPooler : OrvexEngine::MonoBehaviour
     // A new inactive copy of the prefab under the pooler. Without a prefab the engine's argument
     // exception; a prefab that is not a game object gives no copy (null).
     OrvexEngine::GameObject* CreateObject();
-    // The oldest free copy, activated; else, when the pool grows, a new copy as CreateObject leaves
-    // it (inactive: the taker activates it); else null.
+    // The oldest free copy, activated; else, when the pool grows and has a prefab, a new copy as
+    // CreateObject leaves it (inactive: the taker activates it); else null.
     OrvexEngine::GameObject* GetPooledbject();
 
     static void RegisterManagedClass();
@@ -58,6 +59,12 @@ struct cPoolManager : OrvexEngine::MonoBehaviour
     bool m_bPoolLoaded = false;
 
     cPoolManager();
+
+    // Starts LoadAllObstacles.
+    void Awake();
+    // The poolers, their prefabs (the low-res sets in low quality) and their copies over ten
+    // frames, adding 1 to the start-up progress in each of eight of them; then m_bPoolLoaded.
+    Managed::Enumerator LoadAllObstacles();
 
     // Each gives its pooler's GetPooledbject. An index outside the array raises the runtime's
     // index exception, a slot not filled yet its null reference (the caller's error either way).

@@ -8,14 +8,16 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/CompositeFormat.h"
+#include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Resources.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
-#include <cstdio>
 #include <string>
 
 namespace
@@ -37,11 +39,10 @@ std::string SectionsLoadingPath(eEnvironment environment, const std::string& suf
     return "Environments/" + name + "/env_" + name + suffix;
 }
 
+// The number as the loading names it, "{0:00}": two digits at least.
 std::string SectionsLoadingTwoDigits(int32_t number)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02d", number);
-    return text;
+    return Managed::StringToUTF8(Managed::StringFormat("{0:00}", {Managed::Box(Managed::Corlib().m_Int32, &number)}));
 }
 
 void SectionsLoadingReport()
@@ -50,23 +51,41 @@ void SectionsLoadingReport()
         cGameInit::UpdateLoadingProgress(0.06f);
 }
 
-OrvexEngine::Ref<OrvexEngine::Object> SectionsLoadingLoad(eEnvironment environment, const std::string& suffix)
+// The prefab at the suffix's path, when it is a section. Every listed prefab is part of the game's
+// data; one missing from the resources (or not a section) is named in the log and left out, so the
+// loading goes on to the rest and ends (the track then draws on the copies there are).
+OrvexEngine::Ref<OrvexEngine::GameObject> SectionsLoadingLoad(eEnvironment environment, const std::string& suffix)
 {
     SectionsLoadingReport();
-    return OrvexEngine::Resources::Load(Managed::StringNew(SectionsLoadingPath(environment, suffix).c_str()));
+    const std::string path = SectionsLoadingPath(environment, suffix);
+    OrvexEngine::Ref<OrvexEngine::Object> loaded = OrvexEngine::Resources::Load(Managed::StringNew(path.c_str()));
+    if (!loaded)
+    {
+        OrvexEngine::Debug::LogError(Managed::StringNew(("Section prefab missing from the resources: " + path).c_str()));
+        return nullptr;
+    }
+    OrvexEngine::Ref<OrvexEngine::GameObject> prefab = static_cast<OrvexEngine::GameObject*>(
+        OrvexEngine::Binding::CastToClass(loaded.Get(), Managed::ClassOf<OrvexEngine::GameObject>()));
+    if (!prefab || !prefab->GetComponent<cSection>())
+    {
+        OrvexEngine::Debug::LogError(Managed::StringNew(("Resource is not a section prefab: " + path).c_str()));
+        return nullptr;
+    }
+    return prefab;
 }
 
 // `copies` instances of the loaded prefab into the environment's pool.
-void SectionsLoadingCopies(cSectionsManager* manager, eEnvironment environment, OrvexEngine::Ref<OrvexEngine::Object> prefab,
+void SectionsLoadingCopies(cSectionsManager* manager, eEnvironment environment, OrvexEngine::Ref<OrvexEngine::GameObject> prefab,
                            int32_t copies, bool bTransition)
 {
     if (!prefab)
-        return; // every listed prefab is part of the game's data; a missing one leaves its copies out
+        return;
     Managed::List<cSection*>* pool = (*manager->m_SectionsPool)[static_cast<int32_t>(environment)];
     for (int32_t i = 0; i < copies; ++i)
     {
         OrvexEngine::Ref<OrvexEngine::GameObject> copy = static_cast<OrvexEngine::GameObject*>(OrvexEngine::Binding::CastToClass(
-            OrvexEngine::Object::Instantiate(prefab).Get(), Managed::ClassOf<OrvexEngine::GameObject>()));
+            OrvexEngine::Object::Instantiate(OrvexEngine::Ref<OrvexEngine::Object>(prefab.Get())).Get(),
+            Managed::ClassOf<OrvexEngine::GameObject>()));
         if (!copy)
             continue;
         copy->get_transform()->set_parent(manager->get_transform());
@@ -98,14 +117,14 @@ Managed::Enumerator cSectionsManager::LoadAllSections()
             Managed::ListNew(Managed::ClassOf<Managed::List<cSection*>>(), 0));
         if (environment == eEnvironment::JUNGLE)
         {
-            OrvexEngine::Ref<OrvexEngine::Object> prefab = SectionsLoadingLoad(environment, "_section00");
+            OrvexEngine::Ref<OrvexEngine::GameObject> prefab = SectionsLoadingLoad(environment, "_section00");
             co_yield nullptr;
             SectionsLoadingCopies(this, environment, prefab, 1, false);
         }
         for (int32_t i = 0; i < allowed; ++i)
         {
             const int32_t number = *static_cast<int32_t*>(Managed::ListElementAddress(m_SectionsAllowedList, i));
-            OrvexEngine::Ref<OrvexEngine::Object> prefab =
+            OrvexEngine::Ref<OrvexEngine::GameObject> prefab =
                 SectionsLoadingLoad(environment, "_section" + SectionsLoadingTwoDigits(number));
             co_yield nullptr;
             SectionsLoadingCopies(this, environment, prefab, 2, false);
@@ -115,20 +134,20 @@ Managed::Enumerator cSectionsManager::LoadAllSections()
             static constexpr int32_t kBaseNumbers[][2] = {{6, 4}, {7, 3}, {8, 3}, {18, 2}, {19, 2}, {16, 1}};
             for (const auto& entry : kBaseNumbers)
             {
-                OrvexEngine::Ref<OrvexEngine::Object> prefab =
+                OrvexEngine::Ref<OrvexEngine::GameObject> prefab =
                     SectionsLoadingLoad(environment, "_section" + SectionsLoadingTwoDigits(entry[0]));
                 co_yield nullptr;
                 SectionsLoadingCopies(this, environment, prefab, entry[1], false);
             }
         }
         {
-            OrvexEngine::Ref<OrvexEngine::Object> prefab = SectionsLoadingLoad(environment, "_section17");
+            OrvexEngine::Ref<OrvexEngine::GameObject> prefab = SectionsLoadingLoad(environment, "_section17");
             co_yield nullptr;
             SectionsLoadingCopies(this, environment, prefab, m_MaxNumberOfSectionsOnScene - 3, false);
         }
         for (int32_t t = 1; t <= 3; ++t)
         {
-            OrvexEngine::Ref<OrvexEngine::Object> prefab = SectionsLoadingLoad(environment, "_section_turn0" + std::to_string(t));
+            OrvexEngine::Ref<OrvexEngine::GameObject> prefab = SectionsLoadingLoad(environment, "_section_turn0" + std::to_string(t));
             co_yield nullptr;
             SectionsLoadingCopies(this, environment, prefab, 2, false);
         }
@@ -141,7 +160,7 @@ Managed::Enumerator cSectionsManager::LoadAllSections()
                 // JUNGLE has the bridge sets A and B, TOWN A and C, SNOW all three.
                 if ((set[0] == 'b' && environment == eEnvironment::TOWN) || (set[0] == 'c' && environment == eEnvironment::JUNGLE))
                     continue;
-                OrvexEngine::Ref<OrvexEngine::Object> prefab =
+                OrvexEngine::Ref<OrvexEngine::GameObject> prefab =
                     SectionsLoadingLoad(environment, std::string("_section_transition_") + set + SectionsLoadingTwoDigits(t));
                 co_yield nullptr;
                 SectionsLoadingCopies(this, environment, prefab, 1, true);
@@ -169,7 +188,7 @@ Managed::Enumerator cSectionsManager::LoadAllSections()
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
     eEnvironment start = eEnvironment::JUNGLE;
     if (store->IsWaitingForKestroSync())
-        start = eEnvironment::JUNGLE; // the stored backup area comes with the tutorial's operations
+        start = cTweakables::GetBackupStartingArea();
     else if (store->IsEquipped(Managed::StringNew("Starting_Area_Jungle")))
         start = eEnvironment::JUNGLE;
     else if (store->IsEquipped(Managed::StringNew("Starting_Area_Town")))

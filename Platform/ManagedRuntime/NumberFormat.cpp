@@ -158,9 +158,19 @@ std::string FormatInteger(int64_t value, const char* format)
     char buffer[32];
     auto r = std::to_chars(buffer, buffer + sizeof(buffer), value);
     std::string text(buffer, r.ptr);
-    // The one custom pattern the scripts use: thousands grouped, no decimals.
+    // The custom patterns the scripts use: thousands grouped, no decimals; and zero placeholders
+    // only ("00"), at least that many digits.
     if (format != nullptr && std::strcmp(format, "#,##0") == 0)
         return Group(text);
+    if (format != nullptr && format[0] == '0' && std::strspn(format, "0") == std::strlen(format))
+    {
+        const size_t width = std::strlen(format);
+        const bool negative = value < 0;
+        std::string digits = negative ? text.substr(1) : text;
+        if (digits.size() < width)
+            digits.insert(0, width - digits.size(), '0');
+        return negative ? "-" + digits : digits;
+    }
     switch (s.m_Kind)
     {
     case 'D':

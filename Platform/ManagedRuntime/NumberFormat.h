@@ -9,7 +9,8 @@ namespace Managed
 {
 // `format` as the class library takes it: null or "" or "G" (general: 7 significant digits for
 // Single, 15 for Double), "G<n>", "F<n>", "N<n>" (grouped with ','), "E<n>", "R" (round trip),
-// "D<n>" and the custom "#,##0" (grouped, no decimals) for integers. An unknown format gives the
+// "D<n>" and the custom "#,##0" (grouped, no decimals) and zero placeholders ("00": at least that
+// many digits) for integers. An unknown format gives the
 // general form.
 std::string FormatInt32(int32_t value, const char* format = nullptr);
 std::string FormatInt64(int64_t value, const char* format = nullptr);

@@ -24,6 +24,7 @@
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
+#include "ScriptApi/AsyncOperationInternalCalls.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/GraphicsInternalCalls.h"
 #include "ScriptApi/LightmapSettingsInternalCalls.h"
@@ -114,6 +115,7 @@ void RegisterBindingCalls()
     RegisterDeviceServicesInternalCalls();
     RegisterPingInternalCalls();
     RegisterAssetBundleInternalCalls();
+    RegisterAsyncOperationInternalCalls();
     RegisterResourcesInternalCalls();
     RegisterMaterialPropertyBlockInternalCalls();
     RegisterLightInternalCalls();

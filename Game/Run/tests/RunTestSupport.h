@@ -325,12 +325,14 @@ protected:
     {
         return std::find(RunCallLog().begin(), RunCallLog().end(), call) != RunCallLog().end();
     }
-    // The errors logged, less the UI manager's complaint that this world has no pages.
+    // The errors logged, less the UI manager's complaint that this world has no pages and the pool
+    // and sections managers' that it has no pool or section prefabs.
     static std::vector<std::string> Errors()
     {
         std::vector<std::string> errors;
         for (const std::string& error : RecordingScripts::LogCapture::Messages(kLogTypeError))
-            if (error.rfind("Page with page name", 0) != 0)
+            if (error.rfind("Page with page name", 0) != 0 && error.rfind("Pool prefab missing from the resources: ", 0) != 0 &&
+                error.rfind("Section prefab missing from the resources: ", 0) != 0)
                 errors.push_back(error);
         return errors;
     }

@@ -90,7 +90,12 @@ TEST_F(SectionsTrackTest, ANormalRunStartsOnTheStartingAreaAndTwoPlainSectionsTu
 TEST_F(SectionsTrackTest, TheTutorialStartsOnThreeBaseSectionsOfItsOrder)
 {
     m_Tutorial->m_bTutorialEnabled = true;
-    // The numbers the tutorial's order leaves as they are: 0, then 17 twice.
+    // The tutorial's order starts 0, 17, 17.
+    auto* order = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 3));
+    (*order)[0] = 0;
+    (*order)[1] = 17;
+    (*order)[2] = 17;
+    m_Tutorial->m_SectionOrder = order;
     cSection* first = Copy(eEnvironment::BASE, 0);
     cSection* second = Copy(eEnvironment::BASE, 17);
     cSection* third = Copy(eEnvironment::BASE, 17);

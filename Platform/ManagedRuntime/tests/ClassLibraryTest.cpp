@@ -103,6 +103,29 @@ TEST(ClassLibraryTest, LocalTimeFollowsTheTimeZone)
     Managed::SetUtcNowTicksHook(nullptr);
 }
 
+TEST(ClassLibraryTest, SecondsAddRoundedToMillisecondsAndSpansSplitTowardZero)
+{
+    using Managed::DateTime;
+    const DateTime noon = DateTime::FromTicks(Noon2026(), Managed::DateTimeKind::Local);
+    const DateTime later = noon.AddSeconds(93600.0004);
+    EXPECT_EQ(later.Kind(), Managed::DateTimeKind::Local);
+    EXPECT_EQ(later.Ticks() - noon.Ticks(), int64_t(93600000) * 10000) << "rounded to whole milliseconds";
+    EXPECT_EQ(noon.AddSeconds(-0.0006).Ticks() - noon.Ticks(), -10000);
+    const struct
+    {
+        int64_t seconds;
+        int days, hours, minutes, secs;
+    } spans[] = {{2 * 86400 + 3 * 3600 + 4 * 60 + 5, 2, 3, 4, 5}, {26 * 3600, 1, 2, 0, 0}, {-(3600 + 61), 0, -1, -1, -1}};
+    for (const auto& c : spans)
+    {
+        const Managed::TimeSpan span{c.seconds * DateTime::kTicksPerSecond};
+        EXPECT_EQ(span.Days(), c.days) << c.seconds;
+        EXPECT_EQ(span.Hours(), c.hours) << c.seconds;
+        EXPECT_EQ(span.Minutes(), c.minutes) << c.seconds;
+        EXPECT_EQ(span.Seconds(), c.secs) << c.seconds;
+    }
+}
+
 TEST(ClassLibraryTest, DictionaryKeepsInsertionOrderAndReplacesByKey)
 {
     Managed::DictionaryObject* dictionary = Managed::DictionaryNew();

@@ -265,3 +265,15 @@ TEST(ManagedNumberFormat, InvariantUnderCommaDecimalLocale)
     }
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+TEST(NumberFormat, ZeroPlaceholdersPadIntegersToTheirCount)
+{
+    const struct
+    {
+        int32_t value;
+        const char* format;
+        const char* expected;
+    } cases[] = {{7, "00", "07"}, {17, "00", "17"}, {123, "00", "123"}, {0, "00", "00"}, {-3, "000", "-003"}, {5, "0", "5"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatInt32(c.value, c.format), c.expected) << c.value << " " << c.format;
+}

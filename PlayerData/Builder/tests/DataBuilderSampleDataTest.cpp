@@ -13,6 +13,11 @@
 #include "Game/Progression/MissionEndGameChecks.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
+#include "Game/Progression/DailyChallengeManager.h"
+#include "Game/Progression/DailyChallengeScreen.h"
+#include "Game/Progression/DailyPlay.h"
+#include "Game/Progression/PopupWeeklyLeaderboard.h"
+#include "Game/Progression/WeeklyTournament.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
@@ -61,6 +66,7 @@
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/MeshRendering/Mesh.h"
+#include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -756,8 +762,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    // Five shapes and the daily-play letters' 26.
-    ASSERT_EQ(meshes.size(), 31u);
+    // Five of the scenes, each track section's floor, which its mesh loader names, and the
+    // daily-play letters' 26.
+    ASSERT_EQ(meshes.size(), 5u + 88u + 26u);
     for (char letter = 'a'; letter <= 'z'; ++letter)
         EXPECT_NE(meshes[std::string("pickup_daily_play_") + letter], nullptr) << letter;
 
@@ -1086,8 +1093,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // "Blob Projector" is checked with the first scene's projector, the lit ones with the first
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
-    // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera.
-    ASSERT_EQ(materials.size(), 15u);
+    // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 22u);
     struct Expected
     {
         const char* material;
@@ -1518,8 +1526,13 @@ protected:
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
         // conflict resolver and reporter, "Profile Events" its events; the managers' remote data
-        // manager and its tunables set, and their "QuilApp" the app plugin's front.
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 114u);
+        // manager and its tunables set, and their "QuilApp" the app plugin's front; the managers
+        // also their daily challenge, weekly tournament, results opener, daily play and challenge
+        // screen start (5), the weekly results popup its image, popup, text and leaderboard
+        // display (4), the daily play popup its image, popup, button text and ten days (13), the
+        // hub's daily challenge screen, its five days, letters display, ten letter texts and three
+        // texts (20) and the weekly countdown its text and countdown (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 158u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
@@ -1754,6 +1767,74 @@ TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Button clicked");
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+}
+
+// The daily challenge, the weekly tournament and daily play in the sample: the managers' prize
+// table, the results popup's texts, daily play's ten days and the hub's five challenge days.
+TEST_F(DataBuilderSampleScriptTest, TheManagersPopupsAndHubCarryTheDailyAndWeeklyParts)
+{
+    auto read = [&](SInt64 pathID) -> Managed::ObjectHeader* {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        if (behaviour == nullptr)
+            return nullptr;
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        return reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
+    };
+    auto* weekly = reinterpret_cast<cWeeklyTournamentManager*>(read(13701));
+    ASSERT_NE(weekly, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(weekly), Managed::ClassOf<cWeeklyTournamentManager>());
+    ASSERT_NE(weekly->m_WeeklyTournamentRewards, nullptr);
+    ASSERT_EQ(weekly->m_WeeklyTournamentRewards->m_Length, 2);
+    const struct
+    {
+        int minPlayers, position, amount, priority;
+    } prizes[] = {{3, 1, 500, 1}, {3, 3, 100, 0}};
+    for (int i = 0; i < 2; ++i)
+    {
+        cWeeklyTournamentRewards* prize = (*weekly->m_WeeklyTournamentRewards)[i];
+        ASSERT_NE(prize, nullptr) << i;
+        EXPECT_EQ(prize->m_MinPlayersNeeded, prizes[i].minPlayers) << i;
+        EXPECT_EQ(prize->m_MyPositionNeeded, prizes[i].position) << i;
+        EXPECT_EQ(ScriptingStringToCpp(prize->m_KestroItemToGive), "currency_gems") << i;
+        EXPECT_EQ(prize->m_NumItemsToGive, prizes[i].amount) << i;
+        EXPECT_EQ(prize->m_RewardPriority, prizes[i].priority) << i;
+    }
+    auto* show = reinterpret_cast<cShowWeeklyTournaments*>(read(13702));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(show->m_PopupToShow), "popup_weekly_leaderboard");
+    auto* challenge = reinterpret_cast<cDailyChallengeManager*>(read(13700));
+    ASSERT_NE(challenge, nullptr);
+    ASSERT_EQ(challenge->m_AvailableWords->m_Length, 25);
+    EXPECT_EQ(ScriptingStringToCpp((*challenge->m_AvailableWords)[24]), "SCOUT");
+    EXPECT_EQ(Managed::ObjectGetClass(read(13703)), Managed::ClassOf<cDailyPlayManager>());
+
+    auto* results = reinterpret_cast<cPopupWeeklyLeaderboard*>(read(13715));
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(results->m_RewardTextNotEnoughFriends), "Play against more friends to win prizes.");
+    EXPECT_EQ(std::string(dynamic_cast<GameObject*>(m_MainData->At(13710))->GetName()), "popup_weekly_leaderboard");
+    auto* dailyPlay = reinterpret_cast<cPopupDailyPlay*>(read(13735));
+    ASSERT_NE(dailyPlay, nullptr);
+    EXPECT_EQ(std::string(dynamic_cast<GameObject*>(m_MainData->At(13730))->GetName()), "popup_daily_play");
+    ASSERT_NE(dailyPlay->m_Days, nullptr);
+    EXPECT_EQ(dailyPlay->m_Days->m_Length, 10);
+    auto* day10 = reinterpret_cast<cDailyPlayItem*>(read(13769));
+    ASSERT_NE(day10, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(day10->m_KestroItemID), "DailyPlay_10");
+
+    auto* screen = reinterpret_cast<cDailyChallengeScreen*>(read(13802));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->m_Days, nullptr);
+    EXPECT_EQ(screen->m_Days->m_Length, 5);
+    auto* day5 = reinterpret_cast<cDailyChallengeItem*>(read(13824));
+    ASSERT_NE(day5, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(day5->m_KestroItemID), "DailyChallenge_Day05");
+    auto* countdown = reinterpret_cast<cWeeklyTournamentCountdown*>(read(13924));
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(countdown->m_TimeFormat), "{0:D2}:{1:D2}:{2:D2}:{3:D2}");
 }
 
 // The three store and unlock popups: inactive children of the popup canvas, each read back with
@@ -2570,4 +2651,88 @@ TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSer
     in.read(head.data(), 5);
     EXPECT_EQ(head, "<?xml");
     EXPECT_FALSE(fs::exists(s_Folder / "setlist")) << "the rule makes no serialized file";
+}
+
+// The pools' prefabs are resources: the 6 gems and the 40 obstacles (the 8 signs also in low
+// resolution), each a game object whose child shows the box mesh in a flat colour.
+TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    std::vector<std::string> paths;
+    for (const char* gem : {"white", "blue", "red", "lowres", "lowres_blue", "lowres_red"})
+        paths.push_back(std::string("pickups/collectable_gem_") + gem);
+    for (const char* name : {"falling_tree_slide_alt", "truck", "cable_car", "base_door_slide"})
+        paths.push_back(std::string("obstaclespool/") + name);
+    for (const char* lanes : {"single", "double", "triple"})
+        for (const char* name : {"oil_barrel_", "bollards_", "snow_fence_", "laser_emitter_"})
+            paths.push_back(std::string("obstaclespool/") + name + lanes);
+    for (const char* kind : {"obstacle_jump_slide_sign_", "obstacle_slide_sign_", "destructible_crate_", "obstacle_lane_block_"})
+        for (const char* environment : {"jungle", "town", "snow", "base"})
+        {
+            paths.push_back(std::string("obstaclespool/") + kind + environment);
+            if (std::string(kind).find("sign") != std::string::npos)
+                paths.push_back(std::string("obstaclespool/") + kind + environment + "_low_res");
+        }
+    ASSERT_EQ(paths.size(), 46u);
+    for (const std::string& path : paths)
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(prefab, nullptr) << path;
+        Transform& root = prefab->GetTransform();
+        ASSERT_EQ(root.GetChildrenCount(), 1u) << path;
+        GameObject& body = root.GetChild(0).GetGameObject();
+        auto* filter = body.QueryComponent<MeshFilter>();
+        ASSERT_NE(filter, nullptr) << path;
+        EXPECT_NE(filter->GetMeshReference().GetInstanceID(), 0) << path;
+        auto* renderer = body.QueryComponent<Renderer>();
+        ASSERT_NE(renderer, nullptr) << path;
+        EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
+    }
+}
+
+// Each of the 88 section prefabs shows its floor through a mesh loader: the floor's filter starts
+// without a mesh and the loader's mesh is a resource of its own ("Meshes/<E>/<prefab>_floor").
+TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int floors = 0;
+    for (const char* environment : {"jungle", "town", "snow", "base"})
+    {
+        const std::string prefix = std::string("environments/") + environment + "/env_" + environment + "_section";
+        for (auto it = resources->GetContainer().begin(); it != resources->GetContainer().end(); ++it)
+        {
+            if (it->first.rfind(prefix, 0) != 0)
+                continue;
+            const std::string name = it->first.substr(std::string("environments/").size() + std::strlen(environment) + 1);
+            const std::string meshPath = std::string("meshes/") + environment + "/" + name + "_floor";
+            const ResourceManager::Range found = resources->GetPathRange(meshPath);
+            ASSERT_EQ(std::distance(found.first, found.second), 1) << meshPath;
+            auto* mesh = dynamic_cast<Mesh*>(PPtrDereference(found.first->second.GetInstanceID()));
+            ASSERT_NE(mesh, nullptr) << meshPath;
+            EXPECT_GT(mesh->GetVertexCount(), 0u) << meshPath;
+            auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(it->second.GetInstanceID()));
+            ASSERT_NE(prefab, nullptr) << it->first;
+            ++floors;
+        }
+    }
+    EXPECT_EQ(floors, 88);
+}
+
+// The loading screen's two pictures are sprites of their own textures under "2D/Loading Screen/".
+TEST_F(DataBuilderSampleScriptTest, TheLoadingScreenPicturesAreSpriteResources)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    for (const char* path : {"2d/loading screen/loading_jungle", "2d/loading screen/loading_town"})
+    {
+        const ResourceManager::Range found = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(found.first, found.second), 1) << path;
+        auto* sprite = dynamic_cast<Sprite*>(PPtrDereference(found.first->second.GetInstanceID()));
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_NE(sprite->GetRenderData().texture.GetInstanceID(), 0) << path;
+    }
 }

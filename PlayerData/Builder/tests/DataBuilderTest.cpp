@@ -260,7 +260,31 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
                                        // transform and events; the six currency icons (7000 to 7035)
-                                       1, 4, 114, 114, 114, 1, 4, 114, 28, 28, 28, 28, 28, 28};
+                                       1, 4, 114, 114, 114, 1, 4, 114, 28, 28, 28, 28, 28, 28,
+                                       // the managers' daily challenge, weekly tournament,
+                                       // results opener, daily play and challenge screen start
+                                       // (13700 to 13704); the weekly results popup (object,
+                                       // rect, canvas renderer, image, animation, popup), its
+                                       // text and its leaderboard display (13710 to 13722); the
+                                       // daily play popup, its button text and its ten days
+                                       // (13730 to 13769); the hub's daily challenge screen, its
+                                       // five days, its letters display and five letters (each
+                                       // an object and rect with a locked and an unlocked text),
+                                       // its three texts, and the weekly countdown with its text
+                                       // (13800 to 13924)
+                                       114, 114, 114, 114, 114,
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 114,
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 114, 1, 224, 114, 1, 224, 114, 1, 224, 114,
+                                       1, 224, 114, 1, 224, 114, 1, 224, 114, 1, 224, 114, 1, 224, 114,
+                                       1, 224, 114,
+                                       1, 224, 114, 1, 224, 114, 1, 224, 114, 1, 224, 114, 1, 224, 114,
+                                       1, 224, 114,
+                                       1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -23,6 +23,7 @@
 #include "Game/World/LightSwitch.h"
 #include "Game/World/LightmapManager.h"
 #include "Game/World/PoolManager.h"
+#include "ScriptApi/CoroutineClasses.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionEffect.h"
 #include "Game/World/SectionSetManager.h"
@@ -90,6 +91,9 @@ protected:
 
     void SetUp() override
     {
+        // The pool manager's wake starts its loading, which the fixture ends; the coroutine's
+        // wrapper hands its record back through the coroutine natives.
+        RegisterCoroutineInternalCalls();
         SetUpRunnerWorld(fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources");
         if (HasFatalFailure())
             return;
@@ -133,6 +137,10 @@ protected:
 
         ::GameObject& poolObject = m_Ui->Native("Pool Manager", nullptr, true);
         m_Pools = Add<cPoolManager>(poolObject);
+        // Switching the object off and on ends the pools' loading its wake started: the test's
+        // poolers stand in for the loaded ones.
+        UiEventTest::UiWorld::Wrap(poolObject)->SetActive(false);
+        UiEventTest::UiWorld::Wrap(poolObject)->SetActive(true);
         m_Sections->m_PoolManager = m_Pools;
         for (int32_t g = 0; g < cPoolManager::kNumGemPools; ++g)
             (*m_Pools->m_Gem)[g] = MakePooler(poolObject, ("Gem " + std::to_string(g)).c_str());
