@@ -4,6 +4,7 @@
 // the fixed 1/60 s clock.
 #include "Game/Run/tests/RunTestSupport.h"
 
+#include "Game/Progression/DailyChallengeManager.h"
 #include "Game/Run/DailyPlayLetters.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/MysteryBoxPickup.h"
@@ -367,6 +368,55 @@ TEST_F(GemsPickupsDroneTest, NoNewBriefcaseBeforeTheSectionHoldingTheCollectedOn
     EXPECT_TRUE(sections[1]->TryPlacingMysteryBox(item));
     EXPECT_EQ(ParentOf(box->m_Box), &NativeOf(sections[1]->m_SectionSets).GetTransform());
     EXPECT_TRUE(NativeOf(box->m_Box).IsActive());
+}
+
+TEST_F(GemsPickupsDroneTest, ASectionPlacesTheLetterTheDailyChallengeAsksForNext)
+{
+    PickupsLoadStandIn loads;
+    ASSERT_TRUE(loads.Ready());
+    MakePickupResources();
+    cDailyPlayLetters* letters = MakePickup<cDailyPlayLetters>("Letters");
+    m_Sections->m_DailyPlayLetters = letters;
+    // A live challenge component, not woken: only its next letters matter here.
+    cDailyChallengeManager* challenge = AddScript<cDailyChallengeManager>(Native("Daily Challenge", false));
+    challenge->m_NextLettersEnum =
+        static_cast<Managed::Array<eLetter>*>(Managed::ArrayNew(Managed::ClassOf<eLetter>(), 2));
+    (*challenge->m_NextLettersEnum)[0] = eLetter::C;
+    (*challenge->m_NextLettersEnum)[1] = eLetter::A;
+    challenge->m_NextLetterIndex = 0;
+    cDailyChallengeManager* previous = cDailyChallengeManager::s_Instance;
+    cDailyChallengeManager::s_Instance = challenge;
+    auto* item = static_cast<cSetItem*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSetItem>()));
+    m_Handles.push_back(Managed::GCHandleNew(item));
+    cSection* sections[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        sections[i] = MakeSection(i == 0 ? "First" : "Second", eEnvironment::JUNGLE, i + 1);
+        sections[i]->m_SectionManager = m_Sections;
+        sections[i]->m_SectionSets = Wrap(Native(i == 0 ? "First Sets" : "Second Sets", true));
+    }
+
+    m_Game->m_fNextDCLetterPossibleIn = 0.0f;
+    ASSERT_TRUE(sections[0]->TryPlacingDailyChallengeLetter(item));
+    EXPECT_TRUE(sections[0]->m_bDailychallengeLetterOnThisSection);
+    EXPECT_EQ(letters->GetCurrentLetter(), eLetter::C);
+    EXPECT_EQ(ParentOf(letters->m_Letter), &NativeOf(sections[0]->m_SectionSets).GetTransform());
+    // While it waits uncollected no other section gets one, whatever the distance.
+    m_Game->m_fNextDCLetterPossibleIn = 0.0f;
+    EXPECT_FALSE(sections[1]->TryPlacingDailyChallengeLetter(item));
+    EXPECT_FALSE(sections[1]->m_bDailychallengeLetterOnThisSection);
+
+    // Collected (the challenge then asks for its next letter): the next section may show that one.
+    letters->CollectLetter();
+    challenge->m_NextLetterIndex = 1;
+    m_Game->m_fNextDCLetterPossibleIn = 0.0f;
+    EXPECT_TRUE(sections[1]->TryPlacingDailyChallengeLetter(item));
+    EXPECT_EQ(letters->GetCurrentLetter(), eLetter::A);
+    EXPECT_EQ(ParentOf(letters->m_Letter), &NativeOf(sections[1]->m_SectionSets).GetTransform());
+    ::MeshFilter* filter = NativeOf(letters->m_Letter).GetTransform().GetChild(0).GetGameObject().QueryComponent<::MeshFilter>();
+    EXPECT_EQ(filter->GetMeshReference().GetInstanceID(), m_MeshA->GetInstanceID());
+    cDailyChallengeManager::s_Instance = previous;
+    EXPECT_EQ(AllErrors(), "");
 }
 
 // The drone on the fixed clock
