@@ -171,12 +171,13 @@ TEST_F(SectionLoadingTest, SevenSectionsOnTheTrackMakeEachEnvironmentsCopiesPark
     EXPECT_EQ(Count(eEnvironment::SNOW, 2, TYPE_STRAIGHT, true), 3) << "bridge piece 2 of sets A, B and C";
     EXPECT_EQ(Count(eEnvironment::TOWN, 2, TYPE_STRAIGHT, true), 2);
     // Each prefab loaded once, in the environments' order, one per frame; 0.06 of progress each
-    // (beside the pools' 8 and the sections manager's 1 at its wake).
+    // (beside the pools' 8, the sections manager's 1 at its wake and the perk manager's 4 at its
+    // start; it wakes before the boot object is there).
     EXPECT_EQ(SectionLoads().size(), 92u);
     EXPECT_EQ(SectionLoads().front(), "Environments/JUNGLE/env_JUNGLE_section00");
     EXPECT_EQ(SectionLoads()[1], "Environments/JUNGLE/env_JUNGLE_section01");
     EXPECT_EQ(SectionLoads().back(), "Environments/BASE/env_BASE_section_turn03");
-    EXPECT_NEAR(m_Init->m_fLoadingProgress, 92 * 0.06f + 8.0f + 1.0f, 1e-3f);
+    EXPECT_NEAR(m_Init->m_fLoadingProgress, 92 * 0.06f + 8.0f + 1.0f + 4.0f, 1e-3f);
     // All copies sit under the manager; the base's, which no start uses, 500 units down.
     const int32_t manager = m_Sections->get_transform()->GetInstanceID();
     for (eEnvironment environment : {eEnvironment::JUNGLE, eEnvironment::TOWN, eEnvironment::SNOW, eEnvironment::BASE})

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -403,7 +405,7 @@ TEST_P(ClipResourceImageTest, BindingsComeFromTheImageWhenTheyFit)
     records[0].path = 11;
     records[1].path = 22;
     records[1].classID = 4;
-    const std::string path = ::testing::TempDir() + "clip_bindings_image.resS";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_clip_bindings_image.resS";
     CreateFileSystemRegistry();
     ASSERT_TRUE(WriteBytesToFile(records, sizeof records, path));
     ResourceImage image(path, false);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace
@@ -31,7 +33,7 @@ TEST_P(CurveResourceImageTest, KeysComeFromTheImageWhenTheyFit)
         keys[i].value = 10.0f + float(i);
         keys[i].inSlope = keys[i].outSlope = 0.5f;
     }
-    const std::string path = ::testing::TempDir() + "curve_keys_image.resS";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_curve_keys_image.resS";
     CreateFileSystemRegistry();
     ASSERT_TRUE(WriteBytesToFile(keys, sizeof keys, path));
     ResourceImage image(path, false);
@@ -83,7 +85,7 @@ TEST(CurveResourceImageTest, RotationKeysAreCopiedWhole)
     key.value = Quaternionf(0.0f, 0.6f, 0.0f, 0.8f);
     key.inSlope = key.outSlope = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
     static_assert(sizeof key == 52);
-    const std::string path = ::testing::TempDir() + "curve_quat_keys_image.resS";
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "_curve_quat_keys_image.resS";
     CreateFileSystemRegistry();
     ASSERT_TRUE(WriteBytesToFile(&key, sizeof key, path));
     ResourceImage image(path, false);
