@@ -2268,8 +2268,11 @@ TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTuna
 {
     GameObject* game = Named(100, "Game Manager");
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(Scripts(*game),
-              (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager", "cCharacterPerkManager"}));
+    EXPECT_EQ(Scripts(*game), (std::vector<std::string>{"cGameManager", "cLightmapManager", "cBoostsManager"}));
+    // The perk manager keeps its object across level loads: it has one of its own.
+    GameObject* perks = Named(106, "Perk Manager");
+    ASSERT_NE(perks, nullptr);
+    EXPECT_EQ(Scripts(*perks), (std::vector<std::string>{"cCharacterPerkManager"}));
     auto* manager = Read<cGameManager>(*m_Level, 102);
     ASSERT_NE(manager, nullptr);
     GameObject* tweakablesObject = Named(130, "Tweakables");
