@@ -2,6 +2,7 @@
 // block which moves, which blocked-lane values close which lane), lane switches and the track.
 
 #include "Game/Run/tests/RunEngineManagersTestSupport.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
@@ -873,28 +874,6 @@ bool StandInIsDone(ScriptingObjectPtr)
     return true;
 }
 
-// Puts stand-ins in internal-call slots for the test's length.
-class SlotStandIns
-{
-public:
-    void Put(const char* text, InternalCallFunction standIn)
-    {
-        InternalCallSlotBase* slot = InternalCallSlotBase::First();
-        while (slot != nullptr && std::strcmp(slot->GetText(), text) != 0)
-            slot = slot->Next();
-        ASSERT_NE(slot, nullptr) << text;
-        m_Put.push_back({slot, slot->Exchange(standIn)});
-    }
-    ~SlotStandIns()
-    {
-        for (auto it = m_Put.rbegin(); it != m_Put.rend(); ++it)
-            it->first->Exchange(it->second);
-    }
-
-private:
-    std::vector<std::pair<InternalCallSlotBase*, InternalCallFunction>> m_Put;
-};
-
 TEST_F(CharacterControllerRunTest, ALoadedModelIsPutUnderTheHolderWithItsEffectsAndVoice)
 {
     // The prefab: a cRunner with seven attach points and a magnet trigger, like the box runner.
@@ -912,7 +891,7 @@ TEST_F(CharacterControllerRunTest, ALoadedModelIsPutUnderTheHolderWithItsEffects
     runner->m_GemMagnetTrigger = WrapComponent<OrvexEngine::SphereCollider>(*magnet->QueryComponent<Collider>());
     StandInPrefab() = Wrap(prefab);
     StandInLoads().clear();
-    SlotStandIns standIns;
+    InternalCallStandIns standIns;
     standIns.Put("OrvexEngine.Resources::Load(System.String,System.Type)", reinterpret_cast<InternalCallFunction>(&StandInLoad));
     standIns.Put("OrvexEngine.Resources::LoadAsync(System.String,System.Type)", reinterpret_cast<InternalCallFunction>(&StandInLoadAsync));
     standIns.Put("OrvexEngine.AsyncOperation::get_isDone()", reinterpret_cast<InternalCallFunction>(&StandInIsDone));

@@ -3,6 +3,7 @@
 // loading-screen picture loader without a name. The resource natives are stand-ins that hand out
 // the test's meshes by path and record what is asked of them.
 #include "Game/UI/tests/UITestSupport.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include "Game/World/AsyncAssetsManager.h"
 #include "Game/World/CleanAssetLoader.h"
@@ -61,28 +62,6 @@ void AsyncMeshesUnload(Managed::ObjectHeader* asset)
 {
     AsyncMeshes().unloaded.push_back(static_cast<Managed::WrapperObject*>(asset)->m_InstanceID);
 }
-
-// Puts stand-ins in internal-call slots for the fixture's length.
-class AsyncMeshesSlots
-{
-public:
-    void Put(const char* text, InternalCallFunction standIn)
-    {
-        InternalCallSlotBase* slot = InternalCallSlotBase::First();
-        while (slot != nullptr && std::strcmp(slot->GetText(), text) != 0)
-            slot = slot->Next();
-        ASSERT_NE(slot, nullptr) << text;
-        m_Put.push_back({slot, slot->Exchange(standIn)});
-    }
-    ~AsyncMeshesSlots()
-    {
-        for (auto it = m_Put.rbegin(); it != m_Put.rend(); ++it)
-            it->first->Exchange(it->second);
-    }
-
-private:
-    std::vector<std::pair<InternalCallSlotBase*, InternalCallFunction>> m_Put;
-};
 
 class AsyncAssetsManagerTest : public UIPageTest
 {
@@ -159,7 +138,7 @@ protected:
         EXPECT_FALSE(m_Manager->IsLoading());
     }
 
-    AsyncMeshesSlots m_Slots;
+    InternalCallStandIns m_Slots;
     cAsyncAssetsManager* m_Manager = nullptr;
     std::vector<::Mesh*> m_Meshes;
     std::vector<Managed::GCHandle> m_Handles;

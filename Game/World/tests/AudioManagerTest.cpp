@@ -3,6 +3,7 @@
 // duplicates, delays, the chained run music, the music fade, the ambience change and the switches.
 // Clips are tones written by the test; resource loads are answered from the test's table.
 #include "Game/UI/tests/UITestSupport.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/GameManager.h"
@@ -107,26 +108,6 @@ void AudioTestUnload(Managed::ObjectHeader*)
     ++AudioResources().unloads;
 }
 
-class AudioSlotStandIns
-{
-public:
-    void Put(const char* text, InternalCallFunction standIn)
-    {
-        InternalCallSlotBase* slot = InternalCallSlotBase::First();
-        while (slot != nullptr && std::strcmp(slot->GetText(), text) != 0)
-            slot = slot->Next();
-        ASSERT_NE(slot, nullptr) << text;
-        m_Put.push_back({slot, slot->Exchange(standIn)});
-    }
-    ~AudioSlotStandIns()
-    {
-        for (auto it = m_Put.rbegin(); it != m_Put.rend(); ++it)
-            it->first->Exchange(it->second);
-    }
-
-private:
-    std::vector<std::pair<InternalCallSlotBase*, InternalCallFunction>> m_Put;
-};
 } // namespace
 
 class AudioManagerTest : public UIPageTest
@@ -159,7 +140,7 @@ protected:
         m_Mixer->AfterLoad(0);
         ASSERT_TRUE(m_Mixer->IsAudioUp());
         AudioResources() = AudioTestResources{};
-        m_StandIns = std::make_unique<AudioSlotStandIns>();
+        m_StandIns = std::make_unique<InternalCallStandIns>();
         m_StandIns->Put("OrvexEngine.Resources::Load(System.String,System.Type)",
                         reinterpret_cast<InternalCallFunction>(&AudioTestLoad));
         m_StandIns->Put("OrvexEngine.Resources::LoadAsync(System.String,System.Type)",
@@ -296,7 +277,7 @@ protected:
     bool m_Listen = false; // the mix goes to "mix.wav" in the test's folder
     std::unique_ptr<RunEngineManagers> m_Engine;
     std::unique_ptr<AudioManager> m_Mixer;
-    std::unique_ptr<AudioSlotStandIns> m_StandIns;
+    std::unique_ptr<InternalCallStandIns> m_StandIns;
     std::filesystem::path m_Folder;
     ::GameObject* m_Object = nullptr;
     OrvexEngine::AudioSource* m_MusicSources[2] = {};

@@ -2,6 +2,7 @@
 // and kept), what the blur control does with the size and the switch over time, and the popup blur
 // reaching the run camera's control. The blurred pixels are BlurGLTest's.
 #include "Game/World/tests/WorldTestSupport.h"
+#include "ScriptApi/tests/InternalCallTestSupport.h"
 
 #include "Game/UI/UIManager.h"
 #include "Game/World/Blur.h"
@@ -53,26 +54,6 @@ bool BlurTestShaderSupported(ScriptingObjectPtr)
     return BlurDevice().shaderSupported;
 }
 
-class BlurSlotStandIns
-{
-public:
-    void Put(const char* text, InternalCallFunction standIn)
-    {
-        InternalCallSlotBase* slot = InternalCallSlotBase::First();
-        while (slot != nullptr && std::strcmp(slot->GetText(), text) != 0)
-            slot = slot->Next();
-        ASSERT_NE(slot, nullptr) << text;
-        m_Put.push_back({slot, slot->Exchange(standIn)});
-    }
-    ~BlurSlotStandIns()
-    {
-        for (auto it = m_Put.rbegin(); it != m_Put.rend(); ++it)
-            it->first->Exchange(it->second);
-    }
-
-private:
-    std::vector<std::pair<InternalCallSlotBase*, InternalCallFunction>> m_Put;
-};
 } // namespace
 
 class BlurControlTest : public WorldScriptTest
@@ -82,7 +63,7 @@ protected:
     {
         WorldScriptTest::SetUp();
         BlurDevice() = BlurDeviceAnswers{};
-        m_StandIns = std::make_unique<BlurSlotStandIns>();
+        m_StandIns = std::make_unique<InternalCallStandIns>();
         auto put = [&](const char* text, auto fn)
         { m_StandIns->Put(text, reinterpret_cast<InternalCallFunction>(fn)); };
         put("OrvexEngine.SystemInfo::get_supportsImageEffects()", &BlurTestImageEffects);
@@ -139,7 +120,7 @@ protected:
         }
     }
 
-    std::unique_ptr<BlurSlotStandIns> m_StandIns;
+    std::unique_ptr<InternalCallStandIns> m_StandIns;
     std::vector<int> m_Assets;
     Blur* m_Blur = nullptr;
     cCameraBlurControl* m_Control = nullptr;
