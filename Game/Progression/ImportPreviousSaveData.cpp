@@ -1,4 +1,5 @@
 #include "Game/Progression/ImportPreviousSaveData.h"
+#include "Platform/ManagedRuntime/NumberFormat.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
@@ -253,19 +254,6 @@ Managed::StringObject* ImportText(const char* text)
     return Managed::StringNew(text);
 }
 
-// A count cut to an integer as the scripts cut it, kept inside the 32-bit range (a cut outside it
-// has no defined value).
-int32_t ImportCutToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
 void ImportLogFailure(const char* what, const Managed::ManagedException& failure)
 {
     Managed::ExceptionObject* exception = failure.Get();
@@ -352,8 +340,8 @@ bool cImportPreviousSaveData::IsAHacker()
 {
     if (!m_HackerDetection)
         return false;
-    return ImportCutToInt(m_PreviousSaveData.m_Currency) >= m_MaxGems ||
-           ImportCutToInt(m_PreviousSaveData.m_Gems) >= m_MaxMicrofilms;
+    return Managed::TruncateToInt32Saturated(m_PreviousSaveData.m_Currency) >= m_MaxGems ||
+           Managed::TruncateToInt32Saturated(m_PreviousSaveData.m_Gems) >= m_MaxMicrofilms;
 }
 
 eRunner cImportPreviousSaveData::convertCharacterIndex(int oldIndex)
@@ -429,14 +417,14 @@ void cImportPreviousSaveData::TransformRefundSaveData()
     {
         const int count = m_PreviousSaveData.m_BoostCount[i];
         if (count > 0)
-            store->GiveItemForFree(gems, ImportCutToInt(double(count) * kBoostRefunds[i]),
+            store->GiveItemForFree(gems, Managed::TruncateToInt32Saturated(double(count) * kBoostRefunds[i]),
                                    ImportText(kBoostReasons[i]));
     }
     if (m_PreviousSaveData.m_Currency > 0.0)
-        store->GiveItemForFree(gems, ImportCutToInt(m_PreviousSaveData.m_Currency),
+        store->GiveItemForFree(gems, Managed::TruncateToInt32Saturated(m_PreviousSaveData.m_Currency),
                                ImportText("Gems from previous save data"));
     if (m_PreviousSaveData.m_Gems > 0.0)
-        store->GiveItemForFree(ImportText("currency_microfilms"), ImportCutToInt(m_PreviousSaveData.m_Gems),
+        store->GiveItemForFree(ImportText("currency_microfilms"), Managed::TruncateToInt32Saturated(m_PreviousSaveData.m_Gems),
                                ImportText("Microfilms from previous save data"));
 }
 
@@ -681,11 +669,11 @@ Managed::Enumerator cDownloadPreviousSaveData::ProcessDownload(Managed::Dictiona
         if (m_HackerDetection && ((hasCoins && coins >= m_MaxGems) || (hasGems && gems >= m_MaxMicrofilms)))
             co_return; // the whole download is refused
         if (store != nullptr && hasCoins && coins > 0.0)
-            store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_gems"), ImportCutToInt(coins),
+            store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_gems"), Managed::TruncateToInt32Saturated(coins),
                                                         reason);
         if (store != nullptr && hasGems && gems >= 1.0)
             store->GiveAmountForFreeIfHigherThanCurrent(ImportText("currency_microfilms"),
-                                                        ImportCutToInt(gems), reason);
+                                                        Managed::TruncateToInt32Saturated(gems), reason);
     }
 
     Managed::DictionaryObject* progress = ImportDictionaryAt(data, "progress");
@@ -723,7 +711,7 @@ Managed::Enumerator cDownloadPreviousSaveData::ProcessDownload(Managed::Dictiona
         {
             if (!valid[size_t(index)])
                 continue;
-            const int32_t level = ImportCutToInt(levels[size_t(index)]);
+            const int32_t level = Managed::TruncateToInt32Saturated(levels[size_t(index)]);
             Managed::StringObject* id = ImportText(itemId);
             if (store->GetVirtualGoodUpgradeLevel(id) < level)
                 store->UpgradeVirtualGoodToLevel(id, level, true, reason);

@@ -1,4 +1,5 @@
 #include "Game/VirtualGoods/JSONObject.h"
+#include "Platform/ManagedRuntime/NumberFormat.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -21,17 +22,6 @@ bool IsBlank(const std::string& text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
             return false;
     return true;
-}
-
-int32_t ClampToInt32(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483647.0)
-        return std::numeric_limits<int32_t>::max();
-    if (value <= -2147483648.0)
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 const Json::StreamWriterBuilder& CompactWriter()
@@ -123,7 +113,7 @@ int32_t JSONObject::AsFloatRounded() const
     // The kit reads every number as a single-precision float; the default rounding mode takes
     // halves to the even neighbour.
     const float single = static_cast<float>(m_Value.asDouble());
-    return ClampToInt32(std::nearbyint(static_cast<double>(single)));
+    return Managed::TruncateToInt32Saturated(std::nearbyint(static_cast<double>(single)));
 }
 
 int32_t JSONObject::AsInt32Exact() const
@@ -141,5 +131,5 @@ int32_t JSONObject::AsInt32Exact() const
     }
     if (m_Value.isUInt64())
         return std::numeric_limits<int32_t>::max();
-    return ClampToInt32(std::trunc(m_Value.asDouble()));
+    return Managed::TruncateToInt32Saturated(std::trunc(m_Value.asDouble()));
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace Managed
 {
@@ -306,5 +307,15 @@ bool ParseSingleWithGroups(const char* text, float& out)
         return false;
     out = value;
     return true;
+}
+int32_t TruncateToInt32Saturated(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return std::numeric_limits<int32_t>::max();
+    if (value <= -2147483648.0)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
 }
 } // namespace Managed

@@ -24,4 +24,7 @@ bool ParseSingle(const char* text, float& out);
 // it, a leading sign, a decimal point, an exponent and ',' thousands separators between the digits
 // before the point (anywhere there, as the class library allows). No "Infinity" or "NaN" words.
 bool ParseSingleWithGroups(const char* text, float& out);
+// A double cut toward zero to a 32-bit integer as a script's cast cuts it, kept inside the range
+// (a cast outside it has no defined value in C++); NaN gives 0.
+int32_t TruncateToInt32Saturated(double value);
 } // namespace Managed

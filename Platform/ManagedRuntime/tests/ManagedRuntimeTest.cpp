@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <clocale>
 #include <set>
@@ -264,6 +266,20 @@ TEST(ManagedNumberFormat, InvariantUnderCommaDecimalLocale)
         EXPECT_EQ(f, c.parses ? c.value : -7.0f) << c.text;
     }
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(NumberFormat, DoublesCutToInt32TowardZeroAndStayInRange)
+{
+    const struct
+    {
+        double value;
+        int32_t expected;
+    } cases[] = {{79999999.9, 79999999},         {-3.9, -3},
+                 {2147483647.5, 2147483647},     {1e12, 2147483647},
+                 {-2147483648.5, -2147483647 - 1}, {-1e12, -2147483647 - 1},
+                 {std::nan(""), 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Managed::TruncateToInt32Saturated(c.value), c.expected) << c.value;
 }
 
 TEST(NumberFormat, ZeroPlaceholdersPadIntegersToTheirCount)
