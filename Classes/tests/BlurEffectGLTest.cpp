@@ -4,8 +4,23 @@
 // snapshot is the source halved; with no iterations it is the downsampled frame; a later size
 // change leaves the output frozen until the effect is switched off and on; a device without
 // render textures passes the frame through and switches the effect off with a warning per check.
+// Each case runs in a child process of its own (the managed runtime starts once per process).
 
-#include "ScriptApi/UiLibrary/tests/UiGraphicTestSupport.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
+#include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
+#include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/ShaderInternalCalls.h"
+#include "ScriptApi/TextureInternalCalls.h"
+#include "ScriptApi/TexturePixelInternalCalls.h"
 
 #include "Game/GameClasses.h"
 #include "Game/World/Blur.h"
@@ -37,6 +52,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -76,7 +92,32 @@ bool BlurEffectNoRenderTextures()
 class BlurEffectGLTest : public GLESContextDeviceTest
 {
 protected:
+    // The managed runtime starts once per process and this program's boot tests start it in
+    // children of their own: each case runs its world in a child too, so the parent never starts it.
     void SetUp() override
+    {
+        if (!GLESTestContext(GetParam(), 16, 16).IsValid())
+            GTEST_SKIP() << "no EGL context for API " << GetParam();
+    }
+    void TearDown() override {}
+
+    void RunInChild(const std::function<void()>& body)
+    {
+        const std::string style = GTEST_FLAG_GET(death_test_style);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                Start();
+                if (!HasFatalFailure() && !IsSkipped())
+                    body();
+                Stop();
+                std::_Exit(HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
+        GTEST_FLAG_SET(death_test_style, style);
+    }
+
+    void Start()
     {
         m_Context = std::make_unique<GLESTestContext>(GetParam(), kBlurEffectWidth, kBlurEffectHeight);
         if (!m_Context->IsValid())
@@ -94,7 +135,14 @@ protected:
         GetRenderManager().Reset();
         GetRenderManager().SetWindowRect(
             Rectf(0.0f, 0.0f, float(kBlurEffectWidth), float(kBlurEffectHeight)));
-        m_World = std::make_unique<UiGraphicTest::GraphicWorld>(kBlurEffectWidth, kBlurEffectHeight, false);
+        InitializeMainThreadAllocators();
+        CreateScriptingRootDomain();
+        ObjectRegistryStaticInitialize();
+        if (ClassInfoById(Camera::kClassID) == nullptr)
+        {
+            RegisterBuildClasses();
+            RegisterAllClassesAndMessages();
+        }
         RegisterGameClasses();
         MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
         ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
@@ -106,6 +154,11 @@ protected:
         RegisterRenderTextureInternalCalls();
         RegisterSystemInfoInternalCalls();
         RegisterTexture2DImageFileInternalCalls();
+        RegisterMaterialInternalCalls();
+        RegisterShaderInternalCalls();
+        RegisterTextureInternalCalls();
+        RegisterTexturePixelInternalCalls();
+        m_Scripts = std::make_unique<RecordingScripts::RecordingWorld>();
         m_Log = std::make_unique<RecordingScripts::LogCapture>();
 
         // Graphics.Blit without a material copies through the engine's "Hidden/BlitCopy".
@@ -125,22 +178,29 @@ protected:
 
         const std::string source = ReadBlurEffectShader("Hidden-FastBlur.shader");
         ASSERT_FALSE(source.empty());
-        m_Shader = CanvasTest::MakeShaderFromText(source);
-        ASSERT_NE(m_Shader, nullptr);
+        m_Shader = static_cast<::Shader*>(
+            Object::Produce(::Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Shader->Reset();
+        ASSERT_TRUE(m_Shader->SetScriptText(source.c_str()));
         ASSERT_TRUE(m_Shader->IsSupported());
 
         m_Camera = CreateGameObject("Run Camera", 0, 0, "Transform", "Camera", nullptr);
-        m_Blur = m_World->Add<Blur>(*m_Camera);
+        m_Blur = static_cast<Blur*>(
+            ScriptingWrapperFor(&m_Scripts->AddBehaviour(*m_Camera, Managed::ClassOf<Blur>())));
         m_Blur->blurShader = static_cast<OrvexEngine::Shader*>(ScriptingWrapperFor(m_Shader));
         m_Camera->Activate();
 
         // The source: left half red, right half blue, drawn through a 2 x 1 point-sampled texture.
-        OrvexEngine::Texture2D* halves = m_World->MakeTexture(2, 1);
-        auto* native = static_cast<Texture2D*>(halves->m_CachedPtr);
+        auto* native = static_cast<Texture2D*>(
+            Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        native->Reset();
+        native->InitTexture(2, 1, kTexFormatRGBA32, 0, 1, 0);
+        m_Halves = native;
         auto* texels = reinterpret_cast<ColorRGBA32*>(native->GetRawImageData());
         texels[0] = ColorRGBA32(255, 0, 0, 255);
         texels[1] = ColorRGBA32(0, 0, 255, 255);
         native->Apply(false, false);
+        auto* halves = static_cast<OrvexEngine::Texture2D*>(ScriptingWrapperFor(native));
         halves->set_filterMode(OrvexEngine::FilterMode::Point);
         m_Source = OrvexEngine::RenderTexture::GetTemporary(kBlurEffectWidth, kBlurEffectHeight, 0,
                                                             OrvexEngine::RenderTextureFormat::ARGB32);
@@ -149,7 +209,7 @@ protected:
         OrvexEngine::Graphics::Blit(halves, m_Source);
     }
 
-    void TearDown() override
+    void Stop()
     {
         m_StandIns.clear();
         m_Log.reset();
@@ -159,7 +219,9 @@ protected:
             OrvexEngine::RenderTexture::ReleaseTemporary(m_Destination);
         if (m_Camera != nullptr)
             DestroyObjectChecked(m_Camera, false);
-        m_World.reset();
+        if (m_Halves != nullptr)
+            DestroySingleObject(m_Halves);
+        m_Scripts.reset();
         if (m_Shader != nullptr)
             DestroySingleObject(m_Shader);
         if (m_InFrame)
@@ -239,7 +301,8 @@ protected:
         InternalCallFunction m_Was;
     };
 
-    std::unique_ptr<UiGraphicTest::GraphicWorld> m_World;
+    std::unique_ptr<RecordingScripts::RecordingWorld> m_Scripts;
+    ::Texture2D* m_Halves = nullptr;
     std::vector<std::unique_ptr<PutBack>> m_StandIns;
     std::unique_ptr<RecordingScripts::LogCapture> m_Log;
     ::Shader* m_Shader = nullptr;
@@ -256,90 +319,104 @@ protected:
 
 TEST_P(BlurEffectGLTest, TheSnapshotIsTheSourceHalvedAndWithoutIterationsTheDownsampledFrame)
 {
-    m_Blur->downsample = 1;
-    m_Blur->blurIterations = 0;
-    Render();
-    ASSERT_NE(m_Blur->m_StoredRT, nullptr);
-    OrvexEngine::Texture2D* snapshot = m_Blur->m_StoredRT;
-    EXPECT_EQ(snapshot->get_width(), 512);
-    EXPECT_EQ(snapshot->get_height(), 384);
-    // The four taps of the downsample stay inside each half away from the edge.
-    const BlurEffectPixel red = {255, 0, 0}, blue = {0, 0, 255};
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{8, 8}, {128, 192}, {250, 380}})
-        ExpectNear(At(snapshot, x, y), red, "snapshot at " + std::to_string(x) + ", " + std::to_string(y));
-    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{262, 3}, {384, 192}, {505, 380}})
-        ExpectNear(At(snapshot, x, y), blue, "snapshot at " + std::to_string(x) + ", " + std::to_string(y));
-    // The output is the snapshot drawn over the whole frame.
-    OrvexEngine::Texture2D* output = ReadBack(m_Destination);
-    ExpectNear(At(output, 200, 400), red, "output's left half");
-    ExpectNear(At(output, 800, 400), blue, "output's right half");
-    // The sharp edge stays sharp without iterations: one texel of the snapshot either side.
-    ExpectNear(At(snapshot, 254, 192), red, "left of the edge");
-    ExpectNear(At(snapshot, 257, 192), blue, "right of the edge");
+    RunInChild(
+        [this]
+        {
+            m_Blur->downsample = 1;
+            m_Blur->blurIterations = 0;
+            Render();
+            ASSERT_NE(m_Blur->m_StoredRT, nullptr);
+            OrvexEngine::Texture2D* snapshot = m_Blur->m_StoredRT;
+            EXPECT_EQ(snapshot->get_width(), 512);
+            EXPECT_EQ(snapshot->get_height(), 384);
+            // The four taps of the downsample stay inside each half away from the edge.
+            const BlurEffectPixel red = {255, 0, 0}, blue = {0, 0, 255};
+            for (const auto& [x, y] : std::vector<std::pair<int, int>>{{8, 8}, {128, 192}, {250, 380}})
+                ExpectNear(At(snapshot, x, y), red,
+                           "snapshot at " + std::to_string(x) + ", " + std::to_string(y));
+            for (const auto& [x, y] : std::vector<std::pair<int, int>>{{262, 3}, {384, 192}, {505, 380}})
+                ExpectNear(At(snapshot, x, y), blue,
+                           "snapshot at " + std::to_string(x) + ", " + std::to_string(y));
+            // The output is the snapshot drawn over the whole frame.
+            OrvexEngine::Texture2D* output = ReadBack(m_Destination);
+            ExpectNear(At(output, 200, 400), red, "output's left half");
+            ExpectNear(At(output, 800, 400), blue, "output's right half");
+            // The sharp edge stays sharp without iterations: one texel of the snapshot either side.
+            ExpectNear(At(snapshot, 254, 192), red, "left of the edge");
+            ExpectNear(At(snapshot, 257, 192), blue, "right of the edge");
 
-    const std::filesystem::path kept = PngFrameTestKeep(output, "BlurEffectGLTest-downsampled.png");
-    SUCCEED() << "output kept at " << kept;
+            const std::filesystem::path kept = PngFrameTestKeep(output, "BlurEffectGLTest-downsampled.png");
+            SUCCEED() << "output kept at " << kept;
+        });
 }
 
 TEST_P(BlurEffectGLTest, ASizeChangeLeavesTheOutputFrozenUntilTheEffectIsSwitchedOffAndOn)
 {
-    m_Blur->downsample = 1;
-    m_Blur->blurIterations = 2;
-    m_Blur->blurSize = 1.0f;
-    Render();
-    const std::vector<BlurEffectPixel> first = EdgeRow(ReadBack(m_Destination));
-    // The blur spreads the edge: the row runs through mixed colours.
-    int mixed = 0;
-    for (const BlurEffectPixel& p : first)
-        if (p[0] > 20 && p[2] > 20)
-            ++mixed;
-    EXPECT_GT(mixed, 2) << "the first frame's edge is blurred";
+    RunInChild(
+        [this]
+        {
+            m_Blur->downsample = 1;
+            m_Blur->blurIterations = 2;
+            m_Blur->blurSize = 1.0f;
+            Render();
+            const std::vector<BlurEffectPixel> first = EdgeRow(ReadBack(m_Destination));
+            // The blur spreads the edge: the row runs through mixed colours.
+            int mixed = 0;
+            for (const BlurEffectPixel& p : first)
+                if (p[0] > 20 && p[2] > 20)
+                    ++mixed;
+            EXPECT_GT(mixed, 2) << "the first frame's edge is blurred";
 
-    m_Blur->blurSize = 6.0f;
-    Render();
-    Render();
-    EXPECT_EQ(EdgeRow(ReadBack(m_Destination)), first) << "the snapshot stays frozen";
+            m_Blur->blurSize = 6.0f;
+            Render();
+            Render();
+            EXPECT_EQ(EdgeRow(ReadBack(m_Destination)), first) << "the snapshot stays frozen";
 
-    m_Blur->set_enabled(false);
-    EXPECT_EQ(m_Blur->m_StoredRT, nullptr);
-    m_Blur->set_enabled(true);
-    Render();
-    OrvexEngine::Texture2D* wider = ReadBack(m_Destination);
-    const std::vector<BlurEffectPixel> again = EdgeRow(wider);
-    int mixedAgain = 0;
-    for (const BlurEffectPixel& p : again)
-        if (p[0] > 20 && p[2] > 20)
-            ++mixedAgain;
-    EXPECT_NE(again, first) << "switched off and on, the new size is taken";
-    EXPECT_GT(mixedAgain, mixed) << "the larger size spreads the edge wider";
-    PngFrameTestKeep(ReadBack(m_Destination), "BlurEffectGLTest-size6.png");
+            m_Blur->set_enabled(false);
+            EXPECT_EQ(m_Blur->m_StoredRT, nullptr);
+            m_Blur->set_enabled(true);
+            Render();
+            OrvexEngine::Texture2D* wider = ReadBack(m_Destination);
+            const std::vector<BlurEffectPixel> again = EdgeRow(wider);
+            int mixedAgain = 0;
+            for (const BlurEffectPixel& p : again)
+                if (p[0] > 20 && p[2] > 20)
+                    ++mixedAgain;
+            EXPECT_NE(again, first) << "switched off and on, the new size is taken";
+            EXPECT_GT(mixedAgain, mixed) << "the larger size spreads the edge wider";
+            PngFrameTestKeep(ReadBack(m_Destination), "BlurEffectGLTest-size6.png");
+        });
 }
 
 TEST_P(BlurEffectGLTest, WithoutRenderTexturesTheFramePassesThroughAndTheEffectSwitchesOff)
 {
-    StandIn("OrvexEngine.SystemInfo::get_supportsRenderTextures()",
-            reinterpret_cast<InternalCallFunction>(&BlurEffectNoRenderTextures));
-    const std::string warning = "The image effect " + Managed::StringToUTF8(m_Blur->ToString()) +
-                                " has been disabled as it's not supported on the current platform.";
-    const auto warnings = [&]
-    {
-        int count = 0;
-        for (const RecordingScripts::LogCapture::Entry& e : RecordingScripts::LogCapture::Entries())
-            if (e.type == kLogTypeWarning && e.message == warning)
-                ++count;
-        return count;
-    };
-    for (int check = 1; check <= 2; ++check)
-    {
-        m_Blur->set_enabled(true);
-        Render();
-        EXPECT_FALSE(m_Blur->get_enabled());
-        EXPECT_EQ(m_Blur->m_StoredRT, nullptr) << "no snapshot";
-        EXPECT_EQ(warnings(), check) << "one warning per failed check";
-    }
-    OrvexEngine::Texture2D* output = ReadBack(m_Destination);
-    ExpectNear(At(output, 510, 400), {255, 0, 0}, "the source, unblurred, left of the edge");
-    ExpectNear(At(output, 513, 400), {0, 0, 255}, "the source, unblurred, right of the edge");
+    RunInChild(
+        [this]
+        {
+            StandIn("OrvexEngine.SystemInfo::get_supportsRenderTextures()",
+                    reinterpret_cast<InternalCallFunction>(&BlurEffectNoRenderTextures));
+            const std::string warning = "The image effect " + Managed::StringToUTF8(m_Blur->ToString()) +
+                                        " has been disabled as it's not supported on the current platform.";
+            const auto warnings = [&]
+            {
+                int count = 0;
+                for (const RecordingScripts::LogCapture::Entry& e : RecordingScripts::LogCapture::Entries())
+                    if (e.type == kLogTypeWarning && e.message == warning)
+                        ++count;
+                return count;
+            };
+            for (int check = 1; check <= 2; ++check)
+            {
+                m_Blur->set_enabled(true);
+                Render();
+                EXPECT_FALSE(m_Blur->get_enabled());
+                EXPECT_EQ(m_Blur->m_StoredRT, nullptr) << "no snapshot";
+                EXPECT_EQ(warnings(), check) << "one warning per failed check";
+            }
+            OrvexEngine::Texture2D* output = ReadBack(m_Destination);
+            ExpectNear(At(output, 510, 400), {255, 0, 0}, "the source, unblurred, left of the edge");
+            ExpectNear(At(output, 513, 400), {0, 0, 255}, "the source, unblurred, right of the edge");
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(Api, BlurEffectGLTest, ::testing::Values(3));
