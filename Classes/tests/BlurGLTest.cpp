@@ -1,8 +1,9 @@
 // The cameras' blur in the sample data, as the player draws it on Mesa. The test's data is the
-// sample's with a popup blur (cPopupBlur) on the popups' object, asked by an animation event at
-// 0.5 s to blur both cameras at once; the player runs 30 frames of 0.02 s and the frame is compared
-// with the same run of the unchanged sample: colours far from any edge stay, while the sharp edges
-// of the hub (the top bar over the panel) are spread over several pixels by the five-pass blur.
+// sample's, whose popups' object holds the popup blur (cPopupBlur) the popups call, with an
+// animation event at 0.5 s that asks it to blur both cameras at once; the player runs 30 frames of
+// 0.02 s and the frame is compared with the same run of the unchanged sample: colours far from any
+// edge stay, while the sharp edges of the hub (the top bar over the panel) are spread over several
+// pixels by the five-pass blur.
 
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -43,7 +44,6 @@ bool ReplaceBlurSource(std::string& text, const std::string& anchor, const std::
 
 const char* const kBlurStarterAnimation =
     R"(    {"name": "Popups Blur Starter Animation", "class": "Animation", "pathID": 5196, "fields": {"m_GameObject": "Popups", "m_Enabled": true, "m_Animation": {"file": 1, "pathID": 1991}, "m_Animations": [{"file": 1, "pathID": 1991}], "m_WrapMode": 0, "m_PlayAutomatically": true, "m_AnimatePhysics": false, "m_CullingType": 0}},
-    {"name": "Popups Blur", "class": "MonoBehaviour", "pathID": 5197, "fields": {"m_GameObject": "Popups", "m_Enabled": true, "m_Script": "script:cPopupBlur", "m_Name": ""}},
 )";
 
 // Its one curve moves a child that does not exist: it only gives the clip its length and its
@@ -52,15 +52,15 @@ const char* const kBlurStarterClip =
     R"(    {"name": "BlurTestStarter", "class": "AnimationClip", "pathID": 1991, "fields": {"m_Name": "BlurTestStarter", "m_Legacy": true, "m_WrapMode": 0, "m_SampleRate": 60, "m_PositionCurves": [{"curve": {"m_Curve": [{"time": 0, "value": {"x": 0, "y": 0, "z": 0}, "inSlope": {"x": 0, "y": 0, "z": 0}, "outSlope": {"x": 0, "y": 0, "z": 0}}, {"time": 2, "value": {"x": 0, "y": 0, "z": 0}, "inSlope": {"x": 0, "y": 0, "z": 0}, "outSlope": {"x": 0, "y": 0, "z": 0}}], "m_PreInfinity": 2, "m_PostInfinity": 2}, "path": "No Such Child"}], "m_Events": [{"time": 0.5, "functionName": "StartBlur", "data": "", "objectReferenceParameter": null, "floatParameter": 0, "intParameter": 0, "messageOptions": 0}]}},
 )";
 
-// The sample's sources with a popup blur started at 0.5 s; "" or what could not be changed.
+// The sample's sources with the popup blur started at 0.5 s; "" or what could not be changed.
 std::string WriteBlurTestSources(const fs::path& sources)
 {
     fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
     std::string main = ReadBlurSource(sources / "mainData.json");
     std::string shared = ReadBlurSource(sources / "sharedassets0.assets.json");
     if (!ReplaceBlurSource(
-            main, R"({"first": 114, "second": "Popups Manager"}])",
-            R"({"first": 114, "second": "Popups Manager"}, {"first": 111, "second": "Popups Blur Starter Animation"}, {"first": 114, "second": "Popups Blur"}])") ||
+            main, R"({"first": 114, "second": "Popups Blur"}])",
+            R"({"first": 114, "second": "Popups Blur"}, {"first": 111, "second": "Popups Blur Starter Animation"}])") ||
         !ReplaceBlurSource(main, R"(    {"name": "UI Manager", "class": "MonoBehaviour")",
                            std::string(kBlurStarterAnimation) +
                                R"(    {"name": "UI Manager", "class": "MonoBehaviour")") ||

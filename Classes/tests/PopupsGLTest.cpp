@@ -60,8 +60,8 @@ std::string WritePopupTestSources(const fs::path& sources)
     fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
     std::string main = ReadPopupSource(sources / "mainData.json");
     std::string shared = ReadPopupSource(sources / "sharedassets0.assets.json");
-    if (!ReplacePopupSource(main, R"({"first": 114, "second": "Popups Manager"}])",
-                            R"({"first": 114, "second": "Popups Manager"}, {"first": 111, "second": "Popups Opener Animation"}])") ||
+    if (!ReplacePopupSource(main, R"({"first": 114, "second": "Popups Blur"}])",
+                            R"({"first": 114, "second": "Popups Blur"}, {"first": 111, "second": "Popups Opener Animation"}])") ||
         !ReplacePopupSource(main, R"(    {"name": "UI Manager", "class": "MonoBehaviour")",
                             std::string(kOpenerAnimation) + R"(    {"name": "UI Manager", "class": "MonoBehaviour")") ||
         !ReplacePopupSource(shared, R"(    {"name": "PageIn", "class": "AnimationClip")",
@@ -106,7 +106,8 @@ protected:
     static inline std::string s_Problem;
 };
 
-// The background's black at 0.6 alpha leaves 0.4 of the hub's colours; the wait popup's panel
+// The background's black at 0.6 alpha leaves 0.4 of the hub's colours, blurred by the popup's
+// opening (the popups call the popup blur); the wait popup's panel
 // (600 x 420 units, 128 x 90 pixels at the frame's 160 / 750) is opaque; its texts sit above the
 // probes.
 TEST_F(PopupsGLTest, TheWaitPopupsPanelSitsOverTheDimmedHub)
@@ -120,7 +121,8 @@ TEST_F(PopupsGLTest, TheWaitPopupsPanelSitsOverTheDimmedHub)
         {"the popup panel below its body text", kPopupFrameWidth / 2, kPopupFrameHeight / 2 + 26, {50, 70, 140}},
         {"the popup panel near its left edge", kPopupFrameWidth / 2 - 58, kPopupFrameHeight / 2 + 30, {50, 70, 140}},
         {"the dimmed hub panel left of the popup", 6, kPopupFrameHeight / 2, {16, 24, 44}},
-        {"the dimmed hub panel below the bar", 10, 40, {16, 24, 44}},
+        // The popup blurs the hub behind it: the top bar's yellow spreads into the panel below it.
+        {"the dimmed, blurred hub panel just below the bar", 10, 40, {23, 28, 41}},
         {"the dimmed top bar", kPopupFrameWidth / 2, 8, {92, 72, 16}},
     };
     bool failed = false;

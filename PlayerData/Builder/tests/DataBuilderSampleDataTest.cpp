@@ -1551,7 +1551,7 @@ protected:
         // display (4), the daily play popup its image, popup, button text and ten days (13), the
         // hub's daily challenge screen, its five days, letters display, ten letter texts and three
         // texts (20) and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 160u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 161u);
         m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);

@@ -212,8 +212,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        // the popup canvas with its rect, canvas, raycaster, scaler
                                        // and popup manager, and the popup background with its
                                        // rect, canvas renderer, image, animation and background
-                                       // script (5100 to 5111)
-                                       1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114,
+                                       // script (5100 to 5111), and the popup blur the popups
+                                       // call (5197)
+                                       1, 224, 223, 114, 114, 114, 1, 224, 222, 114, 111, 114, 114,
                                        // the missions group (object, rect, group) and its page
                                        // "Mission_Objectives" (object, rect, animation, canvas
                                        // renderer, image, page, screen), its title, the items'
