@@ -14,6 +14,7 @@
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Run/bench/RunBenchWorldSupport.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
@@ -61,62 +62,17 @@ OrvexEngine::Vector3 GadgetsBenchStart(int i)
     return OrvexEngine::Vector3{float(i % 3) - 1.0f, 1.0f, 40.0f + 0.1f * float(i)};
 }
 
-struct GadgetsBenchWorld
+struct GadgetsBenchWorld : RunBenchWorldSupport::ScriptWorld
 {
-    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
-    TimeManager* m_Time = nullptr;
     cGameManager* m_Game = nullptr;
     cCharacterController* m_Controller = nullptr;
     cBoostsManager* m_Boosts = nullptr;
     std::vector<cMagnet*> m_Magnets;
     std::vector<OrvexEngine::Transform*> m_Holders;
 
-    template <typename T> T* Add(GameObject& gameObject)
-    {
-        return static_cast<T*>(ScriptingWrapperFor(&m_World->AddBehaviour(gameObject, Managed::ClassOf<T>())));
-    }
-    GameObject& Made(const char* name, GameObject* parent = nullptr, bool active = true)
-    {
-        GameObject* made = CreateGameObject(name, active ? 1 : 0, 0, "Transform", nullptr);
-        if (parent != nullptr)
-            made->GetTransform().SetParent(&parent->GetTransform());
-        return *made;
-    }
-    static OrvexEngine::GameObject* Wrap(GameObject& native) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&native)); }
-
     GadgetsBenchWorld()
+        : ScriptWorld(&GadgetsBenchClock)
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
-        RegisterCoroutineInternalCalls();
-        RegisterTimeInternalCalls();
-        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
-        TimeManager::SetRealTimeFunction(&GadgetsBenchClock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
-        RunCallLogEnable(false);
-
-        auto* speeds = static_cast<Managed::Array<float>*>(Managed::ArrayNew(Managed::Corlib().m_Single, 6));
-        for (int i = 0; i < 6; ++i)
-            (*speeds)[i] = 20.0f + 2.0f * static_cast<float>(i);
-        cTweakables::m_MaximumSpeedPerEnvironment = speeds;
-        cTweakables::m_bCreated = true;
-        auto* stats = static_cast<cSaveDataComponent_Stats*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Stats>()));
-        Managed::GCHandleNew(stats);
-        stats->set_SaveData(cSaveDataStats::New());
-        cSaveDataComponent_Stats::s_Instance = stats;
-
         GameObject& managerObject = Made("Game Manager", nullptr, false);
         m_Game = Add<cGameManager>(managerObject);
         m_Game->m_Tweakables = Wrap(Made("Tweakables", nullptr, false));

@@ -16,6 +16,7 @@
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Run/bench/RunBenchWorldSupport.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraFollow.h"
@@ -68,73 +69,27 @@ double Clock()
     return ClockNow();
 }
 
-struct World
+// The calls the level's services, the runner's look and the sections make beyond the common ones.
+void RegisterRunFrameBenchCalls()
 {
-    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
-    TimeManager* m_Time = nullptr;
+    RegisterRandomInternalCalls();
+    RegisterRendererInternalCalls();
+    RegisterMaterialInternalCalls();
+    RegisterApplicationInternalCalls();
+    RegisterResourcesInternalCalls();
+    RegisterAsyncOperationInternalCalls();
+}
+
+struct World : RunBenchWorldSupport::ScriptWorld
+{
     cGameManager* m_Game = nullptr;
     cCharacterController* m_Controller = nullptr;
     ::MonoBehaviour* m_GameNative = nullptr;
     ::MonoBehaviour* m_ControllerNative = nullptr;
 
-    template <typename T> T* Add(GameObject& gameObject, ::MonoBehaviour** native = nullptr)
-    {
-        ::MonoBehaviour& made = m_World->AddBehaviour(gameObject, Managed::ClassOf<T>());
-        if (native != nullptr)
-            *native = &made;
-        return static_cast<T*>(ScriptingWrapperFor(&made));
-    }
-    GameObject& Made(const char* name, GameObject* parent = nullptr, bool active = true, const char* component = nullptr)
-    {
-        GameObject* made = component != nullptr ? CreateGameObject(name, active ? 1 : 0, 0, "Transform", component, nullptr)
-                                                : CreateGameObject(name, active ? 1 : 0, 0, "Transform", nullptr);
-        if (parent != nullptr)
-            made->GetTransform().SetParent(&parent->GetTransform());
-        return *made;
-    }
-    static OrvexEngine::GameObject* Wrap(GameObject& native) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&native)); }
-
     World()
+        : ScriptWorld(&Clock, &RegisterRunFrameBenchCalls)
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterValueTypeInternalCalls();
-        RegisterCoroutineInternalCalls();
-        RegisterTimeInternalCalls();
-        RegisterRandomInternalCalls();
-        RegisterRendererInternalCalls();
-        RegisterMaterialInternalCalls();
-        RegisterApplicationInternalCalls();
-        RegisterResourcesInternalCalls();
-        RegisterAsyncOperationInternalCalls();
-        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
-        TimeManager::SetRealTimeFunction(&Clock);
-        m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Time->Reset();
-        SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
-        m_Time->Update();
-        RunCallLogEnable(false);
-
-        // The tunables of a level: running speeds for every area.
-        auto* speeds = static_cast<Managed::Array<float>*>(Managed::ArrayNew(Managed::Corlib().m_Single, 6));
-        for (int i = 0; i < 6; ++i)
-            (*speeds)[i] = 20.0f + 2.0f * static_cast<float>(i);
-        cTweakables::m_MaximumSpeedPerEnvironment = speeds;
-        cTweakables::m_bCreated = true;
-
-        auto* stats = static_cast<cSaveDataComponent_Stats*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Stats>()));
-        Managed::GCHandleNew(stats);
-        stats->set_SaveData(cSaveDataStats::New());
-        cSaveDataComponent_Stats::s_Instance = stats;
-
         GameObject& services = Made("Services", nullptr, false);
         auto* store = Add<Quillon::cQuilStoreManager>(services);
         auto* boosts = Add<cBoostsManager>(services);

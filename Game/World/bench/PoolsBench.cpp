@@ -4,6 +4,7 @@
 // deactivating the same 50 objects directly.
 
 #include "Game/GameClasses.h"
+#include "Game/Run/bench/RunBenchWorldSupport.h"
 #include "Game/World/PoolManager.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -30,26 +31,13 @@
 
 namespace PoolsBench
 {
-struct World
+struct World : RunBenchWorldSupport::ScriptWorld
 {
-    std::unique_ptr<RecordingScripts::RecordingWorld> m_World;
     OrvexEngine::GameObject* m_Prefab = nullptr;
     GameObject* m_PoolObject = nullptr;
 
     World()
     {
-        InitializeMainThreadAllocators();
-        CreateScriptingRootDomain();
-        RegisterGameClasses();
-        MonoManager& manager = ScriptComponentTest::EnsureLoadedManager();
-        ScriptComponentTest::ListImages(manager, {kGameAssemblyFileName});
-        RegisterObjectInternalCalls();
-        RegisterGameObjectInternalCalls();
-        RegisterBehaviourInternalCalls();
-        RegisterTransformInternalCalls();
-        RegisterDebugInternalCalls();
-        RegisterCoroutineInternalCalls();
-        m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         // The gem as the sample has it: a root and a child that shows the box.
         GameObject* gem = CreateGameObject("collectable_gem_white", 1, 0, "Transform", nullptr);
         GameObject* body = CreateGameObject("Body", 1, 0, "Transform", "MeshFilter", "MeshRenderer", nullptr);
@@ -58,12 +46,10 @@ struct World
         // Poolers sit on an object of their own; its pool manager never wakes here.
         m_PoolObject = CreateGameObject("Pool Manager", 1, 0, "Transform", nullptr);
     }
-    static OrvexEngine::GameObject* Wrap(GameObject& native) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&native)); }
 
     cObjectPooler* Pooler()
     {
-        ::MonoBehaviour& made = m_World->AddBehaviour(*m_PoolObject, Managed::ClassOf<cObjectPooler>());
-        auto* pooler = static_cast<cObjectPooler*>(ScriptingWrapperFor(&made));
+        auto* pooler = Add<cObjectPooler>(*m_PoolObject);
         pooler->m_SourceObject = m_Prefab;
         return pooler;
     }
