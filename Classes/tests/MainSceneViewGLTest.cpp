@@ -21,6 +21,7 @@
 #include "Game/World/CameraManager.h"
 #include "Game/World/CurvedWorldGlobalController.h"
 #include "Game/World/CurvedWorldManager.h"
+#include "Game/World/PoolManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/AudioKit/System.h"
@@ -44,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -178,6 +180,26 @@ std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, MainSceneViewMi
     }
     if (sections->m_bInitialLoading || !sections->m_MainSection)
         return "ten seconds after the level's start the sections are not placed\n";
+    // The start environment's meshes come in after the placing; the loading made every
+    // environment's copies and the pools' gems.
+    for (int more = 0; more < 300 && !sections->IsEnvironmentLoaded(); ++more)
+        if (!mix.Step(1, problems))
+            return problems;
+    if (!sections->IsEnvironmentLoaded())
+        problems += "the start environment's meshes are not loaded five seconds after the sections are placed\n";
+    const int32_t sectionCopies[] = {41, 40, 43, 49};
+    for (int32_t environment = 0; environment < 4; ++environment)
+        if (const int32_t copies = (*sections->m_SectionsPool)[environment]->m_Size; copies != sectionCopies[environment])
+            problems += "environment " + std::to_string(environment) + " has " + std::to_string(copies) +
+                        " section copies, not " + std::to_string(sectionCopies[environment]) + "\n";
+    cPoolManager* pools = sections->m_PoolManager.Get();
+    if (pools == nullptr || !pools->m_bPoolLoaded)
+        problems += "the pools are not loaded once the sections are placed\n";
+    else
+        for (const auto& [type, copies] : {std::pair{eGemType::WHITE, 50}, std::pair{eGemType::RED, 25}, std::pair{eGemType::BLUE, 20}})
+            if (const int32_t made = (*pools->m_Gem)[static_cast<int32_t>(type)]->m_PooledObjects->m_Size; made != copies)
+                problems += "gem pool " + std::to_string(static_cast<int32_t>(type)) + " holds " + std::to_string(made) +
+                            " copies, not " + std::to_string(copies) + "\n";
 
     Camera* runCamera = reinterpret_cast<Camera*>(run.game->m_CameraManager->m_Camera.Get()->m_CachedPtr);
     if (runCamera == nullptr || runCamera->GetEnabled())
