@@ -35,6 +35,8 @@
 #include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/CharacterChangeController.h"
+#include "Game/Run/CharacterShadows.h"
 #include "Game/Run/DailyPlayLetters.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/CharacterPerkManager.h"
@@ -107,10 +109,12 @@
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
@@ -191,6 +195,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cTutorialManager>();
     Managed::ClassOf<cLoadingScreen>();
     Managed::ClassOf<cTapToPlay>();
+    // The character select page and the runner's shadows.
+    Managed::ClassOf<cCharacterChangeController>();
+    Managed::ClassOf<cCharacterChangeController::eDirection>();
+    Managed::ClassOf<cCharacter2DShadow>();
+    Managed::ClassOf<cCharacterShadowFollow>();
     // The runner's colliders and what they touch.
     Managed::ClassOf<eEvent>();
     Managed::ClassOf<cObstacle>();
@@ -321,6 +330,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
     Managed::ClassOf<c3DMenuCharacter>();
+    Managed::ClassOf<sOutfit>();
+    Managed::ClassOf<CharacterForScrollBox>();
+    Managed::ClassOf<cScrollCharacter>();
+    Managed::ClassOf<cScrollContentsCreator>();
+    Managed::ClassOf<cCharacterStoreItemManager>();
     Managed::ClassOf<cUpgrade3DObject>();
     Managed::ClassOf<sUnlockInfo>();
     Managed::ClassOf<cUnlockedItemManager>();
