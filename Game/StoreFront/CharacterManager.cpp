@@ -166,6 +166,12 @@ int cCharacterManager::GetScrollIndex(eRunner character) const
     return -1;
 }
 
+cCharacterManager::cCharacterManager()
+    : m_CharacterItemIDs(static_cast<Managed::Array<Managed::StringObject*>*>(
+          Managed::ArrayNew(Managed::Corlib().m_String, CHARACTER_COUNT)))
+{
+}
+
 void cCharacterManager::Awake()
 {
     if (s_Instance != nullptr && s_Instance != this)

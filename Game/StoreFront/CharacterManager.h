@@ -43,9 +43,11 @@ struct CharacterForScrollBox : Managed::ObjectHeader
 struct cCharacterManager : OrvexEngine::MonoBehaviour
 {
     Managed::Array<int32_t>* m_ScrollCharacters = nullptr; // eRunner values
-    Managed::Array<Managed::StringObject*>* m_CharacterItemIDs = nullptr; // indexed by eRunner; may hold empty ids
+    Managed::Array<Managed::StringObject*>* m_CharacterItemIDs; // indexed by eRunner; made with 27 empty slots
     // One entry per scroll position, built by SetupCharacters from m_ScrollCharacters.
     Managed::List<CharacterForScrollBox*>* Characters = nullptr;
+
+    cCharacterManager();
 
     static cCharacterManager* s_Instance;
     static cCharacterManager* GetInstance() { return s_Instance; }
