@@ -76,6 +76,10 @@
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/ScrollBoxSnap.h"
+#include "Game/UI/UITabs.h"
+#include "Game/UI/UITextAndEffects.h"
 #include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
 #include "Game/World/PostEffectsBase.h"
@@ -461,4 +465,18 @@ void RegisterGameClasses()
     Managed::ClassOf<cFacebookWelcomeNotification>();
     Managed::ClassOf<cDailyChallengeNotification>();
     Managed::ClassOf<cNotificationManager>();
+    // The menus' controls: tabs, slide toggles, the button script, snapping lists, and the text,
+    // fade and gradient helpers.
+    Managed::ClassOf<cUITab>();
+    Managed::ClassOf<cUITabManager>();
+    Managed::ClassOf<cUISlideToggle>();
+    Managed::ClassOf<cButton>();
+    Managed::ClassOf<cScrollBoxSnap>();
+    Managed::ClassOf<cScrollBoxApplySettings>();
+    Managed::ClassOf<cTextValue>();
+    Managed::ClassOf<cUITextMeshProCenter>();
+    Managed::ClassOf<cUITransition>();
+    Managed::ClassOf<cGradient>();
+    Managed::ClassOf<cCanvasGroupSetup>();
+    Managed::ClassOf<cGadgetLockIcon>();
 }
