@@ -7,6 +7,7 @@
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -19,10 +20,6 @@
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
-#if __has_include("Game/UI/ScrollBoxSnap.h")
-#include "Game/UI/ScrollBoxSnap.h"
-#define CHARACTER_CHANGE_HAS_SNAP 1
-#endif
 
 using OrvexEngine::Ref;
 
@@ -64,19 +61,15 @@ void cCharacterChangeController::OnEnable()
     if (store == nullptr || !store->HasKestroBeenInitialised())
         return;
     EnableCamera();
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     if (m_ScrollSnap)
         m_ScrollSnap->get_gameObject()->SetActive(true);
-#endif
     m_OnEnterDelay = kOnEnterDelay;
 }
 
 void cCharacterChangeController::OnDisable()
 {
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     if (m_ScrollSnap)
         m_ScrollSnap->get_gameObject()->SetActive(false);
-#endif
     DisableCamera();
 }
 
@@ -124,10 +117,8 @@ void cCharacterChangeController::OnEnter()
     m_StoreItemManager->RefreshPurchaseButton(false);
     const int current = m_StoreItemManager->GetCurrentItemIndex();
     m_3DMenuCharacter->ChangeCharacter(current, true);
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     if (m_ScrollSnap && m_ScrollSnap->m_NumScreens >= 1)
         m_ScrollSnap->MoveToScreen(CharacterChangeCharacters().GetScrollIndex(static_cast<eRunner>(current)), false);
-#endif
     UpdateOutfitButtons();
 }
 
@@ -146,10 +137,8 @@ void cCharacterChangeController::TryMove(eDirection direction)
     const CharacterForScrollBox* entry =
         *static_cast<CharacterForScrollBox**>(Managed::ListElementAddress(characters.Characters, scroll));
     ChangeCharacter(entry->m_Type);
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     if (m_ScrollSnap)
         m_ScrollSnap->MoveToScreen(scroll, false);
-#endif
 }
 
 void cCharacterChangeController::ChangeCharacter(int character)
@@ -210,28 +199,20 @@ void cCharacterChangeController::DisableCamera()
 
 void cCharacterChangeController::FirstScroll()
 {
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     if (m_ScrollSnap)
         m_ScrollSnap->MoveToScreen(
             CharacterChangeCharacters().GetScrollIndex(static_cast<eRunner>(m_3DMenuCharacter->m_CharacterSelected)), false);
-#endif
 }
 
 void cCharacterChangeController::ChangedScrollCharacter()
 {
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     if (m_ScrollSnap)
-#endif
         ChangeCharacter(m_ScrollcontentsCreator->GetCurrentScrollCharacter()->m_OutfitRunner);
 }
 
 void cCharacterChangeController::OnOutfitButtonClicked(int buttonIndex)
 {
-#ifdef CHARACTER_CHANGE_HAS_SNAP
     const int screen = m_ScrollSnap->GetCurrentScreen();
-#else
-    const int screen = 0;
-#endif
     if (!m_ScrollcontentsCreator->OutfitButtonClicked(screen, buttonIndex))
         return;
     ChangeCharacter(m_ScrollcontentsCreator->GetCurrentScrollCharacter()->m_OutfitRunner);
@@ -245,9 +226,7 @@ void cCharacterChangeController::RegisterManagedClass()
     using T = cCharacterChangeController;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cCharacterChangeController", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("UICamera", &T::UICamera)
-#ifdef CHARACTER_CHANGE_HAS_SNAP
         .Field("m_ScrollSnap", &T::m_ScrollSnap)
-#endif
         .Field("m_StoreItemManager", &T::m_StoreItemManager)
         .Field("m_3DMenuCharacter", &T::m_3DMenuCharacter)
         .Field("m_ScrollcontentsCreator", &T::m_ScrollcontentsCreator)

@@ -5,16 +5,13 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/UI/ScrollBoxSnap.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/Transform.h"
-#if __has_include("Game/UI/ScrollBoxSnap.h")
-#include "Game/UI/ScrollBoxSnap.h"
-#define SCROLL_CONTENTS_HAS_SNAP 1
-#endif
 
 using OrvexEngine::Ref;
 
@@ -43,18 +40,11 @@ void cScrollCharacter::ChangeToOutfitCharacter(eRunner runner)
 void cScrollCharacter::ItemClicked()
 {
     cCharacterManager* characters = cCharacterManager::GetInstance();
-#ifdef SCROLL_CONTENTS_HAS_SNAP
     if (characters == nullptr || !m_ScrollBoxSnap)
         return;
-#else
-    if (characters == nullptr)
-        return;
-#endif
     if (m_CharacterChangeController)
         m_CharacterChangeController->ChangeCharacter(m_OutfitRunner);
-#ifdef SCROLL_CONTENTS_HAS_SNAP
     m_ScrollBoxSnap->MoveToScreen(characters->GetScrollIndex(static_cast<eRunner>(m_ScrollRunner)), false);
-#endif
 }
 
 void cScrollCharacter::RegisterManagedClass()
@@ -63,9 +53,7 @@ void cScrollCharacter::RegisterManagedClass()
     using T = cScrollCharacter;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cScrollCharacter", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_CharacterChangeController", &T::m_CharacterChangeController)
-#ifdef SCROLL_CONTENTS_HAS_SNAP
         .Field("m_ScrollBoxSnap", &T::m_ScrollBoxSnap)
-#endif
         .Field("m_ScrollRunner", &T::m_ScrollRunner)
         .Field("m_OutfitRunner", &T::m_OutfitRunner)
         .Field("m_bTickVisible", &T::m_bTickVisible, kFieldPrivate | kFieldNotSerialized)
@@ -139,11 +127,7 @@ bool cScrollContentsCreator::OutfitButtonClicked(int scrollIndex, int buttonInde
 
 cScrollCharacter* cScrollContentsCreator::GetCurrentScrollCharacter()
 {
-#ifdef SCROLL_CONTENTS_HAS_SNAP
     return GetScrollCharacter(m_ScrollSnap->GetCurrentScreen());
-#else
-    return GetScrollCharacter(0);
-#endif
 }
 
 cScrollCharacter* cScrollContentsCreator::GetScrollCharacter(int scrollIndex)
@@ -160,9 +144,7 @@ void cScrollContentsCreator::RegisterManagedClass()
     using T = cScrollContentsCreator;
     ClassBuilder<T>(kGameAssemblyFileName, "", "cScrollContentsCreator", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_ScrollItem", &T::m_ScrollItem)
-#ifdef SCROLL_CONTENTS_HAS_SNAP
         .Field("m_ScrollSnap", &T::m_ScrollSnap)
-#endif
         .Field("m_Items", &T::m_Items)
         .Field("m_CharacterChangeController", &T::m_CharacterChangeController)
         .Field("m_PurchasedTicksUpdates", &T::m_PurchasedTicksUpdates, kFieldPrivate | kFieldNotSerialized)

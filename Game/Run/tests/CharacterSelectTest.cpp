@@ -11,6 +11,8 @@
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Game/UI/ScrollBoxSnap.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
@@ -312,4 +314,47 @@ TEST_F(CharacterSelectTest, TheMenuShadowStartsTurnedScaledAndFadedAndKeepsToIts
     shadow->SetScale(9.0f);
     shadow->SetAlpha(0.0f);
     EXPECT_EQ(shadow->m_StartScale, 1.25f);
+}
+
+TEST_F(CharacterSelectTest, AnOutfitButtonShowsThatOutfitOfTheEntryInViewWithTheButtonSound)
+{
+    cScrollBoxSnap* snap = Add<cScrollBoxSnap>(Made("Carousel", m_Canvas));
+    cScrollContentsCreator* strip = Add<cScrollContentsCreator>(Made("Strip", m_Canvas));
+    for (int i = 0; i < m_Characters->GetScrollCharactersCount(); ++i)
+    {
+        cScrollCharacter* cell = Add<cScrollCharacter>(Made("Cell", m_Canvas));
+        cell->m_ScrollRunner = cell->m_OutfitRunner = m_Characters->GetScrollCharacterFromIndex(i);
+        Managed::ListAdd(strip->m_Items, &cell);
+    }
+    m_Page->m_ScrollSnap = snap;
+    m_Page->m_ScrollcontentsCreator = strip;
+    strip->m_ScrollSnap = snap;
+    snap->m_CurrentScreen = 4; // Brisko's entry in view
+    Show(Brisko);
+    m_Audio->m_LastSound = -1;
+
+    m_Page->OnOutfitButtonClicked(3);
+    EXPECT_EQ(Current(), Brisko_Tuxedo);
+    EXPECT_EQ(m_Menu3D->m_CharacterSelected, Brisko_Tuxedo);
+    EXPECT_EQ(strip->GetScrollCharacter(4)->m_OutfitRunner, Brisko_Tuxedo);
+    EXPECT_EQ(m_Audio->m_LastSound, UI_BUTTON_PRESS);
+
+    // Past the entry's outfits: nothing changes, no sound.
+    m_Audio->m_LastSound = -1;
+    m_Page->OnOutfitButtonClicked(4);
+    EXPECT_EQ(Current(), Brisko_Tuxedo);
+    EXPECT_EQ(m_Audio->m_LastSound, -1);
+
+    // The carousel reaching another entry shows that cell's outfit on show.
+    snap->m_CurrentScreen = 8;
+    m_Page->ChangedScrollCharacter();
+    EXPECT_EQ(Current(), AgentRezur);
+    // A click on a cell shows its outfit and asks the carousel for its screen, without the event.
+    cScrollCharacter* cell = strip->GetScrollCharacter(2);
+    cell->m_CharacterChangeController = m_Page;
+    cell->m_ScrollBoxSnap = snap;
+    cell->ChangeToOutfitCharacter(VerAvur_Wrestler);
+    cell->ItemClicked();
+    EXPECT_EQ(Current(), VerAvur_Wrestler);
+    EXPECT_FALSE(snap->m_bDoAction);
 }
