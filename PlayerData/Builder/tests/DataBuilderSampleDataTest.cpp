@@ -19,6 +19,7 @@
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/StoreFront/CharacterManager.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
@@ -1551,8 +1552,9 @@ protected:
         // screen start (5), the weekly results popup its image, popup, text and leaderboard
         // display (4), the daily play popup its image, popup, button text and ten days (13), the
         // hub's daily challenge screen, its five days, letters display, ten letter texts and three
-        // texts (20) and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 150u);
+        // texts (20) and the weekly countdown its text and countdown (2); the managers their
+        // character manager (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 151u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1689,6 +1691,31 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
     EXPECT_EQ(manager->m_DataSyncType, SERIALIZE_WHOLE_CLASS);
     EXPECT_EQ(manager->m_DataSyncReceivedAction, REPLACE_DATA_WHEN_REQUESTED);
     EXPECT_EQ(manager->m_ScoreMultiplierIncrease, 1.0f);
+}
+
+// The managers carry the character manager with the catalogue's item id of each of the 27
+// characters; awake, it builds the thirteen carousel entries.
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEveryCharactersItemId)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(14139));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(behaviour->GetGameObjectPtr(), m_MainData->At(480));
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(14139, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* characters = reinterpret_cast<cCharacterManager*>(behaviour->GetInstance());
+    ASSERT_NE(characters, nullptr);
+    ASSERT_NE(characters->m_CharacterItemIDs, nullptr);
+    ASSERT_EQ(characters->m_CharacterItemIDs->m_Length, CHARACTER_COUNT);
+    EXPECT_EQ(ScriptingStringToCpp((*characters->m_CharacterItemIDs)[Brisko]), "Character_Brisko");
+    EXPECT_EQ(ScriptingStringToCpp((*characters->m_CharacterItemIDs)[Brisko_Tuxedo]), "Character_Dinner_Jacket_Brisko");
+    EXPECT_EQ(ScriptingStringToCpp((*characters->m_CharacterItemIDs)[Dudazez_Formal]), "Character_Dudazez_Formal");
+    EXPECT_EQ(characters->GetCharacterFromKestroID(Managed::StringNew("Character_Rezur_Camo")), AgentRezur_camo);
+    characters->SetupCharacters();
+    EXPECT_EQ(characters->GetScrollCharactersCount(), 13);
+    EXPECT_EQ(characters->GetOutfitCount(RizozeRadiriz_catsuit), 4);
 }
 
 // The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
