@@ -5,6 +5,7 @@
 
 #include "Game/UI/tests/PopupTestSupport.h"
 
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/CharacterShadows.h"
 #include "Game/Run/GameManager.h"
@@ -74,6 +75,7 @@ protected:
     void TearDown() override
     {
         cCharacterManager::s_Instance = nullptr;
+        Quillon::cQuilStoreManager::m_Instance = nullptr;
         PopupTest::TearDown();
     }
 
@@ -357,4 +359,33 @@ TEST_F(CharacterSelectTest, AnOutfitButtonShowsThatOutfitOfTheEntryInViewWithThe
     cell->ItemClicked();
     EXPECT_EQ(Current(), VerAvur_Wrestler);
     EXPECT_FALSE(snap->m_bDoAction);
+}
+
+TEST_F(CharacterSelectTest, OpeningBeforeTheStoreIsInitialisedLeavesTheCarouselAndThePageAlone)
+{
+    Quillon::cQuilStoreManager* store = Add<Quillon::cQuilStoreManager>(Made("Store", nullptr, false));
+    Quillon::cQuilStoreManager::m_Instance = store;
+    ::GameObject& carouselObject = Made("Carousel", m_Canvas);
+    m_Page->m_ScrollSnap = Add<cScrollBoxSnap>(carouselObject);
+    ::GameObject& pageObject = NativeObject(m_Page);
+    Frame(); // the page's Start: the default character on show
+    m_Store->SetCurrentItem(VorOzaza);
+
+    pageObject.Deactivate();
+    EXPECT_FALSE(carouselObject.IsActive()) << "closing the page puts the carousel away";
+    store->m_KestroInitialised = false;
+    pageObject.Activate();
+    EXPECT_FALSE(carouselObject.IsActive());
+    EXPECT_EQ(m_Page->m_OnEnterDelay, 0.0f);
+    Frame(3);
+    EXPECT_NE(m_Menu3D->m_CharacterSelected, VorOzaza) << "no delayed entering";
+
+    pageObject.Deactivate();
+    store->m_KestroInitialised = true;
+    pageObject.Activate();
+    EXPECT_TRUE(carouselObject.IsActive());
+    EXPECT_FLOAT_EQ(m_Page->m_OnEnterDelay, 0.01f);
+    Frame();
+    EXPECT_EQ(m_Page->m_OnEnterDelay, 0.0f);
+    EXPECT_EQ(m_Menu3D->m_CharacterSelected, VorOzaza) << "entered a frame later";
 }
