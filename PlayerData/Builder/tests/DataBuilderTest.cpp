@@ -227,7 +227,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // five days, its letters display and five letters (each
                                        // an object and rect with a locked and an unlocked text),
                                        // its three texts, and the weekly countdown with its text
-                                       // (13800 to 13924)
+                                       // (13800 to 13924); the managers' character manager (14139)
                                        114, 114, 114, 114, 114,
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 114,
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114,
@@ -240,7 +240,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114,
+                                       114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
