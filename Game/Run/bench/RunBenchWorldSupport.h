@@ -8,6 +8,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/RunCallLog.h"
@@ -120,6 +121,10 @@ private:
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         if (!timed)
             return;
+        // Benches of other folders leave their stand-ins in place: a run's world has its own game
+        // manager and no player record (one would start the tutorial instead of the run).
+        cGameManager::s_Instance = nullptr;
+        cSaveDataComponent_Player::s_Instance = nullptr;
 
         TimeManager::SetRealTimeFunction(clock);
         m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
