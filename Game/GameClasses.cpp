@@ -32,9 +32,12 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/BootSceneHelpers.h"
 #include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/CharacterChangeController.h"
+#include "Game/Run/CharacterShadows.h"
 #include "Game/Run/DailyPlayLetters.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/CharacterPerkManager.h"
@@ -74,6 +77,10 @@
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/ScrollBoxSnap.h"
+#include "Game/UI/UITabs.h"
+#include "Game/UI/UITextAndEffects.h"
 #include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
 #include "Game/World/PostEffectsBase.h"
@@ -107,10 +114,12 @@
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
@@ -190,7 +199,18 @@ void RegisterGameClasses()
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cTutorialManager>();
     Managed::ClassOf<cLoadingScreen>();
+    // The boot scene's helpers.
+    Managed::ClassOf<cKeepAlive>();
+    Managed::ClassOf<cDisableMainCamera>();
+    Managed::ClassOf<cOpenPopup>();
+    Managed::ClassOf<cDebugSetsDisplay>();
+    Managed::ClassOf<cMeshesLoadingIndicator>();
     Managed::ClassOf<cTapToPlay>();
+    // The character select page and the runner's shadows.
+    Managed::ClassOf<cCharacterChangeController>();
+    Managed::ClassOf<cCharacterChangeController::eDirection>();
+    Managed::ClassOf<cCharacter2DShadow>();
+    Managed::ClassOf<cCharacterShadowFollow>();
     // The runner's colliders and what they touch.
     Managed::ClassOf<eEvent>();
     Managed::ClassOf<cObstacle>();
@@ -321,6 +341,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
     Managed::ClassOf<c3DMenuCharacter>();
+    Managed::ClassOf<sOutfit>();
+    Managed::ClassOf<CharacterForScrollBox>();
+    Managed::ClassOf<cScrollCharacter>();
+    Managed::ClassOf<cScrollContentsCreator>();
+    Managed::ClassOf<cCharacterStoreItemManager>();
     Managed::ClassOf<cUpgrade3DObject>();
     Managed::ClassOf<sUnlockInfo>();
     Managed::ClassOf<cUnlockedItemManager>();
@@ -447,4 +472,18 @@ void RegisterGameClasses()
     Managed::ClassOf<cFacebookWelcomeNotification>();
     Managed::ClassOf<cDailyChallengeNotification>();
     Managed::ClassOf<cNotificationManager>();
+    // The menus' controls: tabs, slide toggles, the button script, snapping lists, and the text,
+    // fade and gradient helpers.
+    Managed::ClassOf<cUITab>();
+    Managed::ClassOf<cUITabManager>();
+    Managed::ClassOf<cUISlideToggle>();
+    Managed::ClassOf<cButton>();
+    Managed::ClassOf<cScrollBoxSnap>();
+    Managed::ClassOf<cScrollBoxApplySettings>();
+    Managed::ClassOf<cTextValue>();
+    Managed::ClassOf<cUITextMeshProCenter>();
+    Managed::ClassOf<cUITransition>();
+    Managed::ClassOf<cGradient>();
+    Managed::ClassOf<cCanvasGroupSetup>();
+    Managed::ClassOf<cGadgetLockIcon>();
 }

@@ -17,6 +17,7 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
+#include "Game/Run/Tweakables.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/UI/UIManager.h"

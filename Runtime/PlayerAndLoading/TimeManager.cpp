@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <typeinfo>
 
 ORVEX_IMPLEMENT_OBJECT_CLASS(TimeManager)
 
@@ -196,7 +197,12 @@ void TimeManager::ResetTimeSinceLevelLoad()
 TimeManager* GetTimeManagerPtr()
 {
     // Until the class table produces the real class, slot 7 may hold a stand-in of class ID 5.
-    return dynamic_cast<TimeManager*>(ManagerPtrByIndex(kManagerIndexTimeManager));
+    // Every time read of the scripts lands here: the exact class is one type_info compare, the
+    // cross-cast through the multiple bases only for anything else.
+    Object* slot = ManagerPtrByIndex(kManagerIndexTimeManager);
+    if (slot != nullptr && typeid(*slot) == typeid(TimeManager))
+        return static_cast<TimeManager*>(slot);
+    return dynamic_cast<TimeManager*>(slot);
 }
 
 TimeManager& GetTimeManager()

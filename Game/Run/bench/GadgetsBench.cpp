@@ -139,8 +139,7 @@ struct GadgetsBenchWorld : RunBenchWorldSupport::ScriptWorld
 
 GadgetsBenchWorld& GadgetsWorld()
 {
-    static GadgetsBenchWorld* const s_World = new GadgetsBenchWorld;
-    return *s_World;
+    return RunBenchWorldSupport::Use<GadgetsBenchWorld>();
 }
 
 void BM_BoostsManagerAndMagnetsFrame(benchmark::State& state)

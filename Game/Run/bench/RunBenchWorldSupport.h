@@ -1,9 +1,14 @@
 #pragma once
 
 // The scripting world the game's benchmarks run over, made once here so the benches differ only
-// in the objects and the extra engine calls they need. A bench's world derives from ScriptWorld.
+// in the objects and the extra engine calls they need. A bench's world derives from ScriptWorld
+// and is taken with Use<World>(): one world lives at a time, since each owns the game's
+// singletons, the time manager and its clock; taking another removes the one before with its
+// objects, so the benches of several files run in one process.
 
 #include "Game/GameClasses.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/RunCallLog.h"
@@ -18,6 +23,7 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/CoreObjectInternalCalls.h"
@@ -28,6 +34,7 @@
 #include "ScriptApi/ValueTypeInternalCalls.h"
 
 #include <memory>
+#include <vector>
 
 namespace RunBenchWorldSupport
 {
@@ -52,6 +59,25 @@ struct ScriptWorld
     ScriptWorld(const ScriptWorld&) = delete;
     ScriptWorld& operator=(const ScriptWorld&) = delete;
 
+    // Removes the objects made through Made (children first), the recording world and the time
+    // manager, and hands the game manager's place back.
+    virtual ~ScriptWorld()
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (::Object* object = FindObjectInMemory(*it))
+                DestroyObjectChecked(object, false);
+        m_Made.clear();
+        m_World.reset();
+        cGameManager::s_Instance = nullptr;
+        if (m_Time != nullptr)
+        {
+            SetManagerPtrByIndex(kManagerIndexTimeManager, nullptr);
+            DestroySingleObject(m_Time);
+            m_Time = nullptr;
+            TimeManager::SetRealTimeFunction(nullptr);
+        }
+    }
+
     template <typename T> T* Add(GameObject& gameObject, ::MonoBehaviour** native = nullptr)
     {
         ::MonoBehaviour& made = m_World->AddBehaviour(gameObject, Managed::ClassOf<T>());
@@ -59,10 +85,11 @@ struct ScriptWorld
             *native = &made;
         return static_cast<T*>(ScriptingWrapperFor(&made));
     }
-    static GameObject& Made(const char* name, GameObject* parent = nullptr, bool active = true, const char* component = nullptr)
+    GameObject& Made(const char* name, GameObject* parent = nullptr, bool active = true, const char* component = nullptr)
     {
         GameObject* made = component != nullptr ? CreateGameObject(name, active ? 1 : 0, 0, "Transform", component, nullptr)
                                                 : CreateGameObject(name, active ? 1 : 0, 0, "Transform", nullptr);
+        m_Made.push_back(made->GetInstanceID());
         if (parent != nullptr)
             made->GetTransform().SetParent(&parent->GetTransform());
         return *made;
@@ -70,6 +97,8 @@ struct ScriptWorld
     static OrvexEngine::GameObject* Wrap(GameObject& native) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&native)); }
 
 private:
+    std::vector<int32_t> m_Made;
+
     void SetUp(bool timed, double (*clock)(), ExtraCalls extraCalls)
     {
         InitializeMainThreadAllocators();
@@ -92,6 +121,10 @@ private:
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
         if (!timed)
             return;
+        // Benches of other folders leave their stand-ins in place: a run's world has its own game
+        // manager and no player record (one would start the tutorial instead of the run).
+        cGameManager::s_Instance = nullptr;
+        cSaveDataComponent_Player::s_Instance = nullptr;
 
         TimeManager::SetRealTimeFunction(clock);
         m_Time = static_cast<TimeManager*>(::Object::Produce(TimeManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
@@ -113,4 +146,23 @@ private:
         cSaveDataComponent_Stats::s_Instance = stats;
     }
 };
+// The world in use; null before the first Use.
+inline ScriptWorld*& CurrentWorld()
+{
+    static ScriptWorld* current = nullptr;
+    return current;
+}
+
+// The bench's world, made on first use and again after another world was taken.
+template <typename W> W& Use()
+{
+    ScriptWorld*& current = CurrentWorld();
+    if (W* same = dynamic_cast<W*>(current))
+        return *same;
+    delete current;
+    current = nullptr;
+    W* made = new W;
+    current = made;
+    return *made;
+}
 } // namespace RunBenchWorldSupport

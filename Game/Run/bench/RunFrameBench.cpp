@@ -163,6 +163,8 @@ struct World : RunBenchWorldSupport::ScriptWorld
         }
     }
 
+    ~World() override { Quillon::cQuilStoreManager::m_Instance = nullptr; }
+
     void Frame()
     {
         ClockNow() += kFrameSeconds;
@@ -183,8 +185,7 @@ struct World : RunBenchWorldSupport::ScriptWorld
 
 World& TheWorld()
 {
-    static World* const s_World = new World;
-    return *s_World;
+    return RunBenchWorldSupport::Use<World>();
 }
 
 void RunFrames(benchmark::State& state, bool runEnabled)

@@ -28,6 +28,8 @@ struct World : UIScriptWorldBench::ScriptWorld
     World()
     {
         GameObject& canvas = Made("Popups", nullptr);
+        // An earlier bench's stand-in would make this manager remove itself on waking.
+        cPopupManager::m_Instance = nullptr;
         m_Manager = Add<cPopupManager>(canvas);
         m_Manager->m_PopupsAttachedTo = static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&canvas))->get_transform();
         for (int i = 0; i < kPopups; ++i)

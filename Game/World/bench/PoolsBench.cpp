@@ -68,8 +68,7 @@ struct World : RunBenchWorldSupport::ScriptWorld
 
 World& TheWorld()
 {
-    static World* const s_World = new World;
-    return *s_World;
+    return RunBenchWorldSupport::Use<World>();
 }
 
 void BM_GemPoolsFill(benchmark::State& state)
