@@ -211,10 +211,19 @@ function(orvex_add_test_program name label)
     endif()
     add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # COST starts the longer programs first; a stand-in until CTest has timings of its own.
-    # The GL driver's on-disk shader cache stays out of the tests: a test does not read what
-    # another run left there, and its writer thread, still running at exit, can crash
-    # LeakSanitizer's thread walk.
-    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};MESA_SHADER_CACHE_DISABLE=true")
+    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    # The software rasteriser's machine code for a shader took nearly half of a player's boot on
+    # the sample (its frames are a few small draws). With ORVEX_TEST_GL_SHADER_CACHE the GL
+    # driver's on-disk cache of it, one folder per build that CTest empties before each run, lets
+    # every boot after the first take it from there (a boot of the sample: 4.0 s, 2.0 s from the
+    # cache); no test reads what another run left there. Without it, and always under
+    # ThreadSanitizer (the cache's writer thread would outlive the threaded tests), it stays off.
+    if(ORVEX_GL_SHADER_CACHE AND NOT ORVEX_SANITIZERS MATCHES "thread")
+      list(APPEND environment "MESA_SHADER_CACHE_DIR=${ORVEX_GL_SHADER_CACHE}")
+      set_property(TEST ${test_name} PROPERTY FIXTURES_REQUIRED orvex_gl_shader_cache)
+    else()
+      list(APPEND environment "MESA_SHADER_CACHE_DISABLE=true")
+    endif()
     # The software rasteriser compiles every shader variant it draws with to machine code, and its
     # optimisation passes took half of a boot test's time (a sample boot: 5.6 s, 3.0 s without);
     # the tests' frames are a few small draws each, so the unoptimised code runs them as fast. The
