@@ -314,10 +314,6 @@ protected:
     // results folder as soon as it has played.
     [[noreturn]] static void BootAndRunTheBodies(const std::vector<RunBody>& bodies, const std::filesystem::path& results)
     {
-        // The shared run compiles its shaders itself, as without the tests' GL shader cache: the
-        // view check's audio mix fell silent at the pace the cached boot runs its frames.
-        unsetenv("MESA_SHADER_CACHE_DIR");
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
         TimeManager::SetRealTimeFunction(&InProcessBootNow);
         StartInProcessBoot(s_Bundle);
         std::string bootProblems;

@@ -372,6 +372,11 @@ std::string TheFollowCameraShowsTheTrackBentIntoTheFogAndTheMenuMusicPlays()
     }
     else
         problems += "the game manager has no audio manager with its music sources\n";
+    // How many frames the loading above took depends on its worker threads; the mix is judged over
+    // a second and a half stepped once the music is known to play, whatever came before.
+    const long musicFrom = mix.rendered;
+    if (menuPlaying && !mix.Step(90, problems))
+        menuPlaying = false;
 
     // The mix is complete once its system closes; the real-time system comes back for the next bodies.
     AudioKitControl::SetOutputFile("");
@@ -384,10 +389,11 @@ std::string TheFollowCameraShowsTheTrackBentIntoTheFogAndTheMenuMusicPlays()
     // The MENU music is the sample's 220 Hz tone: past the level's load it sounds in every block, at
     // 440 zero crossings a second.
     const std::vector<float> left = MainSceneViewReadMix(wav, problems);
-    if (left.size() < size_t(kMainSceneViewRate))
-        return problems + "the mix holds " + std::to_string(left.size()) + " frames, less than a second\n";
-    // The mix also holds the start environment's ambience: the music is measured by its own tone.
-    const size_t from = left.size() / 2;
+    if (left.size() < size_t(musicFrom + kMainSceneViewRate))
+        return problems + "the mix holds " + std::to_string(left.size()) + " frames, less than a second after the music began\n";
+    // The mix also holds the start environment's ambience: the music is measured by its own tone,
+    // over the last second (the first half second lets a starting voice settle).
+    const size_t from = left.size() - size_t(kMainSceneViewRate);
     auto toneAmplitude = [&](double hertz) {
         double re = 0.0, im = 0.0;
         for (size_t f = from; f < left.size(); ++f)
@@ -400,7 +406,7 @@ std::string TheFollowCameraShowsTheTrackBentIntoTheFogAndTheMenuMusicPlays()
     };
     const double menu = toneAmplitude(220.0);
     if (!(menu > 0.05))
-        problems += "the mix's second half holds the MENU music's 220 Hz at " + std::to_string(menu) + " only\n";
+        problems += "the mix's last second holds the MENU music's 220 Hz at " + std::to_string(menu) + " only\n";
     // Not the run's, the results' or the game-over music.
     for (double other : {275.0, 330.0, 385.0, 440.0, 495.0, 550.0})
         if (!(toneAmplitude(other) < menu * 0.25))
