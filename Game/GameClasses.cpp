@@ -75,6 +75,10 @@
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/ScrollBoxSnap.h"
+#include "Game/UI/UITabs.h"
+#include "Game/UI/UITextAndEffects.h"
 #include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
 #include "Game/World/PostEffectsBase.h"
@@ -188,6 +192,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cShootingDestructible>();
     Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
+    Managed::ClassOf<cIngameButton>();
+    Managed::ClassOf<cIngameProgressBar>();
+    Managed::ClassOf<cHUDFPS>();
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cStartCounterImageScale>();
     Managed::ClassOf<e321GO>();
@@ -453,4 +460,18 @@ void RegisterGameClasses()
     Managed::ClassOf<cFacebookWelcomeNotification>();
     Managed::ClassOf<cDailyChallengeNotification>();
     Managed::ClassOf<cNotificationManager>();
+    // The menus' controls: tabs, slide toggles, the button script, snapping lists, and the text,
+    // fade and gradient helpers.
+    Managed::ClassOf<cUITab>();
+    Managed::ClassOf<cUITabManager>();
+    Managed::ClassOf<cUISlideToggle>();
+    Managed::ClassOf<cButton>();
+    Managed::ClassOf<cScrollBoxSnap>();
+    Managed::ClassOf<cScrollBoxApplySettings>();
+    Managed::ClassOf<cTextValue>();
+    Managed::ClassOf<cUITextMeshProCenter>();
+    Managed::ClassOf<cUITransition>();
+    Managed::ClassOf<cGradient>();
+    Managed::ClassOf<cCanvasGroupSetup>();
+    Managed::ClassOf<cGadgetLockIcon>();
 }
