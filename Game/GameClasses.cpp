@@ -59,6 +59,7 @@
 #include "Game/Run/CratePoints.h"
 #include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/ShootingManager.h"
+#include "Game/Run/RunSceneHelpers.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/TutorialManager.h"
@@ -196,8 +197,16 @@ void RegisterGameClasses()
     Managed::ClassOf<cShootingDestructible>();
     Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
+    Managed::ClassOf<cIngameButton>();
+    Managed::ClassOf<cIngameProgressBar>();
+    Managed::ClassOf<cHUDFPS>();
     Managed::ClassOf<cStartCounter>();
+    Managed::ClassOf<cStartCounterImageScale>();
+    Managed::ClassOf<e321GO>();
+    Managed::ClassOf<cStartCounterImageScale::eImage>();
     Managed::ClassOf<cTutorialManager>();
+    Managed::ClassOf<EnableCameraDepthInForward>();
+    Managed::ClassOf<cParticleSystemIgnoreTimeScale>();
     Managed::ClassOf<cLoadingScreen>();
     // The boot scene's helpers.
     Managed::ClassOf<cKeepAlive>();
