@@ -56,6 +56,7 @@
 #include "Game/Run/CratePoints.h"
 #include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/ShootingManager.h"
+#include "Game/Run/RunSceneHelpers.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/TutorialManager.h"
@@ -192,7 +193,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
     Managed::ClassOf<cStartCounter>();
+    Managed::ClassOf<cStartCounterImageScale>();
+    Managed::ClassOf<e321GO>();
+    Managed::ClassOf<cStartCounterImageScale::eImage>();
     Managed::ClassOf<cTutorialManager>();
+    Managed::ClassOf<EnableCameraDepthInForward>();
+    Managed::ClassOf<cParticleSystemIgnoreTimeScale>();
     Managed::ClassOf<cLoadingScreen>();
     Managed::ClassOf<cTapToPlay>();
     // The runner's colliders and what they touch.
