@@ -192,6 +192,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cShootingDestructible>();
     Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
+    Managed::ClassOf<cIngameButton>();
+    Managed::ClassOf<cIngameProgressBar>();
+    Managed::ClassOf<cHUDFPS>();
     Managed::ClassOf<cStartCounter>();
     Managed::ClassOf<cStartCounterImageScale>();
     Managed::ClassOf<e321GO>();
