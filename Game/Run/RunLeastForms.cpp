@@ -30,11 +30,17 @@ void RegisterManagedClass(eFullsceenState*)
     Managed::ClassBuilder<eFullsceenState>(kGameAssemblyFileName, "", "eFullsceenState").Done();
 }
 
+void cLoadingScreen::Start()
+{
+    DontDestroyOnLoad(get_gameObject());
+}
+
 void cLoadingScreen::RegisterManagedClass()
 {
     using namespace Managed;
     ClassBuilder<cLoadingScreen>(kGameAssemblyFileName, "", "cLoadingScreen", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_WhiteScreen", &cLoadingScreen::m_WhiteScreen)
         .Field("m_State", &cLoadingScreen::m_State, kFieldPrivate | kFieldNotSerialized)
+        .Method<&cLoadingScreen::Start>("Start", kMethodPrivate)
         .Done();
 }
