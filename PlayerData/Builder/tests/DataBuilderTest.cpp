@@ -240,7 +240,21 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114,
+                                       // the hub's play and missions buttons (object, rect,
+                                       // canvas renderer, image, button, button script; the
+                                       // label's object, rect, canvas renderer and text); the
+                                       // settings page's tab strip: its object, the title (object,
+                                       // rect, canvas renderer, text), each tab (object, rect,
+                                       // canvas renderer, image, button, tab script; its selected
+                                       // look's object, rect, canvas renderer and image), the
+                                       // strip's rect and script (14101 to 14147)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       224, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
