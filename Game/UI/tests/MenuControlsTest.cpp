@@ -675,4 +675,36 @@ TEST_F(MenuControlsTest, ACentredTextFitsOnceAndGrowsAroundItsPivot)
     centre->SetDirty();
     EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 140.0f);
 }
+
+TEST_F(TransitionTest, ACanvasGroupSetUpTakesItsFlagsWheneverEnabled)
+{
+    m_Group->set_interactable(true);
+    m_Group->set_blocksRaycasts(true);
+    cCanvasGroupSetup* setup = Add<cCanvasGroupSetup>(*m_Object);
+    setup->m_BlocksRaycasts = true;
+    EXPECT_FALSE(m_Group->get_interactable());
+    EXPECT_FALSE(m_Group->get_blocksRaycasts()) << "the scene's flags at its first enable";
+    setup->set_enabled(false);
+    setup->set_enabled(true);
+    EXPECT_TRUE(m_Group->get_blocksRaycasts());
+    EXPECT_FALSE(m_Group->get_interactable());
+    EXPECT_EQ(setup->GetCanvasGroup(), m_Group);
+}
+
+TEST_F(ScrollSnapTest, ApplySettingsSetsTheViewsPermissionsWhenEnabled)
+{
+    m_Scroll->set_horizontal(true);
+    m_Scroll->set_vertical(true);
+    ::GameObject& native = NativeObject(m_Scroll);
+    cScrollBoxApplySettings* settings = Add<cScrollBoxApplySettings>(native);
+    EXPECT_FALSE(settings->m_Horizontal);
+    EXPECT_FALSE(m_Scroll->get_horizontal());
+    EXPECT_FALSE(m_Scroll->get_vertical());
+    EXPECT_EQ(settings->m_ScrollRect.Get(), m_Scroll) << "the view of its own object";
+    settings->m_Vertical = true;
+    settings->set_enabled(false);
+    settings->set_enabled(true);
+    EXPECT_TRUE(m_Scroll->get_vertical());
+    EXPECT_FALSE(m_Scroll->get_horizontal());
+}
 } // namespace UITest
