@@ -1,4 +1,4 @@
-// The run's least forms: cLoadingScreen (its issue completes it in its own file).
+// The run's least form of cLoadingScreen (its issue completes it in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"

@@ -901,8 +901,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4.
-    ASSERT_EQ(clips.size(), 29u);
+    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4,
+    // and the HUD's 7 slides.
+    ASSERT_EQ(clips.size(), 36u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -935,6 +936,13 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         {"PopupBackgroundOut", &AnimationClip::m_ScaleCurves, false, 1.0f, 0.0f},
         {"PageIn", &AnimationClip::m_PositionCurves, true, 750.0f, 0.0f},
         {"PageOut", &AnimationClip::m_PositionCurves, true, 0.0f, -750.0f},
+        // the HUD buttons' and bars' slides
+        {"FadeIn_Slide_Left", &AnimationClip::m_PositionCurves, true, -300.0f, 0.0f},
+        {"FadeIn_Slide_Right", &AnimationClip::m_PositionCurves, true, 300.0f, 0.0f},
+        {"FadeOut_Slide_Left", &AnimationClip::m_PositionCurves, true, 0.0f, -300.0f},
+        {"FadeOut_Slide_Right", &AnimationClip::m_PositionCurves, true, 0.0f, 300.0f},
+        {"FadeIn_Slide_Up", &AnimationClip::m_PositionCurves, false, -200.0f, 0.0f},
+        {"FadeOut_Slide_Down", &AnimationClip::m_PositionCurves, false, 0.0f, -200.0f},
     };
     for (const auto& expected : quarterSecondClips)
     {
@@ -951,6 +959,16 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
         EXPECT_FLOAT_EQ(expected.alongX ? curve.GetKey(1).value.x : curve.GetKey(1).value.y, expected.to);
     }
+
+    // The delayed slide in holds off-screen a quarter second, then slides in over the next.
+    AnimationClip* delayed = clips["FadeIn_Slide_Right_Delayed"];
+    ASSERT_NE(delayed, nullptr);
+    EXPECT_TRUE(delayed->IsLegacy());
+    ASSERT_EQ(delayed->m_PositionCurves.size(), 1u);
+    ASSERT_EQ(delayed->m_PositionCurves[0].curve.GetKeyCount(), 3);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(1).value.x, 300.0f);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(2).time, 0.5f);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(2).value.x, 0.0f);
 
     // The toasts' default clip: legacy, 1.5 s, the banner's panel drops in, stays and goes back up.
     AnimationClip* toast = clips["NotificationShow"];
@@ -1551,8 +1569,14 @@ protected:
         // screen start (5), the weekly results popup its image, popup, text and leaderboard
         // display (4), the daily play popup its image, popup, button text and ten days (13), the
         // hub's daily challenge screen, its five days, letters display, ten letter texts and three
-        // texts (20) and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 168u);
+        // texts (20) and the weekly countdown its text and countdown (2); the run's four page
+        // groups (4), their seven pages' images and pages (14) and six titles (6); the HUD's six
+        // buttons their raycasters, icons, counts and buttons (24) and seven bars their backs,
+        // fills and bars (21); the in-run menu's object its menu and its three pages'
+        // transitions (4); the hub's play and missions buttons their images, buttons, button scripts
+        // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
+        // scripts and selected looks, and the strip (10).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 241u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
