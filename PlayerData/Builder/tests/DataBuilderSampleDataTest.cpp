@@ -1575,8 +1575,9 @@ protected:
         // fills and bars (21); the in-run menu's object its menu and its three pages'
         // transitions (4); the hub's play and missions buttons their images, buttons, button scripts
         // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
-        // scripts and selected looks, and the strip (10).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 241u);
+        // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
+        // drone buttons their buttons and button scripts (6).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 247u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

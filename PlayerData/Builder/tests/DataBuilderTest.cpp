@@ -255,6 +255,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
                                        224, 114,
+                                       // the pause, slow-motion and drone buttons of the HUD: a
+                                       // button and its button script each (14148 to 14153)
+                                       114, 114, 114, 114, 114, 114,
                                        // the run's four page groups (object, rect, group) with
                                        // their seven pages (object, rect, canvas renderer, image,
                                        // page, animation) and six titles (object, rect, canvas
