@@ -258,6 +258,17 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the pause, slow-motion and drone buttons of the HUD: a
                                        // button and its button script each (14148 to 14153)
                                        114, 114, 114, 114, 114, 114,
+                                       // the tutorial's group (object, rect, group) and its
+                                       // eleven prompt pages, each an object with its rect,
+                                       // canvas renderer, image and page and a text (object,
+                                       // rect, canvas renderer, text) (14500 to 14612)
+                                       1, 224, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        // the run's four page groups (object, rect, group) with
                                        // their seven pages (object, rect, canvas renderer, image,
                                        // page, animation) and six titles (object, rect, canvas
