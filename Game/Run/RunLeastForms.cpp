@@ -3,6 +3,7 @@
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/InputManager.h"
 #include "Game/Run/LoadingScreen.h"

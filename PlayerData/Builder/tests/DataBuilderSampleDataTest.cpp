@@ -1579,8 +1579,11 @@ protected:
         // groups (4), their seven pages' images and pages (14) and six titles (6); the HUD's six
         // buttons their raycasters, icons, counts and buttons (24) and seven bars their backs,
         // fills and bars (21); the in-run menu's object its menu and its three pages'
-        // transitions (4); the managers their character manager (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 258u);
+        // transitions (4); the managers their character manager (1); the hub's play and missions buttons their images, buttons, button scripts
+        // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
+        // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
+        // drone buttons their buttons and button scripts (6).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 282u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1723,13 +1726,13 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
 // characters; awake, it builds the thirteen carousel entries.
 TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEveryCharactersItemId)
 {
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(14139));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(14190));
     ASSERT_NE(behaviour, nullptr);
     EXPECT_EQ(behaviour->GetGameObjectPtr(), m_MainData->At(480));
     behaviour->SetScript(0);
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    m_MainData->File().ReadObject(14139, 1, false, nullptr, nullptr, *behaviour);
+    m_MainData->File().ReadObject(14190, 1, false, nullptr, nullptr, *behaviour);
     SetInstanceIDRemapHook(previous);
     auto* characters = reinterpret_cast<cCharacterManager*>(behaviour->GetInstance());
     ASSERT_NE(characters, nullptr);
