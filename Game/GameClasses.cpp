@@ -74,6 +74,7 @@
 #include "Game/UI/MysteryBoxInfoBox.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
+#include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Bezier.h"
@@ -174,6 +175,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cMagnetCollision>();
     Managed::ClassOf<ePerkType>();
     Managed::ClassOf<cInGameMultiplierDisplay>();
+    // The results page's counters and its score and currency steps.
+    Managed::ClassOf<eScoreType>();
+    Managed::ClassOf<cDisplayRunScore>();
+    Managed::ClassOf<cResultsUpdateScore>();
+    Managed::ClassOf<cResultsUpdateCurrency>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();
