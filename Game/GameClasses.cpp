@@ -75,6 +75,7 @@
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/ResultsCounters.h"
+#include "Game/UI/RunScreenHelpers.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Bezier.h"
@@ -180,6 +181,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cDisplayRunScore>();
     Managed::ClassOf<cResultsUpdateScore>();
     Managed::ClassOf<cResultsUpdateCurrency>();
+    // The run screens' helpers.
+    Managed::ClassOf<cCountdownTimer>();
+    Managed::ClassOf<cContinueSkip>();
+    Managed::ClassOf<cPauseGame>();
+    Managed::ClassOf<cClosePageTimer>();
+    Managed::ClassOf<cLoadingSprite>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();
