@@ -72,6 +72,8 @@
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/NewItemNotificationManager.h"
+#include "Game/UI/HUBActions.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/ResultsCounters.h"
@@ -181,6 +183,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cDisplayRunScore>();
     Managed::ClassOf<cResultsUpdateScore>();
     Managed::ClassOf<cResultsUpdateCurrency>();
+    // The store's new-item badges and the hub's page actions.
+    Managed::ClassOf<cNewItemNotificationManager>();
+    Managed::ClassOf<cHUBActions>();
     // The run screens' helpers.
     Managed::ClassOf<cCountdownTimer>();
     Managed::ClassOf<cContinueSkip>();
