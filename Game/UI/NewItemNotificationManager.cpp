@@ -1,4 +1,5 @@
 #include "Game/UI/NewItemNotificationManager.h"
+#include "Game/UI/UITabs.h"
 
 #include "Game/Economy/SingleUseStoreItemManager.h"
 #include "Game/GameClasses.h"
@@ -21,6 +22,13 @@ BadgeArray* NewBadgeArray(int32_t length)
 bool BadgeSet(OrvexEngine::GameObject* badge)
 {
     return OrvexEngine::Ref<OrvexEngine::GameObject>(badge) != nullptr;
+}
+
+void BadgesOnTabPressed(Managed::ObjectHeader* target)
+{
+    // A manager removed with its scene keeps its handler; it no longer acts.
+    if (OrvexEngine::Ref<cNewItemNotificationManager> badges{static_cast<cNewItemNotificationManager*>(target)})
+        badges->RefreshNewIcons();
 }
 } // namespace
 
@@ -46,7 +54,7 @@ void cNewItemNotificationManager::Awake()
 
 void cNewItemNotificationManager::Start()
 {
-    // The tab strip's press event comes with the tabs; until then the hub's refresh drives it.
+    cUITab::OnTabPressed.Add(this, &BadgesOnTabPressed);
 }
 
 void cNewItemNotificationManager::RefreshNewIcons()

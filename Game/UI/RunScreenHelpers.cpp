@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/StartCounter.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/UIManager.h"
@@ -205,6 +206,8 @@ void cPauseGame::PauseGame(bool pause)
     {
         if ((game->IsRunnerMode() || game->IsIntroRunStarted()) && !game->IsGamePaused())
             game->SetPause(true);
+        if (game->m_StartCounter && game->m_StartCounter->IsShowing())
+            game->m_StartCounter->PauseCounter(true);
         return;
     }
     if (!game->IsRunnerMode() && !game->IsRunnerAlive())

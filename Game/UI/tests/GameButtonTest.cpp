@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 cUIPage* PageNamed(cUIManager* ui, const char* name)
 {
-    return Ref<cUIPageGroup>(ui->FindGroup(Managed::StringNew(name)))->GetPage(Managed::StringNew(name));
+    return OrvexEngine::Ref<cUIPageGroup>(ui->FindGroup(Managed::StringNew(name)))->GetPage(Managed::StringNew(name));
 }
 
 TEST_F(GameButtonTest, TheGemsButtonWaitsWhileTheMissionsPageComesIn)
