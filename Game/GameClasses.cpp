@@ -32,6 +32,7 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/BootSceneHelpers.h"
 #include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
@@ -226,6 +227,12 @@ void RegisterGameClasses()
     Managed::ClassOf<EnableCameraDepthInForward>();
     Managed::ClassOf<cParticleSystemIgnoreTimeScale>();
     Managed::ClassOf<cLoadingScreen>();
+    // The boot scene's helpers.
+    Managed::ClassOf<cKeepAlive>();
+    Managed::ClassOf<cDisableMainCamera>();
+    Managed::ClassOf<cOpenPopup>();
+    Managed::ClassOf<cDebugSetsDisplay>();
+    Managed::ClassOf<cMeshesLoadingIndicator>();
     Managed::ClassOf<cTapToPlay>();
     // The runner's colliders and what they touch.
     Managed::ClassOf<eEvent>();

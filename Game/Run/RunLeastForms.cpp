@@ -1,4 +1,4 @@
-// The run's least forms: cLoadingScreen (its issue completes it in its own file).
+// The run's least form of cLoadingScreen (its issue completes it in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
@@ -30,11 +30,17 @@ void RegisterManagedClass(eFullsceenState*)
     Managed::ClassBuilder<eFullsceenState>(kGameAssemblyFileName, "", "eFullsceenState").Done();
 }
 
+void cLoadingScreen::Start()
+{
+    DontDestroyOnLoad(get_gameObject());
+}
+
 void cLoadingScreen::RegisterManagedClass()
 {
     using namespace Managed;
     ClassBuilder<cLoadingScreen>(kGameAssemblyFileName, "", "cLoadingScreen", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_WhiteScreen", &cLoadingScreen::m_WhiteScreen)
         .Field("m_State", &cLoadingScreen::m_State, kFieldPrivate | kFieldNotSerialized)
+        .Method<&cLoadingScreen::Start>("Start", kMethodPrivate)
         .Done();
 }
