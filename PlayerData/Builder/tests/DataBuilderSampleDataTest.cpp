@@ -1552,7 +1552,7 @@ protected:
         // display (4), the daily play popup its image, popup, button text and ten days (13), the
         // hub's daily challenge screen, its five days, letters display, ten letter texts and three
         // texts (20) and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 150u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 152u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

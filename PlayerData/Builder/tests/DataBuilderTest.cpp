@@ -240,7 +240,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114,
+                                       // the managers' new-item badges and the UI's hub actions
+                                       // (15400, 15401)
+                                       114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
