@@ -11,7 +11,9 @@
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -74,16 +76,30 @@ void BM_FourRunScoresCountingUp(benchmark::State& state)
                 world.Restart(i);
             display->Step(kRunScoreBenchFrame);
         }
+    // Each display has its text: the count-up formats and sets it.
+    state.counters["texts"] = double(world.m_Displays[0]->m_Text ? 1 : 0);
 }
 BENCHMARK(BM_FourRunScoresCountingUp);
 
 void BM_FormatFourNumbersDirectly(benchmark::State& state)
 {
+    // The same four count-ups (the counter's easing on the same clock), each frame's numbers
+    // formatted whether or not they changed.
     int32_t values[4] = {0, 0, 0, 0};
+    float timers[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     for (auto _ : state)
         for (int i = 0; i < 4; ++i)
         {
-            values[i] = values[i] + (kRunScoreBenchTargets[i] - values[i]) / 30000 + 1;
+            if (values[i] == kRunScoreBenchTargets[i])
+            {
+                values[i] = 0;
+                timers[i] = 0.0f;
+            }
+            timers[i] += kRunScoreBenchFrame;
+            const float t = std::min(timers[i] / 1000.0f, 1.0f);
+            values[i] = Managed::TruncateToInt32Saturated(values[i] + (double(kRunScoreBenchTargets[i]) - values[i]) * t);
+            if (std::abs(double(kRunScoreBenchTargets[i]) - values[i]) <= 1.0)
+                values[i] = kRunScoreBenchTargets[i];
             std::string text = Managed::FormatInt32(values[i], "#,##0");
             benchmark::DoNotOptimize(text);
         }
