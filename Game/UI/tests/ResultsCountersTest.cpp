@@ -19,6 +19,8 @@
 #include "Game/UI/ResultsCounters.h"
 #include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
+#include "Platform/TextComponents/TextComponents.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
 

@@ -8,6 +8,8 @@
 #include "Game/StoreFront/ContinueButtonChoice.h"
 #include "Game/UI/RunScreenHelpers.h"
 #include "Game/World/CameraManager.h"
+#include "Platform/TextComponents/TextComponents.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/UiLibrary/UI/Slider.h"
