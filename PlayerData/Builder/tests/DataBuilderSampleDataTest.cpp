@@ -1578,8 +1578,8 @@ protected:
         // groups (4), their seven pages' images and pages (14) and six titles (6); the HUD's six
         // buttons their raycasters, icons, counts and buttons (24) and seven bars their backs,
         // fills and bars (21); the in-run menu's object its menu and its three pages'
-        // transitions (4).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 257u);
+        // transitions (4); the managers' new-item badges and the UI's hub actions (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 259u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
