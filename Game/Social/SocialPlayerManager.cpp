@@ -208,6 +208,23 @@ void cSocialPlayerManager::RequestDatabaseUpload()
         m_bRequestDatabaseUpload = true;
 }
 
+void cSocialPlayerManager::UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex,
+                                         int additionalData)
+{
+    if (!OrvexEngine::Ref<cSocialPlayer>(m_Me) || leaderboardName == nullptr)
+        return;
+    bool changed = false;
+    if (score > m_Me->GetHighscore(leaderboardName))
+        changed = m_Me->SetHighscore(score, leaderboardName, additionalData, -1);
+    if (score > m_Me->GetScore(leaderboardName, historyIndex))
+    {
+        m_Me->ForceScoreUpdate(score, leaderboardName, historyIndex, additionalData, -1);
+        changed = true;
+    }
+    if (changed && m_Me->IsConnectedToSocialService(SOCIAL_FACEBOOK))
+        RequestDatabaseUpload();
+}
+
 bool cSocialPlayerManager::IsConnetedToFacebook() const
 {
     return m_Me != nullptr && m_Me->IsConnectedToSocialService(SOCIAL_FACEBOOK);
@@ -242,6 +259,7 @@ void cSocialPlayerManager::RegisterManagedClass()
         .Field("m_bRequestDatabaseUpload", &cSocialPlayerManager::m_bRequestDatabaseUpload,
                Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cSocialPlayerManager::RequestDatabaseUpload>("RequestDatabaseUpload")
+        .Method<&cSocialPlayerManager::UpdateMyScore>("UpdateMyScore")
         .Field("m_LeaderboardModes", &cSocialPlayerManager::m_LeaderboardModes, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Field("m_Players", &cSocialPlayerManager::m_Players, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cSocialPlayerManager::GetLeaderboardMode>("GetLeaderboardMode")

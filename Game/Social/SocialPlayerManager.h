@@ -78,6 +78,9 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     // the friends-score database client exists, else nothing.
     bool m_bRequestDatabaseUpload = false;
     void RequestDatabaseUpload();
+    // Records a score of mine (nothing without me): a better one becomes my high score on that
+    // leaderboard and my score of that week slot; with a Facebook account an upload is requested.
+    void UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex, int additionalData);
 
     // The weekly results: the leaderboards' modes and the known players in leaderboard order
     // (state that tests set until the leaderboards come).

@@ -1582,8 +1582,9 @@ protected:
         // transitions (4); the managers their character manager (1); the hub's play and missions buttons their images, buttons, button scripts
         // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
         // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
-        // drone buttons their buttons and button scripts (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 282u);
+        // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
+        // actions (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 284u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

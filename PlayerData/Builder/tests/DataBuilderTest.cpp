@@ -302,7 +302,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the in-run menu's object and transform, its three pages
                                        // (object, rect, canvas group, transition) and the menu
                                        // (15355 to 15369)
-                                       1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114};
+                                       1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114,
+                                       // the managers' new-item badges and the UI's hub actions
+                                       // (15900, 15901)
+                                       114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
