@@ -56,3 +56,12 @@ void cFacebookManager::RegisterManagedClass()
         .Method<&cFacebookManager::FBLogoutCallback>("FBLogoutCallback")
         .Done();
 }
+
+void cFacebookManager::GetAvatar(cSocialPlayerData*) {}
+
+bool cFacebookManager::ShareStory(Managed::StringObject*, Managed::StringObject*, Managed::StringObject*, Managed::StringObject*)
+{
+    return false;
+}
+
+void cFacebookManager::CallFBLogin() {}
