@@ -63,7 +63,9 @@
 #include "Game/Run/Weapon.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/Services/LocalNotificationManager.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/Services/RateMeManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/InGameMultiplierDisplay.h"
 #include "Game/UI/PopupBackground.h"
@@ -72,6 +74,7 @@
 #include "Game/UI/MysteryBoxInfoBox.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
+#include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/World/Bezier.h"
@@ -108,12 +111,15 @@
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/ContinueButtonChoice.h"
+#include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/NotificationManager.h"
@@ -170,6 +176,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cMagnetCollision>();
     Managed::ClassOf<ePerkType>();
     Managed::ClassOf<cInGameMultiplierDisplay>();
+    // The results page's counters and its score and currency steps.
+    Managed::ClassOf<eScoreType>();
+    Managed::ClassOf<cDisplayRunScore>();
+    Managed::ClassOf<cResultsUpdateScore>();
+    Managed::ClassOf<cResultsUpdateCurrency>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();
@@ -223,6 +234,11 @@ void RegisterGameClasses()
     Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cShowP4Version>();
     Managed::ClassOf<AdFrameworkManager>();
+    // The post-run prompts' least forms.
+    Managed::ClassOf<cRateMeRules_Brisko>();
+    Managed::ClassOf<cRateMeManager>();
+    Managed::ClassOf<cLocalNotificationManagerRules_Brisko>();
+    Managed::ClassOf<cLocalNotificationManager>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();
@@ -332,6 +348,9 @@ void RegisterGameClasses()
     Managed::ClassOf<sUnlockInfo>();
     Managed::ClassOf<cUnlockedItemManager>();
     Managed::ClassOf<cPopupNotEnoughGems>();
+    Managed::ClassOf<cEnableAllUIInput>();
+    Managed::ClassOf<cSuggestedPurchaseManager>();
+    Managed::ClassOf<cContinueButtonChoice>();
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();
     Managed::ClassOf<Quillon::sQueuedOrders>();

@@ -1,5 +1,6 @@
 #include "Game/Services/AnalyticsManager.h"
 
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
@@ -44,6 +45,18 @@ void cAnalyticsManager::LogEvent(Managed::StringObject* eventName, Managed::Arra
     LoggedEvents().push_back(AnalyticsEventOf(eventName, args));
 }
 
+void cAnalyticsManager::GiveCurrencyForFree(Managed::StringObject* currencyId, int32_t amount, Managed::StringObject* why)
+{
+    sLoggedEvent event;
+    event.m_Name = "Free IGC - " + AnalyticsText(currencyId);
+    event.m_HasAmount = true;
+    event.m_Amount = amount;
+    event.m_Pairs.emplace_back("Reason", AnalyticsText(why));
+    LoggedEvents().push_back(std::move(event));
+    if (Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance())
+        store->GiveItemForFree(currencyId, amount, why);
+}
+
 void cAnalyticsManager::RegisterManagedClass()
 {
     using namespace Managed;
@@ -53,5 +66,6 @@ void cAnalyticsManager::RegisterManagedClass()
         .StaticField("m_Instance", &cAnalyticsManager::s_Instance, kFieldPrivate)
         .Method<static_cast<WithAmount>(&cAnalyticsManager::LogEvent)>("LogEvent")
         .Method<static_cast<PairsOnly>(&cAnalyticsManager::LogEvent)>("LogEvent")
+        .Method<&cAnalyticsManager::GiveCurrencyForFree>("GiveCurrencyForFree")
         .Done();
 }

@@ -5,6 +5,7 @@
 
 #include "ScriptApi/EngineObjects.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,10 @@ struct cAnalyticsManager : OrvexEngine::MonoBehaviour
     // The pairs are alternating keys and values; a key without value gets "". Null texts read "".
     void LogEvent(Managed::StringObject* eventName, double amount, Managed::Array<Managed::StringObject*>* args);
     void LogEvent(Managed::StringObject* eventName, Managed::Array<Managed::StringObject*>* args);
+
+    // Logs "Free IGC - " + the currency id with the amount and the reason (pair "Reason"), then
+    // credits the currency through the store manager (nothing is credited without one).
+    void GiveCurrencyForFree(Managed::StringObject* currencyId, int32_t amount, Managed::StringObject* why);
 
     // Every event logged since the last clear, in order.
     static std::vector<sLoggedEvent>& LoggedEvents();

@@ -36,6 +36,11 @@ void cFacebookManager::FBLogoutCallback()
     Calls().push_back("FBLogoutCallback");
 }
 
+void cFacebookManager::ProcessLoginRewards()
+{
+    Calls().push_back("ProcessLoginRewards");
+}
+
 std::vector<std::string>& cFacebookManager::Calls()
 {
     static std::vector<std::string> s_Calls;
@@ -54,6 +59,7 @@ void cFacebookManager::RegisterManagedClass()
         .Method<&cFacebookManager::FBLoginCallback_Cancelled>("FBLoginCallback_Cancelled")
         .Method<&cFacebookManager::FBLoginCallback_Failed>("FBLoginCallback_Failed")
         .Method<&cFacebookManager::FBLogoutCallback>("FBLogoutCallback")
+        .Method<&cFacebookManager::ProcessLoginRewards>("ProcessLoginRewards")
         .Done();
 }
 

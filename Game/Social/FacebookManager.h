@@ -45,7 +45,10 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
                     Managed::StringObject* imageKey);
     void CallFBLogin();
 
-    // Each of the five calls above, written down in order ("OnInitComplete True", "FBLogoutCallback").
+    // The hub hands out the login rewards when the player comes back to it (the rewards come with
+    // the social network's screens).
+    void ProcessLoginRewards();
+    // Each of the six calls above, written down in order ("OnInitComplete True", "FBLogoutCallback").
     static std::vector<std::string>& Calls();
 
     static void RegisterManagedClass();

@@ -883,6 +883,23 @@ void cSocialPlayerManager::RequestDatabaseUpload()
         m_bRequestDatabaseUpload = true;
 }
 
+void cSocialPlayerManager::UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex,
+                                         int additionalData)
+{
+    if (m_Me == nullptr || leaderboardName == nullptr)
+        return;
+    bool changed = false;
+    if (score > m_Me->GetHighscore(leaderboardName))
+        changed = m_Me->SetHighscore(score, leaderboardName, additionalData, -1);
+    if (score > m_Me->GetScore(leaderboardName, historyIndex))
+    {
+        m_Me->ForceScoreUpdate(score, leaderboardName, historyIndex, additionalData, -1);
+        changed = changed || m_Me->GetScore(leaderboardName, historyIndex) == score; // only a slot I carry
+    }
+    if (changed && m_Me->IsConnectedToSocialService(SOCIAL_FACEBOOK))
+        RequestDatabaseUpload();
+}
+
 // ---- registration ----
 
 void cLeaderboardModes::RegisterManagedClass()
@@ -981,5 +998,6 @@ void cSocialPlayerManager::RegisterManagedClass()
         .Method<&M::ResetReceivedNewWeeklyHighscore>("ResetReceivedNewWeeklyHighscore")
         .Method<&M::ResetWeeklyHighscoreValues>("ResetWeeklyHighscoreValues")
         .Method<&M::RequestDatabaseUpload>("RequestDatabaseUpload")
+        .Method<&M::UpdateMyScore>("UpdateMyScore")
         .Done();
 }

@@ -190,6 +190,9 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     // the friends-score database client exists, else nothing.
     bool m_bRequestDatabaseUpload = false;
     void RequestDatabaseUpload();
+    // Records a score of mine (nothing without me): a better one becomes my high score on that
+    // leaderboard and my score of that week slot; with a Facebook account an upload is requested.
+    void UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex, int additionalData);
 
     static void RegisterManagedClass();
 };

@@ -1,7 +1,7 @@
 #pragma once
-// cInGameMultiplierDisplay: the in-run score multiplier display, in least form so far: its
-// instance and the multiplier gadget's start and stop, counted (the display's look comes with
-// the in-run HUD).
+// cInGameMultiplierDisplay: the in-run HUD's score multiplier icon, switched to its boosted form
+// while the multiplier gadget runs. The first instance survives scene loads; a later one removes
+// its object. The gadget's starts and stops are also counted.
 
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Ref.h"
@@ -10,6 +10,10 @@
 
 struct cInGameMultiplierDisplay : OrvexEngine::MonoBehaviour
 {
+    // Set in the scene: the normal and the boosted icon.
+    OrvexEngine::Ref<OrvexEngine::GameObject> m_Multiplier;
+    OrvexEngine::Ref<OrvexEngine::GameObject> m_MultiplierBoost;
+
     static inline OrvexEngine::Ref<cInGameMultiplierDisplay> m_Instance;
     static cInGameMultiplierDisplay* GetInstance() { return m_Instance ? m_Instance.Get() : nullptr; }
 
@@ -19,6 +23,7 @@ struct cInGameMultiplierDisplay : OrvexEngine::MonoBehaviour
     bool m_bActive = false;
 
     void Awake();
+    // Boosted icon on, normal icon off (each when set).
     void MultiplierActivated();
     void MultiplierDeactivated();
 

@@ -1,0 +1,9 @@
+#pragma once
+// What the least prompt managers (rate me, local notifications, suggested purchase) were asked,
+// in the order asked across all of them: the results page's post-run order is what callers rely
+// on, so one log holds it. Tests read and clear it. Main thread.
+
+#include <string>
+#include <vector>
+
+std::vector<std::string>& PromptCallLog();
