@@ -84,10 +84,14 @@ bool SocialPlayerImproveSlot(cSocialPlayerScores* slot, int score, int additiona
     return changed;
 }
 
-// The tie rule of both comparers.
-int SocialPlayerResolveTie(cSocialPlayer* x, cSocialPlayer* y, eEqualResult resolver)
+} // namespace
+
+int SocialPlayerOrder(int xValue, int yValue, const cSocialPlayer* x, const cSocialPlayer* y, const cSocialPlayer* me,
+                      eEqualResult resolver, bool descending)
 {
-    const cSocialPlayer* me = SocialPlayerManagerOrRaise()->m_Me;
+    const int a = descending ? yValue : xValue, b = descending ? xValue : yValue;
+    if (a != b)
+        return a < b ? -1 : 1;
     switch (resolver)
     {
     case ME_FIRST:
@@ -99,12 +103,8 @@ int SocialPlayerResolveTie(cSocialPlayer* x, cSocialPlayer* y, eEqualResult reso
     }
 }
 
-int SocialPlayerCompareValues(int xValue, int yValue, bool descending)
+namespace
 {
-    const int a = descending ? yValue : xValue, b = descending ? xValue : yValue;
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 const char* SocialServiceMemberName(eSocialType socialType)
 {
     switch (socialType)
@@ -605,9 +605,8 @@ int SortByLeaderboardScoreHelper::Compare(cSocialPlayer* x, cSocialPlayer* y) co
     if (x == nullptr || y == nullptr)
         Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException,
                                              "Object reference not set to an instance of an object"));
-    const int order = SocialPlayerCompareValues(x->GetScore(m_SortLeaderboardName, m_SortHistoryIndex),
-                                                y->GetScore(m_SortLeaderboardName, m_SortHistoryIndex), m_SortDescending);
-    return order != 0 ? order : SocialPlayerResolveTie(x, y, m_SortEqualResolver);
+    return SocialPlayerOrder(Value(x), Value(y), x, y, SocialPlayerManagerOrRaise()->m_Me, m_SortEqualResolver,
+                             m_SortDescending);
 }
 
 SortByAllTimeHighscoreHelper* SortByAllTimeHighscoreHelper::New(Managed::StringObject* leaderboardName,
@@ -628,9 +627,8 @@ int SortByAllTimeHighscoreHelper::Compare(cSocialPlayer* x, cSocialPlayer* y) co
     if (x == nullptr || y == nullptr)
         Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException,
                                              "Object reference not set to an instance of an object"));
-    const int order = SocialPlayerCompareValues(x->GetHighscore(m_SortLeaderboardName),
-                                                y->GetHighscore(m_SortLeaderboardName), m_SortDescending);
-    return order != 0 ? order : SocialPlayerResolveTie(x, y, m_SortEqualResolver);
+    return SocialPlayerOrder(Value(x), Value(y), x, y, SocialPlayerManagerOrRaise()->m_Me, m_SortEqualResolver,
+                             m_SortDescending);
 }
 
 // ---- registration ----

@@ -168,6 +168,11 @@ private:
     void StoreAccount(eSocialType socialType, cSocialPlayerData* data);
 };
 
+// The order of both comparers for two players whose sort values are known: negative when x goes
+// first, positive when y does, 0 when equal (values first, then the tie rule about me).
+int SocialPlayerOrder(int xValue, int yValue, const cSocialPlayer* x, const cSocialPlayer* y, const cSocialPlayer* me,
+                      eEqualResult resolver, bool descending);
+
 // Negative when x goes first, positive when y does, 0 when equal.
 struct SortByLeaderboardScoreHelper : Managed::ObjectHeader
 {
@@ -179,6 +184,8 @@ struct SortByLeaderboardScoreHelper : Managed::ObjectHeader
     static SortByLeaderboardScoreHelper* New(Managed::StringObject* leaderboardName, int historyIndex,
                                              eEqualResult equalResolver, bool descending);
     int Compare(cSocialPlayer* x, cSocialPlayer* y) const;
+    // The value a player is sorted by.
+    int Value(const cSocialPlayer* player) const { return player->GetScore(m_SortLeaderboardName, m_SortHistoryIndex); }
 
     static void RegisterManagedClass();
 };
@@ -192,6 +199,7 @@ struct SortByAllTimeHighscoreHelper : Managed::ObjectHeader
     static SortByAllTimeHighscoreHelper* New(Managed::StringObject* leaderboardName, eEqualResult equalResolver,
                                              bool descending);
     int Compare(cSocialPlayer* x, cSocialPlayer* y) const;
+    int Value(const cSocialPlayer* player) const { return player->GetHighscore(m_SortLeaderboardName); }
 
     static void RegisterManagedClass();
 };

@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 cSocialPlayerManager* cSocialPlayerManager::s_Instance = nullptr;
@@ -75,14 +76,31 @@ bool SocialManagerRemove(SocialManagerPlayers* list, const cSocialPlayer* player
     return false;
 }
 
-// List.Sort with a comparer: an unstable in-place sort, as the class library's introsort is.
+// List.Sort with one of the comparers: an unstable in-place sort, as the class library's introsort
+// is. Each player's value is read once, not once per comparison; the order is the comparer's.
+using SocialManagerKeyed = std::vector<std::pair<int, cSocialPlayer*>>; // value, player
+
+// `sorted`, when given, receives the players in their new order with the values they were sorted by.
 template <typename Comparer>
-void SocialManagerSort(SocialManagerPlayers* list, const Comparer* comparer)
+void SocialManagerSort(SocialManagerPlayers* list, const Comparer* comparer, const cSocialPlayer* me,
+                       SocialManagerKeyed* sorted = nullptr)
 {
-    if (list == nullptr || list->m_Size < 2)
+    if (list == nullptr)
         return;
     auto** items = reinterpret_cast<cSocialPlayer**>(list->m_Items->Data());
-    std::sort(items, items + list->m_Size, [comparer](cSocialPlayer* x, cSocialPlayer* y) { return comparer->Compare(x, y) < 0; });
+    SocialManagerKeyed local; // the players stay held by the list meanwhile
+    SocialManagerKeyed& keyed = sorted != nullptr ? *sorted : local;
+    keyed.clear();
+    keyed.reserve(static_cast<size_t>(list->m_Size));
+    for (int i = 0; i < list->m_Size; ++i)
+        keyed.emplace_back(comparer->Value(items[i]), items[i]);
+    const eEqualResult resolver = comparer->m_SortEqualResolver;
+    const bool descending = comparer->m_SortDescending;
+    std::sort(keyed.begin(), keyed.end(), [&](const auto& x, const auto& y) {
+        return x.second != y.second && SocialPlayerOrder(x.first, y.first, x.second, y.second, me, resolver, descending) < 0;
+    });
+    for (int i = 0; i < list->m_Size; ++i)
+        items[i] = keyed[static_cast<size_t>(i)].second;
     ++list->m_Version;
 }
 
@@ -186,11 +204,11 @@ sPreviousResultScores* sPreviousResultScores::New(cSocialPlayer* player, int sco
     return row;
 }
 
-sPreviousResults* sPreviousResults::New(bool init)
+sPreviousResults* sPreviousResults::New(bool init, int capacity)
 {
     auto* week = static_cast<sPreviousResults*>(Managed::ObjectNewConstructed(Managed::ClassOf<sPreviousResults>()));
     if (init)
-        week->m_WeekResults = SocialManagerNewList<sPreviousResultScores*>(4);
+        week->m_WeekResults = SocialManagerNewList<sPreviousResultScores*>(capacity);
     return week;
 }
 
@@ -702,24 +720,25 @@ void cSocialPlayerManager::ResetWeeklyResultsIndex(Managed::StringObject* leader
 
 void cSocialPlayerManager::SortListByScore(Managed::StringObject* leaderboardName, int historyIndex, eEqualResult equalResolver)
 {
-    SocialManagerSort(m_SocialPlayers, cSocialPlayer::SortByLeaderboardScore(leaderboardName, historyIndex, equalResolver, true));
+    SocialManagerSort(m_SocialPlayers, cSocialPlayer::SortByLeaderboardScore(leaderboardName, historyIndex, equalResolver, true),
+                      m_Me);
 }
 
 void cSocialPlayerManager::SortListByAllTimeHighScore(Managed::StringObject* leaderboardName, eEqualResult equalResolver)
 {
-    SocialManagerSort(m_SocialPlayers, cSocialPlayer::SortByAllTimeHighscore(leaderboardName, equalResolver, true));
+    SocialManagerSort(m_SocialPlayers, cSocialPlayer::SortByAllTimeHighscore(leaderboardName, equalResolver, true), m_Me);
 }
 
 void cSocialPlayerManager::SortGlobalListByScore(Managed::StringObject* leaderboardName, int historyIndex,
                                                  eEqualResult equalResolver)
 {
     SocialManagerSort(m_GlobalSocialPlayers,
-                      cSocialPlayer::SortByLeaderboardScore(leaderboardName, historyIndex, equalResolver, true));
+                      cSocialPlayer::SortByLeaderboardScore(leaderboardName, historyIndex, equalResolver, true), m_Me);
 }
 
 void cSocialPlayerManager::SortGlobalListByAllTimeHighScore(Managed::StringObject* leaderboardName, eEqualResult equalResolver)
 {
-    SocialManagerSort(m_GlobalSocialPlayers, cSocialPlayer::SortByAllTimeHighscore(leaderboardName, equalResolver, true));
+    SocialManagerSort(m_GlobalSocialPlayers, cSocialPlayer::SortByAllTimeHighscore(leaderboardName, equalResolver, true), m_Me);
 }
 
 // ---- weekly processing ----
@@ -738,6 +757,7 @@ void cSocialPlayerManager::ProcessPreviousWeeklyLeaderboards(int processWeeksFro
     SetHasReceivedNewWeeklyHighscore(m_Me, -1);
 
     int64_t from = processWeeksFrom;
+    SocialManagerKeyed sorted;
     for (int m = 0; m < GetNumberOfLeaderboardModes(); ++m)
     {
         cLeaderboardModes* mode = SocialManagerAt(m_LeaderboardModes, m);
@@ -766,20 +786,20 @@ void cSocialPlayerManager::ProcessPreviousWeeklyLeaderboards(int processWeeksFro
                 Managed::DictionarySet(m_WeeklyResults, name, value);
             }
             auto* results = static_cast<SocialManagerWeeks*>(value);
-            SortListByScore(name, w, ME_FIRST);
-            // The Facebook players in sorted order, walked once (not index by index).
+            // SortListByScore (name, w, ME_FIRST), keeping the scores it sorted by; the Facebook
+            // players are then walked once in that order (not counted out index by index).
+            SocialManagerSort(m_SocialPlayers, cSocialPlayer::SortByLeaderboardScore(name, w, ME_FIRST, true), m_Me, &sorted);
             bool meThisWeek = false;
-            for (int i = 0; i < GetNumberOfSocialPlayers(); ++i)
+            for (const auto& [score, player] : sorted)
             {
-                cSocialPlayer* player = SocialManagerAt(m_SocialPlayers, i);
                 if (!player->IsConnectedToSocialService(SOCIAL_FACEBOOK))
                     continue;
-                const int score = player->GetScore(name, w);
                 if (score <= 0)
                     continue;
                 while (results->m_Size < w)
                 {
-                    sPreviousResults* week = sPreviousResults::New(true);
+                    // Room for every player's row: the list does not grow row by row.
+                    sPreviousResults* week = sPreviousResults::New(true, GetNumberOfSocialPlayers());
                     Managed::ListAdd(results, &week);
                 }
                 sPreviousResultScores* row = sPreviousResultScores::New(player, score);

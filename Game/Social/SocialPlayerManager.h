@@ -55,7 +55,8 @@ struct sPreviousResults : Managed::ObjectHeader
 {
     Managed::List<sPreviousResultScores*>* m_WeekResults = nullptr; // made only with init
 
-    static sPreviousResults* New(bool init);
+    // capacity: the rows the list makes room for at first.
+    static sPreviousResults* New(bool init, int capacity = 4);
     static void RegisterManagedClass();
 };
 

@@ -188,3 +188,14 @@ TEST_F(SimplerAESTest, KeyAndVectorComeOnlyFromTheBundlesSettings)
         << "a refused configuration leaves no key behind";
 }
 } // namespace
+
+namespace
+{
+TEST_F(SimplerAESTest, TheSamplesBundleConfiguresTheCipher)
+{
+    Foundation::Bundle::Main().SetPath(std::string(ORVEX_SAMPLE_SOURCES) + "/../Bundle");
+    Quillon::SimplerAES* aes = Cipher();
+    Managed::StringObject* encrypted = aes->Encrypt(Managed::StringNew("G:1234567"));
+    EXPECT_EQ(Managed::StringToUTF8(aes->Decrypt(encrypted)), "G:1234567");
+}
+} // namespace
