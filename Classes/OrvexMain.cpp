@@ -282,6 +282,8 @@ void PrintPlayerUsage(FILE* out)
                  "  -data <folder>               the player data folder (default: <bundle>/Data); its\n"
                  "                               parent holds the built-in resources' \"Data\" folder\n"
                  "  -device <file>               device facts from a settings file\n"
+                 "  -level <name>                a level of the build that replaces the first scene before\n"
+                 "                               the first frame\n"
                  "  -frames <count>              run that many frames, free running (no waiting for refreshes)\n"
                  "  -frame-time <seconds>        each frame advances the engine's clock by that much (more than\n"
                  "                               0, at most 1), whatever the wall clock says\n"
@@ -316,13 +318,14 @@ bool ApplyPlayerOptions(int argc, char** argv)
     SetDrivenScreenshot(kDefaultScreenshotFile, 1);
     UIKit::SetDeskWindowEnabled(false);
     UIKit::SetDeskKeyHandler(nullptr);
+    PlayerSetStartLevel(nullptr);
     std::string screenshot = kDefaultScreenshotFile;
     std::string audioOutput;
     long factor = 1;
     bool window = false;
     bool framesGiven = false;
     static const char* const kValueOptions[] = {"-bundle", "-device", "-frames", "-frame-time", "-screenshot",
-                                                "-screenshot-factor", "-output", "-data", "-audio-output"};
+                                                "-screenshot-factor", "-output", "-data", "-audio-output", "-level"};
     for (int i = 1; i < argc; ++i)
     {
         const char* option = argv[i];
@@ -371,6 +374,15 @@ bool ApplyPlayerOptions(int argc, char** argv)
                 std::fprintf(stderr, "The device settings %s could not be read: %s\n", value, error.c_str());
                 return false;
             }
+        }
+        else if (std::strcmp(option, "-level") == 0)
+        {
+            if (*value == '\0')
+            {
+                std::fprintf(stderr, "-level needs a level name\n");
+                return false;
+            }
+            PlayerSetStartLevel(value);
         }
         else if (std::strcmp(option, "-frames") == 0)
         {

@@ -32,6 +32,7 @@
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/BootSceneHelpers.h"
 #include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
@@ -56,6 +57,7 @@
 #include "Game/Run/CratePoints.h"
 #include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/ShootingManager.h"
+#include "Game/Run/RunSceneHelpers.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/StateLog.h"
 #include "Game/Run/TutorialManager.h"
@@ -77,6 +79,10 @@
 #include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/ScrollBoxSnap.h"
+#include "Game/UI/UITabs.h"
+#include "Game/UI/UITextAndEffects.h"
 #include "Game/World/Bezier.h"
 #include "Game/World/Blur.h"
 #include "Game/World/PostEffectsBase.h"
@@ -199,9 +205,23 @@ void RegisterGameClasses()
     Managed::ClassOf<cShootingDestructible>();
     Managed::ClassOf<cCratePoints>();
     Managed::ClassOf<cEasyMenu>();
+    Managed::ClassOf<cIngameButton>();
+    Managed::ClassOf<cIngameProgressBar>();
+    Managed::ClassOf<cHUDFPS>();
     Managed::ClassOf<cStartCounter>();
+    Managed::ClassOf<cStartCounterImageScale>();
+    Managed::ClassOf<e321GO>();
+    Managed::ClassOf<cStartCounterImageScale::eImage>();
     Managed::ClassOf<cTutorialManager>();
+    Managed::ClassOf<EnableCameraDepthInForward>();
+    Managed::ClassOf<cParticleSystemIgnoreTimeScale>();
     Managed::ClassOf<cLoadingScreen>();
+    // The boot scene's helpers.
+    Managed::ClassOf<cKeepAlive>();
+    Managed::ClassOf<cDisableMainCamera>();
+    Managed::ClassOf<cOpenPopup>();
+    Managed::ClassOf<cDebugSetsDisplay>();
+    Managed::ClassOf<cMeshesLoadingIndicator>();
     Managed::ClassOf<cTapToPlay>();
     // The runner's colliders and what they touch.
     Managed::ClassOf<eEvent>();
@@ -473,4 +493,18 @@ void RegisterGameClasses()
     Managed::ClassOf<cFacebookWelcomeNotification>();
     Managed::ClassOf<cDailyChallengeNotification>();
     Managed::ClassOf<cNotificationManager>();
+    // The menus' controls: tabs, slide toggles, the button script, snapping lists, and the text,
+    // fade and gradient helpers.
+    Managed::ClassOf<cUITab>();
+    Managed::ClassOf<cUITabManager>();
+    Managed::ClassOf<cUISlideToggle>();
+    Managed::ClassOf<cButton>();
+    Managed::ClassOf<cScrollBoxSnap>();
+    Managed::ClassOf<cScrollBoxApplySettings>();
+    Managed::ClassOf<cTextValue>();
+    Managed::ClassOf<cUITextMeshProCenter>();
+    Managed::ClassOf<cUITransition>();
+    Managed::ClassOf<cGradient>();
+    Managed::ClassOf<cCanvasGroupSetup>();
+    Managed::ClassOf<cGadgetLockIcon>();
 }

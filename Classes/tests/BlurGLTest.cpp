@@ -95,7 +95,7 @@ protected:
         fs::remove_all(s_Root);
         fs::create_directories(s_Root / "plain");
         fs::create_directories(s_Root / "blurred");
-        const char* options = "-frame-time 0.02 -frames 30 -screenshot frame.png";
+        const char* options = "-level ProbeScene -frame-time 0.02 -frames 30 -screenshot frame.png";
         s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root / "plain", ORVEX_SAMPLE_SOURCES, options,
                                                           "frame.png", s_Plain);
         if (!s_Problem.empty())

@@ -103,7 +103,7 @@ protected:
         text.replace(at, active.size(), "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": false");
         std::ofstream(mainData, std::ios::binary | std::ios::trunc) << text;
         s_Shot = s_Root / "output" / "first-scene.png";
-        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, sources, "-frames 3 -screenshot first-scene.png",
+        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, sources, "-level ProbeScene -frames 3 -screenshot first-scene.png",
                                                           "first-scene.png", s_Frame);
     }
 

@@ -37,7 +37,7 @@ protected:
         fs::create_directories(s_Root);
         s_Shot = s_Root / "output" / "hub.png";
         s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, ORVEX_SAMPLE_SOURCES,
-                                                          "-frame-time 0.02 -frames 30 -screenshot hub.png",
+                                                          "-level ProbeScene -frame-time 0.02 -frames 30 -screenshot hub.png",
                                                           "hub.png", s_Frame);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }

@@ -811,6 +811,8 @@ public:
     checks.push_back(std::make_unique<StoreStartCheck>());
     checks.push_back(std::make_unique<StoreSyncCheck>());
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    // The checks look at the engine's probe scene, which replaces the boot scene at once.
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     int frames = 0;
     for (const auto& check : checks)
@@ -865,10 +867,18 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
     for (int list : {int(kStaticRenderers), int(kDynamicRenderers)})
     {
         const IndexList& visible = results.visibleLists[list];
-        record.visible += visible.size;
         for (int32_t k = 0; k < visible.size; ++k)
-            if (parameters.renderers[list].nodes[visible.indices[k]].renderer == record.watched)
+        {
+            BaseRenderer* renderer = parameters.renderers[list].nodes[visible.indices[k]].renderer;
+            if (renderer == record.watched)
                 record.watchedVisible = true;
+            // A live particle system's bounds follow its particles from frame to frame (the
+            // fountain's first ones come only after a tenth of a second), whatever the portal.
+            if (auto* shown = dynamic_cast<Renderer*>(renderer);
+                shown != nullptr && std::strcmp(shown->GetClassName(), "ParticleSystemRenderer") == 0)
+                continue;
+            ++record.visible;
+        }
     }
 }
 
@@ -883,6 +893,7 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
     // On the fixed clock: the particles in view move by the frame's time, so on the machine's
     // clock a slow frame could take one of them out of view as the portal closes.
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     GlobalCallbacks::Get().afterCulling.Register(&RecordPortalCulling);
     auto frame = []
@@ -922,7 +933,9 @@ void RecordPortalCulling(SceneCullingParameters& parameters, CullResults& result
         portal->SetOpen(true);
         frame();
         if (!PortalCulling().watchedVisible || PortalCulling().visible != open.visible)
-            fail("reopened, the far box is not back");
+            fail("reopened, the far box is not back: the camera sees " + std::to_string(PortalCulling().visible) +
+                 " renderers besides particle systems (open: " + std::to_string(open.visible) + ")" +
+                 (PortalCulling().watchedVisible ? ", the far box among them" : ""));
     }
     GlobalCallbacks::Get().afterCulling.Unregister(&RecordPortalCulling);
     std::fprintf(stderr, "%s",
@@ -952,6 +965,7 @@ void CountedPhysics2DFixedStep()
 {
     std::string problems;
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     std::vector<Object*> gameObjects;
     FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
@@ -1020,6 +1034,7 @@ void PendulumPhysics2DFixedStep()
 [[noreturn]] void BootInProcessAndFollowThePendulum(const fs::path& bundle)
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     std::vector<Object*> gameObjects;
     FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
@@ -1059,6 +1074,7 @@ void PendulumPhysics2DFixedStep()
 [[noreturn]] void BootInProcessAndTapTheScreen(const fs::path& bundle)
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     auto frames = [](int count)
     {
@@ -1110,6 +1126,7 @@ void PendulumPhysics2DFixedStep()
 [[noreturn]] void BootInProcessOnTheLargePhoneAndReadTheCanvasScale(const fs::path& bundle, const fs::path& deviceFile)
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle, deviceFile);
     for (int i = 0; i < 2; ++i)
     {
@@ -1169,6 +1186,7 @@ void TapInProcessBoot(UIKit::View& view, const ScreenManager& screen, Vector3f o
 [[noreturn]] void BootInProcessAndTapTheCrate(const fs::path& bundle)
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     for (int i = 0; i < 3; ++i)
         StepInProcessBootFrame();
@@ -1213,6 +1231,7 @@ void TapInProcessBoot(UIKit::View& view, const ScreenManager& screen, Vector3f o
 [[noreturn]] void BootInProcessAndTapTheButton(const fs::path& bundle)
 {
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    PlayerSetStartLevel("ProbeScene");
     StartInProcessBoot(bundle);
     for (int i = 0; i < 3; ++i)
         StepInProcessBootFrame();
@@ -1277,23 +1296,27 @@ protected:
     static fs::path DeviceFile() { return s_Root / "device.txt"; }
 
     // A bundle whose "Data" the builder wrote from a copy of the sample sources with each
-    // (from, to) text replaced in mainData.json; empty when the build failed.
+    // (from, to) text replaced in mainData.json, or else in the probe scene's level2.json; empty
+    // when the build failed.
     static fs::path BuildBundle(const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits)
     {
         const fs::path sources = s_Root / (name + "-sources");
         fs::copy(fs::path(ORVEX_SAMPLE_SOURCES), sources, fs::copy_options::recursive);
         std::string mainData = ReadText(sources / "mainData.json");
+        std::string probeScene = ReadText(sources / "level2.json");
         for (const auto& [from, to] : edits)
         {
-            const size_t at = mainData.find(from);
+            std::string& text = mainData.find(from) != std::string::npos ? mainData : probeScene;
+            const size_t at = text.find(from);
             if (at == std::string::npos)
             {
-                ADD_FAILURE() << "the sample's mainData.json has no " << from;
+                ADD_FAILURE() << "the sample's mainData.json and level2.json have no " << from;
                 return {};
             }
-            mainData.replace(at, from.size(), to);
+            text.replace(at, from.size(), to);
         }
         std::ofstream(sources / "mainData.json", std::ios::binary | std::ios::trunc) << mainData;
+        std::ofstream(sources / "level2.json", std::ios::binary | std::ios::trunc) << probeScene;
         const fs::path bundle = s_Root / name;
         const PlayerRunResult built = RunDataBuilder(sources, bundle);
         if (built.status != 0)
@@ -1304,10 +1327,13 @@ protected:
         return bundle;
     }
 
-    // The player on a bundle, headless, with the output folder beside it.
+    // The player on a bundle, headless, with the output folder beside it, in the engine's probe
+    // scene: it replaces the game's boot scene before the first frame, whose kept objects (the
+    // managers, the store, the UI) stay.
     static PlayerRunResult RunPlayer(const fs::path& bundle, const std::string& options)
     {
-        return RunHeadlessPlayer(bundle, OutputFolder(bundle), "-device " + ShellQuote(DeviceFile().string()) + " " + options);
+        return RunHeadlessPlayer(bundle, OutputFolder(bundle),
+                                 "-level ProbeScene -device " + ShellQuote(DeviceFile().string()) + " " + options);
     }
 
     static fs::path OutputFolder(const fs::path& bundle) { return bundle.string() + "-output"; }
@@ -1716,7 +1742,7 @@ TEST_F(PlayerBootTest, RelativeFoldersOnTheCommandLineWork)
                                                 ShellQuote(PlayerUserFoldersRoot(s_Root / "relative-output").string()) + " " +
                                                 ShellQuote(ORVEX_PLAYER) +
                                      " -batchmode automated -bundle " + ShellQuote(relative.string()) +
-                                     " -output relative-output -frames 2 -screenshot rel.png -device " +
+                                     " -level ProbeScene -output relative-output -frames 2 -screenshot rel.png -device " +
                                      ShellQuote(DeviceFile().string()));
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Boot: Start"), 1) << run.output;
@@ -1742,7 +1768,7 @@ TEST_F(PlayerBootTest, TheFocusMessageFollowsTheBuildVersion)
 TEST_F(PlayerBootTest, AScriptClearingTheQuitRequestCannotStopAForcedQuit)
 {
     // The sample writes the field out, switched off.
-    const bool asBool = ReadText(fs::path(ORVEX_SAMPLE_SOURCES) / "mainData.json").find("\"m_KeepRunning\": false") !=
+    const bool asBool = ReadText(fs::path(ORVEX_SAMPLE_SOURCES) / "level2.json").find("\"m_KeepRunning\": false") !=
                         std::string::npos;
     const fs::path keep = BuildBundle("keep", {asBool ? std::pair<std::string, std::string>{"\"m_KeepRunning\": false",
                                                                                           "\"m_KeepRunning\": true"}
@@ -1759,7 +1785,7 @@ TEST_F(PlayerBootTest, HelpListsThePlayersOptions)
     const PlayerRunResult run = RunShellCommand(ShellQuote(ORVEX_PLAYER) + " --help");
     EXPECT_EQ(run.status, 0);
     for (const char* option :
-         {"-frames", "-frame-time", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output"})
+         {"-frames", "-frame-time", "-screenshot", "-screenshot-factor", "-output", "-data", "-audio-output", "-level"})
         EXPECT_NE(run.output.find(std::string("  ") + option + " "), std::string::npos) << option;
 }
 

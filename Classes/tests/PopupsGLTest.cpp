@@ -86,7 +86,7 @@ protected:
             return;
         s_Shot = s_Root / "output" / "popup.png";
         s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, sources,
-                                                          "-frame-time 0.05 -frames 130 -screenshot popup.png",
+                                                          "-level ProbeScene -frame-time 0.05 -frames 130 -screenshot popup.png",
                                                           "popup.png", s_Frame);
     }
     static void TearDownTestSuite() { fs::remove_all(s_Root); }

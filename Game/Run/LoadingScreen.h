@@ -35,6 +35,8 @@ struct cLoadingScreen : OrvexEngine::MonoBehaviour
     eFullsceenState m_State = eFullsceenState::LOADING_STORE_INITIALISE;
 
     void SetState(eFullsceenState state) { m_State = state; }
+    // Keeps the overlay across scene loads: it lives from the boot scene on.
+    void Start();
 
     static void RegisterManagedClass();
 };

@@ -29,3 +29,8 @@ void RunCallLogEnable(bool enable)
 {
     g_RunCallLogEnabled = enable;
 }
+
+bool RunCallLogEnabled()
+{
+    return g_RunCallLogEnabled;
+}

@@ -11,3 +11,5 @@ std::vector<std::string>& RunCallLog();
 void RunCallLogAdd(const char* call);
 void RunCallLogAdd(std::string call);
 void RunCallLogEnable(bool enable);
+// Whether calls are written down (callers skip building the text when not).
+bool RunCallLogEnabled();

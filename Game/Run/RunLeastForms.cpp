@@ -1,18 +1,14 @@
-// The run's least forms: cEasyMenu, cStartCounter, cTutorialManager and
-// cLoadingScreen (their issues complete each in its own file).
+// The run's least form of cLoadingScreen (its issue completes it in its own file).
 #include "Game/GameClasses.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterPerkManager.h"
-#include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/InputManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/ShootingManager.h"
-#include "Game/Run/StartCounter.h"
-#include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraManager.h"
@@ -26,240 +22,16 @@
 #include <cstdio>
 #include <string>
 
-namespace
-{
-const char* RunLeastFormsBool(bool value)
-{
-    return value ? "true" : "false";
-}
-} // namespace
-
-// cEasyMenu
-
-void RegisterManagedClass(eButton*)
-{
-    Managed::ClassBuilder<eButton>(kGameAssemblyFileName, "", "eButton").Done();
-}
-
-void RegisterManagedClass(eProgressBar*)
-{
-    Managed::ClassBuilder<eProgressBar>(kGameAssemblyFileName, "", "eProgressBar").Done();
-}
-
-void cEasyMenu::Awake()
-{
-    if (GetInstance() == nullptr)
-        m_Instance = this;
-    else if (GetInstance() != this)
-        DestroyImmediate(get_gameObject());
-}
-
-namespace
-{
-std::string RunLeastFormsButtonCall(const char* name, eButton button, std::optional<int32_t> value)
-{
-    std::string call = std::string("cEasyMenu.") + name + " " + std::to_string(static_cast<int32_t>(button));
-    if (value)
-        call += " " + std::to_string(*value);
-    return call;
-}
-} // namespace
-
-void cEasyMenu::ShowButton(eButton button, std::optional<int32_t> value)
-{
-    RunCallLogAdd(RunLeastFormsButtonCall("ShowButton", button, value));
-}
-
-void cEasyMenu::HideButton(eButton button, std::optional<int32_t> value)
-{
-    RunCallLogAdd(RunLeastFormsButtonCall("HideButton", button, value));
-}
-
-void cEasyMenu::ShowBar(eProgressBar bar)
-{
-    RunCallLogAdd("cEasyMenu.ShowBar " + std::to_string(static_cast<int32_t>(bar)));
-}
-
-void cEasyMenu::HideBar(eProgressBar bar)
-{
-    RunCallLogAdd("cEasyMenu.HideBar " + std::to_string(static_cast<int32_t>(bar)));
-}
-
-void cEasyMenu::UpdateBar(eProgressBar bar, float value)
-{
-    const int32_t index = static_cast<int32_t>(bar);
-    if (index >= 0 && index < static_cast<int32_t>(eProgressBar::COUNT))
-        m_BarValues[index] = value;
-    char fill[32];
-    std::snprintf(fill, sizeof fill, "%.2f", static_cast<double>(value));
-    RunCallLogAdd("cEasyMenu.UpdateBar " + std::to_string(static_cast<int32_t>(bar)) + " " + fill);
-}
-
-void cEasyMenu::UpdatedText_Value(eButton button, int32_t value)
-{
-    RunCallLogAdd(RunLeastFormsButtonCall("UpdatedText_Value", button, value));
-}
-
-void cEasyMenu::ShowInGame()
-{
-    RunCallLogAdd("cEasyMenu.ShowInGame");
-}
-
-void cEasyMenu::ButtonPlayPressed()
-{
-    RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
-    cGameManager* game = cGameManager::GetInstance();
-    cUIManager* ui = cUIManager::GetInstance();
-    if (game == nullptr || ui == nullptr || !ui->m_bLoaded || !ui->IsPageVisible(Managed::StringNew("HUB")))
-        return;
-    if (game->m_FullScreenUI && game->m_FullScreenUI->m_State != eFullsceenState::IDLE)
-        return;
-    game->StartIntroRun();
-}
-
-void cEasyMenu::ResetGame()
-{
-    RunCallLogAdd("cEasyMenu.ResetGame");
-}
-
-void cEasyMenu::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cEasyMenu>(kGameAssemblyFileName, "", "cEasyMenu", ClassOf<OrvexEngine::MonoBehaviour>())
-        .StaticField("m_Instance", &cEasyMenu::m_Instance, kFieldPrivate)
-        .Method<&cEasyMenu::Awake>("Awake", kMethodPrivate)
-        .Method<&cEasyMenu::ShowInGame>("ShowInGame")
-        .Method<&cEasyMenu::ResetGame>("ResetGame")
-        .Method<&cEasyMenu::ButtonPlayPressed>("ButtonPlayPressed")
-        .Done();
-}
-
-// cStartCounter
-
-void cStartCounter::Start()
-{
-    if (cGameManager* game = cGameManager::GetInstance())
-        game->m_StartCounter = this;
-}
-
-void cStartCounter::StartCounter(bool bGamePaused, bool gameStart)
-{
-    RunCallLogAdd(std::string("cStartCounter.StartCounter ") + RunLeastFormsBool(bGamePaused) + " " +
-                  RunLeastFormsBool(gameStart));
-    // No count yet: a resume ends at once, unpausing the game as the count's end does.
-    if (bGamePaused)
-        if (cGameManager* game = cGameManager::GetInstance())
-            game->SetPause(false);
-}
-
-void cStartCounter::CancelCounter()
-{
-    RunCallLogAdd("cStartCounter.CancelCounter");
-}
-
-void cStartCounter::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cStartCounter>(kGameAssemblyFileName, "", "cStartCounter", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Method<&cStartCounter::Start>("Start", kMethodPrivate)
-        .Method<&cStartCounter::StartCounter>("StartCounter")
-        .Method<&cStartCounter::CancelCounter>("CancelCounter")
-        .Done();
-}
-
-// cTutorialManager
-
-void RegisterManagedClass(cTutorialManager::eStage*)
-{
-    Managed::ClassBuilder<cTutorialManager::eStage>(kGameAssemblyFileName, "", "cTutorialManager/eStage", nullptr,
-                                                      Managed::kTypeAttrPublic | Managed::kTypeAttrSealed).Done();
-}
-
-void RegisterManagedClass(cTutorialManager::eInput*)
-{
-    Managed::ClassBuilder<cTutorialManager::eInput>(kGameAssemblyFileName, "", "cTutorialManager/eInput", nullptr,
-                                                      Managed::kTypeAttrPublic | Managed::kTypeAttrSealed).Done();
-}
-
-void cTutorialManager::GetSetItems(cSetItemList**, int32_t)
-{
-}
-
-bool cTutorialManager::WasLastSectionPlaced()
-{
-    if (!m_bTutorialSectionPlacement || !m_bTutorialEnabled || m_SectionOrder == nullptr ||
-        m_CurrentSectionNumber < m_SectionOrder->m_Length)
-        return false;
-    m_bTutorialSectionPlacement = false;
-    return true;
-}
-
-void cTutorialManager::PrepareTutorial()
-{
-    RunCallLogAdd("cTutorialManager.PrepareTutorial");
-}
-
-void cTutorialManager::GetNextSectionNumber(int32_t& number, eSectionType& type)
-{
-    if (m_SectionOrder == nullptr)
-        OrvexEngine::Binding::RaiseNullReference();
-    if (m_CurrentSectionNumber < 0 || m_CurrentSectionNumber >= m_SectionOrder->m_Length)
-        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_IndexOutOfRangeException,
-                                             "Index was outside the bounds of the array."));
-    number = (*m_SectionOrder)[m_CurrentSectionNumber];
-    ++m_CurrentSectionNumber;
-    type = number == 3 ? TYPE_TURN_RIGHT : number == 2 ? TYPE_TURN_LEFT : TYPE_STRAIGHT;
-}
-
-void cTutorialManager::SetTutorialStage(eStage stage)
-{
-    RunCallLogAdd("cTutorialManager.SetTutorialStage " + std::to_string(static_cast<int32_t>(stage)));
-    cGameManager& game = *OrvexEngine::Ref<cGameManager>(cGameManager::GetInstance());
-    if (stage == WAIT_FOR_INPUT)
-    {
-        game.m_bGamePausedByTutorial = true;
-        game.m_InputManager->ResetInput();
-        game.SetPause(true);
-    }
-    else if (stage == RUNNING)
-    {
-        game.m_bGamePausedByTutorial = false;
-        game.SetPause(false);
-        if (cUIManager* ui = cUIManager::GetInstance(); ui != nullptr && m_CurrentPageName != nullptr &&
-                                                        ui->IsPageVisibleOrBecomingVisible(m_CurrentPageName))
-            ui->HidePage(m_CurrentPageName, false);
-        m_WaitForInput = NOT_SET;
-    }
-    m_Stage = stage;
-}
-
-void cTutorialManager::RegisterManagedClass()
-{
-    using namespace Managed;
-    using T = cTutorialManager;
-    const uint16_t state = kFieldPublic | kFieldNotSerialized;
-    ClassBuilder<T>(kGameAssemblyFileName, "", "cTutorialManager", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_SectionOrder", &T::m_SectionOrder, kFieldPrivate)
-        .Field("m_CurrentSectionNumber", &T::m_CurrentSectionNumber, state)
-        .Field("m_bTutorialEnabled", &T::m_bTutorialEnabled, state)
-        .Field("m_bTutorialSectionPlacement", &T::m_bTutorialSectionPlacement, state)
-        .Field("m_bInputLocked", &T::m_bInputLocked, state)
-        .Field("m_Stage", &T::m_Stage, state)
-        .Field("m_WaitForInput", &T::m_WaitForInput, state)
-        .Field("m_CurrentPageName", &T::m_CurrentPageName, state)
-        .Method<&T::WasLastSectionPlaced>("WasLastSectionPlaced")
-        .Method<&T::GetSetItems>("GetSetItems")
-        .Method<&T::GetNextSectionNumber>("GetNextSectionNumber")
-        .Method<&T::PrepareTutorial>("PrepareTutorial")
-        .Method<&T::SetTutorialStage>("SetTutorialStage")
-        .Done();
-}
-
 // cLoadingScreen
 
 void RegisterManagedClass(eFullsceenState*)
 {
     Managed::ClassBuilder<eFullsceenState>(kGameAssemblyFileName, "", "eFullsceenState").Done();
+}
+
+void cLoadingScreen::Start()
+{
+    DontDestroyOnLoad(get_gameObject());
 }
 
 void cLoadingScreen::RegisterManagedClass()
@@ -268,5 +40,6 @@ void cLoadingScreen::RegisterManagedClass()
     ClassBuilder<cLoadingScreen>(kGameAssemblyFileName, "", "cLoadingScreen", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_WhiteScreen", &cLoadingScreen::m_WhiteScreen)
         .Field("m_State", &cLoadingScreen::m_State, kFieldPrivate | kFieldNotSerialized)
+        .Method<&cLoadingScreen::Start>("Start", kMethodPrivate)
         .Done();
 }

@@ -3,6 +3,7 @@
 #include "Game/GameClasses.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
+#include "Game/UI/UITabs.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
@@ -147,7 +148,8 @@ bool cUIPageGroup::ShowPage(Managed::StringObject* pageName)
     Managed::ListAdd(m_PageHistory, &pageName);
     if (opening)
     {
-        // Selecting the tab strip's tab for the page belongs to the tab manager, which comes later.
+        if (m_TabManager)
+            m_TabManager->SelectTabForPage(page);
         m_WaitingForPageToShow = true;
         m_WaitingForPage = pageName;
         m_OnGroupPageShowStart->Invoke();
@@ -355,6 +357,7 @@ void cUIPageGroup::RegisterManagedClass()
             .Field("m_WaitingForPageToShow", &G::m_WaitingForPageToShow, state)
             .Field("m_WaitingForPage", &G::m_WaitingForPage, state)
             .Field("m_CloseButton", &G::m_CloseButton)
+            .Field("m_TabManager", &G::m_TabManager)
             .Field("m_OnGroupPageShowStart", &G::m_OnGroupPageShowStart)
             .Field("m_OnGroupPageShownFinished", &G::m_OnGroupPageShownFinished)
             .Field("m_OnGroupHideStart", &G::m_OnGroupHideStart)

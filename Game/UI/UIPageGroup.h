@@ -33,6 +33,7 @@ struct Button;
 } // namespace OrvexEngine
 
 struct cUIPage;
+struct cUITabManager;
 
 // How the UI manager treats the groups on screen when one of this group's pages is shown.
 enum eGroupType : int32_t
@@ -63,6 +64,7 @@ struct cUIPageGroup : OrvexEngine::MonoBehaviour
     Managed::StringObject* m_AnimateOutName; // empty: no out-clip
     bool m_AnimateBetweenGroupPages = false;
     OrvexEngine::Ref<OrvexEngine::UI::Button> m_CloseButton;
+    OrvexEngine::Ref<cUITabManager> m_TabManager; // optional: its tab for the page is selected on opening
     OrvexEngine::Events::OrvexEvent* m_OnGroupPageShowStart;
     OrvexEngine::Events::OrvexEvent* m_OnGroupPageShownFinished;
     OrvexEngine::Events::OrvexEvent* m_OnGroupHideStart;

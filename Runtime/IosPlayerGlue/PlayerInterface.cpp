@@ -36,6 +36,7 @@
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 
@@ -48,6 +49,7 @@ namespace
 {
 FullscreenMovieInterface g_MovieInterface;
 std::string g_DataFolder;
+std::string g_StartLevel;
 
 // Start-up failures end the process: the shell cannot go on without an engine.
 [[noreturn]] void FailStartup(const char* text)
@@ -189,9 +191,24 @@ void PlayerInitGraphics()
     Engine().initTouchInput();
 }
 
+void PlayerSetStartLevel(const char* levelName)
+{
+    g_StartLevel = levelName != nullptr ? levelName : "";
+}
+
 void PlayerLoadApplication()
 {
     Engine().loadFirstScene();
+    if (!g_StartLevel.empty())
+    {
+        // A single load by name, completed at once: the first scene's kept objects stay, as a
+        // script's load of the level would leave them.
+        if (LoadLevelOperation* operation = LoadLevelAsync(g_StartLevel, -1, false, true))
+        {
+            GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+            operation->Release();
+        }
+    }
     if (GfxDeviceExists())
         ActiveGfxDevice().BeginFrameStats();
 }

@@ -34,8 +34,13 @@ void PlayerInitGraphics();
 // Registers the OpenGL ES device factories, once per process (PlayerInitGraphics calls it; tests
 // call it first when they register factories of their own over them).
 void RegisterPlayerGfxDeviceFactories();
-// Loads the first scene, then starts the device's frame statistics.
+// Loads the first scene (then the start level, if one is set), then starts the device's frame
+// statistics.
 void PlayerLoadApplication();
+// A level of the build, by name, that replaces the first scene as soon as that has loaded, before
+// the first frame (the shell's -level option: a test's way into a scene the game itself never
+// starts in). Null or empty: none.
+void PlayerSetStartLevel(const char* levelName);
 // Forced quit and the final clean-up (the process goes on; the shell ends it).
 void PlayerCleanupOnTerminate();
 

@@ -357,7 +357,7 @@ std::vector<UInt8> BuildSampleFile(const char* source)
     return bytes;
 }
 
-TEST_F(PhysicsApiTest, RaycastAllDownThroughTheFirstScenesRampHitsTheRampAndTheGround)
+TEST_F(PhysicsApiTest, RaycastAllDownThroughTheProbeScenesRampHitsTheRampAndTheGround)
 {
     EnsureDataBuilderClassesRegistered();
     // The mesh colliders take their kit meshes through the module, made before the files and
@@ -373,12 +373,17 @@ TEST_F(PhysicsApiTest, RaycastAllDownThroughTheFirstScenesRampHitsTheRampAndTheG
     SetManagerPtrByIndex(kManagerIndexMonoManager, nullptr);
     const std::vector<UInt8> sharedBytes = BuildSampleFile("sharedassets0.assets.json");
     const std::vector<UInt8> mainBytes = BuildSampleFile("mainData.json");
+    const std::vector<UInt8> sceneBytes = BuildSampleFile("level2.json");
     ASSERT_FALSE(sharedBytes.empty());
     ASSERT_FALSE(mainBytes.empty());
+    ASSERT_FALSE(sceneBytes.empty());
     LoadedFile shared(sharedBytes);
     ASSERT_TRUE(shared.Ok());
     LoadedFile mainData(mainBytes, {&shared});
     ASSERT_TRUE(mainData.Ok());
+    // The probe scene's level holds the ramp and the ground.
+    LoadedFile probeScene(sceneBytes, {&shared});
+    ASSERT_TRUE(probeScene.Ok());
     // The sample's own physics settings, as the player starts them.
     auto* physics = dynamic_cast<PhysicsManager*>(mainData.At(9));
     ASSERT_NE(physics, nullptr);
@@ -392,7 +397,7 @@ TEST_F(PhysicsApiTest, RaycastAllDownThroughTheFirstScenesRampHitsTheRampAndTheG
     queue.Add(*surface);
     std::vector<GameObject*> gameObjects;
     std::vector<Object*> bodies;
-    for (const auto& [path, object] : mainData.Objects())
+    for (const auto& [path, object] : probeScene.Objects())
     {
         if (path < 210 || object == nullptr || object->GetClassID() == 114)
             continue;

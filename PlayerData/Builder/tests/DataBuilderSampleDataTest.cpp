@@ -251,10 +251,12 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     // The crate's probe hears the mouse messages.
     EXPECT_TRUE(build->usesOnMouseEvents);
     EXPECT_FALSE(build->isDebugBuild);
-    ASSERT_EQ(build->levels.size(), 3u);
-    // The engine's probes stay first; the game's level comes after the existing ones.
-    EXPECT_EQ(build->GetLevelIndexByName("ProbeScene"), 0);
+    ASSERT_EQ(build->levels.size(), 4u);
+    // The game boots from the first level; the engine's probes are a level of their own, loaded
+    // by name, after the game's.
+    EXPECT_EQ(build->GetLevelIndexByName("Boot"), 0);
     EXPECT_EQ(build->GetLevelIndexByName("MainScene"), 2);
+    EXPECT_EQ(build->GetLevelIndexByName("ProbeScene"), 3);
     // Every level the build names has its scene file and its shared assets.
     build->AfterLoad(0);
     for (int level = 0; level < build->GetLevelCount(); ++level)
@@ -269,6 +271,7 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     }
     EXPECT_EQ(build->GetLevelFileName(1), "level0");
     EXPECT_EQ(build->GetLevelFileName(2), "level1");
+    EXPECT_EQ(build->GetLevelFileName(3), "level2");
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSecondLevelHoldsItsSceneAndLevelManagers)
@@ -520,16 +523,16 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
-    ASSERT_TRUE(mainData->Ok());
-    auto* settings = dynamic_cast<RenderSettings*>(mainData->At(201));
-    auto* light = dynamic_cast<Light*>(mainData->At(272));
+    std::unique_ptr<LoadedFile> probeScene = Load("level2", {shared.get(), resources.get()});
+    ASSERT_TRUE(probeScene->Ok());
+    auto* settings = dynamic_cast<RenderSettings*>(probeScene->At(201));
+    auto* light = dynamic_cast<Light*>(probeScene->At(272));
     ASSERT_NE(settings, nullptr);
     ASSERT_NE(light, nullptr);
     Object* previous = ManagerPtrByIndex(kManagerIndexRenderSettings);
     SetManagerPtrByIndex(kManagerIndexRenderSettings, settings);
     for (SInt64 pathID : {270, 271, 272, 201})
-        mainData->At(pathID)->AfterLoad(0);
+        probeScene->At(pathID)->AfterLoad(0);
 
     EXPECT_EQ(settings->GetAmbientMode(), kAmbientFlat);
     EXPECT_EQ(settings->GetAmbientSkyColor(), ColorRGBAf(0.25f, 0.25f, 0.25f, 1.0f));
@@ -544,7 +547,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     ASSERT_EQ(GetActiveLightList().size(), 1u);
     EXPECT_EQ(*GetActiveLightList().begin(), light);
     EXPECT_EQ(settings->GetSunLight(), light);
-    const Quaternionf rotation = static_cast<Transform*>(mainData->At(271))->GetLocalRotation();
+    const Quaternionf rotation = static_cast<Transform*>(probeScene->At(271))->GetLocalRotation();
     // 45 degrees about y after 50 about x, written to five places.
     const float pitchSin = std::sin(25.0f * 3.14159265f / 180.0f);
     const float pitchCos = std::cos(25.0f * 3.14159265f / 180.0f);
@@ -574,7 +577,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneIsLitByItsSunUnderFlatAmbient)
     EXPECT_LT(pixels[16 * 32].a, 8); // next to the inscribed circle's edge
 
     SetManagerPtrByIndex(kManagerIndexRenderSettings, previous);
-    mainData.reset();
+    probeScene.reset();
     EXPECT_TRUE(GetActiveLightList().empty());
 }
 
@@ -585,11 +588,11 @@ TEST_F(DataBuilderSampleDataTest, TheRampIsLitByTheProbesAroundIt)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
-    ASSERT_TRUE(mainData->Ok());
-    auto* probes = dynamic_cast<LightProbes*>(mainData->At(320));
-    auto* settings = dynamic_cast<LightmapSettings*>(mainData->At(203));
-    auto* ramp = dynamic_cast<Renderer*>(mainData->At(233));
+    std::unique_ptr<LoadedFile> probeScene = Load("level2", {shared.get(), resources.get()});
+    ASSERT_TRUE(probeScene->Ok());
+    auto* probes = dynamic_cast<LightProbes*>(probeScene->At(320));
+    auto* settings = dynamic_cast<LightmapSettings*>(probeScene->At(203));
+    auto* ramp = dynamic_cast<Renderer*>(probeScene->At(233));
     ASSERT_NE(probes, nullptr);
     ASSERT_NE(settings, nullptr);
     ASSERT_NE(ramp, nullptr);
@@ -637,9 +640,9 @@ TEST_F(DataBuilderSampleDataTest, TheFirstScenePlaysTheMusicLoopIn2D)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
-    ASSERT_TRUE(mainData->Ok());
-    auto* source = dynamic_cast<AudioSource*>(mainData->At(382));
+    std::unique_ptr<LoadedFile> probeScene = Load("level2", {shared.get(), resources.get()});
+    ASSERT_TRUE(probeScene->Ok());
+    auto* source = dynamic_cast<AudioSource*>(probeScene->At(382));
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->GetAudioClip(), shared->At(1501));
     EXPECT_TRUE(source->GetLoop());
@@ -647,7 +650,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstScenePlaysTheMusicLoopIn2D)
     ASSERT_EQ(source->GetPanLevelCurve().GetKeyCount(), 1);
     EXPECT_EQ(source->GetPanLevelCurve().GetKey(0).value, 0.0f);
     EXPECT_STREQ(source->GetGameObjectPtr()->GetName(), "Music");
-    auto* listener = dynamic_cast<AudioListener*>(mainData->At(383));
+    auto* listener = dynamic_cast<AudioListener*>(probeScene->At(383));
     ASSERT_NE(listener, nullptr);
     EXPECT_STREQ(listener->GetGameObjectPtr()->GetName(), "Main Camera");
 }
@@ -659,13 +662,13 @@ TEST_F(DataBuilderSampleDataTest, TheFirstSceneHasALightPoolAndABlobProjectorAwa
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
-    ASSERT_TRUE(mainData->Ok());
-    auto* light = dynamic_cast<Light*>(mainData->At(282));
-    auto* lightTransform = dynamic_cast<Transform*>(mainData->At(281));
-    auto* projector = dynamic_cast<Projector*>(mainData->At(292));
-    auto* projectorTransform = dynamic_cast<Transform*>(mainData->At(291));
-    auto* crate = dynamic_cast<Transform*>(mainData->At(221));
+    std::unique_ptr<LoadedFile> probeScene = Load("level2", {shared.get(), resources.get()});
+    ASSERT_TRUE(probeScene->Ok());
+    auto* light = dynamic_cast<Light*>(probeScene->At(282));
+    auto* lightTransform = dynamic_cast<Transform*>(probeScene->At(281));
+    auto* projector = dynamic_cast<Projector*>(probeScene->At(292));
+    auto* projectorTransform = dynamic_cast<Transform*>(probeScene->At(291));
+    auto* crate = dynamic_cast<Transform*>(probeScene->At(221));
     ASSERT_NE(light, nullptr);
     ASSERT_NE(lightTransform, nullptr);
     ASSERT_NE(projector, nullptr);
@@ -832,11 +835,11 @@ TEST_F(DataBuilderSampleDataTest, TheGroundIsLightmappedByTheScenesOneLightmap)
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
-    ASSERT_TRUE(mainData->Ok());
-    auto* settings = dynamic_cast<LightmapSettings*>(mainData->At(203));
-    auto* lightmap = dynamic_cast<Texture2D*>(mainData->At(330));
-    auto* ground = dynamic_cast<Renderer*>(mainData->At(243));
+    std::unique_ptr<LoadedFile> probeScene = Load("level2", {shared.get(), resources.get()});
+    ASSERT_TRUE(probeScene->Ok());
+    auto* settings = dynamic_cast<LightmapSettings*>(probeScene->At(203));
+    auto* lightmap = dynamic_cast<Texture2D*>(probeScene->At(330));
+    auto* ground = dynamic_cast<Renderer*>(probeScene->At(243));
     ASSERT_NE(settings, nullptr);
     ASSERT_NE(lightmap, nullptr);
     ASSERT_NE(ground, nullptr);
@@ -1186,8 +1189,8 @@ TEST_F(DataBuilderSampleDataTest, TheFirstScenesRenderersShowLitMaterialsOverThe
 {
     std::unique_ptr<LoadedFile> resources = Load("orvex default resources");
     std::unique_ptr<LoadedFile> shared = Load("sharedassets0.assets");
-    std::unique_ptr<LoadedFile> mainData = Load("mainData", {shared.get(), resources.get()});
-    ASSERT_TRUE(mainData->Ok());
+    std::unique_ptr<LoadedFile> probeScene = Load("level2", {shared.get(), resources.get()});
+    ASSERT_TRUE(probeScene->Ok());
     struct Expected
     {
         SInt64 renderer;
@@ -1203,7 +1206,7 @@ TEST_F(DataBuilderSampleDataTest, TheFirstScenesRenderersShowLitMaterialsOverThe
     for (const Expected& e : expected)
     {
         SCOPED_TRACE(e.material);
-        auto* renderer = dynamic_cast<Renderer*>(mainData->At(e.renderer));
+        auto* renderer = dynamic_cast<Renderer*>(probeScene->At(e.renderer));
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(renderer->GetMaterialCount(), 1);
         auto* material = dynamic_cast<Material*>(FindObjectInMemory(renderer->GetMaterial(0).GetInstanceID()));
@@ -1527,12 +1530,10 @@ protected:
         Only<MonoManager>(*m_MainData)->AfterLoad(0);
         for (Object* script : OfClass(*m_Shared, MonoScript::kClassID))
             static_cast<MonoScript*>(script)->Rebuild();
-        // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
-        // the fountain and the 2D body carry probes of their own; the managers object its
-        // save-data manager, components and save trigger; "CoreEvents" the store kit's start;
-        // "StoreEvents" the store's event object; the boot canvas its graphic raycaster and canvas
-        // scaler; the boot panel and bar their images; the boot button its image and button;
-        // "EventSystem" its event system, touch and standalone input modules; "UI" its manager and
+        // The boot scene: the managers object its save-data manager, components, save trigger and
+        // boot probe; "CoreEvents" the store kit's start; "StoreEvents" the store's event object;
+        // "Fullscreen UI" its loading screen; "EventSystem" its event system, touch and standalone
+        // input modules; "UI" its manager and
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
         // their images, the hub's title its text and style, the top bar its image; the popup
@@ -1543,7 +1544,7 @@ protected:
         // no-more, share and multiplier texts, the bar's image, slider and fill image); the
         // managers their achievement, notification and mission managers and end-of-run checks,
         // the six banners theirs and their texts theirs; "Store Manager" its store manager,
-        // conflict resolver and reporter, "Profile Events" its events; the managers' remote data
+        // conflict resolver and reporter, "Profile Events" its events and keep-alive; the managers' remote data
         // manager and its tunables set, the previous version's import and download, and their
         // "QuilApp" the app plugin's front; the managers
         // also their daily challenge, weekly tournament, results opener, daily play and challenge
@@ -1551,13 +1552,21 @@ protected:
         // display (4), the daily play popup its image, popup, button text and ten days (13), the
         // hub's daily challenge screen, its five days, letters display, ten letter texts and three
         // texts (20) and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 161u);
-        m_Behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(212));
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 150u);
+        // The camera's probe is the probe scene's ("level2").
+        m_ProbeScene = Load("level2", {m_Shared.get()});
+        ASSERT_TRUE(m_ProbeScene->Ok());
+        // The camera's boot probe; the crate, the drop box, the pickup zone, the gem, the swing,
+        // the fountain and the 2D body carry probes of their own; the boot canvas its graphic
+        // raycaster and canvas scaler; the boot panel and bar their images; the boot button its
+        // image and button; its own "EventSystem" its event system and input modules.
+        EXPECT_EQ(OfClass(*m_ProbeScene, MonoBehaviour::kClassID).size(), 17u);
+        m_Behaviour = dynamic_cast<MonoBehaviour*>(m_ProbeScene->At(212));
         ASSERT_NE(m_Behaviour, nullptr);
         m_Behaviour->SetScript(0);
         InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-        SetInstanceIDRemapHook(&m_MainData->References());
-        m_MainData->File().ReadObject(212, 1, false, nullptr, nullptr, *m_Behaviour);
+        SetInstanceIDRemapHook(&m_ProbeScene->References());
+        m_ProbeScene->File().ReadObject(212, 1, false, nullptr, nullptr, *m_Behaviour);
         SetInstanceIDRemapHook(previous);
         m_Script = reinterpret_cast<cBootLog*>(m_Behaviour->GetInstance());
         ASSERT_NE(m_Script, nullptr);
@@ -1565,19 +1574,21 @@ protected:
     void TearDown() override
     {
         SetManagerPtrByIndex(kManagerIndexInputManager, nullptr);
+        m_ProbeScene.reset();
         m_MainData.reset();
         m_Shared.reset();
     }
 
     std::unique_ptr<LoadedFile> m_Shared;
     std::unique_ptr<LoadedFile> m_MainData;
+    std::unique_ptr<LoadedFile> m_ProbeScene;
     MonoBehaviour* m_Behaviour = nullptr;
     cBootLog* m_Script = nullptr;
 };
 
 TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
 {
-    auto* camera = dynamic_cast<GameObject*>(m_MainData->At(210));
+    auto* camera = dynamic_cast<GameObject*>(m_ProbeScene->At(210));
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(m_Behaviour->GetGameObjectPtr(), camera);
     EXPECT_TRUE(m_Behaviour->GetEnabled());
@@ -1593,20 +1604,36 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(ScriptingStringToCpp(m_Script->m_Label), "Boot");
     EXPECT_EQ(m_Script->m_UpdatesToLog, 1);
     EXPECT_FALSE(m_Script->m_KeepRunning);
-    // The started event comes with two persistent calls: the probe's Say with its stored text, then
-    // the save trigger's SaveGame.
+    // The started event's one persistent call is the probe's Say with its stored text.
     ASSERT_NE(m_Script->m_OnStarted, nullptr);
     auto* calls = m_Script->m_OnStarted->m_PersistentCalls->m_Calls;
-    ASSERT_EQ(calls->m_Size, 2);
-    auto* save = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 1));
-    EXPECT_EQ(ScriptingStringToCpp(save->m_MethodName), "SaveGame");
-    // (its target, the trigger, has no script instance here: only the probe is read back)
-    EXPECT_EQ(save->m_Mode, OrvexEngine::Events::PersistentListenerMode::Void);
+    ASSERT_EQ(calls->m_Size, 1);
     auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "Say");
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "typed event raised");
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(m_Script));
+    // The boot scene's managers carry a probe of their own, quiet on updates, whose started event
+    // calls the save trigger's SaveGame (a reference within their scene).
+    auto* managersProbe = dynamic_cast<MonoBehaviour*>(m_MainData->At(7110));
+    ASSERT_NE(managersProbe, nullptr);
+    EXPECT_EQ(managersProbe->GetGameObjectPtr(), m_MainData->At(480));
+    managersProbe->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(7110, 1, false, nullptr, nullptr, *managersProbe);
+    SetInstanceIDRemapHook(previous);
+    auto* saver = reinterpret_cast<cBootLog*>(managersProbe->GetInstance());
+    ASSERT_NE(saver, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(saver->m_Label), "Managers");
+    EXPECT_EQ(saver->m_UpdatesToLog, 0);
+    ASSERT_NE(saver->m_OnStarted, nullptr);
+    auto* saveCalls = saver->m_OnStarted->m_PersistentCalls->m_Calls;
+    ASSERT_EQ(saveCalls->m_Size, 1);
+    auto* save = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(saveCalls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(save->m_MethodName), "SaveGame");
+    // (its target, the trigger, has no script instance here: only the probe is read back)
+    EXPECT_EQ(save->m_Mode, OrvexEngine::Events::PersistentListenerMode::Void);
     // The resources list the greeting, a text asset of the shared assets.
     auto* resources = Only<ResourceManager>(*m_MainData);
     ASSERT_NE(resources, nullptr);
@@ -1756,16 +1783,16 @@ TEST_F(DataBuilderSampleScriptTest, TheMissionsGroupHoldsTheMissionScreenAndItsI
 TEST_F(DataBuilderSampleScriptTest, TheBootButtonCallsTheProbesSayWithItsText)
 {
     // The image first: the button's target graphic is its script instance.
-    auto* image = dynamic_cast<MonoBehaviour*>(m_MainData->At(4913));
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4914));
+    auto* image = dynamic_cast<MonoBehaviour*>(m_ProbeScene->At(4913));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_ProbeScene->At(4914));
     ASSERT_NE(image, nullptr);
     ASSERT_NE(behaviour, nullptr);
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&m_MainData->References());
+    SetInstanceIDRemapHook(&m_ProbeScene->References());
     for (auto [pathID, read] : {std::pair<SInt64, MonoBehaviour*>{4913, image}, {4914, behaviour}})
     {
         read->SetScript(0);
-        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *read);
+        m_ProbeScene->File().ReadObject(pathID, 1, false, nullptr, nullptr, *read);
     }
     SetInstanceIDRemapHook(previous);
     auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(behaviour->GetInstance());
@@ -1976,8 +2003,8 @@ TEST_F(DataBuilderSampleScriptTest, TheStoreManagerCarriesItsIconsResolverAndRep
 
 TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithItsFields)
 {
-    auto* canvas = dynamic_cast<GameObject*>(m_MainData->At(470));
-    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(4915));
+    auto* canvas = dynamic_cast<GameObject*>(m_ProbeScene->At(470));
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_ProbeScene->At(4915));
     ASSERT_NE(canvas, nullptr);
     ASSERT_NE(behaviour, nullptr);
     EXPECT_EQ(behaviour->GetGameObjectPtr(), canvas);
@@ -1987,8 +2014,8 @@ TEST_F(DataBuilderSampleScriptTest, TheBootCanvasCarriesAGraphicRaycasterWithIts
     EXPECT_EQ(script->GetNameSpace(), "OrvexEngine.UI");
     behaviour->SetScript(0);
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
-    SetInstanceIDRemapHook(&m_MainData->References());
-    m_MainData->File().ReadObject(4915, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(&m_ProbeScene->References());
+    m_ProbeScene->File().ReadObject(4915, 1, false, nullptr, nullptr, *behaviour);
     SetInstanceIDRemapHook(previous);
     auto* raycaster = reinterpret_cast<OrvexEngine::UI::GraphicRaycaster*>(behaviour->GetInstance());
     ASSERT_NE(raycaster, nullptr);
@@ -2100,8 +2127,13 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsPreloadTheSampleTexturesWhichUp
 // the fill keeps 100.
 TEST_F(DataBuilderSampleDataTest, TheFirstSceneHoldsTheUiSprites)
 {
-    std::unique_ptr<LoadedFile> shared = Load("mainData");
+    // The probe scene's boot canvas names both; the game's UI in "mainData" the fill.
+    std::unique_ptr<LoadedFile> shared = Load("level2");
     ASSERT_TRUE(shared->Ok());
+    std::unique_ptr<LoadedFile> mainData = Load("mainData");
+    ASSERT_TRUE(mainData->Ok());
+    EXPECT_EQ(dynamic_cast<Sprite*>(mainData->At(484)), nullptr);
+    ASSERT_NE(dynamic_cast<Sprite*>(mainData->At(486)), nullptr);
     struct Wanted
     {
         SInt64 sprite;
@@ -2375,8 +2407,11 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     GameObject* rig = Named(310, "Camera Rig");
     ASSERT_NE(rig, nullptr);
     EXPECT_EQ(Scripts(*rig), (std::vector<std::string>{"cCameraFollow"}));
-    GameObject* fullscreen = Named(400, "Fullscreen UI");
+    // The full-screen overlay is the boot scene's, kept across loads.
+    EXPECT_EQ(m_Level->At(400), nullptr);
+    auto* fullscreen = dynamic_cast<GameObject*>(m_MainData->At(400));
     ASSERT_NE(fullscreen, nullptr);
+    EXPECT_STREQ(fullscreen->GetName(), "Fullscreen UI");
     EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
     EXPECT_EQ(Scripts(*fullscreen), (std::vector<std::string>{"cLoadingScreen"}));
     EXPECT_EQ(tags->LayerToString(23), "LaneBlockers");

@@ -1,5 +1,5 @@
 // The builder against the engine's reader: the committed sources build the same bytes every time,
-// "mainData" holds the global managers in their order and the first scene, both
+// "mainData" holds the global managers in their order and the boot scene, "level2" the probe scene, both
 // byte orders read back to the same values, and bad sources are refused with a reason.
 
 #include "PlayerData/Builder/DataBuilder.h"
@@ -105,7 +105,7 @@ TEST_F(DataBuilderTest, TwoBuildsGiveIdenticalBytes)
     fs::remove_all(base);
 }
 
-TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
+TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
 {
     const std::vector<UInt8> bytes = BuildMainData();
     LoadedFile loaded(bytes);
@@ -124,79 +124,28 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     for (SInt64 path : producible)
         classes.push_back(file.GetClassID(path));
     // The global managers in table order: the script manager last, from "scriptManager" (its
-    // script assets are in "sharedassets0.assets"); then the level managers and the first scene
-    // (the managers object's transform and its four save-data scripts, path IDs 205 to 209, below
-    // the camera's probe whose started event calls the save trigger; camera, its transform, its
-    // script component, its Camera; then Crate, Ramp and Ground, each a
-    // game object with its transform, mesh filter and mesh renderer, the crate and the ground with a
-    // box collider (the crate also with its probe script), then the ramp's mesh collider (path ID 245); the off-camera drop floor with its
-    // box, the drop box with its body, box and probe script, the pickup zone with its trigger box and
-    // probe script; the sun with its transform and light; the pool light likewise; the blob shadow
-    // with its transform and projector; the ramp's light probes, path ID 320; the scene's lightmap;
-    // the wall's two boxes, the wall's portal with its transform and occlusion portal, and the far
-    // box behind it; the off-camera pendulum with its body and hinge, the pusher with its body, box
-    // and constant force, and its stop with a box; the music with its transform and audio source,
-    // and the camera's audio listener; the shiny sphere with its transform, mesh filter and mesh
-    // renderer, and the reflection probe with its transform; the two deferred paths' lighting
-    // shaders; the skinned bar with its transform and renderer, then its two bones, each a game
-    // object with its transform; the coin sprite and the sky line, each with its transform; the
-    // off-camera gem with its animation and probe script, and its spinning child; the off-camera
-    // runner with its transform and animator, then its hips and spine, each with its transform;
-    // the boot canvas, its panel and bar and the UI sprites, with the managers' game object, path
-    // ID 480, among them).
+    // script assets are in "sharedassets0.assets"); then the level managers and the boot scene
+    // (the managers object's transform and its four save-data scripts, path IDs 205 to 209; the
+    // full-screen overlay with its loading screen (400 to 402); the two deferred paths' lighting
+    // shaders the graphics settings name; the managers' game object, path ID 480; the UI's fill
+    // sprite after its texture; "CoreEvents" and "StoreEvents"; the scene's own "EventSystem").
     const std::vector<int> expected = {129, 13, 78, 11, 94, 30, 5,  98, 55, 141, 47, 147, 149, 155, 126, 19, 300, 116,
-                                       29,  104, 127, 157, 196, 4, 114, 114, 114, 114, 1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33,
-                                       23,  65,  64, 1,   4,   65,  1, 4, 54, 65, 114, 1, 4, 65, 114, 1, 4, 108, 1, 4,
-                                       108, 1,   4,   119, 258, 28, 1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
-                                       1,   4,   54,  59,  1, 4, 54, 65, 75, 1, 4, 65, 1, 4, 82, 81,
-                                       // the shiny sphere and the probe; the two lighting
-                                       // shaders; the skinned bar and its two bones; the coin
-                                       // sprite and the sky line; the off-camera gem with its
-                                       // animation and probe script, and its spinning child;
-                                       // the runner with its animator, its hips and spine
-                                       1, 4, 33, 23, 1, 4, 215, 48, 48, 1, 4, 137, 1, 4, 1, 4, 1, 4, 212, 1, 4, 120, 1,
-                                       4, 111, 114, 1, 4, 1, 4, 95, 1, 4, 1, 4,
-                                       // the boot canvas with its rect, canvas and group, and
-                                       // its panel with its rect, canvas renderer and image; the
-                                       // bar's object and rect, then the managers object (480, whose
-                                       // parts come before the camera), the bar's canvas renderer
-                                       // and image; the two UI sprites, each after its texture
-                                       1, 224, 223, 225, 1, 224, 222, 114, 1, 224, 1, 222, 114, 28, 213, 28, 213,
-                                       // the legacy puff with its emitter, animator and renderer,
-                                       // and the legacy burst with its mesh filter, emitter and animator
-                                       1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
-                                       // the beacon and the sparks, each with its particle system
-                                       // and renderer; the fountain with its probe script, and its splash
-                                       1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199,
-                                       // "CoreEvents" with its transform and the store kit's start
+                                       29,  104, 127, 157, 196,
+                                       // the managers' transform and save-data scripts (205 to 209)
+                                       4, 114, 114, 114, 114,
+                                       // "Fullscreen UI" with its transform and loading screen (400 to 402)
                                        1, 4, 114,
-                                       // "StoreEvents" with its transform and the store's event object
-                                       1, 4, 114,
-                                       // the off-camera 2D body with its transform, Rigidbody2D,
-                                       // box and probe script; its floor and its trigger zone,
-                                       // each with a transform and a box
-                                       1, 4, 50, 61, 114, 1, 4, 61, 1, 4, 61,
-                                       // the boot text with its transform, mesh renderer and text
-                                       // mesh (path IDs 2300 to 2303)
-                                       1, 4, 23, 102,
-                                       // the off-camera swing with its animator and probe script,
-                                       // its arm and the arm's lamp (path IDs 4700 to 4707)
-                                       1, 4, 95, 114, 1, 4, 1, 4,
-                                       // the off-camera cart's floor with its box, the cart with
-                                       // its body and box, and its four wheels (4720 to 4738)
-                                       1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146,
-                                       // the off-camera 2D pendulum with its body, circle and
-                                       // hinge (4790 to 4794)
-                                       1, 4, 50, 58, 233,
+                                       // the two lighting shaders (420, 421), the managers (480)
+                                       48, 48, 1,
+                                       // the fill sprite after its texture (485, 486)
+                                       28, 213,
+                                       // "CoreEvents" with its transform and the store kit's start,
+                                       // "StoreEvents" with its transform and the store's event
+                                       // object (1220 to 1225)
+                                       1, 4, 114, 1, 4, 114,
                                        // "EventSystem" with its transform, event system, touch
                                        // and standalone input modules (4900 to 4904)
                                        1, 4, 114, 114, 114,
-                                       // the boot button with its rect, canvas renderer, image
-                                       // and button, and the boot canvas's graphic raycaster
-                                       // (4910 to 4915)
-                                       1, 224, 222, 114, 114, 114,
-                                       // the boot canvas's scaler (4920)
-                                       114,
                                        // the UI's font with its texture and material, then "UI"
                                        // with its manager and camera manager, its three cameras
                                        // (the UI camera with its blur and blur control), its
@@ -262,10 +211,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
                                        48,
                                        // "Store Manager" with its transform, store manager,
                                        // conflict resolver and reporter; "Profile Events" with its
-                                       // transform and events; the six currency icons (7000 to 7035)
-                                       1, 4, 114, 114, 114, 1, 4, 114, 28, 28, 28, 28, 28, 28,
-                                       // the managers' previous-version import and download (7100, 7101)
-                                       114, 114,
+                                       // transform, events and keep-alive; the six currency icons
+                                       // (7000 to 7035)
+                                       1, 4, 114, 114, 114, 1, 4, 114, 114, 28, 28, 28, 28, 28, 28,
+                                       // the managers' previous-version import and download and
+                                       // their boot probe (7100, 7101, 7110)
+                                       114, 114, 114,
                                        // the managers' daily challenge, weekly tournament,
                                        // results opener, daily play and challenge screen start
                                        // (13700 to 13704); the weekly results popup (object,
@@ -294,6 +245,72 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheFirstScene)
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
         EXPECT_EQ(entry.byteStart % 8, 0) << "path ID " << entry.pathID;
+
+    // The first scene is the game's boot scene: the engine's probes are "level2"'s.
+    EXPECT_EQ(loaded.At(210), nullptr);
+}
+
+// The engine's probe scene, a level of its own ("ProbeScene", "level2"): its level managers, then
+// its objects in path-ID order, the camera first.
+TEST_F(DataBuilderTest, TheProbeSceneHoldsItsLevelManagersAndTheEnginesProbes)
+{
+    std::vector<UInt8> bytes;
+    std::string error;
+    DataBuildOptions options;
+    options.sourceFolder = SourceFolder().string();
+    ASSERT_TRUE(BuildSerializedFileFromJson(ReadText(SourceFolder() / "level2.json"), "level2.json", options, bytes, error))
+        << error;
+    LoadedFile loaded(bytes);
+    ASSERT_TRUE(loaded.Ok()) << SerializedFileFailureName(loaded.File().GetFailure());
+    SerializedAssetFile& file = loaded.File();
+    EXPECT_FALSE(loaded.AnyConverted());
+    std::vector<SInt64> producible;
+    file.CollectProducibleObjects(producible);
+    std::vector<int> classes;
+    for (SInt64 path : producible)
+        classes.push_back(file.GetClassID(path));
+    // The level managers; the camera, its transform, its probe script and its Camera; then Crate,
+    // Ramp and Ground, each a game object with its transform, mesh filter and mesh renderer, the
+    // crate and the ground with a box collider (the crate also with its probe script), then the
+    // ramp's mesh collider (path ID 245); the off-camera drop floor with its box, the drop box
+    // with its body, box and probe script, the pickup zone with its trigger box and probe script;
+    // the sun with its transform and light; the pool light likewise; the blob shadow with its
+    // transform and projector; the ramp's light probes, path ID 320; the scene's lightmap; the
+    // wall's two boxes, the wall's portal with its transform and occlusion portal, and the far box
+    // behind it; the off-camera pendulum with its body and hinge, the pusher with its body, box and
+    // constant force, and its stop with a box; the music with its transform and audio source, and
+    // the camera's audio listener; the shiny sphere and the reflection probe; the skinned bar and
+    // its two bones; the coin sprite and the sky line; the off-camera gem with its animation and
+    // probe script, and its spinning child; the off-camera runner with its animator, its hips and
+    // spine; the boot canvas with its rect, canvas and group, its panel and bar, and the two UI
+    // sprites, each after its texture; the legacy particles; the beacon, the sparks, the fountain
+    // with its probe script and its splash; the 2D body, floor and zone; the boot text; the swing;
+    // the cart and its floor; the 2D pendulum; the scene's "EventSystem"; the boot button and the
+    // boot canvas's graphic raycaster and scaler.
+    const std::vector<int> expected = {
+        29, 104, 127, 157, 196,
+        1, 4, 114, 20, 1, 4, 33, 23, 65, 114, 1, 4, 33, 23, 1, 4, 33, 23, 65, 64,
+        1, 4, 65, 1, 4, 54, 65, 114, 1, 4, 65, 114,
+        1, 4, 108, 1, 4, 108, 1, 4, 119, 258, 28,
+        1, 4, 33, 23, 1, 4, 33, 23, 1, 4, 41, 1, 4, 33, 23,
+        1, 4, 54, 59, 1, 4, 54, 65, 75, 1, 4, 65,
+        1, 4, 82, 81,
+        1, 4, 33, 23, 1, 4, 215,
+        1, 4, 137, 1, 4, 1, 4,
+        1, 4, 212, 1, 4, 120,
+        1, 4, 111, 114, 1, 4,
+        1, 4, 95, 1, 4, 1, 4,
+        1, 224, 223, 225, 1, 224, 222, 114, 1, 224, 222, 114, 28, 213, 28, 213,
+        1, 4, 15, 12, 26, 1, 4, 33, 87, 12,
+        1, 4, 198, 199, 1, 4, 198, 199, 1, 4, 198, 199, 114, 1, 4, 198, 199,
+        1, 4, 50, 61, 114, 1, 4, 61, 1, 4, 61,
+        1, 4, 23, 102,
+        1, 4, 95, 114, 1, 4, 1, 4,
+        1, 4, 65, 1, 4, 54, 65, 1, 4, 146, 1, 4, 146, 1, 4, 146, 1, 4, 146,
+        1, 4, 50, 58, 233,
+        1, 4, 114, 114, 114,
+        1, 224, 222, 114, 114, 114, 114};
+    EXPECT_EQ(classes, expected);
 
     auto* gameObject = dynamic_cast<GameObject*>(loaded.At(210));
     auto* transform = dynamic_cast<Transform*>(loaded.At(211));

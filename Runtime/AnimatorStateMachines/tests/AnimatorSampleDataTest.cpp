@@ -1,4 +1,4 @@
-// The sample's first scene as the player loads it: the built "mainData" and "sharedassets0.assets"
+// The sample's probe scene as the player loads it: the built "level2" and "sharedassets0.assets"
 // read back, then the Runner's objects and the assets its Animator references through the
 // after-load queue. The Animator loads with no message and sits in the manager's frame list.
 
@@ -42,7 +42,7 @@ TEST(AnimatorSampleData, TheRunnerLoadsWithNoMessageAndIsListed)
 {
     AnimatorTest::EnsureClassesRegistered();
     const std::vector<UInt8> sharedBytes = BuildAnimatorSampleFile("sharedassets0.assets.json");
-    const std::vector<UInt8> mainBytes = BuildAnimatorSampleFile("mainData.json");
+    const std::vector<UInt8> mainBytes = BuildAnimatorSampleFile("level2.json");
     ASSERT_FALSE(sharedBytes.empty());
     ASSERT_FALSE(mainBytes.empty());
     // The builder leaves no log callback behind: capture from here.
@@ -50,8 +50,8 @@ TEST(AnimatorSampleData, TheRunnerLoadsWithNoMessageAndIsListed)
     {
         LoadedFile shared(sharedBytes);
         ASSERT_TRUE(shared.Ok());
-        LoadedFile mainData(mainBytes, {&shared});
-        ASSERT_TRUE(mainData.Ok());
+        LoadedFile scene(mainBytes, {&shared});
+        ASSERT_TRUE(scene.Ok());
 
         AfterLoadQueue queue(kMemBaseObject);
         for (SInt64 path : {1200, 1201})
@@ -61,12 +61,12 @@ TEST(AnimatorSampleData, TheRunnerLoadsWithNoMessageAndIsListed)
         }
         for (SInt64 path = 460; path <= 466; ++path)
         {
-            ASSERT_NE(mainData.At(path), nullptr) << path;
-            queue.Add(*mainData.At(path));
+            ASSERT_NE(scene.At(path), nullptr) << path;
+            queue.Add(*scene.At(path));
         }
         queue.AfterLoadAllSorted();
 
-        auto* animator = dynamic_cast<Animator*>(mainData.At(462));
+        auto* animator = dynamic_cast<Animator*>(scene.At(462));
         ASSERT_NE(animator, nullptr);
         EXPECT_EQ(animator->m_Avatar.GetInstanceID(), shared.IDOf(1200));
         EXPECT_EQ(animator->m_Controller.GetInstanceID(), shared.IDOf(1201));

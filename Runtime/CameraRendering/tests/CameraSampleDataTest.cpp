@@ -18,22 +18,22 @@ TEST(CameraSampleDataTest, TheMainCameraClearsToTheDefaultBackground)
     const std::filesystem::path sources =
         std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "PlayerData" /
         "Sources";
-    const std::vector<UInt8> json = ReadBytes(sources / "mainData.json");
+    // The probe scene's level, "level2", holds the camera.
+    const std::vector<UInt8> json = ReadBytes(sources / "level2.json");
     std::vector<UInt8> bytes;
     std::string error;
-    // mainData holds shaders made from their sources
     DataBuildOptions options;
     options.sourceFolder = sources.string();
     ASSERT_TRUE(
-        BuildSerializedFileFromJson(std::string(json.begin(), json.end()), "mainData.json", options, bytes, error))
+        BuildSerializedFileFromJson(std::string(json.begin(), json.end()), "level2.json", options, bytes, error))
         << error;
-    LoadedFile mainData(bytes);
-    ASSERT_TRUE(mainData.Ok());
-    EXPECT_FALSE(mainData.AnyConverted());
+    LoadedFile scene(bytes);
+    ASSERT_TRUE(scene.Ok());
+    EXPECT_FALSE(scene.AnyConverted());
 
-    // The UI's cameras are there too; the scene's is the one on "Main Camera".
+    // The scene's camera is the one on "Main Camera".
     Camera* camera = nullptr;
-    for (const auto& [pathID, object] : mainData.Objects())
+    for (const auto& [pathID, object] : scene.Objects())
         if (object != nullptr && object->GetClassID() == Camera::kClassID)
         {
             auto* candidate = static_cast<Camera*>(object);

@@ -1,4 +1,4 @@
-// The sample's first scene as the player loads it, for its 2D part: "mainData"'s settings carry
+// The sample's probe scene as the player loads it, for its 2D part: "mainData"'s settings carry
 // the layer matrix row in which layer 8 ignores layer 9, and the off-camera "Body 2D" falls under
 // the loaded gravity at the sample's fixed step, its x and z untouched; the off-camera
 // "Pendulum 2D" swings on its hinge about the world point (34, 6), the same way every run.
@@ -16,18 +16,19 @@
 
 namespace
 {
-std::vector<UInt8> BuildSampleMainData()
+// "mainData" (the settings) or "level2" (the probe scene, whose objects these are).
+std::vector<UInt8> BuildSample2DFile(const char* name)
 {
     const std::filesystem::path sources =
         std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "PlayerData" / "Sources";
-    std::ifstream in(sources / "mainData.json");
+    std::ifstream in(sources / name);
     std::stringstream text;
     text << in.rdbuf();
     DataBuildOptions options;
     options.sourceFolder = sources.string();
     std::vector<UInt8> bytes;
     std::string error;
-    EXPECT_TRUE(BuildSerializedFileFromJson(text.str(), "mainData.json", options, bytes, error)) << error;
+    EXPECT_TRUE(BuildSerializedFileFromJson(text.str(), name, options, bytes, error)) << error;
     return bytes;
 }
 
@@ -39,10 +40,14 @@ class Physics2DSampleSceneTest : public Physics2DFixture
 TEST_F(Physics2DSampleSceneTest, TheBody2DFallsUnderTheLoadedGravityAtTheSamplesFixedStep)
 {
     EnsureDataBuilderClassesRegistered();
-    const std::vector<UInt8> bytes = BuildSampleMainData();
+    const std::vector<UInt8> bytes = BuildSample2DFile("mainData.json");
+    const std::vector<UInt8> sceneBytes = BuildSample2DFile("level2.json");
     ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(sceneBytes.empty());
     LoadedFile mainData(bytes);
     ASSERT_TRUE(mainData.Ok());
+    LoadedFile scene(sceneBytes);
+    ASSERT_TRUE(scene.Ok());
 
     auto* settings = dynamic_cast<Physics2DSettings*>(mainData.At(16));
     ASSERT_NE(settings, nullptr);
@@ -61,11 +66,11 @@ TEST_F(Physics2DSampleSceneTest, TheBody2DFallsUnderTheLoadedGravityAtTheSamples
     AfterLoadQueue queue(kMemBaseObject);
     for (SInt64 path : {1740, 1741, 1742})
     {
-        ASSERT_NE(mainData.At(path), nullptr) << path;
-        queue.Add(*mainData.At(path));
+        ASSERT_NE(scene.At(path), nullptr) << path;
+        queue.Add(*scene.At(path));
     }
     queue.AfterLoadAllSorted();
-    auto* body = dynamic_cast<Rigidbody2D*>(mainData.At(1742));
+    auto* body = dynamic_cast<Rigidbody2D*>(scene.At(1742));
     ASSERT_NE(body, nullptr);
     ASSERT_NE(body->GetBody(), nullptr);
     EXPECT_FLOAT_EQ(body->GetMass(), 1.0f);
@@ -82,7 +87,7 @@ TEST_F(Physics2DSampleSceneTest, TheBody2DFallsUnderTheLoadedGravityAtTheSamples
     EXPECT_EQ(position.z, 2.0f);
 
     // The bodies go before the file frees its objects (which runs no destroy step).
-    static_cast<GameObject*>(mainData.At(1740))->Deactivate(0);
+    static_cast<GameObject*>(scene.At(1740))->Deactivate(0);
     EXPECT_EQ(body->GetBody(), nullptr);
     SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, m_Settings);
     SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
@@ -92,14 +97,18 @@ TEST_F(Physics2DSampleSceneTest, TheBody2DFallsUnderTheLoadedGravityAtTheSamples
 TEST_F(Physics2DSampleSceneTest, ThePendulumSwingsOnItsHingeTheSameWayEveryRun)
 {
     EnsureDataBuilderClassesRegistered();
-    const std::vector<UInt8> bytes = BuildSampleMainData();
+    const std::vector<UInt8> bytes = BuildSample2DFile("mainData.json");
+    const std::vector<UInt8> sceneBytes = BuildSample2DFile("level2.json");
     ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(sceneBytes.empty());
     std::vector<std::vector<b2Vec2>> runs;
     for (int run = 0; run < 2; ++run)
     {
         SCOPED_TRACE(run);
         LoadedFile mainData(bytes);
         ASSERT_TRUE(mainData.Ok());
+        LoadedFile scene(sceneBytes);
+        ASSERT_TRUE(scene.Ok());
         auto* settings = dynamic_cast<Physics2DSettings*>(mainData.At(16));
         auto* time = dynamic_cast<TimeManager*>(mainData.At(7));
         ASSERT_NE(settings, nullptr);
@@ -112,12 +121,12 @@ TEST_F(Physics2DSampleSceneTest, ThePendulumSwingsOnItsHingeTheSameWayEveryRun)
         AfterLoadQueue queue(kMemBaseObject);
         for (SInt64 path = 4790; path <= 4794; ++path)
         {
-            ASSERT_NE(mainData.At(path), nullptr) << path;
-            queue.Add(*mainData.At(path));
+            ASSERT_NE(scene.At(path), nullptr) << path;
+            queue.Add(*scene.At(path));
         }
         queue.AfterLoadAllSorted();
-        auto* body = dynamic_cast<Rigidbody2D*>(mainData.At(4792));
-        auto* hinge = dynamic_cast<HingeJoint2D*>(mainData.At(4794));
+        auto* body = dynamic_cast<Rigidbody2D*>(scene.At(4792));
+        auto* hinge = dynamic_cast<HingeJoint2D*>(scene.At(4794));
         ASSERT_NE(body, nullptr);
         ASSERT_NE(hinge, nullptr);
         ASSERT_NE(hinge->GetJoint(), nullptr);
@@ -136,7 +145,7 @@ TEST_F(Physics2DSampleSceneTest, ThePendulumSwingsOnItsHingeTheSameWayEveryRun)
         EXPECT_LT(lowest, 4.1f);
         runs.push_back(poses);
 
-        static_cast<GameObject*>(mainData.At(4790))->Deactivate(0);
+        static_cast<GameObject*>(scene.At(4790))->Deactivate(0);
         EXPECT_EQ(hinge->GetJoint(), nullptr);
         SetManagerPtrByIndex(kManagerIndexPhysics2DSettings, m_Settings);
         SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);

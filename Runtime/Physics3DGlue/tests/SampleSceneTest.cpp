@@ -1,5 +1,6 @@
-// The sample's first scene as the player loads it: the built "mainData" and "sharedassets0.assets"
-// read back, the physics manager started from its settings, then the scene's objects through the
+// The sample's probe scene as the player loads it: the built "mainData", "level2" (the probe scene)
+// and "sharedassets0.assets" read back, the physics manager started from its settings, then the
+// scene's objects through the
 // after-load queue in the level load's order. The kit scene then holds the ground, the crate, the
 // drop floor, the pickup zone (a trigger), the pusher's stop, the cart's floor and the ramp (its mesh's baked
 // triangles, so nothing is cooked at load) as static actors and the drop box, the pendulum, the
@@ -73,8 +74,10 @@ TEST_F(SampleSceneTest, FirstSceneGetsSevenStaticActorsAndFourDynamicAtTheirPose
     EnsureDataBuilderClassesRegistered();
     const std::vector<UInt8> sharedBytes = BuildSampleFile("sharedassets0.assets.json");
     const std::vector<UInt8> mainBytes = BuildSampleFile("mainData.json");
+    const std::vector<UInt8> sceneBytes = BuildSampleFile("level2.json");
     ASSERT_FALSE(sharedBytes.empty());
     ASSERT_FALSE(mainBytes.empty());
+    ASSERT_FALSE(sceneBytes.empty());
     // The builder leaves no log callback behind: capture again.
     m_Log = std::make_unique<PhysicsLogCapture>();
     StartKit();
@@ -86,6 +89,8 @@ TEST_F(SampleSceneTest, FirstSceneGetsSevenStaticActorsAndFourDynamicAtTheirPose
         ASSERT_TRUE(shared.Ok());
         LoadedFile mainData(mainBytes, {&shared});
         ASSERT_TRUE(mainData.Ok());
+        LoadedFile probeScene(sceneBytes, {&shared});
+        ASSERT_TRUE(probeScene.Ok());
         auto* physics = dynamic_cast<PhysicsManager*>(mainData.At(9));
         ASSERT_NE(physics, nullptr);
         SetManagerPtrByIndex(kManagerIndexPhysicsManager, physics);
@@ -101,7 +106,7 @@ TEST_F(SampleSceneTest, FirstSceneGetsSevenStaticActorsAndFourDynamicAtTheirPose
         queue.Add(*surface);
         std::vector<GameObject*> gameObjects;
         std::vector<Rigidbody*> bodies;
-        for (const auto& [path, object] : mainData.Objects())
+        for (const auto& [path, object] : probeScene.Objects())
         {
             if (path < 210 || object == nullptr || object->GetClassID() == 114)
                 continue;
