@@ -14,6 +14,7 @@
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/PopupManager.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
 namespace UITest
 {
