@@ -74,9 +74,12 @@
 #include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/MysteryBoxInfoBox.h"
+#include "Game/UI/NewItemNotificationManager.h"
+#include "Game/UI/HUBActions.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
 #include "Game/UI/ResultsCounters.h"
+#include "Game/UI/RunScreenHelpers.h"
 #include "Game/UI/UICameraManager.h"
 #include "Game/UI/UIHelpers.h"
 #include "Game/UI/Button.h"
@@ -187,6 +190,15 @@ void RegisterGameClasses()
     Managed::ClassOf<cDisplayRunScore>();
     Managed::ClassOf<cResultsUpdateScore>();
     Managed::ClassOf<cResultsUpdateCurrency>();
+    // The store's new-item badges and the hub's page actions.
+    Managed::ClassOf<cNewItemNotificationManager>();
+    Managed::ClassOf<cHUBActions>();
+    // The run screens' helpers.
+    Managed::ClassOf<cCountdownTimer>();
+    Managed::ClassOf<cContinueSkip>();
+    Managed::ClassOf<cPauseGame>();
+    Managed::ClassOf<cClosePageTimer>();
+    Managed::ClassOf<cLoadingSprite>();
     // The run's least forms.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();

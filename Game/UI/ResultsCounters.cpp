@@ -115,7 +115,11 @@ void cDisplayRunScore::OnEnable()
 
 void cDisplayRunScore::Update()
 {
-    const float dt = OrvexEngine::Time::get_deltaTime();
+    Step(OrvexEngine::Time::get_deltaTime());
+}
+
+void cDisplayRunScore::Step(float dt)
+{
     if (m_TimeBeforeCountup >= 0.0f && m_WaitTimer <= m_TimeBeforeCountup)
     {
         m_WaitTimer += dt;

@@ -55,6 +55,8 @@ struct cDisplayRunScore : OrvexEngine::MonoBehaviour
     void Start();
     void OnEnable();
     void Update();
+    // One frame of that many seconds (Update's step).
+    void Step(float dt);
     void OnDisable();
     // m_Score with "#,##0", and "m" after a distance.
     void SetText();

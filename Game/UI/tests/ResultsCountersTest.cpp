@@ -30,6 +30,9 @@ protected:
     void SetUp() override
     {
         PopupTest::SetUp();
+        // The texts, bars and buttons are the UI library's and the text kit's.
+        ScriptComponentTest::ListImages(ScriptComponentTest::EnsureLoadedManager(),
+                                        {kUiAssemblyFileName, kTextComponentsAssemblyFileName, kGameAssemblyFileName});
         ResetResultsStatics();
         m_Stats = static_cast<cSaveDataComponent_Stats*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataComponent_Stats>()));
         m_Handles.push_back(Managed::GCHandleNew(m_Stats));
