@@ -3,6 +3,7 @@
 // post-run prompts run in order with the buttons off until then, a resume locks the buttons, and
 // the run's gems are credited after their delay unless the count is implausible.
 #include "Game/UI/tests/PopupTestSupport.h"
+#include "Platform/TextComponents/TextComponents.h"
 
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataStats.h"
