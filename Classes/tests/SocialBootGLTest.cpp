@@ -59,7 +59,8 @@ TEST(SocialBootTest, TheFirstBootWritesTheWeeklyMarkerAndALaterOneKeepsIt)
     EXPECT_EQ(SocialBootDefault(defaults, "NewWeeklyScoreAchievedKey"), 7) << "a stored marker is not written again";
     EXPECT_EQ(SocialBootDefault(defaults, "NewWeeklyScoreAchieveTimeKey"), 123);
     for (const PlayerRunResult* run : {&first, &second})
-        for (const char* line : {"cSocialPlayerManager", "id cipher", "Exception"})
+        // A social script's error names its class in the trace ("QVSocial.cSocialPlayerManager:Awake()").
+        for (const char* line : {"QVSocial.", "SimplerAES", "id cipher"})
             EXPECT_EQ(SocialBootCount(run->output, line), 0u) << line << "\n" << run->output;
     fs::remove_all(root);
 }
