@@ -119,6 +119,7 @@
 #include "Game/Social/InGameHighscore.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/ShareAction.h"
+#include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
@@ -313,8 +314,14 @@ void RegisterGameClasses()
     Managed::ClassOf<cDailyChallengeItem>();
     Managed::ClassOf<cDailyChallengeScreen>();
     Managed::ClassOf<cDailyChallengeScreenInit>();
-    Managed::ClassOf<cSocialWeekScore>();
-    Managed::ClassOf<cLeaderboardMode>();
+    Managed::ClassOf<cLeaderboardModes>();
+    Managed::ClassOf<cSocialPlayerData>();
+    Managed::ClassOf<cSocialPlayerScores>();
+    Managed::ClassOf<SortByLeaderboardScoreHelper>();
+    Managed::ClassOf<SortByAllTimeHighscoreHelper>();
+    Managed::ClassOf<sPreviousResults>();
+    Managed::ClassOf<sPreviousResultScores>();
+    Managed::ClassOf<Quillon::SimplerAES>();
     Managed::ClassOf<cLeaderboardDisplay>();
     Managed::ClassOf<cWeeklyTournamentRewards>();
     Managed::ClassOf<cWeeklyTournamentManager>();

@@ -62,3 +62,12 @@ void cFacebookManager::RegisterManagedClass()
         .Method<&cFacebookManager::ProcessLoginRewards>("ProcessLoginRewards")
         .Done();
 }
+
+void cFacebookManager::GetAvatar(cSocialPlayerData*) {}
+
+bool cFacebookManager::ShareStory(Managed::StringObject*, Managed::StringObject*, Managed::StringObject*, Managed::StringObject*)
+{
+    return false;
+}
+
+void cFacebookManager::CallFBLogin() {}

@@ -5,8 +5,11 @@
 #include "Game/StaticEvent.h"
 #include "ScriptApi/EngineObjects.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+struct cSocialPlayerData;
 
 struct cFacebookManager : OrvexEngine::MonoBehaviour
 {
@@ -15,6 +18,14 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
 
     // Raised when the player starts a Facebook login by hand.
     static cStaticEvent<> OnManualFBLoginCall;
+
+    // The login's progress, in least form: nothing moves it yet but tests.
+    enum eState : int32_t
+    {
+        STATE_IDLE = 0,
+        STATE_LOGGING_IN = 1,
+    };
+    eState m_State = STATE_IDLE;
 
     // Whether a Facebook login made through the store kit's profile holds.
     bool m_bLoggedIn = false;
@@ -27,6 +38,13 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
     void FBLoginCallback_Cancelled();
     void FBLoginCallback_Failed(Managed::StringObject* error);
     void FBLogoutCallback();
+    bool IsLoggedIn() const { return m_bLoggedIn; }
+    // Least forms of what the social player manager calls: nothing is loaded, shared or started.
+    void GetAvatar(cSocialPlayerData* playerData);
+    bool ShareStory(Managed::StringObject* storyID, Managed::StringObject* replaceSource, Managed::StringObject* replaceWith,
+                    Managed::StringObject* imageKey);
+    void CallFBLogin();
+
     // The hub hands out the login rewards when the player comes back to it (the rewards come with
     // the social network's screens).
     void ProcessLoginRewards();

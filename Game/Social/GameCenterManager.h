@@ -6,6 +6,7 @@
 
 #include "ScriptApi/EngineObjects.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,16 @@ struct cGameCenterManager : OrvexEngine::MonoBehaviour
     bool m_bLoggedIn = false;
 
     bool IsLoggedIn() const { return m_bLoggedIn; }
+    // The global leaderboards' loading, in least form: nothing moves it yet but tests.
+    enum eLeaderboardStatus : int32_t
+    {
+        STATE_IDLE = 0,
+        STATE_LOADING = 1,
+    };
+    eLeaderboardStatus m_LeaderboardStatus = STATE_IDLE;
+    // Asks for the global leaderboards again; counted here (nothing is fetched yet).
+    int32_t m_GlobalLeaderboardClears = 0;
+    void ClearGlobalLoadedLeaderboards() { ++m_GlobalLeaderboardClears; }
     // Connected to the device's own game service: a manager exists and its player is signed in.
     static bool IsConnectedToDeviceGameService() { return s_Instance != nullptr && s_Instance->IsLoggedIn(); }
 

@@ -1,9 +1,62 @@
 #include "Game/Social/QVDatabaseController.h"
 
+#include "Game/GameClasses.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/DateTime.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+
+cQVDatabaseController* cQVDatabaseController::s_Instance = nullptr;
+cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseUploadGameData;
+cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseDownloadGameData;
 cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseDownloadLegacyData;
 
 void cQVDatabaseController::RequestDataUpload()
 {
     if (m_bLoggedIn)
         ++m_DataUploadRequests;
+}
+
+int64_t cQVDatabaseController::GetDeviceTimeSeconds()
+{
+    return (Managed::DateTime::UtcNow().Ticks() - Managed::DateTime::kUnixEpochTicks) / Managed::DateTime::kTicksPerSecond;
+}
+
+int cQVDatabaseController::GetCurrentWeek() const
+{
+    if (m_TournamentLength <= 0)
+        return 0;
+    const int64_t since = GetDeviceTimeSeconds() + m_ServerTimeDifference - kTournamentWeekStart;
+    int64_t week = since / m_TournamentLength;
+    if (since < 0 && since % m_TournamentLength != 0)
+        --week; // whole weeks, rounded down before the start too
+    return static_cast<int>(week);
+}
+
+int cQVDatabaseController::GetTimeLeftThisWeek() const
+{
+    if (m_TournamentLength <= 0)
+        return 0;
+    const int64_t now = GetDeviceTimeSeconds();
+    int64_t into = (now + m_ServerTimeDifference - kTournamentWeekStart) % m_TournamentLength;
+    if (into < 0)
+        into += m_TournamentLength;
+    const int64_t left = m_TournamentLength - into;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void cQVDatabaseController::RegisterManagedClass()
+{
+    using Q = cQVDatabaseController;
+    const uint16_t state = Managed::kFieldPrivate | Managed::kFieldNotSerialized;
+    Managed::ClassBuilder<Q>(kGameAssemblyFileName, "", "cQVDatabaseController", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .StaticField("m_Instance", &Q::s_Instance, Managed::kFieldPrivate)
+        .Field("m_TournamentLength", &Q::m_TournamentLength, state)
+        .Field("m_ServerTimeDifference", &Q::m_ServerTimeDifference, state)
+        .Field("m_bLoggedIn", &Q::m_bLoggedIn, state)
+        .Field("m_DataUploadRequests", &Q::m_DataUploadRequests, state)
+        .Method<&Q::GetTimeLeftThisWeek>("GetTimeLeftThisWeek")
+        .Method<&Q::RequestDataUpload>("RequestDataUpload")
+        .Method<&Q::IsBusy>("IsBusy")
+        .Method<&Q::GetCurrentWeek>("GetCurrentWeek")
+        .Done();
 }

@@ -37,6 +37,12 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     int32_t m_TournamentLength = 604800;
     int32_t m_ServerTimeDifference = 0;
 
+    // Never busy yet: nothing is downloaded or uploaded on this side.
+    bool IsBusy() const { return false; }
+    // Seconds since 1970 on the device's clock (the class library's UTC clock, which tests fix).
+    static int64_t GetDeviceTimeSeconds();
+    // The tournament week now: whole weeks since the tournament's start on the server's clock.
+    int GetCurrentWeek() const;
     // Seconds left in the current tournament week, never below 0.
     int GetTimeLeftThisWeek() const;
 

@@ -1,78 +1,191 @@
 #pragma once
-// The social player manager and the local social player in their least form so far: the
-// singleton, the local player, its accounts per service (connected, first name), its best score
-// per leaderboard name and the services still refreshing (state that tests set).
+// QVSocial's social player manager: the registry of every player known through the social
+// services (me first, then friends with their Facebook and Game Center accounts joined, and the
+// players of the Game Center global leaderboard), their merges after a database download, the
+// leaderboard modes that decide each player's score tables, sorting, the processing of finished
+// tournament weeks and the new-weekly-high-score marker in the preferences store. A scene
+// singleton that survives scene loads; a second instance destroys its object in Awake.
 
+#include "Game/Social/SocialPlayer.h"
 #include "Game/Social/eSocialType.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
 
-// One week slot's score of a player on a leaderboard.
-struct cSocialWeekScore : Managed::ObjectHeader
+namespace Quillon
 {
-    Managed::StringObject* m_Leaderboard = nullptr;
-    int32_t m_HistoryIndex = 0;
-    int32_t m_Score = 0;
+struct SimplerAES;
+}
 
-    static void RegisterManagedClass();
-};
-
-// A leaderboard's mode, in least form: its name and the weeks back whose results wait to be shown
-// (-1: none), which tests set.
-struct cLeaderboardMode : Managed::ObjectHeader
+// One leaderboard mode, set up in the scene. Names are unique within the manager's list.
+struct cLeaderboardModes : Managed::ObjectHeader
 {
     Managed::StringObject* m_LeaderboardName = nullptr;
-    int32_t ShowWeeklyLeaderboardIndex = -1;
+    bool m_IsWeeklyTournament = false;
+    // Must be at least 1. Defines how long the board is kept in history (useful for weekly
+    // tournaments etc)
+    int32_t m_HistoryLength = 5;
+    int32_t m_ShowWeeklyLeaderboardIndex = -1; // the finished week the results popup shows; -1 none
+
+    cLeaderboardModes();
+    static cLeaderboardModes* New(Managed::StringObject* name, bool weeklyTournament, int historyLength);
+
+    Managed::StringObject* get_Name() const { return m_LeaderboardName; }
+    bool get_IsWeeklyTournament() const { return m_IsWeeklyTournament; }
+    int get_HistoryLength() const { return m_HistoryLength; }
+    int get_ShowWeeklyLeaderboardIndex() const { return m_ShowWeeklyLeaderboardIndex; }
+    void set_ShowWeeklyLeaderboardIndex(int value) { m_ShowWeeklyLeaderboardIndex = value; }
 
     static void RegisterManagedClass();
 };
 
-struct cSocialPlayer : OrvexEngine::MonoBehaviour
+// One row of a finished week.
+struct sPreviousResultScores : Managed::ObjectHeader
 {
-    Managed::StringObject* m_HighscoreBoard = nullptr; // the one leaderboard with a score
-    int32_t m_Highscore = 0;
-    Managed::List<cSocialWeekScore*>* m_WeekScores = nullptr; // made on the first score
-    // One account per service, by eSocialType; the first account of a service stays.
-    bool m_HasAccount[kSocialTypeCount] = {};
-    Managed::StringObject* m_FirstNames[kSocialTypeCount] = {};
+    cSocialPlayer* m_Player = nullptr;
+    int32_t m_Score = 0;
 
-    // 0 when the player has no score on that leaderboard.
-    int GetHighscore(Managed::StringObject* leaderboardName) const;
-    // Records the best score; true when it was stored.
-    bool SetHighscore(int score, Managed::StringObject* leaderboardName, int additionalData, int nativeRank);
-    // The score in that week slot of the leaderboard; 0 when none.
-    int GetScore(Managed::StringObject* leaderboardName, int historyIndex) const;
-    // Sets the score of that week slot (the additional data and native rank are not kept).
-    void ForceScoreUpdate(int score, Managed::StringObject* leaderboardName, int historyIndex, int additionalData,
-                          int nativeRank);
+    static sPreviousResultScores* New(cSocialPlayer* player, int score);
+    static void RegisterManagedClass();
+};
 
-    // Nothing changes when the player already has an account of that service.
-    void AddSocialAccount(eSocialType socialType, Managed::StringObject* id, Managed::StringObject* firstName,
-                          Managed::StringObject* lastName);
-    bool IsConnectedToSocialService(eSocialType socialType) const;
-    // "" without an account of that service.
-    Managed::StringObject* GetFirstName(eSocialType socialType) const;
+// The rows of one finished week, in leaderboard order.
+struct sPreviousResults : Managed::ObjectHeader
+{
+    Managed::List<sPreviousResultScores*>* m_WeekResults = nullptr; // made only with init
 
+    // capacity: the rows the list makes room for at first.
+    static sPreviousResults* New(bool init, int capacity = 4);
     static void RegisterManagedClass();
 };
 
 struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
 {
+    using enum eEqualResult; // ME_FIRST and the rest, as the nested enumeration's members
+
+    Quillon::SimplerAES* m_SimplerAESEncryption = nullptr;
+    Managed::List<cSocialPlayer*>* m_SocialPlayers = nullptr;
+    Managed::List<cSocialPlayer*>* m_GlobalSocialPlayers = nullptr;
+    int32_t m_MyGlobalNativeRank = 1;
     cSocialPlayer* m_Me = nullptr;
+    OrvexEngine::Ref<OrvexEngine::Texture2D> m_DefaultPlayerTexture;
+    Managed::List<cLeaderboardModes*>* m_LeaderboardModes = nullptr;
+    // Mode name -> List<sPreviousResults*>; position 0 is last week.
+    Managed::DictionaryObject* m_WeeklyResults = nullptr;
+    bool m_ProcessWeeklyLeaderboards = false;
+    // Ids travel encrypted when set; Awake clears it.
+    bool m_EncryptAssociatedIDs = true;
+
+    cSocialPlayerManager();
 
     static cSocialPlayerManager* s_Instance;
     static cSocialPlayerManager* GetInstance() { return s_Instance; }
-    cSocialPlayer* GetMe() const { return m_Me; }
 
-    // Stands in for the Facebook manager's login state and the database client's busy flag (and
-    // the Game Center manager's leaderboard state) until those exist: tests set it per service.
-    static bool s_ServiceRefreshPending[kSocialTypeCount];
+    void Awake();
+    void Start();
+    void Update();
+    void OnDestroy();
+
+    // Me and the connection state.
+    cSocialPlayer* GetMe() const { return m_Me; }
+    bool GetIsConnectedToSocialService(eSocialType socialType) const;
+    bool IsConnectedToSocialService(eSocialType socialType) const { return GetIsConnectedToSocialService(socialType); }
+    // Whether me has a Facebook account (spelled as the callers know it).
+    bool IsConnetedToFacebook() const { return GetIsConnectedToSocialService(SOCIAL_FACEBOOK); }
+    bool FacebookIsConnected() const { return GetIsConnectedToSocialService(SOCIAL_FACEBOOK); }
+    // Facebook: while logged in, whether the database client is busy, else whether a login is under
+    // way; Game Center: logged in with its leaderboards loading. False when the component asked
+    // about is missing, and for any other service.
     static bool WaitingForServiceRefresh(eSocialType socialType);
     bool IsWaitingForServiceRefresh(eSocialType socialType) const { return WaitingForServiceRefresh(socialType); }
-    // Whether me has a Facebook account (spelled as the callers know it).
-    bool IsConnetedToFacebook() const;
+
+    // Adding players from a service's record (text -> text). A missing key or bad Base64 raises
+    // and adds nothing.
+    void AddSocialPlayer(eSocialType socialType, Managed::DictionaryObject* data, bool isMe);
+    // Null while me has no Game Center account.
+    cSocialPlayer* AddNativeGlobalPlayer(Managed::StringObject* id, Managed::StringObject* alias);
+    // Appends a player as it is (me included: the registry's own order).
+    void AddPlayer(cSocialPlayer* player);
+
+    // Lookups: the first match in list order.
+    cSocialPlayer* GetSocialPlayerWithID(Managed::StringObject* id, bool searchAdditionalIDs,
+                                         Managed::List<cSocialPlayer*>* socialPlayers = nullptr) const;
+    cSocialPlayer* GetSocialPlayerWithID(Managed::StringObject* id, eSocialType socialType) const;
+    Managed::List<Managed::StringObject*>* GetSocialPlayerIds(eSocialType socialType, bool excludeMe) const;
+
+    // Registry queries.
+    int GetNumberOfSocialPlayers() const;
+    cSocialPlayer* GetPlayerAtIndex(int index) const;
+    // The players with an account of any of the services, and the one at that position of them.
+    int GetNumberOfSocialPlayersForSocialService(const Managed::Array<eSocialType>* socialTypes) const;
+    int GetNumberOfSocialPlayersForSocialService(eSocialType socialType) const;
+    cSocialPlayer* GetPlayerAtIndexForSocialService(int index, const Managed::Array<eSocialType>* socialTypes) const;
+    cSocialPlayer* GetPlayerAtIndexForSocialService(int index, eSocialType socialType) const;
+    // The loaded global rows, plus me at the end when I am not among them (then needToAddMeAtEnd).
+    int GetNumberOfGlobalNativeSocialPlayers(bool& needToAddMeAtEnd) const;
+    cSocialPlayer* GetPlayerAtIndexForGlobalNativeService(int index) const;
+    int GetMyGlobalRank() const { return m_MyGlobalNativeRank; }
+    void SetMyGlobalRank(int rank) { m_MyGlobalNativeRank = rank; }
+    Quillon::SimplerAES* GetSimplerAESEncryption() const { return m_SimplerAESEncryption; }
+
+    // Removing players.
+    void RemoveSocialPlayer(eSocialType socialType, Managed::StringObject* id);
+    void RemoveSocialPlayer(cSocialPlayer* player);
+    void RemoveAllSocialPlayersWithService(eSocialType socialType);
+    void ClearGlobalNativePlayers();
+
+    // After a database download: folds a Facebook friend into the player that holds the first of
+    // its listed ids it does not hold itself. A claim read from a friend's document never folds a
+    // player into me, never moves me and never folds into a player that already has Facebook.
+    void HasDownloadedDataFromDatabase();
+    void MergeSocialPlayer(cSocialPlayer* player, Managed::StringObject* additionalId, bool& bRemove);
+
+    // Avatars and sharing.
+    OrvexEngine::Ref<OrvexEngine::Texture2D> GetDefaultTexture() const { return m_DefaultPlayerTexture; }
+    bool HasDefaultTexture() const;
+    void RefreshAllAvatars(bool force);
+    void RefreshAllAvatarsForSocialService(eSocialType socialType, bool force);
+    bool ShareStory(Managed::StringObject* storyID, Managed::StringObject* replaceSource, Managed::StringObject* replaceWith,
+                    Managed::StringObject* imageKey);
+
+    // Leaderboard modes (names matched ignoring case).
+    int GetNumberOfLeaderboardModes() const;
+    cLeaderboardModes* GetLeaderboardMode(Managed::StringObject* leaderboardName) const;
+    // Adds a mode (tests and set-up in code); answers it.
+    cLeaderboardModes* AddLeaderboardMode(Managed::StringObject* leaderboardName, bool weeklyTournament = false,
+                                          int historyLength = 5);
+    // A fresh history list and best-ever slot per mode; a name already present raises.
+    void BuildLeaderboards(Managed::DictionaryObject*& playerScores, Managed::DictionaryObject*& highscores);
+    bool ShouldShowWeeklyResults(Managed::StringObject* leaderboardName) const;
+    // -1 when the mode is unknown.
+    int GetShowWeeklyResultsIndex(Managed::StringObject* leaderboardName) const;
+    void SetShowWeeklyResultsIndex(Managed::StringObject* leaderboardName, int value);
+    // The results count as shown.
+    void ResetWeeklyResultsIndex(Managed::StringObject* leaderboardName);
+
+    // Sorting, scores descending.
+    void SortListByScore(Managed::StringObject* leaderboardName, int historyIndex, eEqualResult equalResolver);
+    void SortListByAllTimeHighScore(Managed::StringObject* leaderboardName, eEqualResult equalResolver);
+    void SortGlobalListByScore(Managed::StringObject* leaderboardName, int historyIndex, eEqualResult equalResolver);
+    void SortGlobalListByAllTimeHighScore(Managed::StringObject* leaderboardName, eEqualResult equalResolver);
+
+    // Weekly processing.
+    bool ShouldProcessWeeklyLeaderboards() const { return m_ProcessWeeklyLeaderboards; }
+    void SetShouldProcessWeeklyLeaderboards(bool check) { m_ProcessWeeklyLeaderboards = check; }
+    void ProcessPreviousWeeklyLeaderboards(int processWeeksFrom);
+    void AlignFriendsScores();
+    sPreviousResults* GetPreviousWeekResult(Managed::StringObject* leaderboardName, int historyIndex) const;
+    // myPosition: my 0-based row of that week, -1 when I am not in it.
+    bool GetMyPositionForPreviousWeek(Managed::StringObject* leaderboardName, int historyIndex, int& myPosition) const;
+
+    // The new-weekly-high-score marker ("NewWeeklyScoreAchievedKey", "NewWeeklyScoreAchieveTimeKey").
+    void SetHasReceivedNewWeeklyHighscore(cSocialPlayer* player, int score);
+    void ResetReceivedNewWeeklyHighscore(cSocialPlayer* player) { SetHasReceivedNewWeeklyHighscore(player, -1); }
+    static bool GetHasReceivedWeeklyHighscore(int& newScore, int& newScoreTime);
+    static void ResetWeeklyHighscoreValues();
+    static constexpr const char* kNewWeeklyScoreKey = "NewWeeklyScoreAchievedKey";
+    static constexpr const char* kNewWeeklyScoreTimeKey = "NewWeeklyScoreAchieveTimeKey";
 
     // Asks for the player's document to be uploaded later: sets m_bRequestDatabaseUpload when
     // the friends-score database client exists, else nothing.
@@ -81,24 +194,6 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     // Records a score of mine (nothing without me): a better one becomes my high score on that
     // leaderboard and my score of that week slot; with a Facebook account an upload is requested.
     void UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex, int additionalData);
-
-    // The weekly results: the leaderboards' modes and the known players in leaderboard order
-    // (state that tests set until the leaderboards come).
-    Managed::List<cLeaderboardMode*>* m_LeaderboardModes = nullptr;
-    Managed::List<cSocialPlayer*>* m_Players = nullptr;
-    // Adds a mode of that name (no results waiting) and answers it.
-    cLeaderboardMode* AddLeaderboardMode(Managed::StringObject* leaderboardName);
-    // The mode of that name compared without case, or null.
-    cLeaderboardMode* GetLeaderboardMode(Managed::StringObject* leaderboardName) const;
-    // -1 when the mode is unknown.
-    int GetShowWeeklyResultsIndex(Managed::StringObject* leaderboardName) const;
-    bool ShouldShowWeeklyResults(Managed::StringObject* leaderboardName) const;
-    // The results count as shown.
-    void ResetWeeklyResultsIndex(Managed::StringObject* leaderboardName);
-    void AddPlayer(cSocialPlayer* player);
-    // The players with an account of any of the services, and the one at that position of them.
-    int GetNumberOfSocialPlayersForSocialService(Managed::Array<eSocialType>* socialTypes) const;
-    cSocialPlayer* GetPlayerAtIndexForSocialService(int index, Managed::Array<eSocialType>* socialTypes) const;
 
     static void RegisterManagedClass();
 };

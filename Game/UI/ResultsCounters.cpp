@@ -38,8 +38,7 @@ cSocialPlayer* ResultsLocalPlayer()
     cSocialPlayerManager* social = cSocialPlayerManager::GetInstance();
     if (!OrvexEngine::Ref<cSocialPlayerManager>(social))
         return nullptr;
-    cSocialPlayer* me = social->GetMe();
-    return OrvexEngine::Ref<cSocialPlayer>(me) ? me : nullptr;
+    return social->GetMe();
 }
 
 cAudioManager* ResultsAudio()

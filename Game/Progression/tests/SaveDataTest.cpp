@@ -647,9 +647,10 @@ TEST_F(SaveDataTest, DeepCloneSharesNoArray)
 TEST_F(SaveDataTest, PlayerSavesTheSocialBestScoreAndGivesTheLoadedOneBack)
 {
     auto* social = New<cSocialPlayerManager>();
-    social->m_Me = New<cSocialPlayer>();
-    social->m_Me->SetHighscore(500, S("Main"), -1, -1);
     cSocialPlayerManager::s_Instance = social;
+    social->AddLeaderboardMode(S("Main"), false, 1);
+    social->m_Me = cSocialPlayer::New(SOCIAL_SELF, S("Me"), S("Me"), S("Me"), nullptr);
+    social->m_Me->SetHighscore(500, S("Main"), -1, -1);
     ASSERT_TRUE(m_Player->SaveFile(S("qvsvg01_player.qvg")));
     EXPECT_EQ(m_Player->GetSaveData()->m_Highscore, 500);
 

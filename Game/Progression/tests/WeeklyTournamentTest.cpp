@@ -54,10 +54,10 @@ protected:
         m_Weekly->m_WeeklyTournamentRewards = prizes;
         m_Social = New<cSocialPlayerManager>();
         cSocialPlayerManager::s_Instance = m_Social;
-        m_Me = New<cSocialPlayer>();
-        m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("1"), S("Me"), S(""));
+        // The players' score tables are keyed by the mode's exact name, which the display uses.
+        m_Mode = m_Social->AddLeaderboardMode(S("Main"));
+        m_Me = cSocialPlayer::New(SOCIAL_FACEBOOK, S("1"), S("Me"), S(""), nullptr);
         m_Social->m_Me = m_Me;
-        m_Mode = m_Social->AddLeaderboardMode(S("main"));
         m_Database = New<cQVDatabaseController>();
         cQVDatabaseController::s_Instance = m_Database;
         m_Database->m_bLoggedIn = true;
@@ -74,12 +74,12 @@ protected:
     // 0 for not listed.
     void LastWeek(const std::vector<int>& scores, int myPlace)
     {
-        m_Mode->ShowWeeklyLeaderboardIndex = 1;
+        m_Mode->m_ShowWeeklyLeaderboardIndex = 1;
         for (size_t i = 0; i < scores.size(); ++i)
         {
-            cSocialPlayer* player = static_cast<int>(i) + 1 == myPlace ? m_Me : New<cSocialPlayer>();
-            if (player != m_Me)
-                player->AddSocialAccount(SOCIAL_FACEBOOK, S(std::to_string(10 + i).c_str()), S("Friend"), S(""));
+            cSocialPlayer* player = static_cast<int>(i) + 1 == myPlace
+                                        ? m_Me
+                                        : cSocialPlayer::New(SOCIAL_FACEBOOK, S(std::to_string(10 + i).c_str()), S("Friend"), S(""), nullptr);
             player->ForceScoreUpdate(scores[i], S("Main"), 1, 0, 0);
             m_Social->AddPlayer(player);
         }
@@ -114,7 +114,7 @@ protected:
     cWeeklyTournamentManager* m_Weekly = nullptr;
     cSocialPlayerManager* m_Social = nullptr;
     cSocialPlayer* m_Me = nullptr;
-    cLeaderboardMode* m_Mode = nullptr;
+    cLeaderboardModes* m_Mode = nullptr;
     cQVDatabaseController* m_Database = nullptr;
     cPopupManager* m_Popups = nullptr;
     cGameManager* m_Game = nullptr;
@@ -173,7 +173,7 @@ TEST_F(WeeklyTournamentTest, TheWinnerSeesThePrizeAndIsPaidOnceWhenThePopupClose
     EXPECT_EQ(m_Me->GetScore(S("Main"), 0), 0) << "the weeks after the results are zeroed";
     KestroKit::VirtualItem* gems = KestroKit::StoreInfo::GetItemByItemId("currency_gems");
     EXPECT_EQ(Shown(popup), "You've won 500 " + T(gems->Name));
-    EXPECT_EQ(m_Mode->ShowWeeklyLeaderboardIndex, -1) << "the results count as shown";
+    EXPECT_EQ(m_Mode->m_ShowWeeklyLeaderboardIndex, -1) << "the results count as shown";
     EXPECT_EQ(m_Database->m_DataUploadRequests, 1);
     EXPECT_EQ(m_Audio->m_LastSound, UI_WEEKLY_TOURNAMENT_WIN);
     EXPECT_TRUE(Gifts().empty()) << "paid when it closes";
@@ -193,7 +193,7 @@ TEST_F(WeeklyTournamentTest, TooFewScoringFriendsShowTheNotEnoughTextAndALaterPo
     EXPECT_EQ(Gifts(), (std::vector<std::string>{"currency_gems 100 Weekly Reward Prize"}));
 
     // The week after: only two friends scored.
-    m_Social->m_Players = nullptr;
+    m_Social->m_SocialPlayers = nullptr;
     LastWeek({500, 0, 300}, 1);
     popup->SetupPopup();
     EXPECT_EQ(Shown(popup), "Play against more friends to win prizes.");
@@ -234,7 +234,7 @@ TEST_F(WeeklyTournamentTest, ThousandsAreGroupedInTheAwardText)
 TEST_F(WeeklyTournamentTest, TheOfferWaitsForTheRunAndOpenPopupsAndComesOncePerLaunch)
 {
     WeeklyOfferProbe* probe = ListenToOffer();
-    m_Mode->ShowWeeklyLeaderboardIndex = 0;
+    m_Mode->m_ShowWeeklyLeaderboardIndex = 0;
     m_Game->m_bRunnerMode = true;
     Seconds(5);
     EXPECT_EQ(probe->m_Heard, 0) << "not during a run";
@@ -262,7 +262,7 @@ TEST_F(WeeklyTournamentTest, NoOfferWithoutResultsFacebookOrManagers)
     WeeklyOfferProbe* probe = ListenToOffer();
     Seconds(5);
     EXPECT_EQ(probe->m_Heard, 0) << "no results waiting";
-    m_Mode->ShowWeeklyLeaderboardIndex = 0;
+    m_Mode->m_ShowWeeklyLeaderboardIndex = 0;
     m_Social->m_Me = New<cSocialPlayer>();
     Seconds(5);
     EXPECT_EQ(probe->m_Heard, 0) << "not on Facebook";
@@ -279,7 +279,7 @@ TEST_F(WeeklyTournamentTest, TheOpenerQueuesTheResultsPopupOnceWhileResultsWait)
     show->m_PopupToShow = S("popup_weekly_leaderboard");
     Step();
     EXPECT_FALSE(m_Popups->IsPopupInQueue(S("popup_weekly_leaderboard")));
-    m_Mode->ShowWeeklyLeaderboardIndex = 2;
+    m_Mode->m_ShowWeeklyLeaderboardIndex = 2;
     Step(3);
     EXPECT_TRUE(m_Popups->IsPopupInQueue(S("popup_weekly_leaderboard")));
     EXPECT_EQ(m_Popups->m_PopupQueue->m_Size, 1) << "not queued twice";

@@ -130,8 +130,11 @@ TEST_F(PostRunServicesLeastFormsTest, FreeCurrencyIsLoggedWithItsAmountAndReason
 TEST_F(PostRunServicesLeastFormsTest, MyScoreKeepsTheBestAndTheHubsLoginRewardsCallIsHeard)
 {
     cSocialPlayerManager* social = Add<cSocialPlayerManager>(Made("Social"));
+    social->m_Me = nullptr;
     social->UpdateMyScore(500, Str("Main"), 0, 0); // without me: nothing, no crash
-    social->m_Me = Add<cSocialPlayer>(Made("Me"));
+    cSocialPlayerManager::s_Instance = social;
+    social->AddLeaderboardMode(Str("Main"), false, 1);
+    social->m_Me = cSocialPlayer::New(SOCIAL_SELF, Str("Me"), Str("Me"), Str("Me"), nullptr);
     social->UpdateMyScore(500, Str("Main"), 0, 0);
     social->UpdateMyScore(300, Str("Main"), 0, 0);
     EXPECT_EQ(social->GetMe()->GetHighscore(Str("Main")), 500);

@@ -39,8 +39,6 @@ protected:
     {
         for (Managed::GCHandle handle : m_Handles)
             Managed::GCHandleFree(handle);
-        for (bool& pending : cSocialPlayerManager::s_ServiceRefreshPending)
-            pending = false;
         cGameCenterManager::m_Wrapper = nullptr;
         cGameCenterWrapper::SubmittedBatches().clear();
     }
@@ -74,12 +72,11 @@ TEST_F(SocialLeastFormsTest, FirstNamesPerServiceAndTheFirstAccountStays)
     EXPECT_FALSE(me->IsConnectedToSocialService(static_cast<eSocialType>(-1)));
 }
 
-TEST_F(SocialLeastFormsTest, ServiceRefreshIsAskedPerService)
+// The refresh answers with the service managers in the scene are in SocialPlayerManagerTest.
+TEST_F(SocialLeastFormsTest, NothingRefreshesWithoutTheServiceManagers)
 {
     auto* manager = New<cSocialPlayerManager>();
     EXPECT_FALSE(manager->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK));
-    cSocialPlayerManager::s_ServiceRefreshPending[SOCIAL_FACEBOOK] = true;
-    EXPECT_TRUE(manager->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK));
     EXPECT_FALSE(manager->IsWaitingForServiceRefresh(SOCIAL_NATIVE));
     EXPECT_FALSE(cSocialPlayerManager::WaitingForServiceRefresh(static_cast<eSocialType>(7)));
 }

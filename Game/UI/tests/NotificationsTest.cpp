@@ -50,8 +50,7 @@ protected:
         cNotificationManager::m_sInstance = nullptr;
         cFacebookManager::OnManualFBLoginCall.Clear();
         cSocialPlayerManager::s_Instance = nullptr;
-        for (bool& pending : cSocialPlayerManager::s_ServiceRefreshPending)
-            pending = false;
+        cFacebookManager::s_Instance = nullptr;
     }
 
     // An object with a Canvas and an Animation whose default clip is m_In.
@@ -284,13 +283,19 @@ protected:
     cSocialPlayer* MakeMe(const char* firstName)
     {
         ::GameObject& object = Made("Social");
-        auto* social = Add<cSocialPlayerManager>(object);
-        cSocialPlayer* me = Add<cSocialPlayer>(object);
+        auto* social = Add<cSocialPlayerManager>(object); // its Awake makes me
+        cSocialPlayer* me = social->GetMe();
         me->AddSocialAccount(SOCIAL_FACEBOOK, Str("42"), Str(firstName), Str("Lima"));
-        social->m_Me = me;
-        cSocialPlayerManager::s_Instance = social;
+        m_Facebook = Add<cFacebookManager>(Made("Facebook"));
+        cFacebookManager::s_Instance = m_Facebook;
         return me;
     }
+    // The Facebook service refreshes while its login is under way.
+    void FacebookRefreshing(bool refreshing)
+    {
+        m_Facebook->m_State = refreshing ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_IDLE;
+    }
+    cFacebookManager* m_Facebook = nullptr;
     bool WelcomeQueued() const
     {
         for (int i = 0; i < m_Manager->GetQueuedCount(); ++i)
@@ -305,14 +310,14 @@ TEST_F(FacebookWelcomeTest, EarlyLoginWaitsForTheTimerAndTheRefresh)
     MakeAll();
     MakeMe("Ana");
     Frame(); // Start subscribes to the manual login
-    cSocialPlayerManager::s_ServiceRefreshPending[SOCIAL_FACEBOOK] = true;
+    FacebookRefreshing(true);
     cFacebookManager::OnManualFBLoginCall.Raise();
     EXPECT_FALSE(WelcomeQueued());
     // the timer passes 3 s after 150 frames of 0.02 s; the refresh still runs
     Frame(200);
     EXPECT_FALSE(WelcomeQueued());
     EXPECT_GE(m_Manager->m_FBWelcomeTimer, 3.0f);
-    cSocialPlayerManager::s_ServiceRefreshPending[SOCIAL_FACEBOOK] = false;
+    FacebookRefreshing(false);
     int frames = 0;
     while (!WelcomeQueued() && frames < 10)
     {

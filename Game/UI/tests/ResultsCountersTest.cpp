@@ -3,6 +3,7 @@
 // post-run prompts run in order with the buttons off until then, a resume locks the buttons, and
 // the run's gems are credited after their delay unless the count is implausible.
 #include "Game/UI/tests/PopupTestSupport.h"
+#include "Platform/TextComponents/TextComponents.h"
 
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataStats.h"
@@ -43,7 +44,9 @@ protected:
         ::GameObject& services = Made("Services");
         m_Social = Add<cSocialPlayerManager>(services);
         cSocialPlayerManager::s_Instance = m_Social;
-        m_Social->m_Me = Add<cSocialPlayer>(services);
+        // Me carries the "Main" board of one week slot.
+        m_Social->AddLeaderboardMode(Str("Main"), false, 1);
+        m_Social->m_Me = cSocialPlayer::New(SOCIAL_SELF, Str("Me"), Str("Me"), Str("Me"), nullptr);
         cAnalyticsManager::s_Instance = Add<cAnalyticsManager>(services);
     }
     void TearDown() override

@@ -3,6 +3,7 @@
 // full, completion once per enable), the pause switch, the self-closing page and the loading
 // indicator's fill, on frames of 1/30 s.
 #include "Game/UI/tests/PopupTestSupport.h"
+#include "Platform/TextComponents/TextComponents.h"
 
 #include "Game/Run/AnimationController.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"

@@ -11,6 +11,7 @@
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/MissionEndGameChecks.h"
+#include "Game/Social/SocialPlayerManager.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
 #include "Game/Progression/DailyChallengeManager.h"
@@ -1583,8 +1584,8 @@ protected:
         // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
         // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
-        // actions (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 284u);
+        // actions (2); the social player manager (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 285u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2058,6 +2059,49 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheWaitSyncAndUnlockPopup
             EXPECT_FALSE(base->m_AllowMultipleQueueItems);
         }
     }
+}
+
+// The first scene's "Social Player Manager": the two leaderboard modes ("Main" of one period,
+// "Weekly" a tournament of five) and the players' 64 x 64 default avatar.
+TEST_F(DataBuilderSampleScriptTest, TheSocialPlayerManagerCarriesItsModesAndDefaultAvatar)
+{
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(7040));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "Social Player Manager");
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(7042));
+    ASSERT_NE(behaviour, nullptr);
+    EXPECT_EQ(&behaviour->GetGameObject(), object);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    behaviour->SetScript(0);
+    m_MainData->File().ReadObject(7042, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* manager = reinterpret_cast<cSocialPlayerManager*>(behaviour->GetInstance());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(manager), Managed::ClassOf<cSocialPlayerManager>());
+    ASSERT_NE(manager->m_LeaderboardModes, nullptr);
+    ASSERT_EQ(manager->m_LeaderboardModes->m_Size, 2);
+    const struct
+    {
+        const char* name;
+        bool weekly;
+        int history;
+    } modes[] = {{"Main", false, 1}, {"Weekly", true, 5}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(modes[i].name);
+        auto* mode = *static_cast<cLeaderboardModes**>(Managed::ListElementAddress(manager->m_LeaderboardModes, i));
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(mode->m_LeaderboardName), modes[i].name);
+        EXPECT_EQ(mode->m_IsWeeklyTournament, modes[i].weekly);
+        EXPECT_EQ(mode->m_HistoryLength, modes[i].history);
+        EXPECT_EQ(mode->m_ShowWeeklyLeaderboardIndex, -1);
+    }
+    ASSERT_TRUE(manager->m_DefaultPlayerTexture);
+    auto* texture = dynamic_cast<Texture2D*>(PPtrDereference(manager->m_DefaultPlayerTexture->m_InstanceID));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetDataWidth(), 64);
+    EXPECT_EQ(texture->GetDataHeight(), 64);
 }
 
 // The first scene's "Store Manager": the store manager with the wait popup's name and the icons

@@ -214,6 +214,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // transform, events and keep-alive; the six currency icons
                                        // (7000 to 7035)
                                        1, 4, 114, 114, 114, 1, 4, 114, 114, 28, 28, 28, 28, 28, 28,
+                                       // "Social Player Manager" with its transform and manager,
+                                       // and the players' default avatar (7040 to 7043)
+                                       1, 4, 114, 28,
                                        // the managers' previous-version import and download and
                                        // their boot probe (7100, 7101, 7110)
                                        114, 114, 114,
