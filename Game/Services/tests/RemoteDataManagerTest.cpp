@@ -3,6 +3,7 @@
 // scene's set configuration mistakes, and a set's cache that cannot be read or written.
 
 #include "Game/Services/tests/RemoteDataTestSupport.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
 
 namespace RemoteDataTests
 {
