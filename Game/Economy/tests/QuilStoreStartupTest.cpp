@@ -68,6 +68,7 @@ protected:
         EconomyTest::SetUp();
         KestroLevelUp::ResetForTesting();
         cGameInit::m_Instance = nullptr;
+        cGameInit::m_fLoadingProgress = 0.0f;
         cStorePopupController::g_WaitPopup.reset();
         cStorePopupController::g_SyncPopup.reset();
         StartupHeard().clear();
@@ -95,6 +96,7 @@ protected:
         while (OrvexEngine::Ref<Highway::KestroSyncRunner> runner = OrvexEngine::Object::FindObjectOfType<Highway::KestroSyncRunner>())
             OrvexEngine::Object::DestroyImmediate(OrvexEngine::Ref<OrvexEngine::Object>(runner->get_gameObject().Get()));
         cGameInit::m_Instance = nullptr;
+        cGameInit::m_fLoadingProgress = 0.0f;
         cStorePopupController::g_WaitPopup.reset();
         cStorePopupController::g_SyncPopup.reset();
         KestroLevelUp::ResetForTesting();

@@ -128,6 +128,7 @@ protected:
         cUIManager::m_Instance = nullptr;
         cUICameraManager::m_Instance = nullptr;
         cGameInit::m_Instance = nullptr;
+        cGameInit::m_fLoadingProgress = 0.0f;
         cUIPage::OnPageEnterAction.Clear();
         cUIPage::OnPageExitAction.Clear();
         cUIPage::OnPageShow.Clear();
