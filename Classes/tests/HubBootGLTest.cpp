@@ -19,6 +19,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/UI/UIManager.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
@@ -44,6 +45,13 @@ constexpr int kHubBootChannelTolerance = 8;
 // Rows (from the top) of the daily challenge's countdown lines on the 150 x 266 frame.
 constexpr int kHubBootCountdownTop = 174;
 constexpr int kHubBootCountdownBottom = 203;
+
+// 2026-12-20 12:00:00 UTC, in the zone UTC: the daily challenge's word and its countdown are
+// those of that day whenever the test runs.
+int64_t HubBootNowTicks()
+{
+    return Managed::DateTime::kUnixEpochTicks + int64_t(1797768000) * Managed::DateTime::kTicksPerSecond;
+}
 
 std::string HubBootReadText(const fs::path& path)
 {
@@ -82,6 +90,9 @@ cLoadingScreen* HubBootOverlay()
 {
     std::string problems;
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Managed::SetUtcNowTicksHook(&HubBootNowTicks);
     StartInProcessBoot(bundle);
     // The boot scene's managers have woken: a returning player.
     cSaveDataPlayer* player =
