@@ -683,13 +683,30 @@ void cEasyMenu::ResetGame()
 
 void cEasyMenu::ButtonPlayPressed()
 {
+    if (!CanPlayFromHub())
+    {
+        RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
+        return;
+    }
+    PlayFromHubChecked();
+}
+
+bool cEasyMenu::CanPlayFromHub() const
+{
+    cGameManager* game = cGameManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (game == nullptr || ui == nullptr || !ui->m_bLoaded || !ui->IsPageVisible(EasyMenuTexts().hub))
+        return false;
+    return !(game->m_FullScreenUI && game->m_FullScreenUI->m_State != eFullsceenState::IDLE);
+}
+
+void cEasyMenu::PlayFromHubChecked()
+{
     RunCallLogAdd("cEasyMenu.ButtonPlayPressed");
     cGameManager* game = cGameManager::GetInstance();
     cUIManager* ui = cUIManager::GetInstance();
     const sEasyMenuTexts& texts = EasyMenuTexts();
-    if (game == nullptr || ui == nullptr || !ui->m_bLoaded || !ui->IsPageVisible(texts.hub))
-        return;
-    if (game->m_FullScreenUI && game->m_FullScreenUI->m_State != eFullsceenState::IDLE)
+    if (game == nullptr || ui == nullptr)
         return;
     if (cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance())
         if (cSaveDataPlayer* player = component->GetSaveData(); player != nullptr && player->CanShowSocialButton())

@@ -254,6 +254,10 @@ struct cEasyMenu : OrvexEngine::MonoBehaviour
     // The hub's play button and tap area: with the UI loaded, the "HUB" page visible and the
     // loading screen idle, the intro run starts.
     void ButtonPlayPressed();
+    // The play button's test on its own, and the start once a caller has made it: the one button
+    // script hides every page first, which would make the "HUB" test fail after it.
+    bool CanPlayFromHub() const;
+    void PlayFromHubChecked();
     void ButtonResultsRestartPressed();
     void StoreButtonPlayPressed();
     void ButtonRestartPressed();

@@ -125,8 +125,16 @@ void cButton::Act()
         cUIManager& ui = ButtonUI();
         if (ui.IsWaitingForPages())
             return;
+        // The menu's test needs the hub on show, so it is made before every page is hidden; a
+        // refused press leaves the hub as it is rather than hiding it with no run to follow.
+        cEasyMenu& menu = ButtonNeed(cEasyMenu::GetInstance());
+        if (!menu.CanPlayFromHub())
+        {
+            menu.ButtonPlayPressed();
+            return;
+        }
         ui.HideEverything();
-        ButtonNeed(cEasyMenu::GetInstance()).ButtonPlayPressed();
+        menu.PlayFromHubChecked();
         return;
     }
     case eButton::SHOW_IAP_GEMS:

@@ -6,6 +6,7 @@
 #include "Game/Run/tests/RunTestSupport.h"
 
 #include "Game/Progression/SaveDataManager.h"
+#include "Game/Run/LoadingScreen.h"
 #include "Game/UI/Button.h"
 #include "Game/Run/Drone.h"
 #include "Game/VirtualGoods/StoreInventory.h"
@@ -268,6 +269,30 @@ TEST_F(GameButtonTest, PauseHomeAndPlayAreRefusedWhileAGroupOpensItsFirstPage)
     Press(eButton::INGAME_PAUSE);
     EXPECT_TRUE(m_Game->m_bGamePaused);
     EXPECT_TRUE(m_UI->IsPageVisibleOrBecomingVisible(S("pause_ui_page")));
+}
+
+TEST_F(GameButtonTest, PlayOnTheShownHubStartsTheIntroRunAndARefusedPlayKeepsTheHub)
+{
+    SetUpButton();
+    // Before the UI has loaded the menu refuses, and the hub stays on show.
+    ASSERT_TRUE(m_UI->TryShowPage(S("HUB"), true));
+    Step(2);
+    ASSERT_TRUE(m_UI->IsPageVisible(S("HUB")));
+    m_UI->m_bLoaded = false;
+    Press(eButton::TAP_TO_PLAY);
+    EXPECT_FALSE(m_Game->m_bIntroRunStarted);
+    EXPECT_TRUE(m_UI->IsPageVisible(S("HUB")));
+    // Loaded: every page is hidden and the intro run starts.
+    m_UI->m_bLoaded = true;
+    // The boot's loading screen has finished.
+    ASSERT_TRUE(m_Game->m_FullScreenUI);
+    m_Game->m_FullScreenUI->m_State = eFullsceenState::IDLE;
+    RunCallLog().clear();
+    Press(eButton::TAP_TO_PLAY);
+    EXPECT_TRUE(m_Game->m_bIntroRunStarted);
+    EXPECT_FALSE(m_UI->IsPageVisibleOrBecomingVisible(S("HUB")));
+    ASSERT_FALSE(RunCallLog().empty());
+    EXPECT_EQ(RunCallLog().front(), "cEasyMenu.ButtonPlayPressed");
 }
 
 TEST_F(GameButtonTest, InTheTutorialTheDroneActsOnceAtItsStep)
