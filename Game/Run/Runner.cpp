@@ -58,7 +58,8 @@ cRunner::cRunner()
 
 void cRunner::Start()
 {
-    m_FootstepEffects = GetComponent<cFootstepEffects>();
+    // The model's footstep player may sit on one of its children (the sample's does).
+    m_FootstepEffects = GetComponentInChildren<cFootstepEffects>();
 }
 
 void cRunner::SetGunActive(bool active)
