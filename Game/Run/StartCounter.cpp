@@ -74,7 +74,8 @@ void cStartCounterImageScale::Apply(float alpha, float scale)
     m_NewColor.a = alpha;
     m_NewScale = OrvexEngine::Vector3{scale, scale, scale};
     m_pImage->set_color(m_NewColor);
-    m_pImage->get_rectTransform()->set_localScale(m_NewScale);
+    // The image's rect transform is its transform.
+    m_pImage->get_transform()->set_localScale(m_NewScale);
 }
 
 void cStartCounterImageScale::Update()

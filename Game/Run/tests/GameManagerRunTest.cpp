@@ -7,6 +7,7 @@
 #include "Game/UI/UIPageGroup.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Vector3.h"
 
@@ -260,6 +261,16 @@ TEST_F(GameManagerRunTest, ResumingTheApplicationUnpausesOnlyWhereNothingHoldsTh
         {"paused by the player", true, true, false, true, false},
         {"a popup waiting", true, false, true, true, false},
     };
+    // The countdown's digits, as the level gives them.
+    LoadUiLibraryScripts();
+    for (int i = 0; i < 4; ++i)
+    {
+        ::GameObject* object = CreateGameObject("Digit", 1, 0, "Transform", nullptr);
+        m_RunObjects.push_back(object->GetInstanceID());
+        cStartCounterImageScale* image = AddScript<cStartCounterImageScale>(*object);
+        image->m_pImage = AddScript<OrvexEngine::UI::Image>(*object);
+        (*m_Counter->m_pImage)[i] = image;
+    }
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -279,8 +290,19 @@ TEST_F(GameManagerRunTest, ResumingTheApplicationUnpausesOnlyWhereNothingHoldsTh
         m_Game->OnApplicationPause(true);
         EXPECT_TRUE(m_Game->IsGamePaused());
         m_Game->OnApplicationPause(false);
-        EXPECT_EQ(m_Game->IsGamePaused(), c.pausedAfterResume);
         EXPECT_EQ(Logged("cStartCounter.StartCounter true false"), c.countdown);
+        if (c.countdown)
+        {
+            // The countdown holds the pause until its end, 2.1 s later.
+            EXPECT_TRUE(m_Game->IsGamePaused());
+            int frames = 0;
+            for (; frames < 200 && m_Game->IsGamePaused(); ++frames)
+                Step();
+            // Within a few frames: the invocations run on the fixed clock, which this world leaves
+            // where its start put it.
+            EXPECT_NEAR(frames / 60.0f, 2.1f, 0.05f);
+        }
+        EXPECT_EQ(m_Game->IsGamePaused(), c.pausedAfterResume);
         cPopupManager::m_Instance = nullptr;
     }
     EXPECT_EQ(Stat(INTSTAT_TIMES_APPLICATION_PAUSED, STATPERIOD_ALL_TIME), 4);

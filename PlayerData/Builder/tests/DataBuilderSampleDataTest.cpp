@@ -27,6 +27,9 @@
 #include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
+#include "Game/Run/StartCounter.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPage.h"
 #include "Game/Run/RunnerCollisions.h"
 #include "Game/Run/RunnerEffects.h"
 #include "Game/Run/ShootingDestructible.h"
@@ -70,6 +73,7 @@
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/TextAndCanvas/Canvas.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -901,8 +905,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4.
-    ASSERT_EQ(clips.size(), 29u);
+    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4,
+    // and the HUD's 7 slides.
+    ASSERT_EQ(clips.size(), 36u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -935,6 +940,13 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         {"PopupBackgroundOut", &AnimationClip::m_ScaleCurves, false, 1.0f, 0.0f},
         {"PageIn", &AnimationClip::m_PositionCurves, true, 750.0f, 0.0f},
         {"PageOut", &AnimationClip::m_PositionCurves, true, 0.0f, -750.0f},
+        // the HUD buttons' and bars' slides
+        {"FadeIn_Slide_Left", &AnimationClip::m_PositionCurves, true, -300.0f, 0.0f},
+        {"FadeIn_Slide_Right", &AnimationClip::m_PositionCurves, true, 300.0f, 0.0f},
+        {"FadeOut_Slide_Left", &AnimationClip::m_PositionCurves, true, 0.0f, -300.0f},
+        {"FadeOut_Slide_Right", &AnimationClip::m_PositionCurves, true, 0.0f, 300.0f},
+        {"FadeIn_Slide_Up", &AnimationClip::m_PositionCurves, false, -200.0f, 0.0f},
+        {"FadeOut_Slide_Down", &AnimationClip::m_PositionCurves, false, 0.0f, -200.0f},
     };
     for (const auto& expected : quarterSecondClips)
     {
@@ -951,6 +963,16 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         EXPECT_FLOAT_EQ(curve.GetKey(1).time, 0.25f);
         EXPECT_FLOAT_EQ(expected.alongX ? curve.GetKey(1).value.x : curve.GetKey(1).value.y, expected.to);
     }
+
+    // The delayed slide in holds off-screen a quarter second, then slides in over the next.
+    AnimationClip* delayed = clips["FadeIn_Slide_Right_Delayed"];
+    ASSERT_NE(delayed, nullptr);
+    EXPECT_TRUE(delayed->IsLegacy());
+    ASSERT_EQ(delayed->m_PositionCurves.size(), 1u);
+    ASSERT_EQ(delayed->m_PositionCurves[0].curve.GetKeyCount(), 3);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(1).value.x, 300.0f);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(2).time, 0.5f);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(2).value.x, 0.0f);
 
     // The toasts' default clip: legacy, 1.5 s, the banner's panel drops in, stays and goes back up.
     AnimationClip* toast = clips["NotificationShow"];
@@ -1551,8 +1573,13 @@ protected:
         // screen start (5), the weekly results popup its image, popup, text and leaderboard
         // display (4), the daily play popup its image, popup, button text and ten days (13), the
         // hub's daily challenge screen, its five days, letters display, ten letter texts and three
-        // texts (20) and the weekly countdown its text and countdown (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 150u);
+        // texts (20) and the weekly countdown its text and countdown (2); the tutorial's group and
+        // its eleven prompt pages, each with its image, page and text (34); the run's four page
+        // groups (4), their seven pages' images and pages (14) and six titles (6); the HUD's six
+        // buttons their raycasters, icons, counts and buttons (24) and seven bars their backs,
+        // fills and bars (21); the in-run menu's object its menu and its three pages'
+        // transitions (4).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 257u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1776,6 +1803,68 @@ TEST_F(DataBuilderSampleScriptTest, TheMissionsGroupHoldsTheMissionScreenAndItsI
     EXPECT_NE(item->Incomplete.Get(), nullptr);
     EXPECT_NE(item->Complete.Get(), nullptr);
     EXPECT_NE(reinterpret_cast<cMissionEndGameChecks*>(read[9]->GetInstance()), nullptr);
+}
+
+// The tutorial's prompt pages: the overlay group "Tutorial" among the UI manager's groups, its
+// eleven pages by the names the tutorial shows, each with a text (the welcome page's is set by the
+// tutorial), and no clips, so a prompt shows and hides at once.
+TEST_F(DataBuilderSampleScriptTest, TheTutorialGroupHoldsTheElevenPromptPages)
+{
+    const char* const pages[] = {"Tutorial_Welcome",          "Tutorial_Swipe_up_ lasers",   "Tutorial_Swipe_down_crates",
+                                 "Tutorial_Swipe_down_door",  "Tutorial_Swipe_Left_Turn",    "Tutorial_Swipe_right_turn",
+                                 "Tutorial_Swipe_Right_Environment", "Tutorial_SloMo",       "Tutorial_Drone",
+                                 "Tutorial_Tap_to_shoot",     "Tutorial_Outro"};
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    // The pages before the group and the group before the manager, so their references resolve.
+    std::vector<MonoBehaviour*> read;
+    std::vector<SInt64> ids;
+    for (int i = 0; i < 11; ++i)
+    {
+        ids.push_back(14503 + 10 * i + 4); // the page
+        ids.push_back(14503 + 10 * i + 8); // its text
+    }
+    ids.push_back(14502);
+    ids.push_back(5005);
+    for (SInt64 pathID : ids)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        read.push_back(behaviour);
+    }
+    SetInstanceIDRemapHook(previous);
+    MonoBehaviour* groupRead = read[22];
+    MonoBehaviour* managerRead = read[23];
+    auto* group = reinterpret_cast<cUIPageGroup*>(groupRead->GetInstance());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(groupRead->GetGameObjectPtr()->GetName(), std::string("Tutorial"));
+    EXPECT_FALSE(groupRead->GetGameObjectPtr()->IsActive()) << "the UI manager switches its groups on";
+    EXPECT_EQ(group->m_GroupType, GROUP_TYPE_OVERLAY);
+    EXPECT_EQ(Managed::StringToUTF8(group->m_AnimateInName), "");
+    ASSERT_NE(group->m_PageList, nullptr);
+    ASSERT_EQ(group->m_PageList->m_Length, 11);
+    for (int i = 0; i < 11; ++i)
+    {
+        SCOPED_TRACE(pages[i]);
+        MonoBehaviour* page = read[2 * i];
+        ASSERT_NE((*group->m_PageList)[i], nullptr);
+        EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*group->m_PageList)[i]->m_CachedPtr), page);
+        EXPECT_EQ(page->GetGameObjectPtr()->GetName(), std::string(pages[i]));
+        auto* text = reinterpret_cast<TMPro::TextMeshProUGUI*>(read[2 * i + 1]->GetInstance());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(read[2 * i + 1]->GetGameObjectPtr()->GetTransform().GetParent(), &page->GetGameObjectPtr()->GetTransform());
+        EXPECT_EQ(i == 0, Managed::StringToUTF8(text->get_text()).empty());
+    }
+    auto* ui = reinterpret_cast<cUIManager*>(managerRead->GetInstance());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->m_UIPageGroups, nullptr);
+    bool listed = false;
+    for (int i = 0; i < ui->m_UIPageGroups->m_Length; ++i)
+        if ((*ui->m_UIPageGroups)[i] != nullptr) // the groups not read here stay unresolved
+            listed |= reinterpret_cast<MonoBehaviour*>((*ui->m_UIPageGroups)[i]->m_CachedPtr) == groupRead;
+    EXPECT_TRUE(listed);
 }
 
 // The boot button, read back with its script: the default colour tint over its own image, and a
@@ -2294,6 +2383,49 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
     auto* boosts = Read<cBoostsManager>(*m_Level, 104);
     ASSERT_NE(boosts, nullptr);
     EXPECT_EQ(Native(boosts->m_PickupEffect.Get()), m_Level->At(180));
+}
+
+// The countdown: the in-run menu's cStartCounter names the four digits "3", "2", "1" and "GO" in
+// order, each an inactive image with its fade script, on the page "ingame_321GO_Page" of a group
+// on the scene's own overlay canvas (a script's references stay within its file).
+TEST_F(DataBuilderMainSceneTest, TheCountdownNamesItsFourDigitsOnItsPage)
+{
+    // The images and their scripts before the counter, so its references resolve.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(Read<OrvexEngine::UI::Image>(*m_Level, 14513 + 5 * i), nullptr);
+    cStartCounterImageScale* scales[4];
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(scales[i] = Read<cStartCounterImageScale>(*m_Level, 14514 + 5 * i), nullptr);
+    auto* counter = Read<cStartCounter>(*m_Level, 413);
+    ASSERT_NE(counter, nullptr);
+    ASSERT_NE(counter->m_pImage, nullptr);
+    ASSERT_EQ(counter->m_pImage->m_Length, 4);
+    const char* const digits[] = {"321GO_3", "321GO_2", "321GO_1", "321GO_GO"};
+    GameObject* page = Named(14507, "ingame_321GO_Page");
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(digits[i]);
+        GameObject* digit = Named(14510 + 5 * i, digits[i]);
+        ASSERT_NE(digit, nullptr);
+        EXPECT_FALSE(digit->IsActive()) << "the countdown switches each digit on";
+        EXPECT_EQ(digit->GetTransform().GetParent(), &page->GetTransform());
+        EXPECT_EQ(Scripts(*digit), (std::vector<std::string>{"Image", "cStartCounterImageScale"}));
+        EXPECT_EQ((*counter->m_pImage)[i], scales[i]);
+        cStartCounterImageScale* scale = scales[i];
+        EXPECT_EQ(scale->m_ImageType, static_cast<cStartCounterImageScale::eImage>(i));
+        EXPECT_EQ(Native(scale->m_pImage.Get()), m_Level->At(14513 + 5 * i));
+    }
+    auto* pageScript = Read<cUIPage>(*m_Level, 14509);
+    ASSERT_NE(pageScript, nullptr);
+    auto* group = Read<cUIPageGroup>(*m_Level, 14506);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->m_PageList, nullptr);
+    ASSERT_EQ(group->m_PageList->m_Length, 1);
+    EXPECT_EQ((*group->m_PageList)[0], pageScript);
+    auto* canvas = dynamic_cast<UI::Canvas*>(m_Level->At(14502));
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->GetRenderMode(), UI::ScreenSpaceOverlay);
 }
 
 TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTunablesWithRunningSpeeds)

@@ -240,7 +240,50 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114,
+                                       // the tutorial's group (object, rect, group) and its
+                                       // eleven prompt pages, each an object with its rect,
+                                       // canvas renderer, image and page and a text (object,
+                                       // rect, canvas renderer, text) (14500 to 14612)
+                                       1, 224, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       // the run's four page groups (object, rect, group) with
+                                       // their seven pages (object, rect, canvas renderer, image,
+                                       // page, animation) and six titles (object, rect, canvas
+                                       // renderer, text) (15100 to 15177)
+                                       1, 224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 114, 111, 1,
+                                       224, 222, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224,
+                                       114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       114, 111, 1, 224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 114, 111, 1,
+                                       224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222,
+                                       114,
+                                       // the HUD below the UI canvas: its object and rect, six
+                                       // buttons (object, rect, canvas, raycaster, animation; icon
+                                       // and count: object, rect, canvas renderer, image or text;
+                                       // the button) and seven bars (object, rect, canvas,
+                                       // animation; back and fill: object, rect, canvas renderer,
+                                       // image; the bar) (15178 to 15354)
+                                       1, 224, 1, 224, 223, 114, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 223, 114, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224,
+                                       223, 114, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 223,
+                                       114, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 223, 114,
+                                       111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 223, 114, 111, 1,
+                                       224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 223, 111, 1, 224, 222,
+                                       114, 1, 224, 222, 114, 114, 1, 224, 223, 111, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 114, 1, 224, 223, 111, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       114, 1, 224, 223, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224,
+                                       223, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 223, 111, 1,
+                                       224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 223, 111, 1, 224, 222,
+                                       114, 1, 224, 222, 114, 114,
+                                       // the in-run menu's object and transform, its three pages
+                                       // (object, rect, canvas group, transition) and the menu
+                                       // (15355 to 15369)
+                                       1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
