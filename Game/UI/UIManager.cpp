@@ -141,7 +141,10 @@ void cUIManager::RegisterUIPage(cUIPage* page, cUIPageGroup* pageGroup)
 {
     Managed::StringObject* name = page->get_gameObject()->get_name();
     Managed::ObjectHeader* existing = nullptr;
-    if (Managed::DictionaryTryGetValue(m_PageGroups, name, &existing))
+    // A group that went with its level (a level loaded again registers its pages anew) keeps no
+    // claim on the name.
+    if (Managed::DictionaryTryGetValue(m_PageGroups, name, &existing) &&
+        Ref<cUIPageGroup>(static_cast<cUIPageGroup*>(existing)))
     {
         const std::string message =
             "There is already a page called " + Managed::StringToUTF8(name) + ". Each page should have a unique name.";

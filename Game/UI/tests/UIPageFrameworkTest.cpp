@@ -461,6 +461,22 @@ TEST_F(UIPageTest, ADuplicatePageNameIsRefusedWithItsMessageAndStaysUnregistered
     EXPECT_NE(second->GetPage(Str("Own")), nullptr) << "the second group still owns its page";
 }
 
+TEST_F(UIPageTest, APageWhoseGroupWentWithItsLevelIsRegisteredAgainWithoutComplaint)
+{
+    cUIManager* manager = MakeManager();
+    cUIPageGroup* before = MakeGroup("Level group", GROUP_TYPE_OVERLAY, {"Again"});
+    Frame();
+    ASSERT_EQ(manager->FindGroup(Str("Again")), before);
+    DestroyObjectChecked(&NativeObject(before), false); // the level unloads
+    cUIPageGroup* after = MakeGroup("Level group", GROUP_TYPE_OVERLAY, {"Again"});
+    RecordingScripts::LogCapture::Entries().clear();
+    Frame();
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+    EXPECT_EQ(manager->FindGroup(Str("Again")), after);
+    EXPECT_TRUE(manager->TryShowPage(Str("Again"), false));
+    EXPECT_TRUE(manager->IsPageVisibleOrBecomingVisible(Str("Again")));
+}
+
 TEST_F(UIPageTest, AnEmptyGroupEntryIsReportedByTheNameLookup)
 {
     cUIManager* manager = MakeManager();

@@ -2387,7 +2387,7 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
 
 // The countdown: the in-run menu's cStartCounter names the four digits "3", "2", "1" and "GO" in
 // order, each an inactive image with its fade script, on the page "ingame_321GO_Page" of a group
-// on the scene's own overlay canvas (a script's references stay within its file).
+// on the scene's own canvas (a script's references stay within its file).
 TEST_F(DataBuilderMainSceneTest, TheCountdownNamesItsFourDigitsOnItsPage)
 {
     // The images and their scripts before the counter, so its references resolve.
@@ -2425,7 +2425,8 @@ TEST_F(DataBuilderMainSceneTest, TheCountdownNamesItsFourDigitsOnItsPage)
     EXPECT_EQ((*group->m_PageList)[0], pageScript);
     auto* canvas = dynamic_cast<UI::Canvas*>(m_Level->At(14502));
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->GetRenderMode(), UI::ScreenSpaceOverlay);
+    // Drawn by the run's camera, just past its near plane.
+    EXPECT_EQ(canvas->GetRenderMode(), UI::ScreenSpaceCamera);
 }
 
 TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTunablesWithRunningSpeeds)
