@@ -112,9 +112,9 @@ void cButton::Act()
         if (tutorial.m_bTutorialEnabled)
         {
             // The tutorial's slow-motion prompt is the only time the button acts in it.
-            if (tutorial.m_Stage != cTutorialManager::WAIT_FOR_INPUT || tutorial.m_WaitForInput != cTutorialManager::BUTTON)
+            if (!tutorial.CanTapSloMo())
                 return;
-            tutorial.SetTutorialStage(cTutorialManager::RUNNING);
+            tutorial.TapSloMoButton();
         }
         ButtonNeedRaw(game.m_BoostsManager).EnableBoost(BOOST_SLOMO);
         ButtonNeed(cEasyMenu::GetInstance()).HideButton(eButton::INGAME_SLOMO);

@@ -24,14 +24,12 @@ Vector3 ScrollBoxSnapPositionAt(Managed::List<Vector3>* positions, int32_t index
     return *static_cast<Vector3*>(Managed::ListElementAddress(positions, index));
 }
 
+// As the popups' sounds: a list on a screen without the run's audio stays silent.
 void ScrollBoxSnapSwipeSound()
 {
     cGameManager* game = cGameManager::GetInstance();
-    if (game == nullptr)
-        OrvexEngine::Binding::RaiseNullReference();
-    if (game->m_AudioManager == nullptr)
-        OrvexEngine::Binding::RaiseNullReference();
-    game->m_AudioManager->TryPlaySound(UI_MENU_SWIPE, cAudioManager::kNoDelay, true);
+    if (game != nullptr && game->m_AudioManager != nullptr)
+        game->m_AudioManager->TryPlaySound(UI_MENU_SWIPE, cAudioManager::kNoDelay, true);
 }
 } // namespace
 

@@ -1578,8 +1578,11 @@ protected:
         // groups (4), their seven pages' images and pages (14) and six titles (6); the HUD's six
         // buttons their raycasters, icons, counts and buttons (24) and seven bars their backs,
         // fills and bars (21); the in-run menu's object its menu and its three pages'
-        // transitions (4).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 257u);
+        // transitions (4); the hub's play and missions buttons their images, buttons, button scripts
+        // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
+        // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
+        // drone buttons their buttons and button scripts (6).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 281u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -241,6 +241,23 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114,
+                                       // the hub's play and missions buttons (object, rect,
+                                       // canvas renderer, image, button, button script; the
+                                       // label's object, rect, canvas renderer and text); the
+                                       // settings page's tab strip: its object, the title (object,
+                                       // rect, canvas renderer, text), each tab (object, rect,
+                                       // canvas renderer, image, button, tab script; its selected
+                                       // look's object, rect, canvas renderer and image), the
+                                       // strip's rect and script (14101 to 14147)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       224, 114,
+                                       // the pause, slow-motion and drone buttons of the HUD: a
+                                       // button and its button script each (14148 to 14153)
+                                       114, 114, 114, 114, 114, 114,
                                        // the tutorial's group (object, rect, group) and its
                                        // eleven prompt pages, each an object with its rect,
                                        // canvas renderer, image and page and a text (object,
