@@ -1,7 +1,8 @@
 // The countdown on the built sample: the player boots the sample in a child of the test, loads
 // "MainScene", the game manager starts the intro run from the hub, and the scene's countdown shows
 // "ingame_321GO_Page" with its digits "3", "2", "1" and "GO" at 1.2, 1.6, 2.0 and 2.4 s and hides
-// the page at 3.2 s, each digit faded in to full colour, with nothing logged as an error.
+// the page at 3.2 s, each digit faded in to full colour, with nothing logged as an error. (Its run
+// leaves the in-run menu, which outlives the level, mid-run: it plays after the HUD's check.)
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
@@ -80,15 +81,15 @@ std::string TheCountdownShowsItsDigitsOnTime()
     return problems;
 }
 
-[[maybe_unused]] const bool kMainSceneCountdownBodies = BuiltRun::RegisterRunBodies({
-    {"MainSceneCountdownGLTest.TheCountdownShowsItsDigitsOnTime", &TheCountdownShowsItsDigitsOnTime},
+[[maybe_unused]] const bool kMainSceneRunCountdownBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneRunCountdownGLTest.TheCountdownShowsItsDigitsOnTime", &TheCountdownShowsItsDigitsOnTime},
 });
 
-class MainSceneCountdownGLTest : public BuiltRun::BuiltRunTest
+class MainSceneRunCountdownGLTest : public BuiltRun::BuiltRunTest
 {
 };
 
-TEST_F(MainSceneCountdownGLTest, TheCountdownShowsItsDigitsOnTime)
+TEST_F(MainSceneRunCountdownGLTest, TheCountdownShowsItsDigitsOnTime)
 {
     ExpectTheRunHeld(&TheCountdownShowsItsDigitsOnTime);
 }
