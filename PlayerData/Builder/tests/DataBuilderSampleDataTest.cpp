@@ -2868,6 +2868,12 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnersGunsAndTargetTriggerAndTheFirstBas
     auto* tags = Only<TagManager>(*m_MainData);
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(tags->TagToString(trigger->GetGameObject().GetTag()), "Player_Helper_Collider");
+    // The targets' triggers have no body: the runner's trigger brings the kinematic one their
+    // contacts need.
+    auto* triggerBody = trigger->GetGameObject().QueryComponent<Rigidbody>();
+    ASSERT_NE(triggerBody, nullptr);
+    EXPECT_TRUE(triggerBody->GetIsKinematic());
+    EXPECT_FALSE(triggerBody->GetUseGravity());
 
     for (SInt64 id : {SInt64(40033), SInt64(40045)})
     {
