@@ -74,6 +74,7 @@
 #include "Runtime/MeshRendering/MeshFilter.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/TextAndCanvas/Canvas.h"
+#include "Runtime/TextAndCanvas/CanvasGroup.h"
 #include "Runtime/TextAndCanvas/Font.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -755,8 +756,11 @@ TEST_F(DataBuilderSampleDataTest, TheQualitySettingsHoldTheSixDefaultLevelsWithG
     ASSERT_TRUE(mainData->Ok());
     auto* quality = Only<QualitySettings>(*mainData);
     ASSERT_NE(quality, nullptr);
-    EXPECT_EQ(quality->GetQualityNames(),
-              (std::vector<std::string>{"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"}));
+    // The six default levels, then the phones' levels the start-up component picks by name.
+    EXPECT_EQ(quality->GetQualityNames(), (std::vector<std::string>{"Fastest", "Fast", "Simple", "Good", "Beautiful",
+                                                                    "Fantastic", "iPhone4", "iPod5", "iPadMiniGen1"}));
+    for (size_t level = 6; level < 9; ++level)
+        EXPECT_EQ(quality->GetLevels()[level].antiAliasing, 0) << level;
     EXPECT_EQ(quality->GetCurrentIndex(), 3);
     const QualitySetting& good = quality->GetLevels()[3];
     EXPECT_EQ(good.pixelLightCount, 2);
@@ -1554,7 +1558,9 @@ protected:
             static_cast<MonoScript*>(script)->Rebuild();
         // The boot scene: the managers object its save-data manager, components, save trigger and
         // boot probe; "CoreEvents" the store kit's start; "StoreEvents" the store's event object;
-        // "Fullscreen UI" its loading screen; "EventSystem" its event system, touch and standalone
+        // "Fullscreen UI" its loading screen, raycaster and scaler, its loading picture, bar and
+        // white screen their images, its label its text; "Game Init" the start-up component;
+        // "EventSystem" its event system, touch and standalone
         // input modules; "UI" its manager and
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
         // and scaler, the three page groups theirs, their pages theirs, the hub and the settings
@@ -1581,8 +1587,10 @@ protected:
         // transitions (4); the hub's play and missions buttons their images, buttons, button scripts
         // and labels (8) and the settings tab strip its title, two tabs' images, buttons, tab
         // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
-        // drone buttons their buttons and button scripts (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 281u);
+        // drone buttons their buttons and button scripts (6); the overlay's raycaster, scaler, its
+        // loading picture, bar and white screen their images, its label its text and the start-up
+        // component (7).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 288u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2549,7 +2557,21 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     ASSERT_NE(fullscreen, nullptr);
     EXPECT_STREQ(fullscreen->GetName(), "Fullscreen UI");
     EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
-    EXPECT_EQ(Scripts(*fullscreen), (std::vector<std::string>{"cLoadingScreen"}));
+    // A screen-space canvas with its group, raycaster and scaler; the loading picture with the
+    // "{0}% Complete" label and the fill bar; the white screen off until a flash; the start-up
+    // component beside it.
+    EXPECT_EQ(Scripts(*fullscreen), (std::vector<std::string>{"GraphicRaycaster", "CanvasScaler", "cLoadingScreen"}));
+    EXPECT_NE(fullscreen->QueryComponent<UI::CanvasGroup>(), nullptr);
+    auto* white = dynamic_cast<GameObject*>(m_MainData->At(430));
+    ASSERT_NE(white, nullptr);
+    EXPECT_STREQ(white->GetName(), "White Screen");
+    EXPECT_FALSE(white->IsActive());
+    auto* picture = dynamic_cast<GameObject*>(m_MainData->At(407));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_STREQ(picture->GetName(), "Loading Picture");
+    auto* init = dynamic_cast<GameObject*>(m_MainData->At(440));
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(Scripts(*init), (std::vector<std::string>{"cGameInit"}));
     EXPECT_EQ(tags->LayerToString(23), "LaneBlockers");
     for (const auto& [pathID, name] : std::vector<std::pair<SInt64, const char*>>{{510, "Lane Blocker Left"}, {520, "Lane Blocker Right"}})
     {

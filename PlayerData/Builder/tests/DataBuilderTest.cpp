@@ -133,10 +133,17 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        29,  104, 127, 157, 196,
                                        // the managers' transform and save-data scripts (205 to 209)
                                        4, 114, 114, 114, 114,
-                                       // "Fullscreen UI" with its transform and loading screen (400 to 402)
-                                       1, 4, 114,
-                                       // the two lighting shaders (420, 421), the managers (480)
-                                       48, 48, 1,
+                                       // "Fullscreen UI" with its rect, loading screen, canvas, group,
+                                       // raycaster and scaler; its loading picture, label and bar (each an
+                                       // object, rect, canvas renderer and image or text) (400 to 418)
+                                       1, 224, 114, 223, 225, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114,
+                                       // the two lighting shaders (420, 421)
+                                       48, 48,
+                                       // the overlay's white screen likewise (430 to 433); "Game Init"
+                                       // with its transform and start-up component (440 to 442); the
+                                       // managers (480)
+                                       1, 224, 222, 114, 1, 4, 114, 1,
                                        // the fill sprite after its texture (485, 486)
                                        28, 213,
                                        // "CoreEvents" with its transform and the store kit's start,
