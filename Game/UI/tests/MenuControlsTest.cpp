@@ -657,7 +657,7 @@ TEST_F(MenuControlsTest, ACentredTextFitsOnceAndGrowsAroundItsPivot)
     OrvexEngine::RectTransform* rect = RectOf(object);
     rect->set_sizeDelta(OrvexEngine::Vector2(100.0f, 20.0f));
     rect->set_pivot(OrvexEngine::Vector2(0.25f, 0.5f));
-    Add<TMPro::TextMeshProUGUI>(object);
+    TMPro::TextMeshProUGUI* text = Add<TMPro::TextMeshProUGUI>(object);
     cUITextMeshProCenter* centre = Add<cUITextMeshProCenter>(object);
     centre->m_AdditionalPadding = 140.0f; // an empty text's line is 0 long
     const OrvexEngine::Vector2 min = rect->get_offsetMin();
@@ -672,6 +672,15 @@ TEST_F(MenuControlsTest, ACentredTextFitsOnceAndGrowsAroundItsPivot)
     rect->set_sizeDelta(OrvexEngine::Vector2(60.0f, 20.0f));
     Frame(2);
     EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 60.0f);
+    // A new text, latched by the frame's graphic pass (no canvas here: the pass is the latch),
+    // refits in the next frame's update, and only then.
+    text->set_text(Str("Go"));
+    text->m_Changed.Latch();
+    Frame();
+    EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 140.0f);
+    rect->set_sizeDelta(OrvexEngine::Vector2(60.0f, 20.0f));
+    Frame(2);
+    EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 60.0f) << "one refit per change";
     centre->SetDirty();
     EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 140.0f);
 }
