@@ -9,7 +9,9 @@
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/World/PoolManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
 #include "Runtime/PlatformServices/Math/Random.h"
@@ -39,12 +41,30 @@ struct MainSceneGadgetsReturningPlayer
         player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
         return true;
     }
+    // The in-run menu outlives the level: its HUD buttons go back as a reset of the game leaves
+    // them, for the bodies after this one.
     ~MainSceneGadgetsReturningPlayer()
     {
         if (player != nullptr)
             player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+            menu->ResetGame();
     }
 };
+
+// The level's crate across the three lanes at z 60 is the fixture of the crash checks: off for a
+// run that plays on the laid track (it goes with the level; the next body loads it anew).
+bool MainSceneGadgetsClearTheCrate(std::string& problems)
+{
+    GameObject* crate = FindBootGameObject("Crate");
+    if (crate == nullptr)
+    {
+        problems += "no \"Crate\" in the level\n";
+        return false;
+    }
+    crate->Deactivate();
+    return true;
+}
 
 int MainSceneGadgetsStat(const BuiltRun::RunObjects& run, eIntStats stat)
 {
@@ -68,6 +88,8 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     if (sections == nullptr)
         return "no sections manager\n";
+    if (!MainSceneGadgetsClearTheCrate(problems))
+        return problems;
     for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
         if (!StepFrames(1, problems))
             return problems;
@@ -110,6 +132,23 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
         problems += "after " + std::to_string(frames) + " frames (" + std::to_string(run.game->m_fDistancePerRun) +
                     " m, the runner " + (run.game->IsRunnerAlive() ? "alive" : "dead") + ") the run collected " +
                     std::to_string(gems) + " gems\n";
+        // Where the white gems lie against the runner.
+        if (cPoolManager* pools = sections->m_PoolManager.Get())
+        {
+            Managed::List<OrvexEngine::GameObject*>* copies = (*pools->m_Gem)[0]->m_PooledObjects;
+            for (int32_t i = 0; i < copies->m_Size; ++i)
+            {
+                OrvexEngine::GameObject* gem = static_cast<OrvexEngine::GameObject**>(Managed::ListElementAddress(copies, i))[0];
+                if (gem != nullptr && gem->get_activeInHierarchy())
+                {
+                    const OrvexEngine::Vector3 at = gem->get_transform()->get_position();
+                    problems += "  white gem at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")";
+                    problems += "\n";
+                }
+            }
+        }
+        const Vector3f at = PositionOf(*run.player);
+        problems += "  runner at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")\n";
         return problems;
     }
     if (gems != 5 || whiteGems != 5)

@@ -23,6 +23,8 @@
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/Gems.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
@@ -2856,6 +2858,35 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_TRUE(magnet->GetIsTrigger());
     EXPECT_FALSE(magnet->GetEnabled());
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
+}
+
+// Every pool gem is collectable: its body sits on the gems' layer 26 with the tag the magnet's
+// trigger answers, a solid box the runner's trigger capsule meets (two triggers never pair), its
+// cGems of its colour naming the body's renderer and its cMagnet, which waits switched off.
+TEST_F(DataBuilderMainSceneTest, ThePoolGemsAreCollectableOnTheGemsLayer)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    const std::pair<SInt64, eGemType> bodies[] = {{30010, eGemType::WHITE}, {30020, eGemType::BLUE}, {30030, eGemType::RED},
+                                                  {30040, eGemType::WHITE}, {30050, eGemType::BLUE}, {30060, eGemType::RED}};
+    for (const auto& [id, colour] : bodies)
+    {
+        auto* body = dynamic_cast<GameObject*>(m_Shared->At(id));
+        ASSERT_NE(body, nullptr) << id;
+        EXPECT_EQ(body->GetLayer(), 26u) << id;
+        EXPECT_EQ(tags->TagToString(body->GetTag()), "Collision_Gems") << id;
+        auto* box = body->QueryComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_FALSE(box->GetIsTrigger()) << id;
+        auto* magnet = Read<cMagnet>(*m_Shared, id + 6);
+        ASSERT_NE(magnet, nullptr) << id;
+        EXPECT_FALSE(dynamic_cast<MonoBehaviour*>(m_Shared->At(id + 6))->GetEnabled()) << id;
+        auto* gems = Read<cGems>(*m_Shared, id + 5);
+        ASSERT_NE(gems, nullptr) << id;
+        EXPECT_EQ(gems->m_Type, colour) << id;
+        EXPECT_EQ(Native(gems->m_Renderer.Get()), body->QueryComponent<Renderer>()) << id;
+        EXPECT_EQ(gems->m_Magnet.Get(), magnet) << id;
+    }
 }
 
 // The box runner's two guns (hidden until drawn) fire a muzzle system with a spark system under it;
