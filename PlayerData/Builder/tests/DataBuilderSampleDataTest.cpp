@@ -2389,6 +2389,10 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
         EXPECT_EQ(pickup->GetLayer(), 25u) << k;
         EXPECT_EQ(pickup->GetTag(), k == 2 ? 20013 : k == 3 ? 20012 : 20010 + k) << "the tag \"" << pickups[k] << "\"";
         EXPECT_EQ(Scripts(*pickup), (std::vector<std::string>{"cGenericPickup"}));
+        // A solid box: the runner's trigger capsule meets it (two triggers never pair).
+        auto* box = pickup->QueryComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << k;
+        EXPECT_FALSE(box->GetIsTrigger()) << k;
         auto* generic = Read<cGenericPickup>(*m_Level, 163 + 4 * k);
         ASSERT_NE(generic, nullptr);
         EXPECT_EQ(generic->m_Type, k);
