@@ -16,6 +16,8 @@
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "ScriptApi/Canvas.h"
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
@@ -318,6 +320,14 @@ protected:
         StartInProcessBoot(s_Bundle);
         std::string bootProblems;
         const bool booted = StepFrames(3, bootProblems);
+        // The bodies load "MainScene" themselves, as a script does: the boot scene's overlay, kept
+        // across loads, stays idle and clear instead of loading the game on its own.
+        if (cLoadingScreen* overlay = OrvexEngine::Object::FindObjectOfType<cLoadingScreen>().Get())
+        {
+            overlay->m_State = eFullsceenState::IDLE;
+            overlay->m_CanvasGroup->set_alpha(0.0f);
+            overlay->EnableComponents(false);
+        }
         // Once the first scene's probe has put in its own log handler (the level load destroys
         // the probe with the first scene).
         if (booted)

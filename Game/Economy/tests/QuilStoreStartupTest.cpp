@@ -151,7 +151,13 @@ protected:
         return icons;
     }
 
-    cGameInit* GameInit() { return Make<cGameInit>("Game init"); }
+    // Only the progress total is watched: its percentage display (without a label here) stays off.
+    cGameInit* GameInit()
+    {
+        cGameInit* init = Make<cGameInit>("Game init");
+        init->set_enabled(false);
+        return init;
+    }
 
     static int LinesWith(const std::string& part)
     {

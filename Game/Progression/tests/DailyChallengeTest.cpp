@@ -323,6 +323,7 @@ TEST_F(DailyChallengeTest, TheScreenShowsTheDaysTheRewardAndTheTopSection)
 TEST_F(DailyChallengeTest, TheScreenStartsOnceTheStoreIsReadyAndReportsItsProgress)
 {
     cGameInit* init = Make<cGameInit>("Game init");
+    init->set_enabled(false); // only its progress total is watched
     m_Store->m_KestroInitialised = false;
     cDailyChallengeScreen* screen = MakeScreen();
     cDailyChallengeScreenInit* starter = Make<cDailyChallengeScreenInit>("Screen init");

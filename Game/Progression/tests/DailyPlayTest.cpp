@@ -61,6 +61,7 @@ protected:
 TEST_F(DailyPlayTest, TheManagerIsDisabledFromItsFirstFrameAndReportsItsLoading)
 {
     cGameInit* init = Make<cGameInit>("Game init");
+    init->set_enabled(false); // only its progress total is watched
     cDailyPlayManager* manager = Make<cDailyPlayManager>("Daily play");
     ASSERT_EQ(cDailyPlayManager::GetInstance(), manager);
     EXPECT_TRUE(manager->IsDisabled());

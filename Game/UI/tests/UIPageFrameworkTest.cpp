@@ -363,6 +363,8 @@ TEST_F(UIPageTest, TheMultiCloseGroupPressesTheFirstActiveOfItsButtons)
 TEST_F(UIPageTest, SetUpSwitchesTheUiOnOneObjectAFrameAndReportsTenPointsOfProgress)
 {
     cGameInit* init = Add<cGameInit>(Made("Init"));
+    // Only the progress total is watched: its percentage display (without a label here) stays off.
+    init->set_enabled(false);
     ASSERT_EQ(cGameInit::GetInstance(), init);
     std::vector<OrvexEngine::GameObject*> startup;
     std::vector<cUIPageGroup*> groups;
@@ -425,7 +427,7 @@ TEST_F(UIPageTest, TheDefaultPageIsTriedTwoFramesAfterStartOrOneWhenSetUpHadEnde
             manager->m_EnableAtStartup = ArrayOf(std::vector<OrvexEngine::GameObject*>{UiEventTest::UiWorld::Wrap(Made("S"))},
                                                  Managed::ClassOf<OrvexEngine::GameObject>());
         // With no start-up component and nothing to switch on, set-up ends in the frame it waits.
-        Add<cGameInit>(Made("Init"));
+        Add<cGameInit>(Made("Init"))->set_enabled(false);
         uiObject.Activate();
         EXPECT_EQ(manager->m_bLoaded, c.loadedAtStart);
         int tried = -1;

@@ -110,6 +110,8 @@ protected:
         {
             m_Init = Add<cGameInit>(Made("Game Init"));
             m_Init->m_fLoadingProgress = 0.0f;
+            // Only the progress total is watched: its percentage display (without a label here) stays off.
+            m_Init->set_enabled(false);
         }
         if (lowQuality)
         {

@@ -114,6 +114,8 @@ protected:
         ::GameObject& init = Native("Game Init", true);
         m_Init = AddScript<cGameInit>(init);
         m_Init->m_fLoadingProgress = 0.0f;
+        // Only the progress total is watched: its percentage display (without a label here) stays off.
+        m_Init->set_enabled(false);
         MakeLevel(false);
         m_Game->m_bShowTutorialOnGameStart = false;
         configure();

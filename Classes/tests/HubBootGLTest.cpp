@@ -1,0 +1,212 @@
+// The game's boot as the player runs it, in a child of the test (the engine starts once per
+// process): the boot scene's overlay waits for the store, loads "MainScene" in the background,
+// starts the camera, fades the loading picture away and shows the hub. The player is a returning
+// one (the tutorial played, set as the managers wake), so the hub comes up rather than the
+// tutorial. Once the overlay is idle and the hub's slide has ended, the whole screen is checked
+// against the committed golden image (each channel within 8, at most 1% of the pixels beyond),
+// but for the two lines of the daily challenge's countdown, which follow the wall clock.
+//
+// ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
+// at it before committing it). The frame is kept beside the test program.
+
+#include "Classes/tests/InProcessBootTestSupport.h"
+#include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
+
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/GameInit.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "Game/UI/UIManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kHubBootFrameLimit = 1800; // 30 s of the fixed clock
+constexpr int kHubBootChannelTolerance = 8;
+// Rows (from the top) of the daily challenge's countdown lines on the 150 x 266 frame.
+constexpr int kHubBootCountdownTop = 174;
+constexpr int kHubBootCountdownBottom = 203;
+
+std::string HubBootReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The console's lines that report a script exception.
+std::string HubBootExceptions()
+{
+    std::string found;
+    size_t start = 0;
+    const std::string& console = InProcessBootConsole();
+    while (start < console.size())
+    {
+        size_t end = console.find('\n', start);
+        if (end == std::string::npos)
+            end = console.size();
+        const std::string line = console.substr(start, end - start);
+        if (line.find("Exception") != std::string::npos)
+            found += "logged: " + line + "\n";
+        start = end + 1;
+    }
+    return found;
+}
+
+cLoadingScreen* HubBootOverlay()
+{
+    cGameManager* game = cGameManager::GetInstance();
+    return game != nullptr ? game->GetLoadingScreen() : nullptr;
+}
+
+// Boots the bundle and writes what went wrong to `results`/"problems" (empty when all held) and the
+// hub's frame to `results`/"hub.png"; ends the process with status 0.
+[[noreturn]] void BootToTheHub(const fs::path& bundle, const fs::path& results)
+{
+    std::string problems;
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    // The boot scene's managers have woken: a returning player.
+    cSaveDataPlayer* player =
+        cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+    if (player == nullptr)
+        problems += "no player save data after the boot scene's load\n";
+    else
+        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    if (cGameInit::GetInstance() == nullptr)
+        problems += "the boot scene has no start-up component\n";
+
+    bool sawLoading = false;
+    int frame = 0;
+    for (; frame < kHubBootFrameLimit; ++frame)
+    {
+        StepInProcessBootFrame();
+        cLoadingScreen* overlay = HubBootOverlay();
+        if (overlay == nullptr)
+            continue;
+        sawLoading = sawLoading || overlay->m_State == eFullsceenState::LOADING_FADE_OUT;
+        if (overlay->IsIdle())
+            break;
+    }
+    if (!sawLoading)
+        problems += "the overlay never faded the loading picture\n";
+    cLoadingScreen* overlay = HubBootOverlay();
+    if (overlay == nullptr || !overlay->IsIdle())
+        problems += "the overlay was not idle after " + std::to_string(frame) + " frames\n";
+    if (GetLoadedLevelName() != "MainScene")
+        problems += "the loaded level is \"" + GetLoadedLevelName() + "\"\n";
+    if (cGameInit::GetInstance() != nullptr && cGameInit::GetInstance()->get_enabled())
+        problems += "the start-up component is still enabled\n";
+    // The hub slides in over a quarter of a second.
+    for (int i = 0; i < 30; ++i)
+        StepInProcessBootFrame();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (ui == nullptr || !ui->IsPageVisible(Managed::StringNew("HUB")))
+        problems += "the hub is not shown\n";
+
+    QueueScreenshot("HubBootGLTest-frame.png", 1);
+    const fs::path shot = GetPendingScreenshotPath();
+    StepInProcessBootFrame();
+    WaitForScreenshotWriter();
+    for (int i = 0; i < 3 && (!fs::exists(shot) || fs::file_size(shot) == 0); ++i)
+    {
+        StepInProcessBootFrame();
+        WaitForScreenshotWriter();
+    }
+    std::error_code error;
+    fs::copy_file(shot, results / "hub.png", fs::copy_options::overwrite_existing, error);
+    if (error || !fs::exists(results / "hub.png") || fs::file_size(results / "hub.png") == 0)
+        problems += "no screenshot at " + shot.string() + "\n";
+    std::ofstream(results / "problems", std::ios::binary) << problems << HubBootExceptions();
+    std::fprintf(stderr, "the hub boot ended\n");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+class HubBootGLTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The death test's child executes this program again: it takes its parent's folder.
+        if (const char* inherited = std::getenv("ORVEX_HUB_BOOT_TEST_ROOT"))
+        {
+            s_Root = inherited;
+            s_Inherited = true;
+            return;
+        }
+        s_Root = fs::temp_directory_path() / ("orvex_hub_boot_" + std::to_string(getpid()));
+        setenv("ORVEX_HUB_BOOT_TEST_ROOT", s_Root.c_str(), 1);
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root / "results");
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, s_Root / "bundle");
+        if (built.status != 0)
+            s_Problem = "the data builder failed:\n" + built.output;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_Inherited)
+            fs::remove_all(s_Root);
+    }
+
+    static inline fs::path s_Root;
+    static inline bool s_Inherited = false;
+    static inline std::string s_Problem;
+};
+
+TEST_F(HubBootGLTest, TheBootLoadsTheGameThroughTheOverlayAndShowsTheHub)
+{
+    ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootToTheHub(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0), "the hub boot ended");
+    EXPECT_EQ(HubBootReadText(s_Root / "results" / "problems"), "");
+
+    PngFrameTest::RgbaFrame frame;
+    ASSERT_TRUE(PngFrameTest::ReadPng(s_Root / "results" / "hub.png", frame));
+    PngFrameTest::KeepFrame(s_Root / "results" / "hub.png", "HubBootGLTest-frame.png");
+    const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "HubBoot.png";
+    const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
+    if (update != nullptr && std::string(update) == "1")
+        fs::copy_file(s_Root / "results" / "hub.png", golden, fs::copy_options::overwrite_existing);
+    PngFrameTest::RgbaFrame expected;
+    ASSERT_TRUE(PngFrameTest::ReadPng(golden, expected)) << golden;
+    ASSERT_EQ(frame.width, expected.width);
+    ASSERT_EQ(frame.height, expected.height);
+    long beyond = 0;
+    for (int y = 0; y < frame.height; ++y)
+    {
+        // The daily challenge's two countdown lines show the wall clock's time left.
+        if (y >= kHubBootCountdownTop && y < kHubBootCountdownBottom)
+            continue;
+        for (int x = 0; x < frame.width; ++x)
+        {
+            const std::array<int, 3> got = frame.At(x, y), want = expected.At(x, y);
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(got[size_t(c)] - want[size_t(c)]) > kHubBootChannelTolerance)
+                {
+                    ++beyond;
+                    break;
+                }
+        }
+    }
+    EXPECT_LE(beyond, long(frame.width) * frame.height / 100) << "pixels beyond the tolerance; the frame is kept as "
+                                                              << "HubBootGLTest-frame.png";
+}
+} // namespace
