@@ -80,6 +80,51 @@ int MainSceneGadgetsStat(const BuiltRun::RunObjects& run, eIntStats stat)
     return run.stats->GetIntStat(stat, STATPERIOD_CURRENT_GAME);
 }
 
+// The sections laid for a returning player's run on a fixed seed, the fixtures off and the intro run
+// started; null with the reason otherwise.
+cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, std::string& problems)
+{
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr)
+    {
+        problems += "no sections manager\n";
+        return nullptr;
+    }
+    if (!MainSceneGadgetsClearTheFixtures(problems))
+        return nullptr;
+    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
+        if (!BuiltRun::StepFrames(1, problems))
+            return nullptr;
+    if (sections->m_bInitialLoading || !sections->m_MainSection)
+    {
+        problems += "ten seconds after the level's start the sections are not placed\n";
+        return nullptr;
+    }
+    run.game->StartIntroRun();
+    return sections;
+}
+
+// A player's frame on the straight track: a turn is swiped into once it is under way; otherwise
+// the runner takes the lane of `target` (when it lies ahead) one swipe at a time. One frame, or a
+// swipe's three: the frames stepped, 0 with the reason when the shell drove another number.
+int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target,
+                          int32_t& swipedTurn, std::string& problems)
+{
+    cSection* main = sections.m_MainSection.Get();
+    if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() && swipedTurn != main->m_UniqueID)
+    {
+        swipedTurn = main->m_UniqueID;
+        return BuiltRun::Swipe(main->m_Type == TYPE_TURN_LEFT ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
+    }
+    if (target != nullptr && target->IsActive() && run.controller->m_CurrentLane == run.controller->m_TargetLane)
+    {
+        const Vector3f to = target->GetComponent<Transform>().GetPosition() - BuiltRun::PositionOf(*run.player);
+        if (to.z > 2.0f && to.z < 40.0f && std::abs(to.x) > 1.0f)
+            return BuiltRun::Swipe(to.x < 0.0f ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
+    }
+    return BuiltRun::StepFrames(1, problems) ? 1 : 0;
+}
+
 std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
 {
     using namespace BuiltRun;
@@ -94,18 +139,9 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
     const RunObjects run = FindRunObjects(problems);
     if (!problems.empty())
         return problems;
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    cSectionsManager* sections = MainSceneGadgetsStartTheRun(run, problems);
     if (sections == nullptr)
-        return "no sections manager\n";
-    if (!MainSceneGadgetsClearTheFixtures(problems))
         return problems;
-    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (sections->m_bInitialLoading || !sections->m_MainSection)
-        return "ten seconds after the level's start the sections are not placed\n";
-
-    run.game->StartIntroRun();
     // Frame by frame: the gems and the score the frame added, against the points of the distance
     // it ran (each a whole number of points, truncated).
     int gems = 0;
@@ -170,51 +206,6 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
         problems += "the five white gems scored " + std::to_string(gemPoints) + ", not 100 x " + std::to_string(multiplier) +
                     " = " + std::to_string(expected) + "\n";
     return problems;
-}
-
-// The sections laid for a returning player's run on a fixed seed, the fixtures off and the intro run
-// started; null with the reason otherwise.
-cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, std::string& problems)
-{
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (sections == nullptr)
-    {
-        problems += "no sections manager\n";
-        return nullptr;
-    }
-    if (!MainSceneGadgetsClearTheFixtures(problems))
-        return nullptr;
-    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
-        if (!BuiltRun::StepFrames(1, problems))
-            return nullptr;
-    if (sections->m_bInitialLoading || !sections->m_MainSection)
-    {
-        problems += "ten seconds after the level's start the sections are not placed\n";
-        return nullptr;
-    }
-    run.game->StartIntroRun();
-    return sections;
-}
-
-// A player's frame on the straight track: a turn is swiped into once it is under way; otherwise
-// the runner takes the lane of `target` (when it lies ahead) one swipe at a time. One frame, or a
-// swipe's three: the frames stepped, 0 with the reason when the shell drove another number.
-int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target,
-                          int32_t& swipedTurn, std::string& problems)
-{
-    cSection* main = sections.m_MainSection.Get();
-    if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() && swipedTurn != main->m_UniqueID)
-    {
-        swipedTurn = main->m_UniqueID;
-        return BuiltRun::Swipe(main->m_Type == TYPE_TURN_LEFT ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
-    }
-    if (target != nullptr && target->IsActive() && run.controller->m_CurrentLane == run.controller->m_TargetLane)
-    {
-        const Vector3f to = target->GetComponent<Transform>().GetPosition() - BuiltRun::PositionOf(*run.player);
-        if (to.z > 2.0f && to.z < 40.0f && std::abs(to.x) > 1.0f)
-            return BuiltRun::Swipe(to.x < 0.0f ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
-    }
-    return BuiltRun::StepFrames(1, problems) ? 1 : 0;
 }
 
 // The first magnet pickup the sections place is run into: the magnet starts, runs the duration
