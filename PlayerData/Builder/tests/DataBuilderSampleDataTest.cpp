@@ -2925,8 +2925,8 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnersGunsAndTargetTriggerAndTheFirstBas
     auto* tags = Only<TagManager>(*m_MainData);
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(tags->TagToString(trigger->GetGameObject().GetTag()), "Player_Helper_Collider");
-    // The targets' triggers have no body: the runner's trigger brings the kinematic one their
-    // contacts need.
+    // The trigger moves with the runner: a kinematic body of its own, as two static colliders
+    // never meet.
     auto* triggerBody = trigger->GetGameObject().QueryComponent<Rigidbody>();
     ASSERT_NE(triggerBody, nullptr);
     EXPECT_TRUE(triggerBody->GetIsKinematic());
