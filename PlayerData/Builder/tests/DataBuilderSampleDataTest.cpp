@@ -25,6 +25,8 @@
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
 #include "Game/Run/BootLog.h"
+#include "Game/Run/Gems.h"
+#include "Game/Run/Magnet.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
@@ -2457,6 +2459,10 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
         EXPECT_EQ(pickup->GetLayer(), 25u) << k;
         EXPECT_EQ(pickup->GetTag(), k == 2 ? 20013 : k == 3 ? 20012 : 20010 + k) << "the tag \"" << pickups[k] << "\"";
         EXPECT_EQ(Scripts(*pickup), (std::vector<std::string>{"cGenericPickup"}));
+        // A solid box: the runner's trigger capsule meets it (two triggers never pair).
+        auto* box = pickup->QueryComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << k;
+        EXPECT_FALSE(box->GetIsTrigger()) << k;
         auto* generic = Read<cGenericPickup>(*m_Level, 163 + 4 * k);
         ASSERT_NE(generic, nullptr);
         EXPECT_EQ(generic->m_Type, k);
@@ -2928,6 +2934,35 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
     EXPECT_EQ(script->m_FootstepEffects.Get(), footstepEffects);
 }
 
+// Every pool gem is collectable: its body sits on the gems' layer 26 with the tag the magnet's
+// trigger answers, a solid box the runner's trigger capsule meets (two triggers never pair), its
+// cGems of its colour naming the body's renderer and its cMagnet, which waits switched off.
+TEST_F(DataBuilderMainSceneTest, ThePoolGemsAreCollectableOnTheGemsLayer)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    const std::pair<SInt64, eGemType> bodies[] = {{30010, eGemType::WHITE}, {30020, eGemType::BLUE}, {30030, eGemType::RED},
+                                                  {30040, eGemType::WHITE}, {30050, eGemType::BLUE}, {30060, eGemType::RED}};
+    for (const auto& [id, colour] : bodies)
+    {
+        auto* body = dynamic_cast<GameObject*>(m_Shared->At(id));
+        ASSERT_NE(body, nullptr) << id;
+        EXPECT_EQ(body->GetLayer(), 26u) << id;
+        EXPECT_EQ(tags->TagToString(body->GetTag()), "Collision_Gems") << id;
+        auto* box = body->QueryComponent<BoxCollider>();
+        ASSERT_NE(box, nullptr) << id;
+        EXPECT_FALSE(box->GetIsTrigger()) << id;
+        auto* magnet = Read<cMagnet>(*m_Shared, id + 6);
+        ASSERT_NE(magnet, nullptr) << id;
+        EXPECT_FALSE(dynamic_cast<MonoBehaviour*>(m_Shared->At(id + 6))->GetEnabled()) << id;
+        auto* gems = Read<cGems>(*m_Shared, id + 5);
+        ASSERT_NE(gems, nullptr) << id;
+        EXPECT_EQ(gems->m_Type, colour) << id;
+        EXPECT_EQ(Native(gems->m_Renderer.Get()), body->QueryComponent<Renderer>()) << id;
+        EXPECT_EQ(gems->m_Magnet.Get(), magnet) << id;
+    }
+}
+
 // The box runner's two guns (hidden until drawn) fire a muzzle system with a spark system under it;
 // its target trigger carries the tag the base's targets answer; the first base section holds two
 // intact targets with their destroyed looks hidden.
@@ -2960,6 +2995,12 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnersGunsAndTargetTriggerAndTheFirstBas
     auto* tags = Only<TagManager>(*m_MainData);
     ASSERT_NE(tags, nullptr);
     EXPECT_EQ(tags->TagToString(trigger->GetGameObject().GetTag()), "Player_Helper_Collider");
+    // The trigger moves with the runner: a kinematic body of its own, as two static colliders
+    // never meet.
+    auto* triggerBody = trigger->GetGameObject().QueryComponent<Rigidbody>();
+    ASSERT_NE(triggerBody, nullptr);
+    EXPECT_TRUE(triggerBody->GetIsKinematic());
+    EXPECT_FALSE(triggerBody->GetUseGravity());
 
     for (SInt64 id : {SInt64(40033), SInt64(40045)})
     {

@@ -1,0 +1,325 @@
+// The run's gems and gadgets on the built sample data, played as a returning player plays it:
+// "MainScene" loads with the tutorial played and a fixed seed, the level's crash fixtures are taken
+// off the track, the hub starts the intro run and the runner runs on a fixed 60th of a second,
+// swiping into the turns. The sections lay their sets' rows of white gems in the middle lane from
+// the third section on: running through the first five adds 5 to the run's gems (all white) and
+// 100 times the score multiplier to the score, beside the distance's points. The first magnet
+// pickup the sections place is taken with swipes to its lane: the magnet runs the duration its
+// store level gives and ends, its bar slid away. Nothing is logged as an error.
+
+#include "Classes/tests/BuiltRunTestSupport.h"
+
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/Boost.h"
+#include "Game/Run/BoostsManager.h"
+#include "Game/Run/EasyMenu.h"
+#include "Game/Run/Tweakables.h"
+#include "Game/World/PoolManager.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/PlatformServices/Math/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace
+{
+// The player's setting for the tutorial as it was before a body changed it; put back at the end.
+struct MainSceneGadgetsReturningPlayer
+{
+    cSaveDataPlayer* player = nullptr;
+    bool played = false;
+
+    bool Begin(std::string& problems)
+    {
+        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+        if (player == nullptr)
+        {
+            problems += "no player save data\n";
+            return false;
+        }
+        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
+        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+        return true;
+    }
+    // The in-run menu outlives the level: its HUD buttons go back as a reset of the game leaves
+    // them, for the bodies after this one.
+    ~MainSceneGadgetsReturningPlayer()
+    {
+        if (player != nullptr)
+            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+            menu->ResetGame();
+    }
+};
+
+// The level's crate, water strip and laser gate across the three lanes at z 60, 100 and 140 are
+// the fixtures of the crash checks: off for a run that plays on the laid track (they go with the
+// level; the next body loads it anew).
+bool MainSceneGadgetsClearTheFixtures(std::string& problems)
+{
+    for (const char* name : {"Crate", "Water Strip", "Laser Gate"})
+    {
+        GameObject* fixture = FindBootGameObject(name);
+        if (fixture == nullptr)
+        {
+            problems += std::string("no \"") + name + "\" in the level\n";
+            return false;
+        }
+        fixture->Deactivate();
+    }
+    return true;
+}
+
+int MainSceneGadgetsStat(const BuiltRun::RunObjects& run, eIntStats stat)
+{
+    return run.stats->GetIntStat(stat, STATPERIOD_CURRENT_GAME);
+}
+
+// The sections laid for a returning player's run on a fixed seed, the fixtures off and the intro run
+// started; null with the reason otherwise.
+cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, std::string& problems)
+{
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr)
+    {
+        problems += "no sections manager\n";
+        return nullptr;
+    }
+    if (!MainSceneGadgetsClearTheFixtures(problems))
+        return nullptr;
+    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
+        if (!BuiltRun::StepFrames(1, problems))
+            return nullptr;
+    if (sections->m_bInitialLoading || !sections->m_MainSection)
+    {
+        problems += "ten seconds after the level's start the sections are not placed\n";
+        return nullptr;
+    }
+    run.game->StartIntroRun();
+    return sections;
+}
+
+// A player's frame on the straight track: a turn is swiped into once it is under way; otherwise
+// the runner takes the lane of `target` (when it lies ahead) one swipe at a time. One frame, or a
+// swipe's three: the frames stepped, 0 with the reason when the shell drove another number.
+int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target,
+                          int32_t& swipedTurn, std::string& problems)
+{
+    cSection* main = sections.m_MainSection.Get();
+    if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() && swipedTurn != main->m_UniqueID)
+    {
+        swipedTurn = main->m_UniqueID;
+        return BuiltRun::Swipe(main->m_Type == TYPE_TURN_LEFT ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
+    }
+    if (target != nullptr && target->IsActive() && run.controller->m_CurrentLane == run.controller->m_TargetLane)
+    {
+        const Vector3f to = target->GetComponent<Transform>().GetPosition() - BuiltRun::PositionOf(*run.player);
+        if (to.z > 2.0f && to.z < 40.0f && std::abs(to.x) > 1.0f)
+            return BuiltRun::Swipe(to.x < 0.0f ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
+    }
+    return BuiltRun::StepFrames(1, problems) ? 1 : 0;
+}
+
+std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    MainSceneGadgetsReturningPlayer returning;
+    if (!returning.Begin(problems))
+        return problems;
+    // The same track on every run; the level loads anew for the returning player.
+    SeedGlobalRandom(1);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return problems;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty())
+        return problems;
+    cSectionsManager* sections = MainSceneGadgetsStartTheRun(run, problems);
+    if (sections == nullptr)
+        return problems;
+    // Frame by frame: the gems and the score the frame added, against the points of the distance
+    // it ran (each a whole number of points, truncated).
+    int gems = 0;
+    int whiteGems = 0;
+    int gemPoints = 0;
+    int gemFrames = 0;
+    float multiplier = run.game->m_ScoreMultiplier;
+    bool multiplierChanged = false;
+    int frames = 0;
+    while (gems < 5 && frames < 3600 && run.game->IsRunnerAlive())
+    {
+        const int gemsBefore = MainSceneGadgetsStat(run, INTSTAT_GEMS_COLLECTED);
+        const int whiteBefore = MainSceneGadgetsStat(run, INTSTAT_GEMS_WHITE_COLLECTED);
+        const int scoreBefore = MainSceneGadgetsStat(run, INTSTAT_POINTS_SCORED);
+        const float distanceBefore = run.game->m_fDistancePerRun;
+        if (!StepFrames(1, problems))
+            return problems;
+        ++frames;
+        const int added = MainSceneGadgetsStat(run, INTSTAT_GEMS_COLLECTED) - gemsBefore;
+        if (added == 0)
+            continue;
+        if (run.game->m_ScoreMultiplier != multiplier)
+            multiplierChanged = true;
+        gems += added;
+        whiteGems += MainSceneGadgetsStat(run, INTSTAT_GEMS_WHITE_COLLECTED) - whiteBefore;
+        const float ran = run.game->m_fDistancePerRun - distanceBefore;
+        const int distancePoints = static_cast<int>(static_cast<float>(cTweakables::m_ScorePerMeter) * ran * multiplier);
+        gemPoints += MainSceneGadgetsStat(run, INTSTAT_POINTS_SCORED) - scoreBefore - distancePoints;
+        ++gemFrames;
+    }
+    if (gems < 5)
+    {
+        problems += "after " + std::to_string(frames) + " frames (" + std::to_string(run.game->m_fDistancePerRun) +
+                    " m, the runner " + (run.game->IsRunnerAlive() ? "alive" : "dead") + ") the run collected " +
+                    std::to_string(gems) + " gems\n";
+        // Where the white gems lie against the runner.
+        if (cPoolManager* pools = sections->m_PoolManager.Get())
+        {
+            Managed::List<OrvexEngine::GameObject*>* copies = (*pools->m_Gem)[0]->m_PooledObjects;
+            for (int32_t i = 0; i < copies->m_Size; ++i)
+            {
+                OrvexEngine::GameObject* gem = static_cast<OrvexEngine::GameObject**>(Managed::ListElementAddress(copies, i))[0];
+                if (gem != nullptr && gem->get_activeInHierarchy())
+                {
+                    const OrvexEngine::Vector3 at = gem->get_transform()->get_position();
+                    problems += "  white gem at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")";
+                    problems += "\n";
+                }
+            }
+        }
+        const Vector3f at = PositionOf(*run.player);
+        problems += "  runner at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")\n";
+        return problems;
+    }
+    if (gems != 5 || whiteGems != 5)
+        problems += "the first gems added " + std::to_string(gems) + " gems, " + std::to_string(whiteGems) + " of them white\n";
+    if (multiplierChanged)
+        problems += "the score multiplier changed while the gems were collected\n";
+    // A frame's distance points may lose one to the rounding of the distance's difference.
+    const int expected = static_cast<int>(100.0f * multiplier);
+    if (std::abs(gemPoints - expected) > gemFrames)
+        problems += "the five white gems scored " + std::to_string(gemPoints) + ", not 100 x " + std::to_string(multiplier) +
+                    " = " + std::to_string(expected) + "\n";
+    return problems;
+}
+
+// The first magnet pickup the sections place is run into: the magnet starts, runs the duration
+// its store level gives on the fixed frame time and ends, its bar slid away.
+std::string AMagnetPickupRunsItsDurationAndEnds()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    MainSceneGadgetsReturningPlayer returning;
+    if (!returning.Begin(problems))
+        return problems;
+    SeedGlobalRandom(1);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return problems;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty())
+        return problems;
+    cSectionsManager* sections = MainSceneGadgetsStartTheRun(run, problems);
+    cBoostsManager* boosts = run.game->m_BoostsManager;
+    if (sections == nullptr)
+        return problems;
+    if (boosts == nullptr || boosts->m_Pickups == nullptr || (*boosts->m_Pickups)[BOOST_MAGNET] == nullptr)
+        return "no boosts manager with a magnet pickup\n";
+    GameObject* pickup = reinterpret_cast<GameObject*>((*boosts->m_Pickups)[BOOST_MAGNET]->get_gameObject().Get()->m_CachedPtr);
+    int32_t swipedTurn = -1;
+    int frames = 0;
+    std::string placed;
+    while (boosts->IsBoostActive(BOOST_MAGNET) == nullptr && frames < 3600 && run.game->IsRunnerAlive())
+    {
+        for (int32_t g = BOOST_MAGNET; g < BOOST_COUNT; ++g)
+            if (cGenericPickup* any = (*boosts->m_Pickups)[g]; any != nullptr && any->get_gameObject()->get_activeSelf() &&
+                placed.find(std::to_string(g)) == std::string::npos)
+                placed += std::to_string(g) + " at " + std::to_string(run.game->m_fDistancePerRun) + " m; ";
+        const int stepped = MainSceneGadgetsPlay(run, *sections, pickup, swipedTurn, problems);
+        if (stepped == 0)
+            return problems;
+        frames += stepped;
+    }
+    cBoost* magnet = boosts->IsBoostActive(BOOST_MAGNET);
+    if (magnet == nullptr && !run.game->IsRunnerAlive())
+    {
+        // What the runner met: the sections' placed objects around it.
+        const Vector3f at = PositionOf(*run.player);
+        for (int32_t i = 0; sections->m_SectionOnScene != nullptr && i < sections->m_SectionOnScene->m_Length; ++i)
+            if (cSection* section = (*sections->m_SectionOnScene)[i])
+                for (int32_t k = 0; k < section->m_ObjectsPooled->m_Size; ++k)
+                {
+                    OrvexEngine::GameObject* object =
+                        static_cast<OrvexEngine::GameObject**>(Managed::ListElementAddress(section->m_ObjectsPooled, k))[0];
+                    if (object == nullptr || !object->get_activeInHierarchy())
+                        continue;
+                    const OrvexEngine::Vector3 p = object->get_transform()->get_position();
+                    if (std::abs(p.z - at.z) < 6.0f)
+                        problems += "  near the dead runner: " + Managed::StringToUTF8(object->get_name()) + " at (" +
+                                    std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + ")\n";
+                }
+        problems += "  the runner at (" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.z) + ")\n";
+    }
+    if (magnet == nullptr)
+        return problems + "after " + std::to_string(frames) + " frames (" + std::to_string(run.game->m_fDistancePerRun) +
+               " m, the runner " + (run.game->IsRunnerAlive() ? "alive" : "dead") +
+               ") no magnet runs; the pickups placed: " + placed + "\n";
+    const float duration = magnet->m_fMaxTimer;
+    if (!(duration > 0.0f))
+        return problems + "the magnet started with a duration of " + std::to_string(duration) + "\n";
+    int running = 0;
+    while (boosts->IsBoostActive(BOOST_MAGNET) != nullptr && running < int(duration * 60.0f) + 120 && run.game->IsRunnerAlive())
+    {
+        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, swipedTurn, problems);
+        if (stepped == 0)
+            return problems;
+        running += stepped;
+    }
+    if (boosts->IsBoostActive(BOOST_MAGNET) != nullptr)
+        return problems + "the magnet of " + std::to_string(duration) + " s still runs after " + std::to_string(running) +
+               " frames (the runner " + (run.game->IsRunnerAlive() ? "alive" : "dead") + ")\n";
+    // The timer counts the fixed frame time down; a swipe's three frames end together.
+    if (std::abs(float(running) / 60.0f - duration) > 4.0f / 60.0f)
+        problems += "the magnet of " + std::to_string(duration) + " s ran " + std::to_string(running) + " frames\n";
+    if (magnet->m_bBoostActive || magnet->get_gameObject()->get_activeSelf())
+        problems += "the ended magnet is still active or shown\n";
+    // Its bar slides away; the bar's canvas goes off a second after the hide.
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    cIngameProgressBar* bar = menu != nullptr ? menu->GetBar(eProgressBar::MAGNET) : nullptr;
+    if (bar == nullptr)
+        return problems + "no magnet bar in the in-run menu\n";
+    for (int after = 0; after < 70;)
+    {
+        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, swipedTurn, problems);
+        if (stepped == 0)
+            return problems;
+        after += stepped;
+    }
+    if (bar->m_Canvas->get_enabled())
+        problems += "the magnet's bar is still on 70 frames after the magnet ended\n";
+    return problems;
+}
+
+[[maybe_unused]] const bool kMainSceneGadgetsBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneGadgetsGLTest.FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier",
+     &FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier},
+    {"MainSceneGadgetsGLTest.AMagnetPickupRunsItsDurationAndEnds", &AMagnetPickupRunsItsDurationAndEnds},
+});
+
+class MainSceneGadgetsGLTest : public BuiltRun::BuiltRunTest
+{
+};
+
+TEST_F(MainSceneGadgetsGLTest, FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier)
+{
+    ExpectTheRunHeld(&FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier);
+}
+TEST_F(MainSceneGadgetsGLTest, AMagnetPickupRunsItsDurationAndEnds)
+{
+    ExpectTheRunHeld(&AMagnetPickupRunsItsDurationAndEnds);
+}
+} // namespace
