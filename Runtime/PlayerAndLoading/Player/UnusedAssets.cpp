@@ -121,23 +121,19 @@ private:
     {
         const CollectionEntry entry = m_Entries[index];
         Object* object = entry.object;
-        const bool persistent = entry.persistent != 0;
         if (object->IsDerivedFromClassID(kGameObjectClassID))
         {
-            // Stored game objects are reached through their components, never the other way.
-            if (!persistent)
-            {
-                const GameObject& gameObject = *static_cast<GameObject*>(object);
-                for (int i = 0; i < gameObject.GetComponentCount(); ++i)
-                    MarkObject(gameObject.GetComponentPtrAtIndex(i));
-            }
+            // A game object kept is kept whole: a stored one (a prefab a script holds) is copied
+            // with its components and its children's, so they stay too.
+            const GameObject& gameObject = *static_cast<GameObject*>(object);
+            for (int i = 0; i < gameObject.GetComponentCount(); ++i)
+                MarkObject(gameObject.GetComponentPtrAtIndex(i));
             return;
         }
         if (object->IsDerivedFromClassID(kTransformClassID))
         {
             const Transform& transform = *static_cast<Transform*>(object);
-            if (!persistent)
-                MarkObject(transform.GetGameObjectPtr());
+            MarkObject(transform.GetGameObjectPtr());
             for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
                 MarkObject(&transform.GetChild(i));
             MarkObject(transform.GetParent());
@@ -146,8 +142,7 @@ private:
         if (object->IsDerivedFromClassID(kMonoBehaviourClassID))
         {
             const MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(object);
-            if (!persistent)
-                MarkObject(behaviour.GetGameObjectPtr());
+            MarkObject(behaviour.GetGameObjectPtr());
             if (m_IncludeScriptingReferences)
             {
                 Mark(behaviour.GetScriptInstanceID());

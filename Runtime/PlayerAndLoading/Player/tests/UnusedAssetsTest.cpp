@@ -198,6 +198,33 @@ TEST_F(UnusedAssetsTest, WhatTheSceneOrAKeptAssetReachesStaysAndTheRestIsUnloade
     EXPECT_TRUE(SceneTest::Logged().empty());
 }
 
+// A stored prefab a component holds by its game object stays whole: the copy a pool makes of it
+// reads its transform, its child and the child's game object.
+TEST_F(UnusedAssetsTest, AStoredPrefabHeldByItsGameObjectKeepsItsTransformAndChildren)
+{
+    GameObject& prefab = MakeGameObject("Prefab");
+    GameObject& child = MakeGameObject("Prefab Child");
+    child.GetTransform().SetParent(&prefab.GetTransform());
+    for (Object* stored : {static_cast<Object*>(&prefab), static_cast<Object*>(&prefab.GetTransform()),
+                           static_cast<Object*>(&child), static_cast<Object*>(&child.GetTransform())})
+        Object::SetPersistentFlag(stored, true);
+    const int32_t ids[] = {prefab.GetInstanceID(), prefab.GetTransform().GetInstanceID(), child.GetInstanceID(),
+                           child.GetTransform().GetInstanceID()};
+
+    GameObject& scene = MakeGameObject("Pool");
+    auto& holder = static_cast<HolderComponent&>(AddComponent(scene, HolderComponent::kClassID));
+    holder.m_Ref.SetInstanceID(prefab.GetInstanceID());
+
+    UnloadUnusedAssets(false);
+
+    for (int32_t id : ids)
+        EXPECT_TRUE(Alive(id)) << id;
+    Object::SetPersistentFlag(&prefab, false);
+    Object::SetPersistentFlag(&prefab.GetTransform(), false);
+    Object::SetPersistentFlag(&child, false);
+    Object::SetPersistentFlag(&child.GetTransform(), false);
+}
+
 TEST_F(UnusedAssetsTest, AnAssetOnlyAScriptFieldReachesSurvivesOnlyWithScriptingReferences)
 {
     RecordingScripts::RecordingWorld world;
