@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/StringCipher/StringCipher.h"
+#include "Runtime/PlatformServices/StringUtility.h"
 
 #include <array>
 #include <cstring>
@@ -32,16 +33,6 @@ SimplerAESSettings& SimplerAESState()
     return s_Settings;
 }
 
-int SimplerAESHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Exactly 2 * size hex digits.
 bool SimplerAESParseHex(const std::string& hex, uint8_t* out, size_t size)
@@ -50,7 +41,7 @@ bool SimplerAESParseHex(const std::string& hex, uint8_t* out, size_t size)
         return false;
     for (size_t i = 0; i < size; ++i)
     {
-        const int high = SimplerAESHexDigit(hex[2 * i]), low = SimplerAESHexDigit(hex[2 * i + 1]);
+        const int high = HexDigitValue(hex[2 * i]), low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         out[i] = static_cast<uint8_t>(high * 16 + low);

@@ -1,6 +1,7 @@
 #include "Runtime/IosPlayerGlue/WWWConnection.h"
 
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
+#include "Runtime/PlatformServices/StringUtility.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,16 +53,6 @@ std::vector<ProviderClass>& ProviderClasses()
     std::abort();
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string PercentDecode(const std::string& text)
 {
@@ -70,8 +61,8 @@ std::string PercentDecode(const std::string& text)
     {
         if (text[i] == '%' && i + 2 < text.size())
         {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
+            const int high = HexDigitValue(text[i + 1]);
+            const int low = HexDigitValue(text[i + 2]);
             if (high >= 0 && low >= 0)
             {
                 out += char(high * 16 + low);

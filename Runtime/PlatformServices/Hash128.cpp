@@ -1,21 +1,12 @@
 #include "Runtime/PlatformServices/Hash128.h"
 
 #include "Runtime/PlatformServices/SpookyV2.h"
+#include "Runtime/PlatformServices/StringUtility.h"
 
 namespace
 {
 const char kHexDigits[] = "0123456789abcdef";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 void HashBytesInto(const void* data, size_t length, Hash128& hash)
@@ -52,10 +43,10 @@ bool HexToBytes(const char* text, size_t count, void* out)
     for (size_t i = 0; i < count; ++i)
     {
         // A terminator is not a digit, so a short text stops here rather than being read past.
-        const int high = HexValue(text[2 * i]);
+        const int high = HexDigitValue(text[2 * i]);
         if (high < 0)
             return false;
-        const int low = HexValue(text[2 * i + 1]);
+        const int low = HexDigitValue(text[2 * i + 1]);
         if (low < 0)
             return false;
         bytes[i] = uint8_t((high << 4) | low);

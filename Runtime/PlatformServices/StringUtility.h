@@ -43,6 +43,18 @@ void SplitStringLimited(const std::string& text, char separator, std::vector<std
 // A copy with ASCII A-Z lowered; other bytes unchanged.
 std::string ToLowerCopy(std::string_view text);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+constexpr int HexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 // The process-wide copy-buffer text (empty from start-up) behind the scripting API's copy-buffer
 // property. Main thread only: it has no lock.
 std::string GetCopyBuffer();

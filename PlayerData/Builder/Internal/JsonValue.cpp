@@ -1,5 +1,7 @@
 #include "PlayerData/Builder/Internal/JsonValue.h"
 
+#include "Runtime/PlatformServices/StringUtility.h"
+
 #include <json/json.h>
 
 #include <algorithm>
@@ -37,16 +39,6 @@ private:
     std::vector<size_t> m_LineStarts;
 };
 
-int HexDigit(char h)
-{
-    if (h >= '0' && h <= '9')
-        return h - '0';
-    if (h >= 'a' && h <= 'f')
-        return h - 'a' + 10;
-    if (h >= 'A' && h <= 'F')
-        return h - 'A' + 10;
-    return -1;
-}
 
 // The code unit of a "\uXXXX" escape starting at `at`, or -1 when it is not one.
 long EscapedUnit(const std::string& text, size_t at)
@@ -56,7 +48,7 @@ long EscapedUnit(const std::string& text, size_t at)
     long unit = 0;
     for (size_t i = at + 2; i < at + 6; ++i)
     {
-        const int digit = HexDigit(text[i]);
+        const int digit = HexDigitValue(text[i]);
         if (digit < 0)
             return -1;
         unit = unit * 16 + digit;
