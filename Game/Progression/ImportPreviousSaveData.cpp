@@ -371,8 +371,12 @@ void cImportPreviousSaveData::TransformPlayerSaveData(cSaveDataPlayer* playerSav
 {
     if (playerSaveData == nullptr)
         return;
+    // An old flag only sets: the import runs a few seconds into the first start, so a setting this
+    // version has already set (the tutorial begun, the music switched off) is not cleared by an
+    // old record that never had it.
     for (int k = 0; k < cPreviousSaveData::kNumPlayerSettings; ++k)
-        playerSaveData->SetPlayerSettingFromPreviousSaveData(k, m_PreviousSaveData.m_PlayerSettings[k]);
+        if (m_PreviousSaveData.m_PlayerSettings[k])
+            playerSaveData->SetPlayerSettingFromPreviousSaveData(k, true);
     cSaveDataPlayer* player = ImportPlayerRecord();
     if (player != nullptr && player->GetPlayerSetting(PLAYER_SETTINGS_DOUBLE_GEMS))
         ImportGiveItemIfNotOwned(Quillon::cQuilStoreManager::GetInstance(), ImportText("Gem_Cloner"),

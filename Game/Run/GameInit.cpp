@@ -41,6 +41,8 @@ cGameInit* cGameInit::GetInstance()
 void cGameInit::Awake()
 {
     m_Instance = this;
+    // The total counts this start-up's reports only (those before it were dropped).
+    m_fLoadingProgress = 0.0f;
     m_QualityNames = OrvexEngine::QualitySettings::get_names();
     OrvexEngine::Application::set_targetFrameRate(60);
     if (OrvexEngine::Application::get_platform() == OrvexEngine::RuntimePlatform::IPhonePlayer)

@@ -212,6 +212,18 @@ TEST_F(PreviousSaveDataTest, GoldenGunFlagBecomesItsSettingAndItsRefund)
     EXPECT_TRUE(Player()->GetPlayerSetting(PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA));
 }
 
+TEST_F(PreviousSaveDataTest, AnOldRecordWithoutAFlagKeepsTheSettingThisVersionSet)
+{
+    // The tutorial was begun before the import ran; the old record has only the golden gun.
+    Old().m_SaveFlags = 2048;
+    Player()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    Boot();
+    EXPECT_TRUE(Player()->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL));
+    EXPECT_TRUE(Player()->GetPlayerSetting(PLAYER_SETTINGS_PURCHASED_GOLDEN_GUN));
+    EXPECT_FALSE(Player()->GetPlayerSetting(PLAYER_SETTINGS_MUSIC_DISABLED));
+    EXPECT_TRUE(Player()->GetPlayerSetting(PLAYER_SETTINGS_HAS_IMPORTED_OLD_SAVE_DATA));
+}
+
 TEST_F(PreviousSaveDataTest, BoostCountsAreRefundedOneGiftEach)
 {
     Old().m_BoostCount[0] = 3;
