@@ -125,21 +125,30 @@ int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sect
     return BuiltRun::StepFrames(1, problems) ? 1 : 0;
 }
 
+// A returning player's run on "MainScene", loaded anew on seed 1 (the same track every time) and
+// started; null with the problems when any step fails.
+cSectionsManager* MainSceneGadgetsLoadAndStart(MainSceneGadgetsReturningPlayer& returning, BuiltRun::RunObjects& run,
+                                               std::string& problems)
+{
+    using namespace BuiltRun;
+    if (!returning.Begin(problems))
+        return nullptr;
+    SeedGlobalRandom(1);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return nullptr;
+    run = FindRunObjects(problems);
+    if (!problems.empty())
+        return nullptr;
+    return MainSceneGadgetsStartTheRun(run, problems);
+}
+
 std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
 {
     using namespace BuiltRun;
     std::string problems;
     MainSceneGadgetsReturningPlayer returning;
-    if (!returning.Begin(problems))
-        return problems;
-    // The same track on every run; the level loads anew for the returning player.
-    SeedGlobalRandom(1);
-    if (!LoadLevelAndStart("MainScene", problems))
-        return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
-        return problems;
-    cSectionsManager* sections = MainSceneGadgetsStartTheRun(run, problems);
+    RunObjects run;
+    cSectionsManager* sections = MainSceneGadgetsLoadAndStart(returning, run, problems);
     if (sections == nullptr)
         return problems;
     // Frame by frame: the gems and the score the frame added, against the points of the distance
@@ -215,18 +224,11 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
     using namespace BuiltRun;
     std::string problems;
     MainSceneGadgetsReturningPlayer returning;
-    if (!returning.Begin(problems))
-        return problems;
-    SeedGlobalRandom(1);
-    if (!LoadLevelAndStart("MainScene", problems))
-        return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
-        return problems;
-    cSectionsManager* sections = MainSceneGadgetsStartTheRun(run, problems);
-    cBoostsManager* boosts = run.game->m_BoostsManager;
+    RunObjects run;
+    cSectionsManager* sections = MainSceneGadgetsLoadAndStart(returning, run, problems);
     if (sections == nullptr)
         return problems;
+    cBoostsManager* boosts = run.game->m_BoostsManager;
     if (boosts == nullptr || boosts->m_Pickups == nullptr || (*boosts->m_Pickups)[BOOST_MAGNET] == nullptr)
         return "no boosts manager with a magnet pickup\n";
     GameObject* pickup = reinterpret_cast<GameObject*>((*boosts->m_Pickups)[BOOST_MAGNET]->get_gameObject().Get()->m_CachedPtr);
