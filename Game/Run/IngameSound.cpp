@@ -12,6 +12,12 @@ void cIngameSound::Start()
             audio->RegisterInGameSound(this);
 }
 
+void cIngameSound::OnEnable()
+{
+    if (cGameManager* game = cGameManager::GetInstance())
+        SetSoundVolume(game->m_bSoundEnabled ? 1.0f : 0.0f);
+}
+
 void cIngameSound::SetSoundVolume(float volume)
 {
     if (OrvexEngine::Ref<OrvexEngine::AudioSource> source = m_AudioSource)
@@ -25,6 +31,7 @@ void cIngameSound::RegisterManagedClass()
     ClassBuilder<S>(kGameAssemblyFileName, "", "cIngameSound", ClassOf<OrvexEngine::MonoBehaviour>())
         .Field("m_AudioSource", &S::m_AudioSource)
         .Method<&S::Start>("Start", kMethodPrivate)
+        .Method<&S::OnEnable>("OnEnable", kMethodPrivate)
         .Method<&S::SetSoundVolume>("SetSoundVolume")
         .Done();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // cIngameSound: a sound of the run's scene (a looping machine, a waterfall) on its own audio
-// source, which the audio manager turns down and up with the sound switch and the pause. In its
-// least form: the source, the volume call and the registration at Start.
+// source, which the audio manager turns down and up with the sound switch and the pause.
 
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/EngineObjects.h"
@@ -12,6 +11,8 @@ struct cIngameSound : OrvexEngine::MonoBehaviour
 
     // Registers with the game manager's audio manager.
     void Start();
+    // Enabled: full volume with the game's sound on, silent with it off.
+    void OnEnable();
     // The source's volume, when there is a source.
     void SetSoundVolume(float volume);
 

@@ -551,6 +551,16 @@ TEST_F(AudioManagerTest, TurningSoundOnInARunLeavesTheAmbienceAndTheInGameSounds
     m_Audio->ToggleSound(false);
     m_Audio->ToggleSound(true);
     EXPECT_FLOAT_EQ(speakerSource->get_volume(), 1.0f);
+
+    // Enabled again, the sound takes the game's switch: silent with the sound off.
+    game->m_bSoundEnabled = false;
+    speaker->Deactivate();
+    speaker->Activate();
+    EXPECT_FLOAT_EQ(speakerSource->get_volume(), 0.0f);
+    game->m_bSoundEnabled = true;
+    speaker->Deactivate();
+    speaker->Activate();
+    EXPECT_FLOAT_EQ(speakerSource->get_volume(), 1.0f);
 }
 
 TEST_F(AudioManagerTest, PausingTheRunPausesEveryPlayingChannelButTheButtonAndResumesThem)
