@@ -94,9 +94,14 @@ cLoadingScreen* HubBootOverlay()
     tzset();
     Managed::SetUtcNowTicksHook(&HubBootNowTicks);
     StartInProcessBoot(bundle);
-    // The boot scene's managers have woken: a returning player.
-    cSaveDataPlayer* player =
-        cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+    // Once the boot scene's managers and its start-up component have woken (a loaded machine may
+    // take a few frames), the player is a returning one.
+    auto bootPlayer = [] {
+        return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+    };
+    for (int woken = 0; woken < 60 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+        StepInProcessBootFrame();
+    cSaveDataPlayer* player = bootPlayer();
     if (player == nullptr)
         problems += "no player save data after the boot scene's load\n";
     else
