@@ -33,7 +33,6 @@ SimplerAESSettings& SimplerAESState()
     return s_Settings;
 }
 
-
 // Exactly 2 * size hex digits.
 bool SimplerAESParseHex(const std::string& hex, uint8_t* out, size_t size)
 {

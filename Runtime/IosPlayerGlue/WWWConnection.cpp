@@ -53,7 +53,6 @@ std::vector<ProviderClass>& ProviderClasses()
     std::abort();
 }
 
-
 std::string PercentDecode(const std::string& text)
 {
     std::string out;

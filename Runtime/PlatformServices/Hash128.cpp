@@ -6,7 +6,6 @@
 namespace
 {
 const char kHexDigits[] = "0123456789abcdef";
-
 } // namespace
 
 void HashBytesInto(const void* data, size_t length, Hash128& hash)

@@ -39,7 +39,6 @@ private:
     std::vector<size_t> m_LineStarts;
 };
 
-
 // The code unit of a "\uXXXX" escape starting at `at`, or -1 when it is not one.
 long EscapedUnit(const std::string& text, size_t at)
 {
