@@ -42,7 +42,7 @@ void AdManagerWarn(const char* text)
     OrvexEngine::Debug::LogWarning(Managed::StringNew(text));
 }
 
-// A reference the Part's calls use without a truth test: a missing one raises the runtime's null
+// A scene reference used without a truth test: a missing one raises the runtime's null
 // reference, as the scripts' member access does.
 template <typename T> T* AdManagerNeed(T* pointer)
 {
@@ -89,9 +89,9 @@ void AdFrameworkManager::OnDestroy()
 void AdFrameworkManager::LinkRemoteData()
 {
     if (!Managed::IsNullOrEmpty(m_RemoteDataName))
-        if (cRemoteDataManager* remote = cRemoteDataManager::GetInstance(); OrvexEngine::Ref<cRemoteDataManager>(remote))
+        if (cRemoteDataManager* remote = cRemoteDataManager::GetInstance())
             m_RemoteData = remote->GetRemoteDataSetWithName(m_RemoteDataName);
-    if (!OrvexEngine::Ref<cRemoteData>(m_RemoteData))
+    if (m_RemoteData == nullptr)
         return;
     AdManagerLog("Registering for remote data callback");
     // One handler for the component's life, however often it is linked.
@@ -112,7 +112,7 @@ void AdFrameworkManager::OnRemoteDataProcessed(cRemoteData*, Managed::StringObje
 
 void AdFrameworkManager::UpdateAdFrameworkWithNewData()
 {
-    if (!OrvexEngine::Ref<cRemoteData>(m_RemoteData))
+    if (m_RemoteData == nullptr)
         return;
     AdManagerNeed(m_AdNetworkInterface);
     AdFrameworkInterface::SetNewData(m_RemoteData->GetJsonString());
@@ -169,7 +169,9 @@ bool AdFrameworkManager::ShowInterstitial(Managed::StringObject* location)
         m_bAdOnScreen = true;
         return true;
     }
-    cSaveDataComponent_Stats* stats = AdManagerNeed(cSaveDataComponent_Stats::GetInstance());
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
+    if (stats == nullptr)
+        OrvexEngine::Binding::RaiseNullReference();
     if (stats->GetIntStat(INTSTAT_TIMES_APPLICATION_PAUSED, STATPERIOD_ALL_TIME) <= 0)
     {
         AdManagerLog("AdFramework - Show Interstitial failed - User has not booted the game before");
@@ -283,7 +285,7 @@ void AdFrameworkManager::Update()
     while (!m_PendingRewards.empty() && m_PendingRewards.front().delay <= 0.0f)
     {
         Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
-        if (!OrvexEngine::Ref<Quillon::cQuilStoreManager>(store) || !store->HasKestroBeenInitialised() ||
+        if (store == nullptr || !store->HasKestroBeenInitialised() ||
             store->IsWaitingForKestroSync())
         {
             m_PendingRewards.front().delay = kRewardRetrySeconds;
@@ -294,8 +296,7 @@ void AdFrameworkManager::Update()
         Managed::StringObject* currency = Managed::StringNew(reward.currency.c_str());
         store->GiveItemForFree(currency, reward.amount, Managed::StringNew("Advert Reward"));
         if (reward.currency == "currency_gems" || reward.currency == "currency_microfilms")
-            if (cNotificationManager* notifications = cNotificationManager::GetInstance();
-                OrvexEngine::Ref<cNotificationManager>(notifications))
+            if (cNotificationManager* notifications = cNotificationManager::GetInstance())
                 notifications->AddNeMoneyRewardPopup(currency, reward.amount);
     }
     MirrorFirstReward();
