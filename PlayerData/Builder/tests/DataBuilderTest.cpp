@@ -315,7 +315,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114,
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
-                                       114, 114};
+                                       114, 114,
+                                       // the managers' "ads" remote data set, the advert
+                                       // framework's front and its manager (54000 to 54002)
+                                       114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
