@@ -70,7 +70,7 @@ struct PopulationWorld
         m_Manager->m_KestroInitialised = true;
         m_Category = static_cast<BenchCategory*>(Managed::ObjectNewConstructed(Managed::ClassOf<BenchCategory>()));
         Managed::GCHandleNew(m_Category);
-        m_Category->m_CategoryName = Managed::StringNew("MissionSkip");
+        m_Category->m_StoreCategory = Managed::StringNew("MissionSkip");
     }
 };
 
