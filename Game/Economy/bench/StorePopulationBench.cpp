@@ -71,6 +71,8 @@ struct PopulationWorld
         m_Category = static_cast<BenchCategory*>(Managed::ObjectNewConstructed(Managed::ClassOf<BenchCategory>()));
         Managed::GCHandleNew(m_Category);
         m_Category->m_StoreCategory = Managed::StringNew("MissionSkip");
+        // Counted, not laid out: the category has no game object to lay cells out under.
+        m_Category->m_StoreType = eStoreType::TILE_VERTICAL;
     }
 };
 
