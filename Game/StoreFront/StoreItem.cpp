@@ -539,8 +539,8 @@ void cStoreItem::SetupPricingDisplaySlot(Managed::StringObject*, bool showCurren
 
 Managed::StringObject* cStoreItem::GetItemCostSlot(Managed::StringObject* itemId)
 {
-    auto* item = KestroKit::Internal::CastTo<KestroKit::PurchasableVirtualItem>(GetVirtualItem(itemId));
-    KestroKit::PurchaseWithVirtualItem* price = StoreCellPriceOf(item);
+    // As GetItemCostAsDouble: an item with no price in a virtual item costs "".
+    KestroKit::PurchaseWithVirtualItem* price = StoreCellPriceOf(GetVirtualItem(itemId));
     return price != nullptr ? StoreCellGrouped(price->Amount) : Managed::StringNew("");
 }
 

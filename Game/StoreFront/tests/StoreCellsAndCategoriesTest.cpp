@@ -393,6 +393,7 @@ TEST_F(StoreCellsAndCategoriesTest, MissingItemShowsTheErrorAsTextsAndStopsTheRe
     EXPECT_EQ(gems->m_CurrencyTexture.Get(), m_GemIcon);
 
     EXPECT_EQ(T(cell->GetItemCost(S("item_262"))), "25,000");
+    EXPECT_EQ(T(cell->GetItemCost(S("currency_gems"))), "");
     EXPECT_EQ(CatchRaised([&] { cell->GetItemCost(S("no_such_item")); }).m_Class, "VirtualItemNotFoundException");
     EXPECT_FALSE(cell->IsUpgradableItem());
     EXPECT_TRUE(cell->IsItemFullyUpgraded());
