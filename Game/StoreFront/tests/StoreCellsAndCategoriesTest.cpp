@@ -198,7 +198,7 @@ protected:
     cGameManager* m_Game = nullptr;
     cAudioManager* m_Audio = nullptr;
     OrvexEngine::Texture2D* m_GemIcon = nullptr;
-    void EmptyIdBody();
+    void EmptyIdAndEquipCases();
 };
 
 // ---- cells
@@ -326,10 +326,11 @@ TEST_F(StoreCellsAndCategoriesTest, UnaffordableGoodRaisesTheManagersEventThenRe
 
 TEST_F(StoreCellsAndCategoriesTest, EmptyIdCellDoesNothingAndEquipRulesUseTheCellsBehaviour)
 {
-    const StoreKitScriptTests::RaisedError raisedX = CatchRaised([&] { EmptyIdBody(); });
-    EXPECT_FALSE(raisedX.Raised()) << raisedX.m_Class << ": " << raisedX.m_Message;
+    // A managed raise fails the test with its class and message.
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { EmptyIdAndEquipCases(); });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
 }
-void StoreCellsAndCategoriesTest::EmptyIdBody()
+void StoreCellsAndCategoriesTest::EmptyIdAndEquipCases()
 {
     Give("currency_gems", 50000);
     auto* empty = FullCell<SoundCheckedCell>("");
@@ -402,7 +403,7 @@ TEST_F(StoreCellsAndCategoriesTest, MissingItemShowsTheErrorAsTextsAndStopsTheRe
 TEST_F(StoreCellsAndCategoriesTest, CatalogueSyncRedrawsLiveCellsAndADestroyedCellIsNoLongerCalled)
 {
     const int listeners = Managed::DelegateInvocationCount(KestroKit::Highway::ZazarovIvuvov::OnMetaDataSyncFinished);
-    auto* cell = FullCell<SoundCheckedCell>("item_262", "Synced cell");
+    FullCell<SoundCheckedCell>("item_262", "Synced cell");
     auto* other = FullCell<SoundCheckedCell>("equip_silenced_gun", "Destroyed cell");
     Step();
     EXPECT_EQ(Managed::DelegateInvocationCount(KestroKit::Highway::ZazarovIvuvov::OnMetaDataSyncFinished), listeners + 2);
@@ -418,7 +419,6 @@ TEST_F(StoreCellsAndCategoriesTest, CatalogueSyncRedrawsLiveCellsAndADestroyedCe
     EXPECT_TRUE(CatchRaised([&] { KestroKit::Highway::ZazarovIvuvov::RaiseMetaDataSyncFinished(changed); }).m_Class.empty());
     EXPECT_EQ(Heard(), (Strings{"setup item_262 after -1"}));
     EXPECT_EQ(Managed::DelegateInvocationCount(KestroKit::Highway::ZazarovIvuvov::OnMetaDataSyncFinished), listeners + 1);
-    (void)cell;
 }
 
 TEST_F(StoreCellsAndCategoriesTest, EnablingRedrawsOnlyOnceTheStoreIsReady)
@@ -600,7 +600,7 @@ protected:
     }
 
     GameObject* m_CategoryObject = nullptr;
-    void SnapBody();
+    void SnapCases();
 };
 
 TEST_F(StoreCategoryLayoutTest, ScrollBoxesSizeTheirContentAndPlaceTheirCells)
@@ -751,10 +751,10 @@ TEST_F(StoreCategoryLayoutTest, ATemplateWithoutACellCountsNothingAndAParentWith
 
 TEST_F(StoreCategoryLayoutTest, SnappingToAScreenMovesTheSnapAndRedrawsThatCellOnly)
 {
-    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { SnapBody(); });
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { SnapCases(); });
     EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
 }
-void StoreCategoryLayoutTest::SnapBody()
+void StoreCategoryLayoutTest::SnapCases()
 {
     cStoreCategory* category = Category("Snapping", eStoreType::SCROLL_BOX_HORIZONTAL);
     GameObject& view = Obj("Scroll view", m_CategoryObject);
