@@ -136,6 +136,7 @@
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
+#include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Game/UI/NotificationManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
@@ -380,7 +381,10 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::Profile::ProfileEvents>();
     Managed::ClassOf<KestroKit::Profile::KestroProfile>();
     // The store front's least forms and the economy (namespace Quillon).
+    Managed::ClassOf<eStoreType>();
+    Managed::ClassOf<cUpgradeLevelProgress>();
     Managed::ClassOf<cStoreCategory>();
+    Managed::ClassOf<eEquipableItemBehaviour>();
     Managed::ClassOf<cTemporaryTextHolder>();
     Managed::ClassOf<cStoreItem>();
     Managed::ClassOf<cDroneStoreItem>();
