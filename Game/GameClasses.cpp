@@ -66,6 +66,7 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
 #include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/LocalNotificationManager.h"
 #include "Game/Services/QuilApp.h"
@@ -272,6 +273,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
+    Managed::ClassOf<AnalyticsInterface>();
     Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cShowP4Version>();
     Managed::ClassOf<AdFrameworkManager>();
