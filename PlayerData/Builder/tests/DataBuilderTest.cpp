@@ -315,6 +315,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114,
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
+                                       114, 114,
+                                       // the managers' analytics front and manager (55000, 55001)
                                        114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
