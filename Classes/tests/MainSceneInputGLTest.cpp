@@ -3,13 +3,14 @@
 // within the lane switch time; a swipe up plays "_jump" and lifts the box runner's mesh above its
 // run height; running on into the "Collision_Hit" crate kills the runner with the hit death, and
 // the run ends with the game-over music once the death time has passed. The jump and the crate run
-// on one straight section the test hands the sections manager, and the hit reaches an analytics
-// manager the test adds (the level has neither yet).
+// on one straight section the test hands the sections manager, and the hit reaches the analytics
+// manager the sample's managers carry and, through the native layer, the flurry client.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
 #include "Game/Run/AnimationController.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Platform/Analytics/Flurry.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
@@ -171,24 +172,12 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
         return problems;
     if (FindBootGameObject("Crate") == nullptr)
         return "no \"Crate\" in the level\n";
-    // A hit early in a jungle run goes to the analytics manager, which the sample has no object of
-    // yet: the game manager's object carries one for this run.
-    // It goes with the level: the next body of the shared run loads "MainScene" anew.
-    struct AddedAnalytics
-    {
-        bool added = false;
-        ~AddedAnalytics()
-        {
-            if (added)
-                cAnalyticsManager::s_Instance = nullptr;
-        }
-    } addedAnalytics;
+    // A hit early in a jungle run goes to the analytics manager the sample's managers carry (the
+    // balancing log raises without one, and the death would not run its course).
     if (cAnalyticsManager::GetInstance() == nullptr)
-    {
-        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics.added = true;
-    }
+        return "the sample's managers carry no analytics manager\n";
     cAnalyticsManager::LoggedEvents().clear();
+    AnalyticsClients::Flurry::ClearCalls();
     int frames = 0;
     while (!run.game->m_bRunnerDead && frames < 300)
     {
@@ -204,6 +193,11 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
         problems += "the death is not the hit death (its camera is not the hit death's)\n";
     if (cAnalyticsManager::LoggedEvents().empty())
         problems += "the hit early in the jungle logged no balancing event\n";
+    bool balancingReachedFlurry = false;
+    for (const AnalyticsClients::FlurryCall& call : AnalyticsClients::Flurry::Calls())
+        balancingReachedFlurry = balancingReachedFlurry || call.text == "Balancing - Jungle";
+    if (!balancingReachedFlurry)
+        problems += "the balancing event did not reach the flurry client through the native layer\n";
     const float deathTime = run.controller->m_cRunnerScript->GetDeathAnimationTime(eAnimationTime::DEATH_HIT);
     if (std::abs(run.game->m_fDeadTimer - deathTime) > 1.5f / 60.0f)
         problems += "the death timer is " + std::to_string(run.game->m_fDeadTimer) + ", the hit death's time " +

@@ -131,7 +131,7 @@ std::string CountlyBody(const CountlyState& state, const CountlyCall& call)
     event["key"] = call.key;
     event["count"] = call.count;
     event["sum"] = call.sum;
-    event["segmentation"] = call.segmentation.isObject() ? call.segmentation : Json::Value(Json::objectValue);
+    event["segmentation"] = ParametersOf(call.segmentation);
     Json::Value root(Json::objectValue);
     root["app_key"] = state.appKey;
     root["events"].append(event);
@@ -154,7 +154,7 @@ void Countly::start(const std::string& appKey, const std::string& host)
     state.host = host;
 }
 
-void Countly::recordEvent(const std::string& key, const Json::Value& segmentation, int count, double sum)
+void Countly::recordEvent(const std::string& key, const Parameters& segmentation, int count, double sum)
 {
     CountlyState& state = CountlyClientState();
     CountlyCall call;
@@ -162,15 +162,16 @@ void Countly::recordEvent(const std::string& key, const Json::Value& segmentatio
     call.segmentation = segmentation;
     call.count = count;
     call.sum = sum;
-    state.calls.push_back(call);
+    state.calls.push_back(std::move(call));
     if (!state.started || !CountlyIsHttpHost(state.host))
         return;
+    const CountlyCall& recorded = state.calls.back();
     if (PendingPostCount() >= kMaxPendingPosts)
     {
         CountlyPostFailed(state.host, "too many posts waiting");
         return;
     }
-    state.waiting.emplace_back(state.host, CountlyBody(state, call));
+    state.waiting.emplace_back(state.host, CountlyBody(state, recorded));
     CountlyStartNextPost();
 }
 
@@ -198,6 +199,11 @@ int Countly::PendingPostCount()
 int Countly::FailedPostCount()
 {
     return CountlyClientState().failedPosts;
+}
+
+void Countly::ClearCalls()
+{
+    CountlyClientState().calls.clear();
 }
 
 void Countly::Reset()

@@ -6,7 +6,7 @@
 // one at a time, in the events' order. A post
 // that fails is dropped and logged once per host. The app key is never logged. Main thread.
 
-#include <json/value.h>
+#include "Platform/Analytics/Parameters.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ struct CountlyCall
     std::string appKey; // kStart
     std::string host;   // kStart
     std::string key;    // kRecordEvent
-    Json::Value segmentation;
+    Parameters segmentation;
     int count = 0;
     double sum = 0.0;
 };
@@ -35,7 +35,7 @@ public:
     // Starting again replaces the key and the host.
     static void start(const std::string& appKey, const std::string& host);
     // Recorded before a start too; posted only once started on an HTTP(S) host.
-    static void recordEvent(const std::string& key, const Json::Value& segmentation, int count, double sum);
+    static void recordEvent(const std::string& key, const Parameters& segmentation, int count, double sum);
 
     static bool IsStarted();
     static const std::string& Host();
@@ -44,6 +44,8 @@ public:
     // Posts still running, and posts that ended in a failure or a status other than 2xx.
     static int PendingPostCount();
     static int FailedPostCount();
+    // Forgets the calls, keeping the session (benchmarks).
+    static void ClearCalls();
     // Forgets the session, the calls and the failures, and cancels running posts (tests).
     static void Reset();
 

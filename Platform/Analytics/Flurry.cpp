@@ -38,18 +38,19 @@ void Flurry::startSession(const std::string& appId)
         state.sessionStarted = true;
 }
 
-FlurryEventRecordStatus Flurry::logEvent(const std::string& name, const Json::Value& parameters, bool timed)
+FlurryEventRecordStatus Flurry::logEvent(const std::string& name, const Parameters& parameters, bool timed)
 {
     FlurryState& state = FlurryClientState();
     FlurryCall call = FlurryCallOf(FlurryCall::kLogEvent, name);
     call.parameters = parameters;
     call.timed = timed;
     call.status = state.sessionStarted && !name.empty() ? kFlurryEventRecorded : kFlurryEventFailed;
-    state.calls.push_back(call);
-    return call.status;
+    const FlurryEventRecordStatus status = call.status;
+    state.calls.push_back(std::move(call));
+    return status;
 }
 
-void Flurry::endTimedEvent(const std::string& name, const Json::Value& parameters)
+void Flurry::endTimedEvent(const std::string& name, const Parameters& parameters)
 {
     FlurryCall call = FlurryCallOf(FlurryCall::kEndTimedEvent, name);
     call.parameters = parameters;
@@ -64,6 +65,11 @@ bool Flurry::IsSessionStarted()
 const std::vector<FlurryCall>& Flurry::Calls()
 {
     return FlurryClientState().calls;
+}
+
+void Flurry::ClearCalls()
+{
+    FlurryClientState().calls.clear();
 }
 
 void Flurry::Reset()

@@ -3,7 +3,7 @@
 // plain and timed events with parameters and the end of a timed event. Nothing is sent anywhere;
 // every call is recorded in order for tests. Main thread.
 
-#include <json/value.h>
+#include "Platform/Analytics/Parameters.h"
 
 #include <string>
 #include <vector>
@@ -29,8 +29,8 @@ struct FlurryCall
     Kind kind = kLogEvent;
     // The version, the app id or the event's name.
     std::string text;
-    // An object (null for the first two kinds).
-    Json::Value parameters;
+    // Null for the first two kinds.
+    Parameters parameters;
     bool timed = false;
     FlurryEventRecordStatus status = kFlurryEventRecorded;
 };
@@ -40,13 +40,15 @@ class Flurry
 public:
     static void setAppVersion(const std::string& version);
     static void startSession(const std::string& appId);
-    // parameters: an object of texts (null: none).
-    static FlurryEventRecordStatus logEvent(const std::string& name, const Json::Value& parameters, bool timed);
-    static void endTimedEvent(const std::string& name, const Json::Value& parameters);
+    // parameters: null for none.
+    static FlurryEventRecordStatus logEvent(const std::string& name, const Parameters& parameters, bool timed);
+    static void endTimedEvent(const std::string& name, const Parameters& parameters);
 
     static bool IsSessionStarted();
     // Every call since the last reset, oldest first.
     static const std::vector<FlurryCall>& Calls();
+    // Forgets the calls, keeping the session (benchmarks).
+    static void ClearCalls();
     // Forgets the session and the calls (tests).
     static void Reset();
 };

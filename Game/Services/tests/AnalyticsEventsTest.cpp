@@ -139,7 +139,7 @@ TEST_F(AnalyticsEventsTest, AResultsGrantIsCreditedOnceAndLoggedAsFreeAndReceive
     {
         EXPECT_EQ(call->count, 1);
         EXPECT_EQ(call->sum, 25.0);
-        EXPECT_EQ(Members(call->segmentation), (std::map<std::string, std::string>{{"Type", "Results"}}));
+        EXPECT_EQ(Members(AnalyticsClients::ParametersOf(call->segmentation)), (std::map<std::string, std::string>{{"Type", "Results"}}));
     }
 }
 
@@ -159,7 +159,7 @@ TEST_F(AnalyticsEventsTest, AnUpgradeBoughtWithGemsReportsItsGoodsCategory)
     const std::vector<const CountlyCall*> countly = CountlyEvents();
     ASSERT_EQ(countly.size(), 2u);
     EXPECT_EQ(countly[0]->sum, double(price->Amount));
-    EXPECT_EQ(Members(countly[0]->segmentation)["Type"], "Magnets");
+    EXPECT_EQ(Members(AnalyticsClients::ParametersOf(countly[0]->segmentation))["Type"], "Magnets");
 }
 
 TEST_F(AnalyticsEventsTest, APurchaseNotPaidWithAVirtualItemLogsNothing)

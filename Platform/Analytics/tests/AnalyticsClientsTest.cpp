@@ -35,11 +35,11 @@ protected:
             Foundation::RunLoop::Main().RunOnce(0.05);
     }
 
-    static Json::Value Segmentation(const char* key, const char* value)
+    static Parameters Segmentation(const char* key, const char* value)
     {
         Json::Value object(Json::objectValue);
         object[key] = value;
-        return object;
+        return std::make_shared<const Json::Value>(std::move(object));
     }
 
     static int LinesContaining(const std::string& text)
@@ -53,13 +53,13 @@ protected:
 
 TEST_F(AnalyticsClientsTest, FlurryAnswersFailedBeforeItsSessionAndRecordsEveryCall)
 {
-    EXPECT_EQ(Flurry::logEvent("Early", Json::Value(), false), kFlurryEventFailed);
+    EXPECT_EQ(Flurry::logEvent("Early", nullptr, false), kFlurryEventFailed);
     Flurry::setAppVersion("1.2");
     Flurry::startSession("flurry-id");
     EXPECT_TRUE(Flurry::IsSessionStarted());
     EXPECT_EQ(Flurry::logEvent("Timed", Segmentation("Type", "Gems"), true), kFlurryEventRecorded);
-    EXPECT_EQ(Flurry::logEvent("", Json::Value(), false), kFlurryEventFailed);
-    Flurry::endTimedEvent("Timed", Json::Value());
+    EXPECT_EQ(Flurry::logEvent("", nullptr, false), kFlurryEventFailed);
+    Flurry::endTimedEvent("Timed", nullptr);
 
     const std::vector<FlurryCall>& calls = Flurry::Calls();
     ASSERT_EQ(calls.size(), 6u);
@@ -67,7 +67,7 @@ TEST_F(AnalyticsClientsTest, FlurryAnswersFailedBeforeItsSessionAndRecordsEveryC
     EXPECT_EQ(calls[1].text, "1.2");
     EXPECT_EQ(calls[2].kind, FlurryCall::kStartSession);
     EXPECT_TRUE(calls[3].timed);
-    EXPECT_EQ(calls[3].parameters["Type"].asString(), "Gems");
+    EXPECT_EQ(ParametersOf(calls[3].parameters)["Type"].asString(), "Gems");
     EXPECT_EQ(calls[5].kind, FlurryCall::kEndTimedEvent);
 }
 
@@ -78,7 +78,7 @@ TEST_F(AnalyticsClientsTest, CountlyPostsEachEventOnceToItsHostAsJson)
     route.body = {'{', '}'};
     server.Serve("/i", route);
 
-    Countly::recordEvent("Before start", Json::Value(), 1, 0.0);
+    Countly::recordEvent("Before start", nullptr, 1, 0.0);
     Countly::start("countly-key", server.Url(""));
     Countly::recordEvent("Free IGC - currency_gems", Segmentation("Type", "Results"), 1, 25.0);
     Countly::recordEvent("Social", Segmentation("Type", "GameCenter"), 3, 0.5);
@@ -114,8 +114,8 @@ TEST_F(AnalyticsClientsTest, FailedPostsAreDroppedAndLoggedOncePerHostWithoutThe
     refused.reason = "Internal Server Error";
     server.Serve("/i", refused);
     Countly::start("secret-countly-key", server.Url(""));
-    Countly::recordEvent("A", Json::Value(), 1, 0.0);
-    Countly::recordEvent("B", Json::Value(), 1, 0.0);
+    Countly::recordEvent("A", nullptr, 1, 0.0);
+    Countly::recordEvent("B", nullptr, 1, 0.0);
     UntilPostsEnd();
     EXPECT_EQ(Countly::FailedPostCount(), 2);
     EXPECT_EQ(LinesContaining("Countly: posting an event to " + server.Url("")), 1);
@@ -126,7 +126,7 @@ TEST_F(AnalyticsClientsTest, FailedPostsAreDroppedAndLoggedOncePerHostWithoutThe
 TEST_F(AnalyticsClientsTest, ANonHttpHostRecordsWithoutPosting)
 {
     Countly::start("key", "countly.invalid");
-    Countly::recordEvent("A", Json::Value(), 1, 0.0);
+    Countly::recordEvent("A", nullptr, 1, 0.0);
     EXPECT_EQ(Countly::PendingPostCount(), 0);
     EXPECT_EQ(Countly::Calls().size(), 2u);
 }

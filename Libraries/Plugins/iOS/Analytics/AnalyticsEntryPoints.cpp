@@ -57,7 +57,7 @@ void StartCountly(const std::string& appKey)
     sCountlyActive = true;
 }
 
-void CountlyRecordEvent(const std::string& name, const Json::Value& parameters, int32_t count, double sum)
+void CountlyRecordEvent(const std::string& name, const AnalyticsClients::Parameters& parameters, int32_t count, double sum)
 {
     if (!sCountlyActive)
         return;
@@ -88,7 +88,7 @@ struct sAnalyticsEvent
     int32_t count = 0;
     double sum = 0.0;
     std::string name;
-    Json::Value parameters;
+    AnalyticsClients::Parameters parameters;
 };
 
 void RunBackEnds(const sAnalyticsEvent& event)
@@ -133,7 +133,7 @@ void RecordAnalyticsEvent(int mask, const char* name, int timing, int32_t count,
     event->count = count;
     event->sum = sum;
     event->name = AnalyticsTextOf(name);
-    event->parameters = cParamGatherer(list).TakeDictionary();
+    event->parameters = std::make_shared<const Json::Value>(cParamGatherer(list).TakeDictionary());
     Foundation::DispatchAsyncMain([event] { RunBackEnds(*event); });
 }
 

@@ -204,7 +204,7 @@ TEST_F(AnalyticsLayerTest, EventsReachTheClientsLaterInOrderWithTheirOwnCopies)
     const std::vector<const FlurryCall*> flurry = FlurryEvents();
     ASSERT_EQ(flurry.size(), 2u);
     EXPECT_EQ(flurry[0]->text, "First");
-    EXPECT_EQ(flurry[0]->parameters["Type"].asString(), "Gems");
+    EXPECT_EQ(AnalyticsClients::ParametersOf(flurry[0]->parameters)["Type"].asString(), "Gems");
     EXPECT_FALSE(flurry[0]->timed);
     EXPECT_EQ(flurry[1]->text, "Second");
     const std::vector<const CountlyCall*> countly = CountlyEvents();
@@ -212,7 +212,7 @@ TEST_F(AnalyticsLayerTest, EventsReachTheClientsLaterInOrderWithTheirOwnCopies)
     EXPECT_EQ(countly[0]->key, "First");
     EXPECT_EQ(countly[0]->count, 1);
     EXPECT_EQ(countly[0]->sum, 0.0);
-    EXPECT_EQ(countly[0]->segmentation["Type"].asString(), "Gems");
+    EXPECT_EQ(AnalyticsClients::ParametersOf(countly[0]->segmentation)["Type"].asString(), "Gems");
 }
 
 TEST_F(AnalyticsLayerTest, ATimedEventIsFlurrysAlone)
