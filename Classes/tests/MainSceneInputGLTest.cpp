@@ -193,11 +193,6 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
         problems += "the death is not the hit death (its camera is not the hit death's)\n";
     if (cAnalyticsManager::LoggedEvents().empty())
         problems += "the hit early in the jungle logged no balancing event\n";
-    bool balancingReachedFlurry = false;
-    for (const AnalyticsClients::FlurryCall& call : AnalyticsClients::Flurry::Calls())
-        balancingReachedFlurry = balancingReachedFlurry || call.text == "Balancing - Jungle";
-    if (!balancingReachedFlurry)
-        problems += "the balancing event did not reach the flurry client through the native layer\n";
     const float deathTime = run.controller->m_cRunnerScript->GetDeathAnimationTime(eAnimationTime::DEATH_HIT);
     if (std::abs(run.game->m_fDeadTimer - deathTime) > 1.5f / 60.0f)
         problems += "the death timer is " + std::to_string(run.game->m_fDeadTimer) + ", the hit death's time " +
@@ -213,6 +208,14 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
     if (run.game->IsRunnerMode() || seconds < deathTime - 2.0f / 60.0f || seconds > deathTime + 2.0f / 60.0f)
         problems += "the run ended " + std::to_string(seconds) + " s after the death, the death time is " +
                     std::to_string(deathTime) + " s\n";
+    // The clients hear the events from the main queue, in a later turn of the loop.
+    if (!StepFrames(1, problems))
+        return problems;
+    bool balancingReachedFlurry = false;
+    for (const AnalyticsClients::FlurryCall& call : AnalyticsClients::Flurry::Calls())
+        balancingReachedFlurry = balancingReachedFlurry || call.text == "Balancing - Jungle";
+    if (!balancingReachedFlurry)
+        problems += "the balancing event did not reach the flurry client through the native layer\n";
     cAudioManager* audio = run.game->m_AudioManager;
     if (audio == nullptr || audio->m_LastMusic != static_cast<int32_t>(eMusic::GAME_OVER))
         problems += "the game-over music is not playing at the run's end\n";
