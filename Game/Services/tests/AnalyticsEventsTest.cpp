@@ -12,6 +12,7 @@
 #include "Platform/Analytics/Countly.h"
 #include "Platform/Analytics/Flurry.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/ManagedRuntime/NumberFormat.h"
 
 #include <map>
 
@@ -242,6 +243,39 @@ TEST_F(AnalyticsEventsTest, ADestroyedManagerHearsNothingAndASecondOneRemovesIts
     Quillon::cQuilStoreManager::OnGiveCurrencyForFree.Raise(S("currency_gems"), 1, S("Results"));
     KestroKit::StoreEvents::Instance->onItemPurchased(S(R"({"itemId":"Upgrade_Magnet_001","payload":""})"), true);
     EXPECT_TRUE(cAnalyticsManager::LoggedEvents().empty());
+}
+
+TEST_F(AnalyticsEventsTest, EveryLogEventFormReachesItsClientsInOrder)
+{
+    cAnalyticsManager* manager = StartAnalytics();
+    auto* args = static_cast<Managed::Array<Managed::StringObject*>*>(Managed::ArrayNew(Managed::Corlib().m_String, 2));
+    (*args)[0] = S("Type");
+    (*args)[1] = S("Gems");
+    manager->LogEvent(S("Plain"), args);
+    manager->LogEventBegin(S("Timed"), args);
+    manager->LogEventEnd(S("Timed"), args);
+    manager->LogEventFlurry(S("FlurryPlain"), args);
+    manager->LogEventFlurryBegin(S("FlurryTimed"), args);
+    manager->LogEventFlurryEnd(S("FlurryTimed"), args);
+    manager->LogEventCountly(S("CountlyOnly"), 3, 1.5, args);
+    manager->LogEvent(S("WithSum"), 25.0, args);
+    EXPECT_TRUE(AnalyticsClients::Flurry::Calls().size() == 2u) << "the clients hear the events later, on the main queue";
+    Pump();
+
+    std::vector<std::string> flurry;
+    for (const FlurryCall& call : AnalyticsClients::Flurry::Calls())
+        if (call.kind == FlurryCall::kLogEvent || call.kind == FlurryCall::kEndTimedEvent)
+            flurry.push_back(std::string(call.kind == FlurryCall::kEndTimedEvent ? "end " : call.timed ? "timed " : "") + call.text);
+    EXPECT_EQ(flurry, (std::vector<std::string>{"Plain", "timed Timed", "end Timed", "FlurryPlain", "timed FlurryTimed",
+                                                "end FlurryTimed", "WithSum"}));
+    std::vector<std::string> countly;
+    for (const CountlyCall* call : CountlyEvents())
+        countly.push_back(call->key + " " + std::to_string(call->count) + " " + Managed::FormatDouble(call->sum));
+    EXPECT_EQ(countly, (std::vector<std::string>{"Plain 1 0", "CountlyOnly 3 1.5", "WithSum 1 25"}));
+    for (const FlurryCall& call : AnalyticsClients::Flurry::Calls())
+        if (call.kind == FlurryCall::kLogEvent)
+            EXPECT_EQ(Members(AnalyticsClients::ParametersOf(call.parameters)), (std::map<std::string, std::string>{{"Type", "Gems"}}));
+    EXPECT_EQ(cAnalyticsManager::LoggedEvents().size(), 8u) << "one record per call, the sum's pair of calls included";
 }
 
 TEST_F(AnalyticsEventsTest, EventsBeforeTheFrontStartsOnlyLogAnError)
