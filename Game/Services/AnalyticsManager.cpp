@@ -179,13 +179,13 @@ void cAnalyticsManager::UnhookActions()
     if (!m_HookedUp)
         return;
     m_HookedUp = false;
-    cFacebookManager::OnShareStorySuccess.Remove(this, &AnalyticsOnShareStorySuccess);
-    cFacebookManager::OnFBFirstEverLoginSuccess.Remove(this, &AnalyticsOnFBFirstEverLoginSuccess);
-    cGameCenterManager::OnFirstEverAuthenticatedSuccess.Remove(this, &AnalyticsOnFirstEverAuthenticatedSuccess);
+    cFacebookManager::OnShareStorySuccess.Remove(this);
+    cFacebookManager::OnFBFirstEverLoginSuccess.Remove(this);
+    cGameCenterManager::OnFirstEverAuthenticatedSuccess.Remove(this);
     KestroKit::StoreEvents::OnItemPurchased = Managed::DelegateRemove(KestroKit::StoreEvents::OnItemPurchased, m_ItemPurchasedHandler);
     m_ItemPurchasedHandler = nullptr;
-    Quillon::cQuilStoreManager::OnGiveCurrencyForFree.Remove(this, &AnalyticsOnGiveCurrencyForFree);
-    Quillon::cQuilStoreManager::OnGiveItemForFree.Remove(this, &AnalyticsOnGiveItemForFree);
+    Quillon::cQuilStoreManager::OnGiveCurrencyForFree.Remove(this);
+    Quillon::cQuilStoreManager::OnGiveItemForFree.Remove(this);
 }
 
 void cAnalyticsManager::LogEvent(Managed::StringObject* eventName, AnalyticsArgs* args)
