@@ -65,6 +65,7 @@
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
+#include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/AnalyticsManager.h"
@@ -276,6 +277,7 @@ void RegisterGameClasses()
     Managed::ClassOf<AnalyticsInterface>();
     Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cShowP4Version>();
+    Managed::ClassOf<AdFrameworkInterface>();
     Managed::ClassOf<AdFrameworkManager>();
     // The post-run prompts' least forms.
     Managed::ClassOf<cRateMeRules_Brisko>();

@@ -316,6 +316,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
                                        114, 114,
+                                       // the managers' "ads" remote data set, the advert
+                                       // framework's front and its manager (54000 to 54002)
+                                       114, 114, 114,
                                        // the managers' analytics front and manager (55000, 55001)
                                        114, 114};
     EXPECT_EQ(classes, expected);
