@@ -67,6 +67,7 @@
 #include "Game/Run/Weapon.h"
 #include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/LocalNotificationManager.h"
 #include "Game/Services/QuilApp.h"
@@ -274,6 +275,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
+    Managed::ClassOf<AnalyticsInterface>();
     Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cShowP4Version>();
     Managed::ClassOf<AdFrameworkInterface>();

@@ -19,6 +19,7 @@
 #include "Game/Progression/DailyPlay.h"
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
+#include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/UI/UIPageGroup.h"
@@ -1594,9 +1595,9 @@ protected:
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
         // actions (2); the social player manager (1); the loading screen's canvas, group, raycaster,
         // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
-        // the managers' "ads" set and the advert framework's front and manager (3); the store's
-        // "goodies" page (13).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 308u);
+        // the managers' "ads" set and the advert framework's front and manager (3); the managers'
+        // analytics front and manager (2); the store's "goodies" page (13).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 310u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1758,6 +1759,30 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     characters->SetupCharacters();
     EXPECT_EQ(characters->GetScrollCharactersCount(), 13);
     EXPECT_EQ(characters->GetOutfitCount(RizozeRadiriz_catsuit), 4);
+}
+
+// The managers carry the analytics front with placeholder ids and a countly server nobody answers
+// on, and the analytics manager wired to it.
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAnalyticsFrontAndManager)
+{
+    auto* frontBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(55000));
+    auto* managerBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(55001));
+    ASSERT_NE(frontBehaviour, nullptr);
+    ASSERT_NE(managerBehaviour, nullptr);
+    EXPECT_EQ(frontBehaviour->GetGameObjectPtr(), m_MainData->At(480));
+    EXPECT_EQ(managerBehaviour->GetGameObjectPtr(), m_MainData->At(480));
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    frontBehaviour->SetScript(0);
+    m_MainData->File().ReadObject(55000, 1, false, nullptr, nullptr, *frontBehaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* front = reinterpret_cast<AnalyticsInterface*>(frontBehaviour->GetInstance());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_FlurryAppID), "sample-flurry-app");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyServer), "http://127.0.0.1:9");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyAppKey), "sample-countly-key");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_Dev_FlurryAppID), "");
+    EXPECT_FALSE(front->m_Initialised);
 }
 
 // The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's

@@ -319,6 +319,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the managers' "ads" remote data set, the advert
                                        // framework's front and its manager (54000 to 54002)
                                        114, 114, 114,
+                                       // the managers' analytics front and manager (55000, 55001)
+                                       114, 114,
                                        // the store's "goodies" page (object, rect, canvas renderer,
                                        // image, page, animation), its title (object, rect, canvas
                                        // renderer, text) and its "Weapons" category (object, rect,
