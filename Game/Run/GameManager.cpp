@@ -331,14 +331,18 @@ void cGameManager::Awake()
 
 namespace
 {
+// A game manager destroyed with its level keeps its handlers on the UI's static events (the UI
+// outlives the level): it no longer acts, so a reloaded level's pages play through the new one.
 void GameManagerOnPageShow(Managed::ObjectHeader* target, Managed::StringObject* pageName)
 {
-    static_cast<cGameManager*>(target)->OnPageShow(pageName);
+    if (OrvexEngine::Ref<cGameManager> game{static_cast<cGameManager*>(target)})
+        game->OnPageShow(pageName);
 }
 
 void GameManagerOnBack(Managed::ObjectHeader* target)
 {
-    static_cast<cGameManager*>(target)->PlayUIBackSound();
+    if (OrvexEngine::Ref<cGameManager> game{static_cast<cGameManager*>(target)})
+        game->PlayUIBackSound();
 }
 
 // "<game object>: <what> not found!", and Start goes on.

@@ -366,6 +366,22 @@ TEST_F(GameManagerRunTest, OnlyThePagesOfTheSetPlayTheTransitionSound)
     }
 }
 
+// The UI outlives the level: a game manager destroyed with its level still has its handlers on
+// the page events, and only the reloaded level's manager may play the page sounds.
+TEST_F(GameManagerRunTest, AGameManagerGoneWithItsLevelNoLongerPlaysThePageSounds)
+{
+    ::GameObject& old = Native("Old Game Manager", false);
+    cGameManager* gone = AddScript<cGameManager>(old);
+    gone->m_AudioManager = m_Audio;
+    gone->Start(); // as the earlier level's manager started
+    DestroyObjectChecked(&old, false);
+    const int32_t before = m_Audio->m_SoundsPlayed;
+    cUIPage::OnPageShow.Raise(S("Settings"));
+    cUIPage::OnPageHide.Raise(S("Settings"));
+    cUIPage::OnPageClosedViaBackButton.Raise();
+    EXPECT_EQ(m_Audio->m_SoundsPlayed - before, 3) << "the live manager's two transition sounds and its back sound";
+}
+
 TEST_F(GameManagerRunTest, TheStartAreaRestartsTheGameOnlyWhenItChanges)
 {
     m_Game->ChangeStartSection(eEnvironment::JUNGLE);
