@@ -315,6 +315,15 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114,
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
+                                       114, 114,
+                                       // the results page's score, distance and gems counters
+                                       // (object, rect, canvas renderer, text, counter; the
+                                       // label's object, rect, canvas renderer and text), its home
+                                       // button (object, rect, canvas renderer, image, button; the
+                                       // label's object, rect, canvas renderer, text) and its
+                                       // score and gems scripts (52000 to 52037)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
