@@ -1,30 +1,31 @@
-// The results page on the built sample data, played as a player plays it: a tap on the hub's
-// "Play" starts the run, which on one straight section runs into the level's crate; the run ends
-// and the game-over page shows. The results page then opens (as the game-over countdown's end
-// opens it) and its three counters count the run's score, distance and gems up from 0 to the
-// run's figures ("#,##0", "m" after the distance), its home button stays locked until the
-// post-run steps have run, and the run's gems reach the gem balance after their delay. A tap on
-// the home button through the touch table runs the end-of-run checks (the run's score joins the
-// all-time score) and the page goes back to "HUB" with the menu music. Nothing is logged as an
-// error.
+// The results page on the built sample data, played as a player plays it: "MainScene" loads for
+// a returning player on a fixed seed, a tap on the hub's "Play" starts the run, which runs
+// untouched until it crashes; the run ends on the game-over page, whose continue countdown runs
+// out and opens the results page. Its three counters count the run's score, distance and gems up
+// from 0 to the run's figures ("#,##0", "m" after the distance), its home button stays locked
+// until the post-run steps have run, and the run's gems reach the gem balance after their delay.
+// A tap on the home button through the touch table runs the end-of-run checks (the run's score
+// joins the all-time score) and the page goes back to "HUB" with the menu music. Nothing is
+// logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/RunEnums.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/AudioManager.h"
-#include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/NumberFormat.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/ObjectModel/RectTransform.h"
@@ -39,31 +40,6 @@ namespace
 Managed::StringObject* MainSceneResultsText(const char* text)
 {
     return Managed::StringNew(text);
-}
-
-// Until the game world lays its sections, the run gets one straight jungle section from z =
-// `startZ` (its path 50 units along +z): on it the runner meets the level's crate at z 60.
-bool MainSceneResultsStraightSection(const BuiltRun::RunObjects& run, float startZ, std::string& problems)
-{
-    GameObject* object = FindBootGameObject("Sections Manager");
-    if (object == nullptr || !run.game->m_SectionsManager)
-    {
-        problems += "no sections manager in the level\n";
-        return false;
-    }
-    object->GetComponent<Transform>().SetPosition(Vector3f(0.0f, 0.0f, startZ + 25.0f));
-    object->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.0f, kPI, 0.0f)));
-    OrvexEngine::Ref<cSection> section = run.game->m_SectionsManager->get_gameObject()->AddComponent<cSection>();
-    if (!section)
-    {
-        problems += "no section could be added\n";
-        return false;
-    }
-    section->m_SectionManager = run.game->m_SectionsManager;
-    section->m_Type = TYPE_STRAIGHT;
-    section->m_EnvironmentType = eEnvironment::JUNGLE;
-    run.game->m_SectionsManager->m_MainSection = section;
-    return true;
 }
 
 // Frames until `done` holds, at most `limit`; false when it never did (or the shell stalled).
@@ -138,13 +114,34 @@ std::string MainSceneResultsPlay()
 {
     using namespace BuiltRun;
     std::string problems;
+    // A returning player (the run is not the tutorial's) on a fixed seed, in "MainScene" loaded
+    // anew for them. The setting goes back at the end.
+    struct ReturningPlayer
+    {
+        cSaveDataPlayer* player = nullptr;
+        bool played = false;
+        ~ReturningPlayer()
+        {
+            if (player != nullptr)
+                player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
+        }
+    } returning;
+    returning.player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+    if (returning.player == nullptr)
+        return "no player save data\n";
+    returning.played = returning.player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
+    returning.player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    SeedGlobalRandom(1);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return problems;
     const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty() || !MainSceneResultsStraightSection(run, 20.0f, problems))
+    if (!problems.empty())
         return problems;
     cUIManager* ui = cUIManager::GetInstance();
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
-    if (ui == nullptr || store == nullptr)
-        return "no UI manager or store manager in the boot scene\n";
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (ui == nullptr || store == nullptr || sections == nullptr)
+        return "no UI manager, store manager or sections manager\n";
     // The gems are credited through the analytics manager, which the sample has no object of yet:
     // the game manager's object carries one for this run (it goes with the level).
     struct AddedAnalytics
@@ -162,26 +159,18 @@ std::string MainSceneResultsPlay()
         addedAnalytics.added = true;
     }
 
-    // A returning player: the run is not the tutorial's. The setting goes back at the end.
-    struct ReturningPlayer
-    {
-        cSaveDataPlayer* player = nullptr;
-        bool played = false;
-        ~ReturningPlayer()
-        {
-            if (player != nullptr)
-                player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
-        }
-    } returning;
-    returning.player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-    if (returning.player == nullptr)
-        return "no player save data\n";
-    returning.played = returning.player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
-    returning.player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-
-    // The run starts as the player starts it: a tap on the hub's "Play".
-    if (!MainSceneResultsStepUntil(180, problems, [&] { return ui->m_bLoaded && ui->IsPageVisible(MainSceneResultsText("HUB")); }))
-        return problems + "three seconds after the level's start the hub is not showing\n";
+    // The UI outlives the level: a body before this one may have left it on another page (the
+    // results); it goes back to the hub the run menu's way.
+    if (!ui->IsPageVisibleOrBecomingVisible(MainSceneResultsText("HUB")))
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+            menu->ButtonRestartPressed();
+    // The run starts as the player starts it, once the hub is up and the first sections are laid:
+    // a tap on the hub's "Play".
+    if (!MainSceneResultsStepUntil(600, problems, [&] {
+            return ui->m_bLoaded && ui->IsPageVisible(MainSceneResultsText("HUB")) && !ui->IsWaitingForPages() &&
+                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection;
+        }))
+        return problems + "ten seconds after the level's start the hub is not up or the track not laid\n";
     GameObject* play = FindBootGameObject("Play");
     if (play == nullptr)
         return "no \"Play\" on the hub\n";
@@ -189,10 +178,11 @@ std::string MainSceneResultsPlay()
         return problems;
     if (!MainSceneResultsStepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
         return problems + "five seconds after the tap on \"Play\" the runner is not running\n";
-    // The straight section lays no gems: the run picks up seven through the game's own count.
+    // Seven gems through the game's own count, beside what the track gives.
     run.game->UpdateGemsCollected(7, eGemType::WHITE);
-    if (!MainSceneResultsStepUntil(400, problems, [&] { return run.game->m_bRunnerDead; }))
-        return problems + "the runner never met the crate\n";
+    // Nothing more is touched: the runner runs until it crashes.
+    if (!MainSceneResultsStepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
+        return problems + "ninety seconds into the run the runner is still alive\n";
     if (!MainSceneResultsStepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
         return problems + "ten seconds after the death the run has not ended\n";
     if (!MainSceneResultsStepUntil(120, problems, [&] { return ui->IsPageVisible(MainSceneResultsText("GameOver")); }))
@@ -204,14 +194,15 @@ std::string MainSceneResultsPlay()
     const int allTimeScore = run.stats->GetIntStat(INTSTAT_POINTS_SCORED, STATPERIOD_ALL_TIME);
     Managed::StringObject* gemsId = MainSceneResultsText("currency_gems");
     const int balance = store->GetItemBalance(gemsId);
-    if (score < 100 || distance < 10 || gems != 7)
+    if (score <= 0 || distance <= 0 || gems < 7)
         problems += "the run's figures are score " + std::to_string(score) + ", distance " + std::to_string(distance) +
-                    ", gems " + std::to_string(gems) + " (a run to the crate scores and runs more, with the 7 gems)\n";
+                    ", gems " + std::to_string(gems) + " (a run scores, runs and has at least its 7 gems)\n";
 
     g_MainSceneResultsStage = "opening the results page";
-    // Once the game-over page's group has seen it shown (a frame on), the results may open.
-    if (!MainSceneResultsStepUntil(30, problems, [&] { return ui->TryShowPage(MainSceneResultsText("Results_Results"), true); }))
-        return problems + "the results page does not show\n";
+    // The continue offer's countdown runs out and opens the results.
+    Managed::StringObject* resultsPage = MainSceneResultsText("Results_Results");
+    if (!MainSceneResultsStepUntil(300, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
+        return problems + "five seconds after the game-over page showed the results page has not opened\n";
     cResultsUpdateScore* results = OrvexEngine::Object::FindObjectOfType<cResultsUpdateScore>().Get();
     if (results == nullptr)
         return problems + "the results page has no cResultsUpdateScore\n";
@@ -281,7 +272,7 @@ std::string MainSceneResultsPlay()
         return problems;
     if (!MainSceneResultsStepUntil(120, problems, [&] { return ui->IsPageVisible(MainSceneResultsText("HUB")); }))
         problems += "two seconds after the tap on the home button the hub is not showing\n";
-    if (ui->IsPageVisibleOrBecomingVisible(MainSceneResultsText("Results_Results")))
+    if (ui->IsPageVisibleOrBecomingVisible(resultsPage))
         problems += "the results page still shows over the hub\n";
     g_MainSceneResultsStage = "back on the hub";
     const int allTimeAfter = run.stats->GetIntStat(INTSTAT_POINTS_SCORED, STATPERIOD_ALL_TIME);

@@ -204,6 +204,7 @@ void cGameManager::RegisterManagedClass()
         .StaticField("m_Instance", &G::s_Instance, kFieldPrivate)
         .Method<&G::Awake>("Awake", kMethodPrivate)
         .Method<&G::Start>("Start", kMethodPrivate)
+        .Method<&G::OnDestroy>("OnDestroy", kMethodPrivate)
         .Method<&G::Update>("Update", kMethodPrivate)
         .Method<&G::OnApplicationPause>("OnApplicationPause", kMethodPrivate)
         .Method<&G::IsRunnerMode>("IsRunnerMode")
@@ -331,18 +332,14 @@ void cGameManager::Awake()
 
 namespace
 {
-// A game manager destroyed with its level keeps its handlers on the UI's static events (the UI
-// outlives the level): it no longer acts, so a reloaded level's pages play through the new one.
 void GameManagerOnPageShow(Managed::ObjectHeader* target, Managed::StringObject* pageName)
 {
-    if (OrvexEngine::Ref<cGameManager> game{static_cast<cGameManager*>(target)})
-        game->OnPageShow(pageName);
+    static_cast<cGameManager*>(target)->OnPageShow(pageName);
 }
 
 void GameManagerOnBack(Managed::ObjectHeader* target)
 {
-    if (OrvexEngine::Ref<cGameManager> game{static_cast<cGameManager*>(target)})
-        game->PlayUIBackSound();
+    static_cast<cGameManager*>(target)->PlayUIBackSound();
 }
 
 // "<game object>: <what> not found!", and Start goes on.
@@ -352,6 +349,13 @@ void GameManagerNotFound(cGameManager* game, const char* what)
     OrvexEngine::Debug::LogError(Managed::StringNew(text.c_str()));
 }
 } // namespace
+
+void cGameManager::OnDestroy()
+{
+    cUIPage::OnPageHide.Remove(this);
+    cUIPage::OnPageShow.Remove(this);
+    cUIPage::OnPageClosedViaBackButton.Remove(this);
+}
 
 void cGameManager::Start()
 {

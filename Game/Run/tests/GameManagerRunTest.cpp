@@ -366,28 +366,23 @@ TEST_F(GameManagerRunTest, OnlyThePagesOfTheSetPlayTheTransitionSound)
     }
 }
 
-// The UI outlives the level: a game manager destroyed with its level still has its handlers on
-// the page events, and only the reloaded level's manager may play the page sounds.
-TEST_F(GameManagerRunTest, AGameManagerGoneWithItsLevelNoLongerPlaysThePageSounds)
+// A level loaded anew destroys its game manager: the old one no longer plays the page sounds (its
+// audio manager has gone with the level), while a second manager's handlers stay.
+TEST_F(GameManagerRunTest, ADestroyedGameManagerLeavesThePageEvents)
 {
-    ::GameObject& old = Native("Old Game Manager", false);
-    cGameManager* gone = AddScript<cGameManager>(old);
-    gone->m_AudioManager = m_Audio;
-    // As the earlier level's manager started: its page handlers come first; what it then looks
-    // for in the level does not matter here.
-    try
-    {
-        gone->Start();
-    }
-    catch (const Managed::ManagedException&)
-    {
-    }
-    DestroyObjectChecked(&old, false);
+    auto* other = static_cast<cGameManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cGameManager>()));
+    m_Handles.push_back(Managed::GCHandleNew(other));
+    cUIPage::OnPageShow.Add(other, [](Managed::ObjectHeader*, Managed::StringObject*) {});
+    const size_t shows = cUIPage::OnPageShow.HandlerCount();
+    const size_t hides = cUIPage::OnPageHide.HandlerCount();
+    const size_t backs = cUIPage::OnPageClosedViaBackButton.HandlerCount();
+    m_Game->OnDestroy();
+    EXPECT_EQ(cUIPage::OnPageShow.HandlerCount(), shows - 1);
+    EXPECT_EQ(cUIPage::OnPageHide.HandlerCount(), hides - 1);
+    EXPECT_EQ(cUIPage::OnPageClosedViaBackButton.HandlerCount(), backs - 1);
     const int32_t before = m_Audio->m_SoundsPlayed;
-    cUIPage::OnPageShow.Raise(S("Settings"));
-    cUIPage::OnPageHide.Raise(S("Settings"));
-    cUIPage::OnPageClosedViaBackButton.Raise();
-    EXPECT_EQ(m_Audio->m_SoundsPlayed - before, 3) << "the live manager's two transition sounds and its back sound";
+    cUIPage::OnPageShow.Raise(S("Results_Results"));
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, before);
 }
 
 TEST_F(GameManagerRunTest, TheStartAreaRestartsTheGameOnlyWhenItChanges)

@@ -316,6 +316,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
                                        114, 114,
+                                       // the game-over page's continue countdown (object, rect,
+                                       // canvas renderer, text, timer) (50000 to 50004)
+                                       1, 224, 222, 114, 114,
                                        // the results page's score, distance and gems counters
                                        // (object, rect, canvas renderer, text, counter; the
                                        // label's object, rect, canvas renderer and text), its home
