@@ -65,6 +65,7 @@
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
+#include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/LocalNotificationManager.h"
@@ -274,6 +275,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cAnalyticsManager>();
     Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cShowP4Version>();
+    Managed::ClassOf<AdFrameworkInterface>();
     Managed::ClassOf<AdFrameworkManager>();
     // The post-run prompts' least forms.
     Managed::ClassOf<cRateMeRules_Brisko>();

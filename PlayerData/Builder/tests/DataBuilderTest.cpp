@@ -327,7 +327,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // score and gems scripts (52000 to 52037)
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
-                                       114, 114};
+                                       114, 114,
+                                       // the managers' "ads" remote data set, the advert
+                                       // framework's front and its manager (54000 to 54002)
+                                       114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
