@@ -59,12 +59,20 @@ struct BaseDroneReturningPlayer
         player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
         return true;
     }
+    // The in-run menu outlives the level: its HUD buttons go back as a reset of the game leaves
+    // them and its bars off (a base's or a drone's bar may still be sliding away), for the bodies
+    // after this one.
     ~BaseDroneReturningPlayer()
     {
         if (player != nullptr)
             player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
-        if (cEasyMenu* menu = cEasyMenu::GetInstance())
-            menu->ResetGame();
+        cEasyMenu* menu = cEasyMenu::GetInstance();
+        if (menu == nullptr)
+            return;
+        menu->ResetGame();
+        for (int32_t bar = 0; bar < static_cast<int32_t>(eProgressBar::COUNT); ++bar)
+            if (cIngameProgressBar* element = menu->GetBar(static_cast<eProgressBar>(bar)))
+                element->DisableBar();
     }
 };
 
