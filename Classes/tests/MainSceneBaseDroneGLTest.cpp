@@ -157,7 +157,7 @@ std::string BaseDroneWhere(const BuiltRun::RunObjects& run, int frames)
 }
 
 // A finger of the touch table put down and lifted at a point of the screen, in pixels from the
-// bottom left as the UI camera projects.
+// bottom left.
 class BaseDroneFinger
 {
 public:
@@ -193,7 +193,8 @@ private:
     UIKit::Touch m_Touch;
 };
 
-// A tap where a player taps to shoot, on the track below the screen's centre: two frames.
+// A tap where a player taps to shoot, on the track below the screen's centre (the HUD's shared
+// slide clips end every button, the pause button among them, at the centre): two frames.
 bool BaseDroneTapToShoot(std::string& problems)
 {
     UIKit::View* view = GetTouchMainView();
