@@ -207,7 +207,11 @@ Managed::StringObject* BaseWWW::GetHeader(Managed::StringObject* key)
 
 int32_t BaseWWW::get_statusCode()
 {
-    Managed::StringObject* status = GetHeader(Managed::StringNew("STATUS"));
+    return StatusCodeOf(GetHeader(Managed::StringNew("STATUS")));
+}
+
+int32_t BaseWWW::StatusCodeOf(Managed::StringObject* status)
+{
     if (status == nullptr)
         return 0;
     // Split at spaces into at most three parts; the second is the code.

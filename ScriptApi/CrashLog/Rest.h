@@ -75,6 +75,9 @@ struct BaseWWW : Managed::ObjectHeader
     Managed::StringObject* GetHeader(Managed::StringObject* key);
     // The code of the "STATUS" header ("HTTP/1.1 204 No Content" gives 204), 0 without one.
     int32_t get_statusCode();
+    // The code in a "STATUS" header's text: the second of at most three space-separated parts, read
+    // as a decimal number; 0 for null, fewer parts or a part that does not read.
+    static int32_t StatusCodeOf(Managed::StringObject* status);
     Managed::StringObject* ToString();
 
     static void RegisterManagedClass();
