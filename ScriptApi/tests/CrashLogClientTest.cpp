@@ -358,6 +358,7 @@ TEST_F(CrashLogClientTest, NothingIsPostedBeforeTheConfigurationThenOnePerTickOl
     EXPECT_EQ(Posts(), 0u);
     EXPECT_EQ(Handler()->QueueSize(), 3);
     EXPECT_GE(Requests("/config/production").size(), 2u) << "every tick with records asks again";
+    EXPECT_LE(Handler()->m_CoroutineManager->coroutines()->m_Size, 4) << "finished coroutines leave the list";
 
     m_Server.Serve("/config/production", CrashLogRoute(CrashLogConfig(m_Server)));
     std::vector<int> postedAt;
