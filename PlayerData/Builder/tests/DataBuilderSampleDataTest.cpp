@@ -1594,7 +1594,7 @@ protected:
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
         // actions (2); the social player manager (1); the loading screen's canvas, group, raycaster,
         // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 292u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 293u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

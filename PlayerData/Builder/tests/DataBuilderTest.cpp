@@ -315,7 +315,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114,
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
-                                       114, 114};
+                                       114, 114,
+                                       // the object that starts the crash reporting: object,
+                                       // transform, starter (56000 to 56002)
+                                       1, 4, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
