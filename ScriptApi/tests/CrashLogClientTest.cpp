@@ -101,8 +101,14 @@ struct CrashLogProbe : Managed::ObjectHeader
         Heard().push_back(Managed::StringToUTF8(m_Tag) + "=" + (value != nullptr ? Managed::StringToUTF8(value) : "<null>"));
     }
     void OnBool(bool value) { Heard().push_back(Managed::StringToUTF8(m_Tag) + "=" + (value ? "true" : "false")); }
+    static std::string& LastText()
+    {
+        static std::string text;
+        return text;
+    }
     void OnWWW(Managed::ObjectHeader* www)
     {
+        LastText() = Managed::StringToUTF8(static_cast<Util::BaseWWW*>(www)->ToString());
         Heard().push_back(Managed::StringToUTF8(m_Tag) + "=" +
                           std::to_string(static_cast<Util::BaseWWW*>(www)->get_statusCode()));
     }
@@ -569,6 +575,40 @@ TEST_F(CrashLogClientTest, APostWithoutBodyGoesAsAGetWithAcceptAndTheCustomHeade
     EXPECT_EQ(seen[0].headers.at("accept"), "*/*");
     EXPECT_EQ(seen[0].headers.at("x-extra"), "1");
     EXPECT_EQ(seen[0].headers.count("content-type"), 0u);
+    Managed::GCHandleFree(kept);
+    DestroyHost(coroutines);
+}
+
+TEST_F(CrashLogClientTest, AnAnswersTextFormShowsItsErrorHeadersAndBodyButNoCookie)
+{
+    LoopbackHttpServer::Route served = CrashLogRoute("fine");
+    served.extraHeaders = "Set-Cookie: session=s3cret\r\nX-Kind: plain\r\n";
+    m_Server.Serve("/served", served);
+    m_Server.Serve("/refused", CrashLogRoute("nope", 403, "Forbidden"));
+    Util::OrvexCoroutineManager* coroutines = Util::OrvexCoroutineManager::New();
+    Util::Rest* rest = Util::Rest::New(coroutines, Util::WWWFactory::New());
+    Managed::GCHandle kept = Managed::GCHandleNew(rest);
+    auto fetch = [&](const char* path)
+    {
+        CrashLogProbe::Heard().clear();
+        Util::RestParams* params = Util::RestParams::New();
+        params->url = StringNew(m_Server.Url(path).c_str());
+        params->resultCallback = CrashLogProbe::New(path)->Bind<Util::WWWCallback>("OnWWW");
+        rest->Execute(params);
+        EXPECT_TRUE(RunUntil([] { return !CrashLogProbe::Heard().empty(); }));
+        return CrashLogProbe::LastText();
+    };
+    const std::string ok = fetch("/served");
+    EXPECT_EQ(ok.rfind("Headers:\n", 0), 0u) << "no error line: " << ok;
+    EXPECT_NE(ok.find("  key:SET-COOKIE value:<redacted>\n"), std::string::npos) << ok;
+    EXPECT_NE(ok.find("  key:X-KIND value:plain\n"), std::string::npos) << ok;
+    EXPECT_EQ(ok.find("s3cret"), std::string::npos) << ok;
+    EXPECT_NE(ok.find("\nBody:fine\n"), std::string::npos) << ok;
+
+    const std::string refused = fetch("/refused");
+    EXPECT_EQ(CrashLogProbe::Heard()[0], "/refused=403");
+    EXPECT_EQ(refused.rfind("Error:", 0), 0u) << refused;
+    EXPECT_NE(refused.find("\nHeaders:\n  key:STATUS value:HTTP/1.1 403 Forbidden\n"), std::string::npos) << refused;
     Managed::GCHandleFree(kept);
     DestroyHost(coroutines);
 }
