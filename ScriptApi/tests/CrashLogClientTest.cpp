@@ -446,6 +446,17 @@ TEST_F(CrashLogClientTest, AfterMaxEventsPostsNewExceptionsAreIgnored)
     EXPECT_EQ(Handler()->QueueSize(), 1) << "only the one left from before";
     RunFrames(2 * kTick);
     EXPECT_EQ(Posts(), 2u);
+
+    // The default limit is 100 posts.
+    CrashReporting::ResetForTesting();
+    Init();
+    EXPECT_EQ(Handler()->m_MaxEvents, 100);
+    Handler()->m_Messages = 99;
+    Throw("the hundredth");
+    EXPECT_EQ(Handler()->QueueSize(), 1);
+    Handler()->m_Messages = 100;
+    Throw("the hundred and first");
+    EXPECT_EQ(Handler()->QueueSize(), 1) << "ignored";
 }
 
 TEST_F(CrashLogClientTest, ASecondInitLogsItsErrorAndChangesNothing)
