@@ -16,6 +16,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <cctype>
+#include <exception>
 #include <string>
 
 namespace OrvexEngine::CrashLog
@@ -332,8 +333,19 @@ Managed::Enumerator CrashHandler::CheckQueue()
     if (m_CoroutineManager == nullptr)
         co_return;
     co_yield m_CoroutineManager->newWaitForSeconds(m_SecondsPerBatch);
-    TryPostLog();
+    // A configuration callback's error is the engine's to log; the loop goes on regardless.
+    std::exception_ptr failure;
+    try
+    {
+        TryPostLog();
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
     m_CoroutineManager->StartCoroutine(CheckQueue());
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void CrashHandler::TryPostLog()

@@ -347,16 +347,15 @@ Managed::Enumerator Rest::CheckConnection()
 {
     const int32_t serial = s_RestCheckSerial++;
     const float started = Time::get_timeSinceLevelLoad();
-    const PingRunner& runner = GetPingRunner();
     OrvexEngine::Ping* ping = nullptr;
-    if (!runner)
+    if (!GetPingRunner())
         ping = OrvexEngine::Ping::New(Managed::StringNew(GetCrashLogSettings().pingTarget.c_str()));
     bool connected = false;
     for (;;)
     {
         int32_t time = kPingPending;
-        if (runner)
-            time = runner(serial);
+        if (ping == nullptr)
+            time = GetPingRunner() ? GetPingRunner()(serial) : -1;
         else if (ping->get_isDone())
             time = ping->pingWrapper != nullptr ? static_cast<::Ping*>(ping->pingWrapper)->GetTime() : -1;
         if (time != kPingPending)

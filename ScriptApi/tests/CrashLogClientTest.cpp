@@ -459,6 +459,23 @@ TEST_F(CrashLogClientTest, AfterMaxEventsPostsNewExceptionsAreIgnored)
     EXPECT_EQ(Handler()->QueueSize(), 1) << "ignored";
 }
 
+TEST_F(CrashLogClientTest, AValueThatIsNotANumberLeavesItAndTheLaterOnesAsTheyWereButTheEndpointSet)
+{
+    m_Server.Serve("/config/production",
+                   CrashLogRoute(R"({"perf-events":")" + m_Server.Url("") +
+                                 R"(","perf-max-batch-size":"ten","perf-seconds-per-batch":"2","perf-max-events":"100"})"));
+    Init();
+    Throw("first");
+    ASSERT_TRUE(RunUntil([&] { return !Managed::IsNullOrEmpty(Handler()->m_EndPoint); }));
+    RunFrames(5);
+    EXPECT_GE(LinesContaining("FormatException", int(OrvexEngine::LogType::Exception)), 1) << "logged as a script error";
+    EXPECT_EQ(Handler()->m_MaxMessagesPerBatch, 10);
+    // The error left the configuration callback: the values asked for after it keep theirs.
+    EXPECT_EQ(Handler()->m_SecondsPerBatch, 5);
+    ASSERT_TRUE(RunUntil([&] { return Posts() >= 1; }, 3 * kTick)) << "the loop goes on";
+    EXPECT_EQ(Member(Requests(kCrashLogPath)[0].body, "message"), "first");
+}
+
 TEST_F(CrashLogClientTest, ASecondInitLogsItsErrorAndChangesNothing)
 {
     Init();
