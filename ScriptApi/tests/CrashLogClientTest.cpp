@@ -240,10 +240,14 @@ protected:
         SetPrintConsoleHook(nullptr);
     }
 
-    // One frame: the run loop's network events, the clock, then the frame's scripts.
+    // One frame: the run loop's network events, the clock, then the frame's scripts. Requests in
+    // flight finish before the frame, so the fixed clock alone decides the ticks, however slow
+    // the machine.
     void Frame()
     {
         Foundation::RunLoop::Main().RunOnce(0.001);
+        for (int i = 0; i < 4000 && Foundation::URLConnection::ActiveCount() != 0; ++i)
+            Foundation::RunLoop::Main().RunOnce(0.005);
         g_CrashLogClock += 0.02;
         m_Time->Update();
         m_World->Driver().RunFrames(1);
