@@ -295,7 +295,7 @@ protected:
     static std::vector<std::pair<std::string, std::string>> Members(const std::string& body)
     {
         std::vector<std::pair<std::string, std::string>> members;
-        Managed::ObjectHeader* parsed = Json::Deserialize(StringNew(body.c_str()));
+        Managed::ObjectHeader* parsed = OrvexEngine::CrashLog::Json::Deserialize(StringNew(body.c_str()));
         if (parsed == nullptr || !Managed::ClassIsSubclassOf(parsed->m_Class, Managed::ClassOf<Managed::DictionaryObject>()))
             return members;
         auto* table = static_cast<Managed::DictionaryObject*>(parsed);
