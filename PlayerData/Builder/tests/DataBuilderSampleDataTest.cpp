@@ -1593,8 +1593,10 @@ protected:
         // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
         // actions (2); the social player manager (1); the loading screen's canvas, group, raycaster,
-        // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 293u);
+        // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
+        // the managers' "ads" set and the advert framework's front and manager (3); the store's
+        // "goodies" page (13); the crash reporting's starter (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 309u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
