@@ -1600,8 +1600,8 @@ protected:
         // score, distance and gems counters with their texts and labels, its home button's image,
         // button and label, its score and gems scripts (14); the managers' "ads" set and the advert
         // framework's front and manager (3); the managers' analytics front and manager (2); the
-        // store's "goodies" page (13).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 326u);
+        // store's "goodies" page (13); the crash reporting's starter (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 327u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -333,6 +333,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        114, 114, 114,
                                        // the managers' analytics front and manager (55000, 55001)
                                        114, 114,
+                                       // the object that starts the crash reporting: object,
+                                       // transform, starter (56000 to 56002)
+                                       1, 4, 114,
                                        // the store's "goodies" page (object, rect, canvas renderer,
                                        // image, page, animation), its title (object, rect, canvas
                                        // renderer, text) and its "Weapons" category (object, rect,
