@@ -1,0 +1,412 @@
+// The game boots on save files and a goods database that were cut short or changed by hand, as a
+// player's device may hold them after a full disk or an edit: a first boot (in a child, as every
+// boot here) leaves the save files and the store's database in its user folders; a copy of them is
+// damaged, and a second boot on the copy logs each refusal, leaves the damaged bytes on disk (a
+// refused save file moved aside to ".broken", the database where it was), shows the hub, and a tap
+// on the hub's Play button through the touch table starts a run that covers ground.
+
+#include "Classes/tests/InProcessBootTestSupport.h"
+#include "Classes/tests/PlayerProcessTestSupport.h"
+
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/GameInit.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "Game/UI/UIManager.h"
+#include "Platform/Foundation/SystemLog.h"
+#include "Platform/ManagedRuntime/DateTime.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/UIKit/Touch.h"
+#include "Platform/UIKit/View.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/IosPlayerGlue/TouchInput.h"
+#include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kDamagedBootHubFrameLimit = 1800; // 30 s of the fixed clock
+constexpr int kDamagedBootRunFrameLimit = 900;  // the countdown and the first metres
+constexpr float kDamagedBootRunMetres = 5.0f;
+
+// 2026-12-20 12:00:00 UTC: the daily challenge's day whenever the test runs.
+int64_t DamagedBootNowTicks()
+{
+    return Managed::DateTime::kUnixEpochTicks + int64_t(1797768000) * Managed::DateTime::kTicksPerSecond;
+}
+
+std::string DamagedBootReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void DamagedBootWriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// The user folders a boot of that bundle path uses (see StartInProcessBoot).
+fs::path DamagedBootUserRoot(const fs::path& bundle)
+{
+    return bundle.string() + "-in-process-user";
+}
+
+cLoadingScreen* DamagedBootOverlay()
+{
+    cGameManager* game = cGameManager::GetInstance();
+    return game != nullptr ? game->GetLoadingScreen() : nullptr;
+}
+
+// Boots the bundle on the fixed clock with the system log recorded, makes the player a returning
+// one once the boot scene's managers are awake, and steps until the overlay is idle and the hub has
+// slid in. False, with the reason, when the hub is not shown.
+bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Managed::SetUtcNowTicksHook(&DamagedBootNowTicks);
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    StartInProcessBoot(bundle);
+    auto bootPlayer = [] {
+        return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+    };
+    for (int woken = 0; woken < 60 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+        StepInProcessBootFrame();
+    if (cSaveDataPlayer* player = bootPlayer())
+        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    else
+        problems += "no player save data after the boot scene's load\n";
+    int frame = 0;
+    for (; frame < kDamagedBootHubFrameLimit; ++frame)
+    {
+        StepInProcessBootFrame();
+        if (cLoadingScreen* overlay = DamagedBootOverlay(); overlay != nullptr && overlay->IsIdle())
+            break;
+    }
+    // The hub slides in over a quarter of a second.
+    for (int i = 0; i < 30; ++i)
+        StepInProcessBootFrame();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (ui == nullptr || !ui->IsPageVisible(Managed::StringNew("HUB")))
+    {
+        problems += "the hub is not shown " + std::to_string(frame) + " frames after the boot\n";
+        return false;
+    }
+    return true;
+}
+
+// A finger down and up on a point of the screen (pixels, origin bottom left) through the touch
+// table, two frames each.
+void DamagedBootTap(UIKit::View& view, const ScreenManager& screen, Vector3f onScreen)
+{
+    const UIKit::Rect bounds = view.Bounds();
+    UIKit::Touch finger;
+    finger.m_View = &view;
+    finger.m_Location = UIKit::Point{onScreen.x / float(screen.GetWidth()) * bounds.size.width,
+                                     (1.0f - onScreen.y / float(screen.GetHeight())) * bounds.size.height};
+    finger.m_PreviousLocation = finger.m_Location;
+    UIKit::TouchSet touches;
+    touches.Add(&finger);
+    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
+    {
+        finger.m_Phase = phase;
+        finger.m_Timestamp = InProcessBootClock();
+        TouchSlotUpdate(touches, touches);
+        StepInProcessBootFrame();
+        StepInProcessBootFrame();
+    }
+}
+
+// The hub's Play button: the game object "Play" under the page "HUB".
+GameObject* DamagedBootPlayButton()
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    for (Object* object : gameObjects)
+    {
+        GameObject& candidate = *static_cast<GameObject*>(object);
+        Transform* parent = std::string(candidate.GetName()) == "Play" ? candidate.GetComponent<Transform>().GetParent() : nullptr;
+        if (parent != nullptr && std::string(parent->GetGameObject().GetName()) == "HUB")
+            return &candidate;
+    }
+    return nullptr;
+}
+
+// Taps the hub's Play button where the UI camera shows its centre and steps until the runner runs
+// and has covered a few metres. False, with the reason, otherwise.
+bool DamagedBootTapPlayAndRun(std::string& problems)
+{
+    GameObject* play = DamagedBootPlayButton();
+    GameObject* cameraObject = FindBootGameObject("UI Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    UIKit::View* view = GetTouchMainView();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    if (play == nullptr || camera == nullptr || view == nullptr || screen == nullptr || view->Bounds().size.width <= 0.0f)
+    {
+        problems += "no Play button on the hub, UI camera, touch view or screen to tap on\n";
+        return false;
+    }
+    DamagedBootTap(*view, *screen, camera->WorldToScreenPoint(play->GetComponent<Transform>().GetPosition()));
+    cGameManager* game = nullptr;
+    for (int frame = 0; frame < kDamagedBootRunFrameLimit; ++frame)
+    {
+        StepInProcessBootFrame();
+        game = cGameManager::GetInstance();
+        if (game != nullptr && game->IsRunnerAliveAndRunnerMode() && game->m_fDistancePerRun >= kDamagedBootRunMetres)
+            return true;
+    }
+    problems += "no run covered " + std::to_string(kDamagedBootRunMetres) + " m within " +
+                std::to_string(kDamagedBootRunFrameLimit) + " frames of the tap on Play (distance " +
+                std::to_string(game != nullptr ? game->m_fDistancePerRun : -1.0f) + ")\n";
+    return false;
+}
+
+// What a child found: "problems" (empty when all held) and "log" (the console, then the system
+// log's lines) in its results folder.
+[[noreturn]] void DamagedBootEnd(const fs::path& results, const std::string& problems)
+{
+    std::string log = InProcessBootConsole();
+    for (const std::string& line : Foundation::GetRecordedSystemLog())
+        log += line + "\n";
+    std::ofstream(results / "problems", std::ios::binary) << problems;
+    std::ofstream(results / "log", std::ios::binary) << log;
+    std::fprintf(stderr, "the boot ended\n");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+// The first boot: to the hub and a second more, which leaves the save files and the database.
+[[noreturn]] void DamagedBootFirst(const fs::path& bundle, const fs::path& results)
+{
+    std::string problems;
+    if (DamagedBootToTheHub(bundle, problems))
+        for (int i = 0; i < 60; ++i)
+            StepInProcessBootFrame();
+    DamagedBootEnd(results, problems);
+}
+
+// A boot on damaged files: to the hub, then a tap on Play and the first metres of the run.
+[[noreturn]] void DamagedBootPlay(const fs::path& bundle, const fs::path& results)
+{
+    std::string problems;
+    if (DamagedBootToTheHub(bundle, problems))
+        DamagedBootTapPlayAndRun(problems);
+    DamagedBootEnd(results, problems);
+}
+
+// How a file is damaged.
+enum class DamageKind
+{
+    kCutShort,           // the first half of its bytes kept
+    kClassNameChanged,   // a letter of the save record's class name changed
+    kStoredValueChanged, // every stored value of the database replaced by another Base64 text
+};
+
+struct FileDamage
+{
+    const char* file; // under the user folders
+    DamageKind kind;
+    // The line the boot logs for it: the file's full path between the two texts, or only the
+    // second when the line names no file.
+    const char* beforePath;
+    const char* refusal;
+};
+
+struct DamagedBootCase
+{
+    const char* name;
+    FileDamage damages[2];
+};
+
+const char kDamagedBootStoreFile[] = "Library/Application Support/store.kv.db";
+
+const DamagedBootCase kDamagedBootCases[] = {
+    {"statistics and database cut short",
+     {{"Documents/qvsvg01_stats.qvg", DamageKind::kCutShort, "Save file ", " is not valid save data ("},
+      {kDamagedBootStoreFile, DamageKind::kCutShort, "[*** ERROR ***] KESTRO KeyValDatabase: The database ",
+       " cannot be read; it is left as it is and this session's store is kept in "}}},
+    {"player record and database values changed by hand",
+     {{"Documents/qvsvg01_player.qvg", DamageKind::kClassNameChanged, "Save file ", " is not valid save data ("},
+      {kDamagedBootStoreFile, DamageKind::kStoredValueChanged, nullptr, " could not be decrypted."}}},
+};
+
+// Damages the file as the case says; empty, or what went wrong.
+std::string DamageFile(const fs::path& path, DamageKind kind)
+{
+    std::string bytes = DamagedBootReadBytes(path);
+    if (bytes.empty())
+        return "no file " + path.string() + " to damage\n";
+    switch (kind)
+    {
+    case DamageKind::kCutShort:
+        bytes.resize(bytes.size() / 2);
+        DamagedBootWriteBytes(path, bytes);
+        return {};
+    case DamageKind::kClassNameChanged:
+    {
+        const size_t at = bytes.find("cSaveData");
+        if (at == std::string::npos)
+            return "no record class name in " + path.string() + "\n";
+        bytes[at + 1] = 'Z';
+        DamagedBootWriteBytes(path, bytes);
+        return {};
+    }
+    case DamageKind::kStoredValueChanged:
+    {
+        sqlite3* db = nullptr;
+        std::string error;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db, "UPDATE kv_store SET val = 'QUFBQUFBQUFBQUFBQUFBQQ=='", nullptr, nullptr, nullptr) != SQLITE_OK)
+            error = std::string("the database could not be changed: ") + sqlite3_errmsg(db) + "\n";
+        else if (sqlite3_changes(db) == 0)
+            error = "the database holds no values to change\n";
+        sqlite3_close(db);
+        return error;
+    }
+    }
+    return "an unknown damage\n";
+}
+
+// The keys of a database file, sorted; empty when it cannot be read.
+std::vector<std::string> DamagedBootKeysOf(const fs::path& path)
+{
+    std::vector<std::string> keys;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key FROM kv_store ORDER BY key", -1, &statement, nullptr) == SQLITE_OK)
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return keys;
+}
+
+// Empty when the database at the path still holds every key the damaged bytes held; else the
+// missing ones.
+std::string DamagedBootStoreKeys(const fs::path& path, const std::string& damagedBytes)
+{
+    const fs::path copy = path.string() + ".damaged-copy";
+    DamagedBootWriteBytes(copy, damagedBytes);
+    const std::vector<std::string> before = DamagedBootKeysOf(copy);
+    fs::remove(copy);
+    const std::vector<std::string> after = DamagedBootKeysOf(path);
+    std::string missing = before.empty() ? "the damaged database held no keys\n" : "";
+    for (const std::string& key : before)
+        if (!std::binary_search(after.begin(), after.end(), key))
+            missing += "no key " + key + "\n";
+    return missing;
+}
+
+class DamagedSavesBootGLTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The death tests' children execute this program again: they take their parent's folder.
+        if (const char* inherited = std::getenv("ORVEX_DAMAGED_SAVES_TEST_ROOT"))
+        {
+            s_Root = inherited;
+            s_Inherited = true;
+            return;
+        }
+        s_Root = fs::temp_directory_path() / ("orvex_damaged_saves_" + std::to_string(getpid()));
+        setenv("ORVEX_DAMAGED_SAVES_TEST_ROOT", s_Root.c_str(), 1);
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root);
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, s_Root / "sample");
+        if (built.status != 0)
+            s_Problem = "the data builder failed:\n" + built.output;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_Inherited)
+            fs::remove_all(s_Root);
+    }
+
+    // A bundle path of its own (a link to the built sample), so its boots have their own user
+    // folders.
+    static fs::path BundleNamed(const std::string& name)
+    {
+        const fs::path link = s_Root / name;
+        std::error_code error;
+        if (!fs::exists(link))
+            fs::create_directory_symlink(s_Root / "sample", link, error);
+        fs::create_directories(s_Root / (name + "-results"));
+        return link;
+    }
+
+    static inline fs::path s_Root;
+    static inline bool s_Inherited = false;
+    static inline std::string s_Problem;
+};
+
+TEST_F(DamagedSavesBootGLTest, DamagedFilesAreRefusedLeftOnDiskAndTheGamePlays)
+{
+    ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path first = BundleNamed("first");
+    EXPECT_EXIT(DamagedBootFirst(first, s_Root / "first-results"), testing::ExitedWithCode(0), "the boot ended");
+    ASSERT_EQ(DamagedBootReadBytes(s_Root / "first-results" / "problems"), "");
+
+    int index = 0;
+    for (const DamagedBootCase& c : kDamagedBootCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string name = "damaged" + std::to_string(index++);
+        const fs::path bundle = BundleNamed(name);
+        const fs::path user = DamagedBootUserRoot(bundle);
+        const fs::path results = s_Root / (name + "-results");
+        // (the death test's child runs these lines again, on the same files: the same damage)
+        fs::remove_all(user);
+        fs::copy(DamagedBootUserRoot(first), user, fs::copy_options::recursive);
+        std::string damaged[2];
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_EQ(DamageFile(user / c.damages[i].file, c.damages[i].kind), "");
+            damaged[i] = DamagedBootReadBytes(user / c.damages[i].file);
+        }
+        EXPECT_EXIT(DamagedBootPlay(bundle, results), testing::ExitedWithCode(0), "the boot ended");
+        const std::string log = DamagedBootReadBytes(results / "log");
+        EXPECT_EQ(DamagedBootReadBytes(results / "problems"), "") << log;
+        for (int i = 0; i < 2; ++i)
+        {
+            const FileDamage& damage = c.damages[i];
+            const fs::path path = user / damage.file;
+            const bool saveFile = damage.file != std::string(kDamagedBootStoreFile);
+            const std::string line =
+                damage.beforePath != nullptr ? damage.beforePath + path.string() + damage.refusal : damage.refusal;
+            EXPECT_NE(log.find(line), std::string::npos) << "no \"" << line << "\" in the log:\n" << log;
+            // A refused save file is moved aside for the next save; the database stays where it is,
+            // untouched when it cannot be read, with all its keys when only values were refused.
+            if (damage.kind == DamageKind::kStoredValueChanged)
+            {
+                EXPECT_EQ(DamagedBootStoreKeys(path, damaged[i]), "") << path;
+                continue;
+            }
+            const fs::path kept = saveFile ? fs::path(path.string() + ".broken") : path;
+            EXPECT_TRUE(DamagedBootReadBytes(kept) == damaged[i]) << kept << " does not hold the damaged bytes";
+        }
+    }
+}
+} // namespace
