@@ -1,14 +1,20 @@
-// The game boots on save files and a goods database that were cut short or changed by hand, as a
-// player's device may hold them after a full disk or an edit: a first boot (in a child, as every
-// boot here) leaves the save files and the store's database in its user folders; a copy of them is
-// damaged, and a second boot on the copy logs each refusal, leaves the damaged bytes on disk (a
-// refused save file moved aside to ".broken", the database where it was), shows the hub, and a tap
-// on the hub's Play button through the touch table starts a run that covers ground.
+// The game's saves across player processes, each boot in a child of the test (the engine starts
+// once per process) on the built sample, the fixed clock and the touch table.
+//
+// A run's statistics: a first boot taps the hub's Play button, runs until the runner crashes and
+// the results page shows; a second boot on the same documents folder reads the run's statistics
+// and best distance back from the save files.
+//
+// Damaged files: a first boot leaves the save files and the store's database in its user folders;
+// a copy of them is cut short or changed by hand, and a boot on the copy logs each refusal, leaves
+// the damaged bytes on disk (a refused save file moved aside to ".broken", the database where it
+// was), shows the hub, and a tap on Play starts a run that covers ground.
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
@@ -31,6 +37,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -214,6 +221,66 @@ bool DamagedBootTapPlayAndRun(std::string& problems)
     DamagedBootEnd(results, problems);
 }
 
+constexpr int kDamagedBootCrashFrameLimit = 3600;   // a minute of running
+constexpr int kDamagedBootResultsFrameLimit = 1800; // the game-over page and the results
+
+// The statistics a run leaves, one "name value" line each.
+std::string DamagedBootStatisticsText()
+{
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
+    if (stats == nullptr)
+        return "no statistics component\n";
+    std::string text;
+    const std::pair<const char*, eIntStats> kept[] = {{"distance", INTSTAT_DISTANCE_RUN},
+                                                      {"best distance", INTSTAT_HIGH_DISTANCE_RUN},
+                                                      {"score", INTSTAT_POINTS_SCORED},
+                                                      {"time", INTSTAT_TIME_RUN}};
+    for (const auto& [name, stat] : kept)
+        text += std::string(name) + " " + std::to_string(stats->GetIntStat(stat, STATPERIOD_ALL_TIME)) + "\n";
+    return text;
+}
+
+// The first boot of the run's test: the hub, a tap on Play, the run until the runner crashes, and
+// on until the results page shows. Writes the run's distance and the statistics then held.
+[[noreturn]] void DamagedBootPlayToTheResults(const fs::path& bundle, const fs::path& results)
+{
+    std::string problems;
+    if (DamagedBootToTheHub(bundle, problems) && DamagedBootTapPlayAndRun(problems))
+    {
+        cGameManager* game = cGameManager::GetInstance();
+        int frame = 0;
+        for (; frame < kDamagedBootCrashFrameLimit && !game->m_bRunnerDead; ++frame)
+            StepInProcessBootFrame();
+        std::ofstream(results / "distance", std::ios::binary) << int(game->m_fDistancePerRun) << "\n";
+        if (!game->m_bRunnerDead)
+            problems += "the runner ran " + std::to_string(frame) + " frames without a crash\n";
+        cUIManager* ui = cUIManager::GetInstance();
+        Managed::StringObject* resultsPage = Managed::StringNew("Results_Results");
+        Managed::StringObject* gameOverPage = Managed::StringNew("GameOver");
+        bool sawGameOver = false;
+        for (frame = 0; frame < kDamagedBootResultsFrameLimit && !ui->IsPageVisible(resultsPage); ++frame)
+        {
+            StepInProcessBootFrame();
+            sawGameOver = sawGameOver || ui->IsPageVisible(gameOverPage);
+        }
+        if (!sawGameOver)
+            problems += "no game-over page after the crash\n";
+        if (!ui->IsPageVisible(resultsPage))
+            problems += "no results page " + std::to_string(frame) + " frames after the crash\n";
+    }
+    std::ofstream(results / "statistics", std::ios::binary) << DamagedBootStatisticsText();
+    DamagedBootEnd(results, problems);
+}
+
+// The second boot of the run's test: the hub, and the statistics it read from the save files.
+[[noreturn]] void DamagedBootReadBack(const fs::path& bundle, const fs::path& results)
+{
+    std::string problems;
+    DamagedBootToTheHub(bundle, problems);
+    std::ofstream(results / "statistics", std::ios::binary) << DamagedBootStatisticsText();
+    DamagedBootEnd(results, problems);
+}
+
 // How a file is damaged.
 enum class DamageKind
 {
@@ -318,20 +385,20 @@ std::string DamagedBootStoreKeys(const fs::path& path, const std::string& damage
     return missing;
 }
 
-class DamagedSavesBootGLTest : public ::testing::Test
+class SavedGameBootGLTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         // The death tests' children execute this program again: they take their parent's folder.
-        if (const char* inherited = std::getenv("ORVEX_DAMAGED_SAVES_TEST_ROOT"))
+        if (const char* inherited = std::getenv("ORVEX_SAVED_GAME_TEST_ROOT"))
         {
             s_Root = inherited;
             s_Inherited = true;
             return;
         }
-        s_Root = fs::temp_directory_path() / ("orvex_damaged_saves_" + std::to_string(getpid()));
-        setenv("ORVEX_DAMAGED_SAVES_TEST_ROOT", s_Root.c_str(), 1);
+        s_Root = fs::temp_directory_path() / ("orvex_saved_game_" + std::to_string(getpid()));
+        setenv("ORVEX_SAVED_GAME_TEST_ROOT", s_Root.c_str(), 1);
         fs::remove_all(s_Root);
         fs::create_directories(s_Root);
         const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, s_Root / "sample");
@@ -361,7 +428,26 @@ protected:
     static inline std::string s_Problem;
 };
 
-TEST_F(DamagedSavesBootGLTest, DamagedFilesAreRefusedLeftOnDiskAndTheGamePlays)
+TEST_F(SavedGameBootGLTest, ARunsStatisticsAreSavedAndASecondBootReadsThemBack)
+{
+    ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path bundle = BundleNamed("played");
+    const fs::path results = s_Root / "played-results";
+    const fs::path again = s_Root / "played-again";
+    fs::create_directories(again);
+    EXPECT_EXIT(DamagedBootPlayToTheResults(bundle, results), testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedBootReadBytes(results / "problems"), "") << DamagedBootReadBytes(results / "log");
+    const std::string distance = DamagedBootReadBytes(results / "distance");
+    const std::string played = DamagedBootReadBytes(results / "statistics");
+    EXPECT_EXIT(DamagedBootReadBack(bundle, again), testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedBootReadBytes(again / "problems"), "") << DamagedBootReadBytes(again / "log");
+    const std::string read = DamagedBootReadBytes(again / "statistics");
+    std::printf("run distance %s\nafter the run:\n%s\nread back:\n%s\n", distance.c_str(), played.c_str(), read.c_str());
+    EXPECT_EQ(read, played);
+}
+
+TEST_F(SavedGameBootGLTest, DamagedFilesAreRefusedLeftOnDiskAndTheGamePlays)
 {
     ASSERT_TRUE(s_Problem.empty()) << s_Problem;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
