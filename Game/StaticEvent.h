@@ -23,6 +23,16 @@ public:
         for (size_t i = 0; i < count && i < m_Handlers.size(); ++i)
             m_Handlers[i].second(Managed::GCHandleGetTarget(m_Handlers[i].first), args...);
     }
+    // Takes out every handler that runs on `target` (an object going away must not be called after).
+    void Remove(Managed::ObjectHeader* target)
+    {
+        for (size_t i = m_Handlers.size(); i-- > 0;)
+            if (Managed::GCHandleGetTarget(m_Handlers[i].first) == target)
+            {
+                Managed::GCHandleFree(m_Handlers[i].first);
+                m_Handlers.erase(m_Handlers.begin() + static_cast<std::ptrdiff_t>(i));
+            }
+    }
     size_t HandlerCount() const { return m_Handlers.size(); }
     void Clear()
     {

@@ -204,6 +204,7 @@ void cGameManager::RegisterManagedClass()
         .StaticField("m_Instance", &G::s_Instance, kFieldPrivate)
         .Method<&G::Awake>("Awake", kMethodPrivate)
         .Method<&G::Start>("Start", kMethodPrivate)
+        .Method<&G::OnDestroy>("OnDestroy", kMethodPrivate)
         .Method<&G::Update>("Update", kMethodPrivate)
         .Method<&G::OnApplicationPause>("OnApplicationPause", kMethodPrivate)
         .Method<&G::IsRunnerMode>("IsRunnerMode")
@@ -348,6 +349,13 @@ void GameManagerNotFound(cGameManager* game, const char* what)
     OrvexEngine::Debug::LogError(Managed::StringNew(text.c_str()));
 }
 } // namespace
+
+void cGameManager::OnDestroy()
+{
+    cUIPage::OnPageHide.Remove(this);
+    cUIPage::OnPageShow.Remove(this);
+    cUIPage::OnPageClosedViaBackButton.Remove(this);
+}
 
 void cGameManager::Start()
 {

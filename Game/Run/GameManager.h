@@ -130,6 +130,9 @@ struct cGameManager : OrvexEngine::MonoBehaviour
     // Engine messages.
     void Awake();
     void Start();
+    // Takes the page handlers Start added off the static page events: a level loaded anew has a
+    // new game manager, and the old one must not play the page sounds.
+    void OnDestroy();
     void Update();
     void OnApplicationPause(bool pauseStatus);
 

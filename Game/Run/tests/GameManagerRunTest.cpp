@@ -366,6 +366,25 @@ TEST_F(GameManagerRunTest, OnlyThePagesOfTheSetPlayTheTransitionSound)
     }
 }
 
+// A level loaded anew destroys its game manager: the old one no longer plays the page sounds (its
+// audio manager has gone with the level), while a second manager's handlers stay.
+TEST_F(GameManagerRunTest, ADestroyedGameManagerLeavesThePageEvents)
+{
+    auto* other = static_cast<cGameManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cGameManager>()));
+    m_Handles.push_back(Managed::GCHandleNew(other));
+    cUIPage::OnPageShow.Add(other, [](Managed::ObjectHeader*, Managed::StringObject*) {});
+    const size_t shows = cUIPage::OnPageShow.HandlerCount();
+    const size_t hides = cUIPage::OnPageHide.HandlerCount();
+    const size_t backs = cUIPage::OnPageClosedViaBackButton.HandlerCount();
+    m_Game->OnDestroy();
+    EXPECT_EQ(cUIPage::OnPageShow.HandlerCount(), shows - 1);
+    EXPECT_EQ(cUIPage::OnPageHide.HandlerCount(), hides - 1);
+    EXPECT_EQ(cUIPage::OnPageClosedViaBackButton.HandlerCount(), backs - 1);
+    const int32_t before = m_Audio->m_SoundsPlayed;
+    cUIPage::OnPageShow.Raise(S("Results_Results"));
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, before);
+}
+
 TEST_F(GameManagerRunTest, TheStartAreaRestartsTheGameOnlyWhenItChanges)
 {
     m_Game->ChangeStartSection(eEnvironment::JUNGLE);

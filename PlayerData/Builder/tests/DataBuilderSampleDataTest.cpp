@@ -32,6 +32,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/StartCounter.h"
+#include "Game/UI/RunScreenHelpers.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/Run/RunnerCollisions.h"
@@ -1593,8 +1594,9 @@ protected:
         // scripts and selected looks, and the strip (10); the HUD's pause, slow-motion and
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
         // actions (2); the social player manager (1); the loading screen's canvas, group, raycaster,
-        // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 292u);
+        // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
+        // the game-over page's continue countdown its text and timer (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 294u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2845,6 +2847,26 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
     EXPECT_FLOAT_EQ(timer->m_TimeMax, 20.0f);
+}
+
+// The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
+// declined) it shows the results page through the UI manager (the run's test plays it).
+TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResults)
+{
+    auto* timer = Read<cCountdownTimer>(*m_MainData, 50004);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->m_StartingNumber, 3);
+    EXPECT_TRUE(timer->m_PauseWhenPopupsOpen);
+    auto* countdown = dynamic_cast<GameObject*>(m_MainData->At(50000));
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_EQ(countdown->GetTransform().GetParent(), &static_cast<GameObject*>(m_MainData->At(15109))->GetTransform());
+    ASSERT_NE(timer->m_ActionOnCompletion, nullptr);
+    auto* calls = timer->m_ActionOnCompletion->m_PersistentCalls->m_Calls;
+    ASSERT_EQ(calls->m_Size, 1);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ShowPage");
+    EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
+    EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Results_Results");
 }
 
 // On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the

@@ -315,7 +315,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 4, 1, 224, 225, 114, 1, 224, 225, 114, 1, 224, 225, 114, 114,
                                        // the managers' new-item badges and the UI's hub actions
                                        // (15900, 15901)
-                                       114, 114};
+                                       114, 114,
+                                       // the game-over page's continue countdown (object, rect,
+                                       // canvas renderer, text, timer) (50000 to 50004)
+                                       1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
