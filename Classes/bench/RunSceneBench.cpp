@@ -13,6 +13,10 @@
 // from the hub, phase "began", "moved" or "ended", x and y in screen pixels from the bottom left,
 // "#" comments) replaces the default sequence, a tap on the hub's Play button.
 
+// The boot's support header also names the player program, which this benchmark never runs.
+#ifndef ORVEX_PLAYER
+#define ORVEX_PLAYER ""
+#endif
 #include "Classes/tests/InProcessBootTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"

@@ -237,6 +237,8 @@ std::string DamagedBootStatisticsText()
                                                       {"time", INTSTAT_TIME_RUN}};
     for (const auto& [name, stat] : kept)
         text += std::string(name) + " " + std::to_string(stats->GetIntStat(stat, STATPERIOD_ALL_TIME)) + "\n";
+    if (cSaveDataComponent_Player* player = cSaveDataComponent_Player::GetInstance(); player != nullptr && player->GetSaveData())
+        text += "best score " + std::to_string(player->GetSaveData()->m_Highscore) + "\n";
     return text;
 }
 
@@ -442,9 +444,12 @@ TEST_F(SavedGameBootGLTest, ARunsStatisticsAreSavedAndASecondBootReadsThemBack)
     const std::string played = DamagedBootReadBytes(results / "statistics");
     EXPECT_EXIT(DamagedBootReadBack(bundle, again), testing::ExitedWithCode(0), "the boot ended");
     EXPECT_EQ(DamagedBootReadBytes(again / "problems"), "") << DamagedBootReadBytes(again / "log");
-    const std::string read = DamagedBootReadBytes(again / "statistics");
-    std::printf("run distance %s\nafter the run:\n%s\nread back:\n%s\n", distance.c_str(), played.c_str(), read.c_str());
-    EXPECT_EQ(read, played);
+    // The run's distance is its own statistic and the best so far: the first run of the player.
+    ASSERT_NE(distance, "");
+    ASSERT_NE(distance, "0\n");
+    EXPECT_EQ(played.rfind("distance " + distance, 0), 0u) << played;
+    EXPECT_NE(played.find("best distance " + distance), std::string::npos) << played;
+    EXPECT_EQ(DamagedBootReadBytes(again / "statistics"), played);
 }
 
 TEST_F(SavedGameBootGLTest, DamagedFilesAreRefusedLeftOnDiskAndTheGamePlays)
