@@ -2,8 +2,9 @@
 // once per process) on the built sample, the fixed clock and the touch table.
 //
 // A run's statistics: a first boot taps the hub's Play button, runs until the runner crashes and
-// the results page shows; a second boot on the same documents folder reads the run's statistics
-// and best distance back from the save files.
+// the results page shows (then taps its Home button, where it has one, back to the hub); a second
+// boot on the same documents folder reads the run's statistics, best distance and best score back
+// from the save files. The statistics count the run once: the end-of-run checks run once a run.
 //
 // Damaged files: a first boot leaves the save files and the store's database in its user folders;
 // a copy of them is cut short or changed by hand, and a boot on the copy logs each refusal, leaves
@@ -144,36 +145,45 @@ void DamagedBootTap(UIKit::View& view, const ScreenManager& screen, Vector3f onS
     }
 }
 
-// The hub's Play button: the game object "Play" under the page "HUB".
-GameObject* DamagedBootPlayButton()
+// The button of that name on the page of that name.
+GameObject* DamagedBootButton(const char* name, const char* page)
 {
     std::vector<Object*> gameObjects;
     FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
     for (Object* object : gameObjects)
     {
         GameObject& candidate = *static_cast<GameObject*>(object);
-        Transform* parent = std::string(candidate.GetName()) == "Play" ? candidate.GetComponent<Transform>().GetParent() : nullptr;
-        if (parent != nullptr && std::string(parent->GetGameObject().GetName()) == "HUB")
+        Transform* parent = std::string(candidate.GetName()) == name ? candidate.GetComponent<Transform>().GetParent() : nullptr;
+        if (parent != nullptr && std::string(parent->GetGameObject().GetName()) == page)
             return &candidate;
     }
     return nullptr;
 }
 
-// Taps the hub's Play button where the UI camera shows its centre and steps until the runner runs
-// and has covered a few metres. False, with the reason, otherwise.
-bool DamagedBootTapPlayAndRun(std::string& problems)
+// Taps the button where the UI camera shows its centre; false, with the reason, when there is
+// nothing to tap on.
+bool DamagedBootTapButton(const char* name, const char* page, std::string& problems)
 {
-    GameObject* play = DamagedBootPlayButton();
+    GameObject* button = DamagedBootButton(name, page);
     GameObject* cameraObject = FindBootGameObject("UI Camera");
     Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
     UIKit::View* view = GetTouchMainView();
     const ScreenManager* screen = GetScreenManagerPtr();
-    if (play == nullptr || camera == nullptr || view == nullptr || screen == nullptr || view->Bounds().size.width <= 0.0f)
+    if (button == nullptr || camera == nullptr || view == nullptr || screen == nullptr || view->Bounds().size.width <= 0.0f)
     {
-        problems += "no Play button on the hub, UI camera, touch view or screen to tap on\n";
+        problems += std::string("no ") + name + " button on " + page + ", UI camera, touch view or screen to tap on\n";
         return false;
     }
-    DamagedBootTap(*view, *screen, camera->WorldToScreenPoint(play->GetComponent<Transform>().GetPosition()));
+    DamagedBootTap(*view, *screen, camera->WorldToScreenPoint(button->GetComponent<Transform>().GetPosition()));
+    return true;
+}
+
+// Taps the hub's Play button and steps until the runner runs and has covered a few metres. False,
+// with the reason, otherwise.
+bool DamagedBootTapPlayAndRun(std::string& problems)
+{
+    if (!DamagedBootTapButton("Play", "HUB", problems))
+        return false;
     cGameManager* game = nullptr;
     for (int frame = 0; frame < kDamagedBootRunFrameLimit; ++frame)
     {
@@ -242,8 +252,9 @@ std::string DamagedBootStatisticsText()
     return text;
 }
 
-// The first boot of the run's test: the hub, a tap on Play, the run until the runner crashes, and
-// on until the results page shows. Writes the run's distance and the statistics then held.
+// The first boot of the run's test: the hub, a tap on Play, the run until the runner crashes, on
+// until the results page shows, and Home back to the hub where the page has it. Writes the run's
+// distance and the statistics then held.
 [[noreturn]] void DamagedBootPlayToTheResults(const fs::path& bundle, const fs::path& results)
 {
     std::string problems;
@@ -269,6 +280,19 @@ std::string DamagedBootStatisticsText()
             problems += "no game-over page after the crash\n";
         if (!ui->IsPageVisible(resultsPage))
             problems += "no results page " + std::to_string(frame) + " frames after the crash\n";
+        // The results page's Home button, where it has one, once the results have counted up and
+        // it takes taps; a few seconds of the results otherwise.
+        Managed::StringObject* hub = Managed::StringNew("HUB");
+        const bool hasHome = DamagedBootButton("Results Home", "Results_Results") != nullptr;
+        for (int tap = 0; tap < 20 && problems.empty() && !ui->IsPageVisible(hub); ++tap)
+        {
+            if (hasHome && !DamagedBootTapButton("Results Home", "Results_Results", problems))
+                break;
+            for (int i = 0; i < 30; ++i)
+                StepInProcessBootFrame();
+        }
+        if (hasHome && problems.empty() && !ui->IsPageVisible(hub))
+            problems += "no hub after tapping Home on the results\n";
     }
     std::ofstream(results / "statistics", std::ios::binary) << DamagedBootStatisticsText();
     DamagedBootEnd(results, problems);
