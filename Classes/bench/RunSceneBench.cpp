@@ -12,6 +12,7 @@
 // A touches file (ORVEX_RUN_BENCH_TOUCHES: one "frame phase x y" line per touch, the frame counted
 // from the hub, phase "began", "moved" or "ended", x and y in screen pixels from the bottom left,
 // "#" comments) replaces the default sequence, a tap on the hub's Play button.
+// ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames with the rasteriser.
 
 // The boot's support header also names the player program, which this benchmark never runs.
 #ifndef ORVEX_PLAYER
@@ -41,6 +42,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +67,7 @@ struct RunSceneFigures
     double liveBytesPerFrame = 0.0;
     double collectorBytesPerFrame = 0.0; // the collector's bytes allocated per frame
     int runningFrames = 0;               // frames the runner ran (alive, in the run)
+    int consoleLines = 0;                // lines logged after the first second
     char problem[256] = {};
 };
 
@@ -141,10 +144,25 @@ void RunSceneSend(UIKit::Touch& finger, const RunSceneTouch& touch)
     TouchSlotUpdate(touches, touches);
 }
 
+// The console's lines counted and dropped: the boot support's capture would grow a text in
+// memory with every line, which is no allocation of the engine's.
+long& RunSceneConsoleLines()
+{
+    static long s_Lines = 0;
+    return s_Lines;
+}
+
+int RunSceneDropConsole(int, const char*, va_list)
+{
+    ++RunSceneConsoleLines();
+    return 0;
+}
+
 // Boots the sample on the fixed clock to the hub, a returning player; false when no hub came.
 bool RunSceneBootToTheHub(const std::string& bundle)
 {
     StartInProcessBoot(bundle);
+    SetPrintConsoleHook(&RunSceneDropConsole);
     auto player = [] {
         return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
     };
@@ -174,6 +192,7 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     UIKit::Touch finger;
     size_t next = 0;
     double blocks0 = 0.0, bytes0 = 0.0, blocks1 = 0.0, bytes1 = 0.0;
+    long lines0 = 0;
     size_t collector0 = 0;
     const double thread0 = RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double process0 = RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -185,6 +204,7 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
         {
             RunSceneLiveCounters(blocks0, bytes0);
             collector0 = GC_get_total_bytes();
+            lines0 = RunSceneConsoleLines();
         }
         StepInProcessBootFrame();
         if (cGameManager* game = cGameManager::GetInstance(); game != nullptr && game->IsRunnerAliveAndRunnerMode())
@@ -197,6 +217,7 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     figures.liveAllocationsPerFrame = (blocks1 - blocks0) / counted;
     figures.liveBytesPerFrame = (bytes1 - bytes0) / counted;
     figures.collectorBytesPerFrame = double(GC_get_total_bytes() - collector0) / counted;
+    figures.consoleLines = int(RunSceneConsoleLines() - lines0);
     return figures;
 }
 
@@ -205,7 +226,9 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     // The engine's start-up lines would land among the benchmark's table.
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
-    setenv("GALLIUM_NOOP", "true", 1);
+    // ORVEX_RUN_BENCH_RASTERISE=1 keeps Mesa's rasteriser, for comparison.
+    if (const char* rasterise = std::getenv("ORVEX_RUN_BENCH_RASTERISE"); rasterise == nullptr || std::string(rasterise) != "1")
+        setenv("GALLIUM_NOOP", "true", 1);
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     RunSceneFigures figures;
     if (runScene)
@@ -219,6 +242,7 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     {
         PlayerSetStartLevel("Level1");
         StartInProcessBoot(bundle);
+        SetPrintConsoleHook(&RunSceneDropConsole);
         GameObject* camera = CreateGameObjectWithComponents("Bench Camera", "Transform", "Camera", nullptr);
         if (camera == nullptr)
             std::snprintf(figures.problem, sizeof(figures.problem), "no camera could be made");
@@ -322,6 +346,7 @@ void RunSceneReport(benchmark::State& state, bool runScene)
     state.counters["live_bytes_per_frame"] = figures.liveBytesPerFrame;
     state.counters["collector_bytes_per_frame"] = figures.collectorBytesPerFrame;
     state.counters["running_frames"] = figures.runningFrames;
+    state.counters["console_lines"] = figures.consoleLines;
 }
 
 void BM_RunScenePlayerLoopFrame(benchmark::State& state)
