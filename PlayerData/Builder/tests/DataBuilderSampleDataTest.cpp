@@ -1595,8 +1595,10 @@ protected:
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
         // actions (2); the social player manager (1); the loading screen's canvas, group, raycaster,
         // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
-        // the game-over page's continue countdown its text and timer (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 294u);
+        // the game-over page's continue countdown its text and timer (2); the results page its
+        // score, distance and gems counters with their texts and labels, its home button's image,
+        // button and label, its score and gems scripts (14).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 308u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -318,7 +318,16 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        114, 114,
                                        // the game-over page's continue countdown (object, rect,
                                        // canvas renderer, text, timer) (50000 to 50004)
-                                       1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114,
+                                       // the results page's score, distance and gems counters
+                                       // (object, rect, canvas renderer, text, counter; the
+                                       // label's object, rect, canvas renderer and text), its home
+                                       // button (object, rect, canvas renderer, image, button; the
+                                       // label's object, rect, canvas renderer, text) and its
+                                       // score and gems scripts (52000 to 52037)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
