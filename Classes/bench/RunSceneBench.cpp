@@ -1,7 +1,9 @@
-// The run scene's player loop without rasterisation: 600 frames of a run on the built sample (the
-// hub, a tap on Play through the touch table, the countdown, the run) against the same number of
-// frames of an empty scene (the build's "Level1" with a camera only). Mesa's no-op driver
-// (GALLIUM_NOOP) takes every draw, so the engine's own work is measured, not the rasteriser's.
+// The run scene's player loop without rasterisation: 600 frames of the committed recorded run
+// (Classes/tests/data/RecordedRun.touches: the tap on the hub's Play button, the countdown, the
+// swipes) on the built sample, set up as the recorded-run test plays it ("MainScene" loaded for a
+// returning player on the fixed seed, the hub ready), against the same number of frames of an
+// empty scene (the build's "Level1" with a camera only). Mesa's no-op driver (GALLIUM_NOOP) takes
+// every draw, so the engine's own work is measured, not the rasteriser's.
 //
 // The engine starts once per process: each scene boots in a child of the benchmark, which measures
 // the CPU time of the 600 frames (its main thread's, and the whole process's: run the benchmark on
@@ -9,10 +11,10 @@
 // the first second on, and hands the figures back through a pipe. The manual time is the main
 // thread's CPU time per frame.
 //
-// A touches file (ORVEX_RUN_BENCH_TOUCHES: one "frame phase x y" line per touch, the frame counted
-// from the hub, phase "began", "moved" or "ended", x and y in screen pixels from the bottom left,
-// "#" comments) replaces the default sequence, a tap on the hub's Play button.
-// ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames with the rasteriser.
+// ORVEX_RUN_BENCH_TOUCHES names another touches file (one "frame phase x y" line per touch, the
+// frame counted from the hub, phase "began", "moved", "stationary" or "ended", x and y in screen
+// pixels from the bottom left, "#" comments). ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames
+// with the rasteriser.
 
 // The boot's support header also names the player program, which this benchmark never runs.
 #ifndef ORVEX_PLAYER
@@ -25,6 +27,13 @@
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Services/AnalyticsManager.h"
+#include "Game/UI/UIManager.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
@@ -103,9 +112,10 @@ struct RunSceneTouch
 // The touches file's lines; the default tap on the small phone's Play button without a file.
 std::vector<RunSceneTouch> RunSceneTouches()
 {
-    const char* path = std::getenv("ORVEX_RUN_BENCH_TOUCHES");
-    if (path == nullptr)
-        return {{0, UIKit::TouchPhase::kBegan, 105.0f, 183.0f}, {2, UIKit::TouchPhase::kEnded, 105.0f, 183.0f}};
+    const char* given = std::getenv("ORVEX_RUN_BENCH_TOUCHES");
+    const std::string path = given != nullptr ? std::string(given)
+                                              : (std::filesystem::path(ORVEX_SAMPLE_SOURCES).parent_path().parent_path() /
+                                                 "Classes" / "tests" / "data" / "RecordedRun.touches").string();
     std::vector<RunSceneTouch> touches;
     std::ifstream in(path);
     std::string line;
@@ -118,9 +128,10 @@ std::vector<RunSceneTouch> RunSceneTouches()
         std::string phase;
         if (!(fields >> touch.frame >> phase >> touch.x >> touch.y))
             continue;
-        touch.phase = phase == "began" ? UIKit::TouchPhase::kBegan
-                      : phase == "moved" ? UIKit::TouchPhase::kMoved
-                                         : UIKit::TouchPhase::kEnded;
+        touch.phase = phase == "began"        ? UIKit::TouchPhase::kBegan
+                      : phase == "moved"      ? UIKit::TouchPhase::kMoved
+                      : phase == "stationary" ? UIKit::TouchPhase::kStationary
+                                              : UIKit::TouchPhase::kEnded;
         touches.push_back(touch);
     }
     return touches;
@@ -158,31 +169,61 @@ int RunSceneDropConsole(int, const char*, va_list)
     return 0;
 }
 
-// Boots the sample on the fixed clock to the hub, a returning player; false when no hub came.
+// Boots the sample on the fixed clock and sets the run up as the recorded-run test does: the boot
+// scene's overlay idle, a returning player, the frames aligned on the physics' six-frame pattern,
+// the fixed seed, "MainScene" loaded by name, an analytics manager (the sample has no object of
+// one yet), and the hub ready to play. False when it did not get there.
 bool RunSceneBootToTheHub(const std::string& bundle)
 {
     StartInProcessBoot(bundle);
     SetPrintConsoleHook(&RunSceneDropConsole);
+    for (int i = 0; i < 3; ++i)
+        StepInProcessBootFrame();
+    if (cLoadingScreen* overlay = OrvexEngine::Object::FindObjectOfType<cLoadingScreen>().Get())
+    {
+        overlay->m_State = eFullsceenState::IDLE;
+        overlay->m_CanvasGroup->set_alpha(0.0f);
+        overlay->EnableComponents(false);
+    }
     auto player = [] {
         return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
     };
-    for (int woken = 0; woken < 60 && (player() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+    for (int woken = 0; woken < 60 && player() == nullptr; ++woken)
         StepInProcessBootFrame();
     if (player() == nullptr)
         return false;
     player()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-    for (int frame = 0; frame < kRunSceneBenchHubFrameLimit; ++frame)
+    while (GetDrivenFrameCount() % 6 != 0)
+        StepInProcessBootFrame();
+    SeedGlobalRandom(1);
+    LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
+    if (operation == nullptr)
+        return false;
+    bool loaded = false;
+    for (int frame = 0; frame < 60 && !loaded; ++frame)
     {
         StepInProcessBootFrame();
-        cGameManager* game = cGameManager::GetInstance();
-        if (game != nullptr && game->GetLoadingScreen() != nullptr && game->GetLoadingScreen()->IsIdle())
-        {
-            for (int i = 0; i < 30; ++i) // the hub's slide
-                StepInProcessBootFrame();
-            return true;
-        }
+        loaded = operation->IsDone() && GetLoadedLevelName() == "MainScene";
     }
-    return false;
+    operation->Release();
+    if (!loaded)
+        return false;
+    StepInProcessBootFrame(); // the level's Start
+    cGameManager* game = cGameManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (game == nullptr || ui == nullptr || game->GetCharacterController() == nullptr || !game->m_SectionsManager)
+        return false;
+    if (cAnalyticsManager::GetInstance() == nullptr)
+        cAnalyticsManager::s_Instance = game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+    cSectionsManager* sections = game->m_SectionsManager.Get();
+    const auto ready = [&] {
+        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
+               game->GetCharacterController()->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
+               sections->m_MainSection;
+    };
+    for (int waited = 0; waited < 600 && !ready(); ++waited)
+        StepInProcessBootFrame();
+    return ready();
 }
 
 // Steps the measured frames, the touches sent before the frames they name.
