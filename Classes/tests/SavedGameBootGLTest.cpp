@@ -20,10 +20,12 @@
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
+#include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
@@ -31,6 +33,8 @@
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
 
 #include <gtest/gtest.h>
 
@@ -111,11 +115,15 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
         if (cLoadingScreen* overlay = DamagedBootOverlay(); overlay != nullptr && overlay->IsIdle())
             break;
     }
-    // The hub slides in over a quarter of a second.
+    // The hub comes once the overlay has gone (a popup of the boot may show first) and slides in
+    // over a quarter of a second.
+    cUIManager* ui = cUIManager::GetInstance();
+    Managed::StringObject* hub = Managed::StringNew("HUB");
+    for (int waited = 0; waited < kDamagedBootHubFrameLimit && ui != nullptr && !ui->IsPageVisible(hub); ++waited)
+        StepInProcessBootFrame();
     for (int i = 0; i < 30; ++i)
         StepInProcessBootFrame();
-    cUIManager* ui = cUIManager::GetInstance();
-    if (ui == nullptr || !ui->IsPageVisible(Managed::StringNew("HUB")))
+    if (ui == nullptr || !ui->IsPageVisible(hub))
     {
         problems += "the hub is not shown " + std::to_string(frame) + " frames after the boot\n";
         return false;
@@ -298,12 +306,31 @@ std::string DamagedBootStatisticsText()
     DamagedBootEnd(results, problems);
 }
 
-// The second boot of the run's test: the hub, and the statistics it read from the save files.
+// The text the hub's best-score line shows ("HUB Best"), or what is missing.
+std::string DamagedBootHubBestText()
+{
+    Managed::Array<OrvexEngine::Object*>* displays =
+        OrvexEngine::Object::FindObjectsOfType(OrvexEngine::Binding::TypeOf<cDisplayRunScore>());
+    for (int i = 0; displays != nullptr && i < displays->m_Length; ++i)
+    {
+        auto* display = static_cast<cDisplayRunScore*>((*displays)[i]);
+        if (display == nullptr || Managed::StringToUTF8(display->get_gameObject()->get_name()) != "HUB Best")
+            continue;
+        if (!display->m_Text)
+            return "(no text)";
+        return Managed::StringToUTF8(display->m_Text->get_text());
+    }
+    return "(no best-score line on the hub)";
+}
+
+// The second boot of the run's test: the hub, the statistics it read from the save files and the
+// best score its line shows.
 [[noreturn]] void DamagedBootReadBack(const fs::path& bundle, const fs::path& results)
 {
     std::string problems;
     DamagedBootToTheHub(bundle, problems);
     std::ofstream(results / "statistics", std::ios::binary) << DamagedBootStatisticsText();
+    std::ofstream(results / "hub best", std::ios::binary) << DamagedBootHubBestText();
     DamagedBootEnd(results, problems);
 }
 
@@ -474,6 +501,13 @@ TEST_F(SavedGameBootGLTest, ARunsStatisticsAreSavedAndASecondBootReadsThemBack)
     EXPECT_EQ(played.rfind("distance " + distance, 0), 0u) << played;
     EXPECT_NE(played.find("best distance " + distance), std::string::npos) << played;
     EXPECT_EQ(DamagedBootReadBytes(again / "statistics"), played);
+    // The hub shows the best score the save files hold: the run's score, submitted by the results.
+    const size_t score = played.find("\nscore ");
+    ASSERT_NE(score, std::string::npos) << played;
+    const std::string scoreValue = played.substr(score + 7, played.find('\n', score + 1) - score - 7);
+    EXPECT_NE(scoreValue, "0") << played;
+    EXPECT_NE(played.find("best score " + scoreValue + "\n"), std::string::npos) << played;
+    EXPECT_EQ(DamagedBootReadBytes(again / "hub best"), scoreValue);
 }
 
 TEST_F(SavedGameBootGLTest, DamagedFilesAreRefusedLeftOnDiskAndTheGamePlays)

@@ -1597,8 +1597,9 @@ protected:
         // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
         // the game-over page's continue countdown its text and timer (2); the results page its
         // score, distance and gems counters with their texts and labels, its home button's image,
-        // button and label, its score and gems scripts (14).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 308u);
+        // button and label, its score and gems scripts (14); the hub's best score, its display and
+        // its label (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 311u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
