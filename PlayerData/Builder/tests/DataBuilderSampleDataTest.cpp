@@ -19,6 +19,7 @@
 #include "Game/Progression/DailyPlay.h"
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
+#include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/UI/UIPageGroup.h"
@@ -1597,9 +1598,10 @@ protected:
         // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
         // the game-over page's continue countdown its text and timer (2); the results page its
         // score, distance and gems counters with their texts and labels, its home button's image,
-        // button and label, its score and gems scripts (14); the hub's best score, its display and
-        // its label (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 311u);
+        // button and label, its score and gems scripts (14); the managers' "ads" set and the advert
+        // framework's front and manager (3); the managers' analytics front and manager (2); the
+        // store's "goodies" page (13); the hub's best score, its display and its label (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 329u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1761,6 +1763,30 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     characters->SetupCharacters();
     EXPECT_EQ(characters->GetScrollCharactersCount(), 13);
     EXPECT_EQ(characters->GetOutfitCount(RizozeRadiriz_catsuit), 4);
+}
+
+// The managers carry the analytics front with placeholder ids and a countly server nobody answers
+// on, and the analytics manager wired to it.
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAnalyticsFrontAndManager)
+{
+    auto* frontBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(55000));
+    auto* managerBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(55001));
+    ASSERT_NE(frontBehaviour, nullptr);
+    ASSERT_NE(managerBehaviour, nullptr);
+    EXPECT_EQ(frontBehaviour->GetGameObjectPtr(), m_MainData->At(480));
+    EXPECT_EQ(managerBehaviour->GetGameObjectPtr(), m_MainData->At(480));
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    frontBehaviour->SetScript(0);
+    m_MainData->File().ReadObject(55000, 1, false, nullptr, nullptr, *frontBehaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* front = reinterpret_cast<AnalyticsInterface*>(frontBehaviour->GetInstance());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_FlurryAppID), "sample-flurry-app");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyServer), "http://127.0.0.1:9");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyAppKey), "sample-countly-key");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_Dev_FlurryAppID), "");
+    EXPECT_FALSE(front->m_Initialised);
 }
 
 // The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
