@@ -118,6 +118,15 @@ std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
         problems += "the results never showed\n";
     if (outcome.deaths != 1)
         problems += "the run counted " + std::to_string(outcome.deaths) + " deaths\n";
+    // The saved statistics took the run: its distance, its death.
+    const size_t saved = outcome.state.find("saved ");
+    int distance = -1, high = -1, points = -1, gems = -1, deaths = -1, jumps = -1;
+    if (saved == std::string::npos ||
+        std::sscanf(outcome.state.c_str() + saved, "saved %d %d %d %d %d %d", &distance, &high, &points, &gems, &deaths, &jumps) != 6)
+        problems += "no saved statistics in the state:\n" + outcome.state;
+    else if (distance != int(outcome.distance) || deaths != 1 || jumps != 0)
+        problems += "the saved statistics took " + std::to_string(distance) + " m, " + std::to_string(deaths) + " deaths and " +
+                    std::to_string(jumps) + " jumps from the run of " + std::to_string(outcome.distance) + " m:\n" + outcome.state;
     return problems;
 }
 

@@ -2850,7 +2850,8 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
 }
 
 // The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
-// declined) it shows the results page through the UI manager (the run's test plays it).
+// declined) the run ends (the end-game checks' PauseExit) and the UI manager shows the results
+// page (the run's tests play it).
 TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResults)
 {
     auto* timer = Read<cCountdownTimer>(*m_MainData, 50004);
@@ -2862,8 +2863,13 @@ TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResult
     EXPECT_EQ(countdown->GetTransform().GetParent(), &static_cast<GameObject*>(m_MainData->At(15109))->GetTransform());
     ASSERT_NE(timer->m_ActionOnCompletion, nullptr);
     auto* calls = timer->m_ActionOnCompletion->m_PersistentCalls->m_Calls;
-    ASSERT_EQ(calls->m_Size, 1);
-    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    // First the run's end (its statistics folded into the saved ones, the missions, the save), then
+    // the results.
+    ASSERT_EQ(calls->m_Size, 2);
+    auto* end = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(end->m_MethodName), "PauseExit");
+    EXPECT_EQ(end->m_Mode, OrvexEngine::Events::PersistentListenerMode::Void);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 1));
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ShowPage");
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Results_Results");
