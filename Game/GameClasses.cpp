@@ -65,7 +65,9 @@
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
+#include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/LocalNotificationManager.h"
 #include "Game/Services/QuilApp.h"
@@ -135,6 +137,7 @@
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
+#include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Game/UI/NotificationManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
@@ -272,8 +275,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cRemoteData>();
     Managed::ClassOf<cRemoteDataManager>();
     Managed::ClassOf<cAnalyticsManager>();
+    Managed::ClassOf<AnalyticsInterface>();
     Managed::ClassOf<QuilApp>();
     Managed::ClassOf<cShowP4Version>();
+    Managed::ClassOf<AdFrameworkInterface>();
     Managed::ClassOf<AdFrameworkManager>();
     // The post-run prompts' least forms.
     Managed::ClassOf<cRateMeRules_Brisko>();
@@ -378,7 +383,10 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::Profile::ProfileEvents>();
     Managed::ClassOf<KestroKit::Profile::KestroProfile>();
     // The store front's least forms and the economy (namespace Quillon).
+    Managed::ClassOf<eStoreType>();
+    Managed::ClassOf<cUpgradeLevelProgress>();
     Managed::ClassOf<cStoreCategory>();
+    Managed::ClassOf<eEquipableItemBehaviour>();
     Managed::ClassOf<cTemporaryTextHolder>();
     Managed::ClassOf<cStoreItem>();
     Managed::ClassOf<cDroneStoreItem>();

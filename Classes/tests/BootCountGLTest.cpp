@@ -75,9 +75,7 @@ protected:
         std::string problems;
         // A returning player, so no tutorial run starts and the boot's statistics stay as the
         // boot left them.
-        if (cSaveDataComponent_Player* returning = cSaveDataComponent_Player::GetInstance();
-            returning != nullptr && returning->GetSaveData() != nullptr)
-            returning->GetSaveData()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+        problems += MakeInProcessBootPlayerReturning();
         const long before = GetDrivenFrameCount();
         for (int frame = 0; frame < kBootCountFrames; ++frame)
         {

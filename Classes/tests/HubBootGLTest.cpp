@@ -94,20 +94,7 @@ cLoadingScreen* HubBootOverlay()
     tzset();
     Managed::SetUtcNowTicksHook(&HubBootNowTicks);
     StartInProcessBoot(bundle);
-    // Once the boot scene's managers and its start-up component have woken (a loaded machine may
-    // take a few frames), the player is a returning one.
-    auto bootPlayer = [] {
-        return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-    };
-    for (int woken = 0; woken < 60 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
-        StepInProcessBootFrame();
-    cSaveDataPlayer* player = bootPlayer();
-    if (player == nullptr)
-        problems += "no player save data after the boot scene's load\n";
-    else
-        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-    if (cGameInit::GetInstance() == nullptr)
-        problems += "the boot scene has no start-up component\n";
+    problems += MakeInProcessBootPlayerReturning();
 
     bool sawLoading = false;
     int frame = 0;

@@ -8,6 +8,9 @@
 #include "Classes/ShellEntryTable.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/GameInit.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserFolders.h"
@@ -125,3 +128,24 @@ inline void StepInProcessBootFrame()
     Foundation::RunLoop::Main().RunOnce();
 }
 
+
+// Steps the boot until the boot scene's managers and its start-up component have woken (a loaded
+// machine may take a few frames) and makes the player a returning one, so no tutorial run starts.
+// Empty when that worked, else what was missing.
+inline std::string MakeInProcessBootPlayerReturning()
+{
+    auto bootPlayer = [] {
+        cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
+        return component != nullptr ? component->GetSaveData() : nullptr;
+    };
+    for (int woken = 0; woken < 60 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+        StepInProcessBootFrame();
+    std::string problems;
+    if (cSaveDataPlayer* player = bootPlayer(); player == nullptr)
+        problems += "no player save data after the boot scene's load\n";
+    else
+        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    if (cGameInit::GetInstance() == nullptr)
+        problems += "the boot scene has no start-up component\n";
+    return problems;
+}

@@ -3,13 +3,14 @@
 // within the lane switch time; a swipe up plays "_jump" and lifts the box runner's mesh above its
 // run height; running on into the "Collision_Hit" crate kills the runner with the hit death, and
 // the run ends with the game-over music once the death time has passed. The jump and the crate run
-// on one straight section the test hands the sections manager, and the hit reaches an analytics
-// manager the test adds (the level has neither yet).
+// on one straight section the test hands the sections manager, and the hit reaches the analytics
+// manager the sample's managers carry and, through the native layer, the flurry client.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
 #include "Game/Run/AnimationController.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Platform/Analytics/Flurry.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
@@ -171,24 +172,12 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
         return problems;
     if (FindBootGameObject("Crate") == nullptr)
         return "no \"Crate\" in the level\n";
-    // A hit early in a jungle run goes to the analytics manager, which the sample has no object of
-    // yet: the game manager's object carries one for this run.
-    // It goes with the level: the next body of the shared run loads "MainScene" anew.
-    struct AddedAnalytics
-    {
-        bool added = false;
-        ~AddedAnalytics()
-        {
-            if (added)
-                cAnalyticsManager::s_Instance = nullptr;
-        }
-    } addedAnalytics;
+    // A hit early in a jungle run goes to the analytics manager the sample's managers carry (the
+    // balancing log raises without one, and the death would not run its course).
     if (cAnalyticsManager::GetInstance() == nullptr)
-    {
-        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics.added = true;
-    }
+        return "the sample's managers carry no analytics manager\n";
     cAnalyticsManager::LoggedEvents().clear();
+    AnalyticsClients::Flurry::ClearCalls();
     int frames = 0;
     while (!run.game->m_bRunnerDead && frames < 300)
     {
@@ -219,6 +208,14 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
     if (run.game->IsRunnerMode() || seconds < deathTime - 2.0f / 60.0f || seconds > deathTime + 2.0f / 60.0f)
         problems += "the run ended " + std::to_string(seconds) + " s after the death, the death time is " +
                     std::to_string(deathTime) + " s\n";
+    // The clients hear the events from the main queue, in a later turn of the loop.
+    if (!StepFrames(1, problems))
+        return problems;
+    bool balancingReachedFlurry = false;
+    for (const AnalyticsClients::FlurryCall& call : AnalyticsClients::Flurry::Calls())
+        balancingReachedFlurry = balancingReachedFlurry || call.text == "Balancing - Jungle";
+    if (!balancingReachedFlurry)
+        problems += "the balancing event did not reach the flurry client through the native layer\n";
     cAudioManager* audio = run.game->m_AudioManager;
     if (audio == nullptr || audio->m_LastMusic != static_cast<int32_t>(eMusic::GAME_OVER))
         problems += "the game-over music is not playing at the run's end\n";

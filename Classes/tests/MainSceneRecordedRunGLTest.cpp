@@ -101,7 +101,8 @@ std::string TheRecordedRunInAFreshProcess()
 
 // Swiped into the left lane after the countdown, never jumping: the crate across the left and
 // middle lanes at z 60 is the first obstacle there, a "Collision_Hit": the hit death, then the
-// results.
+// results; a tap on their home button (data/ResultsTapHome.touches) ends the run into the saved
+// statistics and shows the hub.
 std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
 {
     std::string problems;
@@ -118,15 +119,23 @@ std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
         problems += "the results never showed\n";
     if (outcome.deaths != 1)
         problems += "the run counted " + std::to_string(outcome.deaths) + " deaths\n";
-    // The saved statistics took the run: its distance, its death.
-    const size_t saved = outcome.state.find("saved ");
-    int distance = -1, high = -1, points = -1, gems = -1, deaths = -1, jumps = -1;
-    if (saved == std::string::npos ||
-        std::sscanf(outcome.state.c_str() + saved, "saved %d %d %d %d %d %d", &distance, &high, &points, &gems, &deaths, &jumps) != 6)
-        problems += "no saved statistics in the state:\n" + outcome.state;
-    else if (distance != int(outcome.distance) || deaths != 1 || jumps != 0)
-        problems += "the saved statistics took " + std::to_string(distance) + " m, " + std::to_string(deaths) + " deaths and " +
-                    std::to_string(jumps) + " jumps from the run of " + std::to_string(outcome.distance) + " m:\n" + outcome.state;
+    // The results' home button ends the run: its statistics reach the saved ones, the hub shows.
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::s_Instance;
+    if (stats == nullptr || !problems.empty())
+        return problems + (stats == nullptr ? "no statistics component\n" : "");
+    const int distanceBefore = stats->GetIntStat(INTSTAT_DISTANCE_RUN, STATPERIOD_ALL_TIME);
+    const int deathsBefore = stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_ALL_TIME);
+    // The results count up before their buttons take a tap.
+    if (!BuiltRun::StepFrames(180, problems) ||
+        !TouchReplay::PlayFile(RecordedRun::DataPath("ResultsTapHome.touches"), 60, problems))
+        return problems;
+    if (RecordedRun::VisibleRunPage() != "HUB")
+        problems += "after the tap on the results' home button the page is " + RecordedRun::VisibleRunPage() + "\n";
+    const int distance = stats->GetIntStat(INTSTAT_DISTANCE_RUN, STATPERIOD_ALL_TIME) - distanceBefore;
+    const int deaths = stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_ALL_TIME) - deathsBefore;
+    if (distance != int(outcome.distance) || deaths != 1)
+        problems += "the saved statistics took " + std::to_string(distance) + " m and " + std::to_string(deaths) +
+                    " deaths from the run of " + std::to_string(outcome.distance) + " m\n";
     return problems;
 }
 

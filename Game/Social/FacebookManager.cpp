@@ -5,6 +5,8 @@
 
 cFacebookManager* cFacebookManager::s_Instance = nullptr;
 cStaticEvent<> cFacebookManager::OnManualFBLoginCall;
+cStaticEvent<> cFacebookManager::OnShareStorySuccess;
+cStaticEvent<> cFacebookManager::OnFBFirstEverLoginSuccess;
 
 void cFacebookManager::OnInitComplete(bool fromKestro)
 {

@@ -18,6 +18,10 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
 
     // Raised when the player starts a Facebook login by hand.
     static cStaticEvent<> OnManualFBLoginCall;
+    // A story was shared; the first Facebook login ever succeeded. Raised by the social network's
+    // side, which is not here yet.
+    static cStaticEvent<> OnShareStorySuccess;
+    static cStaticEvent<> OnFBFirstEverLoginSuccess;
 
     // The login's progress, in least form: nothing moves it yet but tests.
     enum eState : int32_t

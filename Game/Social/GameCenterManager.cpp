@@ -10,6 +10,7 @@
 
 cGameCenterManager* cGameCenterManager::s_Instance = nullptr;
 cGameCenterWrapper* cGameCenterManager::m_Wrapper = nullptr;
+cStaticEvent<> cGameCenterManager::OnFirstEverAuthenticatedSuccess;
 
 std::vector<cGameCenterWrapper::sSubmittedBatch>& cGameCenterWrapper::SubmittedBatches()
 {

@@ -4,6 +4,7 @@
 // hand it to the plugin (identifiers and percentages joined by ","), since the plugin's batch
 // entry point is not on this side yet.
 
+#include "Game/StaticEvent.h"
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
@@ -44,6 +45,8 @@ struct cGameCenterManager : OrvexEngine::MonoBehaviour
     static cGameCenterManager* s_Instance;
     static cGameCenterManager* GetInstance() { return s_Instance; }
     static cGameCenterWrapper* m_Wrapper;
+    // The local player's first authentication ever; raised by the plugin's side, not here yet.
+    static cStaticEvent<> OnFirstEverAuthenticatedSuccess;
     // Stands in for the plugin's report that the local player is signed in (tests set it).
     bool m_bLoggedIn = false;
 

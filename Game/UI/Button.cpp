@@ -18,6 +18,8 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
+#include <algorithm>
+
 using OrvexEngine::Ref;
 
 namespace
@@ -182,8 +184,11 @@ void cButton::Act()
     {
         Quillon::cQuilStoreManager& store = ButtonNeed(Quillon::cQuilStoreManager::GetInstance());
         Managed::StringObject* item = Managed::StringNew("5X_Multiplier");
+        const int32_t before = store.GetItemBalance(item);
         store.TakeItem(item, 1, Managed::StringNew("In Game Use"));
-        const int32_t left = store.GetItemBalance(item);
+        // The kit's copy of a balance follows a take only when the take's event arrives, a frame
+        // later: the button shows what the take leaves, not the count from before it.
+        const int32_t left = std::min(store.GetItemBalance(item), std::max(before - 1, 0));
         ButtonNeedRaw(ButtonNeed(cSaveDataComponent_Player::GetInstance()).GetSaveData()).SetTemporaryScoreMultiplier(5.0f);
         ButtonGame().UpdateScoreMultiplier();
         ButtonNeed(cEasyMenu::GetInstance()).HideButton(eButton::INGAME_PLUS_5_MULTIPLIER, left);

@@ -416,8 +416,9 @@ void cResultsUpdateCurrency::ChangeCurrency(Managed::StringObject* currencyId, i
 {
     if (amount <= 0)
         return;
-    if (cAnalyticsManager* analytics = cAnalyticsManager::GetInstance())
-        analytics->GiveCurrencyForFree(currencyId, amount, Managed::StringNew("Results"));
+    // The store manager's grant event tells the analytics manager, which logs it once.
+    if (Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance())
+        store->GiveItemForFree(currencyId, amount, Managed::StringNew("Results"));
 }
 
 void cResultsUpdateCurrency::RegisterManagedClass()

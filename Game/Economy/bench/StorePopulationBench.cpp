@@ -70,7 +70,9 @@ struct PopulationWorld
         m_Manager->m_KestroInitialised = true;
         m_Category = static_cast<BenchCategory*>(Managed::ObjectNewConstructed(Managed::ClassOf<BenchCategory>()));
         Managed::GCHandleNew(m_Category);
-        m_Category->m_CategoryName = Managed::StringNew("MissionSkip");
+        m_Category->m_StoreCategory = Managed::StringNew("MissionSkip");
+        // Counted, not laid out: the category has no game object to lay cells out under.
+        m_Category->m_StoreType = eStoreType::TILE_VERTICAL;
     }
 };
 

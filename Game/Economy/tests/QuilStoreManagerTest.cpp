@@ -27,7 +27,7 @@ protected:
     RecordingStoreCategory* Category(const char* name)
     {
         auto* category = Make<RecordingStoreCategory>(name);
-        category->m_CategoryName = S(name);
+        category->m_StoreCategory = S(name);
         return category;
     }
 

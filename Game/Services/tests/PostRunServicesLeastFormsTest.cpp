@@ -118,13 +118,16 @@ TEST_F(PostRunServicesLeastFormsTest, FreeCurrencyIsLoggedWithItsAmountAndReason
 {
     cAnalyticsManager* analytics = Add<cAnalyticsManager>(Made("Analytics"));
     analytics->GiveCurrencyForFree(Str("currency_gems"), 250, Str("Results"));
-    ASSERT_EQ(cAnalyticsManager::LoggedEvents().size(), 1u);
+    // The free grant's event, then the received currency's.
+    ASSERT_EQ(cAnalyticsManager::LoggedEvents().size(), 2u);
     const cAnalyticsManager::sLoggedEvent& event = cAnalyticsManager::LoggedEvents()[0];
     EXPECT_EQ(event.m_Name, "Free IGC - currency_gems");
     EXPECT_TRUE(event.m_HasAmount);
     EXPECT_EQ(event.m_Amount, 250.0);
     ASSERT_EQ(event.m_Pairs.size(), 1u);
     EXPECT_EQ(event.m_Pairs[0].second, "Results");
+    EXPECT_EQ(cAnalyticsManager::LoggedEvents()[1].m_Name, "Recieved IGC - currency_gems");
+    EXPECT_EQ(cAnalyticsManager::LoggedEvents()[1].m_Amount, 250.0);
 }
 
 TEST_F(PostRunServicesLeastFormsTest, MyScoreKeepsTheBestAndTheHubsLoginRewardsCallIsHeard)

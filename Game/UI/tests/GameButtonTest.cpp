@@ -249,6 +249,28 @@ TEST_F(GameButtonTest, TheFiveTimesMultiplierShowsTheRemainingBalanceOnItsButton
     EXPECT_EQ(m_Audio->m_LastSound, static_cast<int>(UI_BUTTON_PRESS));
 }
 
+// The kit answers a balance from its copy, which follows a take only when the take's event
+// arrives a frame later: the button still shows what the take leaves, down to the last one.
+TEST_F(GameButtonTest, TheFiveTimesMultiplierShowsWhatTheTakeLeavesWhileTheKitsCopyLags)
+{
+    SetUpButton();
+    Managed::StringObject* item = S("5X_Multiplier");
+    KestroKit::StoreInventory::GiveItem("5X_Multiplier", 2);
+    Step(); // the balance reaches the kit's copy
+    ASSERT_EQ(KestroKit::StoreInventory::localItemBalances.count("5X_Multiplier"), 1u);
+    const int32_t before = m_Store->GetItemBalance(item);
+    ASSERT_GE(before, 2);
+    for (int32_t left = before - 1; left >= before - 2; --left)
+    {
+        SCOPED_TRACE(left);
+        RunCallLog().clear();
+        Press(eButton::INGAME_PLUS_5_MULTIPLIER);
+        EXPECT_EQ(RunCallLog(), std::vector<std::string>{"cEasyMenu.HideButton 17 " + std::to_string(left)});
+        Step(); // the take's event
+        EXPECT_EQ(m_Store->GetItemBalance(item), left);
+    }
+}
+
 TEST_F(GameButtonTest, PauseHomeAndPlayAreRefusedWhileAGroupOpensItsFirstPage)
 {
     SetUpButton();

@@ -18,6 +18,15 @@
 #include "Game/UI/UITabs.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/World/PoolManager.h"
+#include "Game/World/SectionsManager.h"
+#include "Runtime/IosPlayerGlue/ShellEntries.h"
+#include "Runtime/IosPlayerGlue/ShellServices.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
+
+#include <algorithm>
 
 namespace UITest
 {
@@ -243,6 +252,191 @@ TEST_F(HubAndBadgesTest, TwitterPressedFirstLeavesFacebookAlone)
         EXPECT_EQ(SocialShown(), "F-");
     }
 }
+
+// ---- the rewarded video and the audio around adverts ----
+
+// The device's network as the engine reads it: reachable over Wi-Fi or not at all.
+class HubVideoTest : public HubAndBadgesTest
+{
+protected:
+    void SetUp() override
+    {
+        HubAndBadgesTest::SetUp();
+        RegisterApplicationInternalCalls();
+        m_SavedEntries = GetShellEntries();
+        SetNetwork(true);
+    }
+    void TearDown() override
+    {
+        SetShellEntries(m_SavedEntries);
+        ResetShellServiceCaches();
+        HubAndBadgesTest::TearDown();
+    }
+    void SetNetwork(bool reachable)
+    {
+        ShellEntries entries = m_SavedEntries;
+        entries.readReachabilityFlags = reachable ? +[](uint32_t* flags)
+        {
+            *flags = kShellReachabilityReachable;
+            return true;
+        }
+                                                  : +[](uint32_t* flags)
+        {
+            *flags = 0;
+            return true;
+        };
+        SetShellEntries(entries);
+        ResetShellServiceCaches();
+    }
+    // The hub with its (hidden) video button and the UI's raycasting.
+    cHUBActions* MakeVideoHub()
+    {
+        cHUBActions* hub = MakeHub();
+        m_Video = &Made("Video_Button");
+        m_Video->Deactivate();
+        hub->m_VideoButton = UiEventTest::UiWorld::Wrap(*m_Video);
+        m_Raycaster = Add<OrvexEngine::UI::GraphicRaycaster>(Made("Raycasting", m_Canvas));
+        m_Ui->m_GraphicsRaycasting = m_Raycaster;
+        return hub;
+    }
+    // What the hub's Update needs of a loaded game: the pools, the sections and the runner.
+    void MakeGameLoaded()
+    {
+        ::GameObject& level = Made("Level");
+        level.Deactivate();
+        cSectionsManager* sections = Add<cSectionsManager>(level);
+        sections->m_bInitialLoading = false;
+        cPoolManager* pools = Add<cPoolManager>(level);
+        pools->m_bPoolLoaded = true;
+        sections->m_PoolManager = pools;
+        cCharacterController* controller = Add<cCharacterController>(level);
+        controller->m_RunnerObject = UiEventTest::UiWorld::Wrap(Made("Runner", &level));
+        m_Game->m_SectionsManager = sections;
+        m_Game->m_CharacterController = controller;
+        m_Ui->m_bLoaded = true;
+        ASSERT_TRUE(m_Game->IsGameLoaded());
+    }
+    int VideoChecks() const
+    {
+        return static_cast<int>(std::count(AdFrameworkManager::Calls().begin(), AdFrameworkManager::Calls().end(),
+                                           std::string("CanShowRewardedVideo MainMenu")));
+    }
+    // Frames of 1/30 s covering that many real seconds.
+    void Seconds(double seconds) { Frame(static_cast<int>(seconds * 30.0 + 0.5)); }
+
+    ShellEntries m_SavedEntries;
+    ::GameObject* m_Video = nullptr;
+    OrvexEngine::UI::GraphicRaycaster* m_Raycaster = nullptr;
+};
+
+TEST_F(HubVideoTest, TheVideoButtonShowsAtTheFirstCheckThatFindsAVideoAndTheNetworkThenTheChecksStop)
+{
+    cHUBActions* hub = MakeVideoHub();
+    Seconds(3.1);
+    EXPECT_EQ(VideoChecks(), 1) << "one check every three real seconds";
+    EXPECT_FALSE(m_Video->IsActive());
+    EXPECT_TRUE(hub->m_bVideoChecking);
+    // A video, but no network: still hidden.
+    m_Ads->m_bRewardedVideoAvailable = true;
+    SetNetwork(false);
+    Seconds(3.0);
+    EXPECT_EQ(VideoChecks(), 2);
+    EXPECT_FALSE(m_Video->IsActive());
+    SetNetwork(true);
+    Seconds(3.0);
+    EXPECT_EQ(VideoChecks(), 3);
+    EXPECT_TRUE(m_Video->IsActive());
+    EXPECT_FALSE(hub->m_bVideoChecking);
+    Seconds(9.0);
+    EXPECT_EQ(VideoChecks(), 3) << "the check ends once the button shows";
+}
+
+TEST_F(HubVideoTest, TheVideoButtonWithoutTheNetworkOnlyHidesItself)
+{
+    cHUBActions* hub = MakeVideoHub();
+    m_Ads->m_bRewardedVideoAvailable = true;
+    m_Video->Activate();
+    SetNetwork(false);
+    AdFrameworkManager::Calls().clear();
+    hub->OnVideoAdClicked();
+    EXPECT_FALSE(m_Video->IsActive());
+    EXPECT_FALSE(hub->m_bAdActive);
+    EXPECT_EQ(AdFrameworkManager::Calls(), std::vector<std::string>{});
+    EXPECT_TRUE(m_Raycaster->get_enabled());
+    EXPECT_TRUE(m_Game->m_bSoundEnabled);
+}
+
+struct sAdvertAudioCase
+{
+    bool music;
+    bool sound;
+};
+
+class HubAdvertAudioTest : public HubVideoTest, public testing::WithParamInterface<sAdvertAudioCase>
+{
+};
+
+// The video silences what was on and, once the advert is gone, brings back exactly that: music
+// faded out over 1 s and in over 0.5 s, the sounds switched off and on again.
+TEST_P(HubAdvertAudioTest, TheVideoSilencesTheGameAndTheAdvertsEndBringsBackWhatWasOn)
+{
+    const sAdvertAudioCase& c = GetParam();
+    m_Game->m_bMusicEnabled = c.music;
+    m_Game->m_bSoundEnabled = c.sound;
+    cHUBActions* hub = MakeVideoHub();
+    MakeGameLoaded();
+    m_Ads->m_bRewardedVideoAvailable = true;
+    m_Video->Activate();
+    AdFrameworkManager::Calls().clear();
+    const int32_t fades = m_HubAudio->m_MusicFades;
+
+    hub->OnVideoAdClicked();
+    // The silenced sound is a setting: it is saved.
+    std::vector<std::string> calls{"ShowRewardedVideo MainMenu exact_microfilms"};
+    if (c.sound)
+        calls.push_back("Save");
+    EXPECT_EQ(AdFrameworkManager::Calls(), calls);
+    EXPECT_TRUE(hub->m_bAdActive);
+    EXPECT_FALSE(m_Video->IsActive());
+    EXPECT_FALSE(m_Raycaster->get_enabled()) << "no taps reach the pages under the advert";
+    EXPECT_FALSE(m_Game->m_bSoundEnabled);
+    EXPECT_EQ(m_HubAudio->m_MusicFades - fades, c.music ? 1 : 0);
+    if (c.music)
+    {
+        EXPECT_FALSE(m_HubAudio->m_LastFadeIn);
+        EXPECT_FLOAT_EQ(m_HubAudio->m_LastFadeLength, 1.0f);
+    }
+
+    Seconds(1.0); // the advert plays
+    EXPECT_TRUE(hub->m_bAdActive);
+    EXPECT_FALSE(m_Game->m_bSoundEnabled);
+    EXPECT_EQ(m_HubAudio->m_MusicFades - fades, c.music ? 1 : 0);
+
+    m_Ads->m_bAdOnScreen = false;
+    m_Ads->m_bRewardedVideoAvailable = false;
+    Frame(1);
+    EXPECT_FALSE(hub->m_bAdActive);
+    EXPECT_EQ(m_Game->m_bSoundEnabled, c.sound);
+    EXPECT_EQ(m_HubAudio->m_MusicFades - fades, c.music ? 2 : 0);
+    if (c.music)
+    {
+        EXPECT_TRUE(m_HubAudio->m_LastFadeIn);
+        EXPECT_FLOAT_EQ(m_HubAudio->m_LastFadeLength, 0.5f);
+    }
+    EXPECT_FALSE(hub->m_MusicWasPlaying);
+    EXPECT_FALSE(hub->m_SFXWasPlaying);
+    EXPECT_TRUE(m_Raycaster->get_enabled());
+    EXPECT_TRUE(hub->m_bVideoChecking) << "the video check starts again";
+    Frame(1);
+    EXPECT_EQ(m_Game->m_bSoundEnabled, c.sound) << "the end is handled once";
+    EXPECT_EQ(m_HubAudio->m_MusicFades - fades, c.music ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, HubAdvertAudioTest,
+                         testing::Values(sAdvertAudioCase{true, true}, sAdvertAudioCase{true, false},
+                                         sAdvertAudioCase{false, true}, sAdvertAudioCase{false, false}),
+                         [](const testing::TestParamInfo<sAdvertAudioCase>& info)
+                         { return std::string(info.param.music ? "Music" : "NoMusic") + (info.param.sound ? "Sound" : "NoSound"); });
 
 // ---- badges ----
 

@@ -5,6 +5,7 @@
 #include "Game/UI/tests/PopupTestSupport.h"
 #include "Platform/TextComponents/TextComponents.h"
 
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Services/AnalyticsManager.h"
@@ -63,6 +64,7 @@ protected:
         cSocialPlayerManager::s_Instance = nullptr;
         cAnalyticsManager::s_Instance = nullptr;
         cAnalyticsManager::LoggedEvents().clear();
+        Quillon::cQuilStoreManager::m_Instance = nullptr;
         cUnlockedItemManager::m_Instance = nullptr;
         cRateMeManager::s_Instance = nullptr;
         cLocalNotificationManager::s_Instance = nullptr;
@@ -346,20 +348,24 @@ TEST_P(ResultsGemsTest, TheRunsGemsAreCreditedAfterTheirDelayUnlessImplausible)
             << exceptions[0];
         EXPECT_EQ(currency->m_Gems, 0);
     }
+    // The grant goes to the store manager (its whole path, with the analytics events, is the
+    // services' analytics test); over no catalogue the manager logs the currency it was given.
+    auto* store = static_cast<Quillon::cQuilStoreManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<Quillon::cQuilStoreManager>()));
+    m_Handles.push_back(Managed::GCHandleNew(store));
+    Quillon::cQuilStoreManager::m_Instance = store;
+    const auto grants = [] {
+        int count = 0;
+        for (const RecordingScripts::LogCapture::Entry& e : RecordingScripts::LogCapture::Entries())
+            count += e.message.find("GiveItemForFree : virtual item 'currency_gems' not found in store") != std::string::npos;
+        return count;
+    };
     Frame(29); // 0.9667 s
-    EXPECT_TRUE(cAnalyticsManager::LoggedEvents().empty());
+    EXPECT_EQ(grants(), 0);
     Frame(3);
-    if (c.credited)
-    {
-        ASSERT_EQ(cAnalyticsManager::LoggedEvents().size(), 1u);
-        EXPECT_EQ(cAnalyticsManager::LoggedEvents()[0].m_Name, "Free IGC - currency_gems");
-        EXPECT_EQ(cAnalyticsManager::LoggedEvents()[0].m_Amount, double(c.runGems));
-        EXPECT_EQ(cAnalyticsManager::LoggedEvents()[0].m_Pairs[0].second, "Results");
-    }
-    else
-        EXPECT_TRUE(cAnalyticsManager::LoggedEvents().empty());
+    EXPECT_EQ(grants(), c.credited ? 1 : 0);
     Frame(30);
-    EXPECT_EQ(cAnalyticsManager::LoggedEvents().size(), c.credited ? 1u : 0u) << "credited once";
+    EXPECT_EQ(grants(), c.credited ? 1 : 0) << "credited once";
+    EXPECT_TRUE(cAnalyticsManager::LoggedEvents().empty()) << "the analytics manager credits and logs nothing itself";
 }
 
 INSTANTIATE_TEST_SUITE_P(Caps, ResultsGemsTest,

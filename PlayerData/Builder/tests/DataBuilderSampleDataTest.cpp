@@ -19,6 +19,7 @@
 #include "Game/Progression/DailyPlay.h"
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
+#include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/UI/UIPageGroup.h"
@@ -1595,8 +1596,12 @@ protected:
         // drone buttons their buttons and button scripts (6); the managers' new-item badges and the UI's hub
         // actions (2); the social player manager (1); the loading screen's canvas, group, raycaster,
         // scaler, picture, label and bar and the game init (7, with the "Fullscreen UI" moved here);
-        // the game-over page's continue countdown its text and timer (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 294u);
+        // the game-over page's continue countdown its text and timer (2); the results page its
+        // score, distance and gems counters with their texts and labels, its home button's image,
+        // button and label, its score and gems scripts (14); the managers' "ads" set and the advert
+        // framework's front and manager (3); the managers' analytics front and manager (2); the
+        // store's "goodies" page (13).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 326u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1758,6 +1763,30 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     characters->SetupCharacters();
     EXPECT_EQ(characters->GetScrollCharactersCount(), 13);
     EXPECT_EQ(characters->GetOutfitCount(RizozeRadiriz_catsuit), 4);
+}
+
+// The managers carry the analytics front with placeholder ids and a countly server nobody answers
+// on, and the analytics manager wired to it.
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAnalyticsFrontAndManager)
+{
+    auto* frontBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(55000));
+    auto* managerBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(55001));
+    ASSERT_NE(frontBehaviour, nullptr);
+    ASSERT_NE(managerBehaviour, nullptr);
+    EXPECT_EQ(frontBehaviour->GetGameObjectPtr(), m_MainData->At(480));
+    EXPECT_EQ(managerBehaviour->GetGameObjectPtr(), m_MainData->At(480));
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    frontBehaviour->SetScript(0);
+    m_MainData->File().ReadObject(55000, 1, false, nullptr, nullptr, *frontBehaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* front = reinterpret_cast<AnalyticsInterface*>(frontBehaviour->GetInstance());
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_FlurryAppID), "sample-flurry-app");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyServer), "http://127.0.0.1:9");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyAppKey), "sample-countly-key");
+    EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_Dev_FlurryAppID), "");
+    EXPECT_FALSE(front->m_Initialised);
 }
 
 // The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
@@ -2850,8 +2879,8 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
 }
 
 // The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
-// declined) the run ends (the end-game checks' PauseExit) and the UI manager shows the results
-// page (the run's tests play it).
+// declined) it shows the results page through the UI manager (the run's tests play it; the
+// results' home button ends the run).
 TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResults)
 {
     auto* timer = Read<cCountdownTimer>(*m_MainData, 50004);
@@ -2863,13 +2892,8 @@ TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResult
     EXPECT_EQ(countdown->GetTransform().GetParent(), &static_cast<GameObject*>(m_MainData->At(15109))->GetTransform());
     ASSERT_NE(timer->m_ActionOnCompletion, nullptr);
     auto* calls = timer->m_ActionOnCompletion->m_PersistentCalls->m_Calls;
-    // First the run's end (its statistics folded into the saved ones, the missions, the save), then
-    // the results.
-    ASSERT_EQ(calls->m_Size, 2);
-    auto* end = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
-    EXPECT_EQ(ScriptingStringToCpp(end->m_MethodName), "PauseExit");
-    EXPECT_EQ(end->m_Mode, OrvexEngine::Events::PersistentListenerMode::Void);
-    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 1));
+    ASSERT_EQ(calls->m_Size, 1);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ShowPage");
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Results_Results");

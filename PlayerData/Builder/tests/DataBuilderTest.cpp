@@ -318,7 +318,33 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        114, 114,
                                        // the game-over page's continue countdown (object, rect,
                                        // canvas renderer, text, timer) (50000 to 50004)
-                                       1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114,
+                                       // the results page's score, distance and gems counters
+                                       // (object, rect, canvas renderer, text, counter; the
+                                       // label's object, rect, canvas renderer and text), its home
+                                       // button (object, rect, canvas renderer, image, button; the
+                                       // label's object, rect, canvas renderer, text) and its
+                                       // score and gems scripts (52000 to 52037)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114, 114,
+                                       // the managers' "ads" remote data set, the advert
+                                       // framework's front and its manager (54000 to 54002)
+                                       114, 114, 114,
+                                       // the managers' analytics front and manager (55000, 55001)
+                                       114, 114,
+                                       // the store's "goodies" page (object, rect, canvas renderer,
+                                       // image, page, animation), its title (object, rect, canvas
+                                       // renderer, text) and its "Weapons" category (object, rect,
+                                       // category); the cell template (object, rect, canvas
+                                       // renderer, panel image, cell), its name, description,
+                                       // price, icon and owned count (object, rect, canvas renderer,
+                                       // text or image) and its buy button (object, rect, canvas
+                                       // renderer, image, button), then the template's inactive
+                                       // holder (object, rect) (57000 to 57044)
+                                       1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

@@ -51,15 +51,15 @@ TEST(RemoteDataMakingTest, TheSampleGivesThePlatformFolderAndItsCrcList)
     for (const auto& [name, bytes] : files)
         byName[name] = std::string(bytes.begin(), bytes.end());
     const std::string base = "RemoteData/brisko-data/brisko/ios/";
-    ASSERT_EQ(byName.size(), 4u);
-    for (const char* name : {"crc.json", "config.json", "qv_message.xml", "tweakables.xml"})
+    ASSERT_EQ(byName.size(), 5u);
+    for (const char* name : {"crc.json", "config.json", "qv_message.xml", "ads.json", "tweakables.xml"})
         EXPECT_EQ(byName.count(base + name), 1u) << name;
 
     Json::Value list;
     std::istringstream listText(byName[base + "crc.json"]);
     ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), listText, &list, &why)) << why;
-    ASSERT_EQ(list["crcs"].size(), 3u);
-    for (const char* set : {"config.json", "qv_message.xml", "tweakables.xml"})
+    ASSERT_EQ(list["crcs"].size(), 4u);
+    for (const char* set : {"config.json", "qv_message.xml", "ads.json", "tweakables.xml"})
     {
         const std::string& body = byName[base + set];
         const uint32_t crc = static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));

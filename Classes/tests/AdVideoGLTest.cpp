@@ -1,0 +1,268 @@
+// Rewarded videos on the built sample's "MainScene", on the fake ad networks of the bundle's
+// "AdNetworks.settings": the managers' "ads" remote data set takes the server's "ads.json" the
+// builder wrote (as a download would hand it over), the advert framework's manager passes it to the
+// native framework, and the networks cache their videos once the framework's cache retry is due.
+// From the hub a "MainMenu" video credits the 3 microfilms of the data with the money popup; after
+// a death, the continue by video shows a "Continue" video and the run continues.
+
+#include "Classes/tests/BuiltRunTestSupport.h"
+
+#include "Game/Run/EasyMenu.h"
+#include "Game/Services/AdFrameworkInterface.h"
+#include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/AnalyticsManager.h"
+#include "Game/Services/RemoteDataManager.h"
+#include "Game/UI/HUBActions.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Game/UI/NotificationManager.h"
+#include "Game/VirtualGoods/StoreInventory.h"
+#include "Libraries/Plugins/iOS/AdFramework/AdController.h"
+#include "Libraries/Plugins/iOS/AdFramework/AdNetworkGlue.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+
+#include <time.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+// The framework's steady clock in the shared run: the real one until a body moves it on.
+int64_t s_AdVideoClockOffset = 0;
+int64_t AdVideoSteadyNow()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * AdFramework::Controller::kNanosecondsPerSecond + ts.tv_nsec + s_AdVideoClockOffset;
+}
+
+Managed::StringObject* AdVideoText(const char* text)
+{
+    return Managed::StringNew(text);
+}
+
+// The sample's ads set fed with the server's "ads.json" and raised as a processed download, then
+// the framework's cache retry made due: false, with the reason, unless a video can be shown at
+// `location` within five seconds.
+bool AdVideoReady(const char* location, std::string& problems)
+{
+    AdFrameworkManager* ads = AdFrameworkManager::GetInstance();
+    if (ads == nullptr || ads->m_AdNetworkInterface == nullptr)
+    {
+        problems += "the sample has no advert manager with its front\n";
+        return false;
+    }
+    if (ads->m_RemoteData == nullptr)
+    {
+        problems += "the advert manager did not find the \"ads\" remote data set at its start\n";
+        return false;
+    }
+    const char* bundle = std::getenv("ORVEX_BUILT_RUN_TEST_BUNDLE");
+    const std::filesystem::path file =
+        std::filesystem::path(bundle != nullptr ? bundle : "") / "Data/RemoteData/brisko-data/brisko/ios/ads.json";
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.empty())
+    {
+        problems += "the builder wrote no " + file.string() + "\n";
+        return false;
+    }
+    AdFramework::Controller::SetSteadyClockForTesting(&AdVideoSteadyNow);
+    // The fyber reward's check with its currency server comes at once rather than 3 s later.
+    AdFramework::SetDeltaOfCoinsDelayForTesting(0.0);
+    ads->m_RemoteData->SetData(Managed::StringNew(text.c_str()));
+    ads->m_RemoteData->DataHasChanged();
+    if (!BuiltRun::StepFrames(3, problems))
+        return false;
+    s_AdVideoClockOffset += 61 * AdFramework::Controller::kNanosecondsPerSecond;
+    AdFramework::Controller::GetAdController().CRCXmlUpdate();
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        if (ads->CanShowRewardedVideo(AdVideoText(location)))
+            return true;
+        if (!BuiltRun::StepFrames(1, problems))
+            return false;
+    }
+    AdFramework::Controller::cAdController& controller = AdFramework::Controller::GetAdController();
+    problems += std::string("no video could be shown at \"") + location + "\" five seconds after the cache retry (ready " +
+                std::to_string(controller.IsReadyForVideo(location)) + ", cached " +
+                std::to_string(controller.m_bRewardedVideoCached) + ", waiting for a reward " +
+                std::to_string(controller.m_bWaitingForVideoReward) + ", retry in " +
+                std::to_string(controller.m_fRetryCacheTimer) + " s)\n";
+    return false;
+}
+
+// Frames until the advert is off the screen and the framework has its reward check behind it (at
+// most five seconds); false, with the reason.
+bool AdVideoWatched(std::string& problems)
+{
+    AdFrameworkManager* ads = AdFrameworkManager::GetInstance();
+    const AdFramework::Controller::cAdController& controller = AdFramework::Controller::GetAdController();
+    for (int frame = 0; frame < 300 && (ads->IsActive() || controller.m_bWaitingForVideoReward); ++frame)
+        if (!BuiltRun::StepFrames(1, problems))
+            return false;
+    if (ads->IsActive() || controller.m_bWaitingForVideoReward)
+        problems += "the video was still on screen, or its reward check on, five seconds after it started\n";
+    return !ads->IsActive() && !controller.m_bWaitingForVideoReward;
+}
+
+std::string AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup()
+{
+    std::string problems;
+    if (!AdVideoReady("MainMenu", problems))
+        return problems;
+    cHUBActions* hub = OrvexEngine::Object::FindObjectOfType<cHUBActions>().Get();
+    cNotificationManager* notifications = cNotificationManager::GetInstance();
+    if (hub == nullptr || notifications == nullptr)
+        return problems + "the sample has no hub actions or no notification manager\n";
+    const int32_t before = KestroKit::StoreInventory::GetItemBalance("currency_microfilms");
+    AdFrameworkManager::Calls().clear();
+    // The hub's video button.
+    hub->OnVideoAdClicked();
+    if (AdFrameworkManager::Calls() != std::vector<std::string>{"ShowRewardedVideo MainMenu exact_microfilms"})
+        return problems + "the hub's video button did not ask for the \"MainMenu\" video\n";
+    if (!AdVideoWatched(problems))
+        return problems;
+    int frames = 0;
+    for (; frames < 600 && KestroKit::StoreInventory::GetItemBalance("currency_microfilms") == before; ++frames)
+        if (!BuiltRun::StepFrames(1, problems))
+            return problems;
+    const int32_t after = KestroKit::StoreInventory::GetItemBalance("currency_microfilms");
+    if (after != before + 3)
+        problems += "the microfilms went from " + std::to_string(before) + " to " + std::to_string(after) + ", not up by 3\n";
+    if (frames < 170)
+        problems += "the reward was credited " + std::to_string(frames) + " frames after the video, before its 3 s\n";
+    bool popup = false;
+    for (int i = 0; i < notifications->GetQueuedCount(); ++i)
+    {
+        const sPopup queued = notifications->GetQueued(i);
+        popup = popup || (queued.m_Type == NOTIFICATION_TYPE_MONEY_REWARD && queued.name != nullptr &&
+                          Managed::StringToUTF8(queued.name) == "currency_microfilms");
+    }
+    if (!popup)
+        problems += "no microfilm money popup was queued with the reward\n";
+    return problems;
+}
+
+// The track comes with the game world's sections; until then the run gets one straight jungle
+// section from z 20 (turned round and centred 25 further on), on which the runner runs into the
+// level's crate at z 60, and which follows itself, so that a continued run has a track ahead.
+bool AdVideoStraightSection(const BuiltRun::RunObjects& run, std::string& problems)
+{
+    GameObject* object = FindBootGameObject("Sections Manager");
+    if (object == nullptr || !run.game->m_SectionsManager)
+    {
+        problems += "no sections manager in the level\n";
+        return false;
+    }
+    object->GetComponent<Transform>().SetPosition(Vector3f(0.0f, 0.0f, 45.0f));
+    object->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.0f, kPI, 0.0f)));
+    OrvexEngine::Ref<cSection> section = run.game->m_SectionsManager->get_gameObject()->AddComponent<cSection>();
+    if (!section)
+    {
+        problems += "no section could be added\n";
+        return false;
+    }
+    section->m_SectionManager = run.game->m_SectionsManager;
+    section->m_Type = TYPE_STRAIGHT;
+    section->m_EnvironmentType = eEnvironment::JUNGLE;
+    auto* links = static_cast<Managed::Array<cSection*>*>(Managed::ArrayNew(Managed::ClassOf<cSection>(), 3));
+    (*links)[0] = section.Get();
+    section->m_NextSectionLink = links;
+    run.game->m_SectionsManager->m_MainSection = section;
+    return true;
+}
+
+std::string AContinueByVideoAfterADeathContinuesTheRun()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty() || !AdVideoStraightSection(run, problems) || !AdVideoReady("Continue", problems))
+        return problems;
+    // The crate's hit goes to the analytics manager, which the sample has no object of yet: the
+    // game manager's object carries one for this run (it goes with the level).
+    struct AdVideoAddedAnalytics
+    {
+        bool added = false;
+        ~AdVideoAddedAnalytics()
+        {
+            if (added)
+                cAnalyticsManager::s_Instance = nullptr;
+        }
+    } addedAnalytics;
+    if (cAnalyticsManager::GetInstance() == nullptr)
+    {
+        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+        addedAnalytics.added = true;
+    }
+    run.game->StartIntroRun();
+    for (int frame = 0; frame < 300 && !run.game->IsRunnerMode(); ++frame)
+        if (!StepFrames(1, problems))
+            return problems;
+    if (!run.game->IsRunnerMode())
+        return problems + "five seconds after StartIntroRun the run is not running\n";
+    for (int frame = 0; frame < 300 && !run.game->m_bRunnerDead; ++frame)
+        if (!StepFrames(1, problems))
+            return problems;
+    if (!run.game->m_bRunnerDead)
+        return problems + "five seconds into the run the runner is still alive\n";
+    // The death plays out and the game-over page offers the continue.
+    for (int frame = 0; frame < 600 && run.game->IsRunnerMode(); ++frame)
+        if (!StepFrames(1, problems))
+            return problems;
+    if (run.game->IsRunnerMode())
+        return problems + "the run did not end ten seconds after the death\n";
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    if (menu == nullptr)
+        return problems + "no in-run menu\n";
+    // What the continue offer's video button does.
+    run.game->ShowContinueVideoAd();
+    if (!run.game->m_bAdShowing)
+        return problems + "the continue video did not start\n";
+    menu->ButtonContinuePressed();
+    run.game->m_bVideoContinueUsed = true;
+    if (!AdVideoWatched(problems))
+        return problems;
+    // The continued run: the runner comes back and runs on (10 metres within ten seconds).
+    const float distance = run.game->m_fDistancePerRun;
+    for (int frame = 0; frame < 600 && run.game->m_fDistancePerRun < distance + 10.0f; ++frame)
+        if (!StepFrames(1, problems))
+            return problems;
+    if (run.game->m_bAdShowing || run.game->m_bGamePaused)
+        problems += "the game is still paused for the advert\n";
+    if (run.game->GetContinuesUsed() != 1)
+        problems += "the run counts " + std::to_string(run.game->GetContinuesUsed()) + " continues, not 1\n";
+    if (!run.game->IsRunnerMode() || run.game->m_fDistancePerRun < distance + 10.0f)
+        problems += "ten seconds after the video the run has not gone on (runner mode " +
+                    std::to_string(run.game->IsRunnerMode()) + ", " + std::to_string(run.game->m_fDistancePerRun - distance) +
+                    " metres run)\n";
+    return problems;
+}
+
+[[maybe_unused]] const bool kAdVideoBodies = BuiltRun::RegisterRunBodies({
+    {"AdVideoGLTest.AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup",
+     &AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup},
+    {"AdVideoGLTest.AContinueByVideoAfterADeathContinuesTheRun", &AContinueByVideoAfterADeathContinuesTheRun},
+});
+
+class AdVideoGLTest : public BuiltRun::BuiltRunTest
+{
+};
+
+TEST_F(AdVideoGLTest, AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup)
+{
+    ExpectTheRunHeld(&AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup);
+}
+
+TEST_F(AdVideoGLTest, AContinueByVideoAfterADeathContinuesTheRun)
+{
+    ExpectTheRunHeld(&AContinueByVideoAfterADeathContinuesTheRun);
+}
+} // namespace

@@ -1,0 +1,784 @@
+// The store cells and categories over the started store with the game's catalogue and the real
+// store manager: what a cell shows for each owned state, the purchase outcomes and their sounds,
+// equipping, missing items, the gadget models, the catalogue sync's listeners, and the
+// categories' registration, cells and layout.
+
+#include "Game/Economy/tests/EconomyTestSupport.h"
+
+#include "Game/Economy/CurrencyIcons.h"
+#include "Game/Economy/StoreEventHandler.h"
+#include "Game/Run/Boost.h"
+#include "Game/Run/BoostsManager.h"
+#include "Game/Run/GameManager.h"
+#include "Game/StoreFront/Upgrade3DObject.h"
+#include "Game/UI/ScrollBoxSnap.h"
+#include "Game/VirtualGoods/KestroSync.h"
+#include "Game/World/AudioManager.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/TextComponents/TextComponents.h"
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
+#include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/RenderTextureInternalCalls.h"
+#include "ScriptApi/RenderingClasses.h"
+#include "ScriptApi/ShaderInternalCalls.h"
+#include "ScriptApi/TexturePixelInternalCalls.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
+#include "ScriptApi/SpriteInternalCalls.h"
+#include "ScriptApi/TextureInternalCalls.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/UiLibrary/UI/ScrollRect.h"
+
+namespace StoreFrontCellTests
+{
+inline std::vector<std::string>& Heard()
+{
+    static std::vector<std::string> s_Heard;
+    return s_Heard;
+}
+
+// A cell kind that writes down each redraw with the last sound asked for at that moment
+// ("setup <id> after <sound>") and then draws as the base does.
+struct SoundCheckedCell : cStoreItem
+{
+    void SetupStoreItemSlot()
+    {
+        cGameManager* game = cGameManager::GetInstance();
+        const int sound = game != nullptr && game->m_AudioManager != nullptr ? game->m_AudioManager->m_LastSound : -1;
+        Heard().push_back("setup " + KestroKit::Internal::ToUTF8(m_KestroItemID) + " after " + std::to_string(sound));
+        cStoreItem::SetupStoreItemSlot();
+    }
+    void OnPurchaseStartSlot() { Heard().push_back("start " + KestroKit::Internal::ToUTF8(m_KestroItemID)); }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<SoundCheckedCell>(kGameAssemblyFileName, "", "SoundCheckedCell", ClassOf<cStoreItem>())
+            .Method<&SoundCheckedCell::SetupStoreItemSlot>("SetupStoreItem", 0x4 | kMethodVirtual)
+            .Method<&SoundCheckedCell::OnPurchaseStartSlot>("OnPurchaseStart", kMethodPublic | kMethodVirtual)
+            .Done();
+    }
+};
+} // namespace StoreFrontCellTests
+
+namespace
+{
+using StoreFrontCellTests::Heard;
+using StoreFrontCellTests::SoundCheckedCell;
+using KestroKit::Strings;
+using StoreKitScriptTests::CatchRaised;
+
+class StoreCellsAndCategoriesTest : public EconomyTest
+{
+protected:
+    void SetUp() override
+    {
+        EconomyTest::SetUp();
+        // The UI library's and the text kit's images, and the calls their components reach.
+        LoadUiLibraryScripts();
+        ScriptComponentTest::ListImages(ScriptComponentTest::EnsureLoadedManager(), {kTextComponentsAssemblyFileName});
+        RegisterUIInternalCalls();
+        RegisterTextGeneratorInternalCalls();
+        RegisterMaterialInternalCalls();
+        RegisterShaderInternalCalls();
+        RegisterTextureInternalCalls();
+        RegisterTexturePixelInternalCalls();
+        RegisterSpriteInternalCalls();
+        RegisterScreenInternalCalls();
+        // The script manager's loading put its own log hook in place.
+        SetLogMessageHook(&StoreKitScriptTests::RecordLine);
+        const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { SetUpStore(); });
+        ASSERT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+    }
+    void SetUpStore()
+    {
+        KestroKit::Highway::ZazarovIvuvov::ResetForTesting();
+        Managed::ClassOf<SoundCheckedCell>();
+        Heard().clear();
+        StartQuilStore();
+        m_Store = MakeStoreManager("Store manager");
+        m_Store->m_KestroInitialised = true;
+        // The store's event handler, as the manager's start makes it: purchases end through it.
+        Quillon::cQuilStoreManager::handler = Quillon::StoreEventHandler::New();
+        m_Handles.push_back(Managed::GCHandleNew(Quillon::cQuilStoreManager::handler));
+        m_Game = New<cGameManager>();
+        m_Audio = New<cAudioManager>();
+        m_Game->m_AudioManager = m_Audio;
+        cGameManager::s_Instance = m_Game;
+        // The gem icon, as the store manager's scene lists it.
+        m_GemIcon = OrvexEngine::Texture2D::New(8, 4);
+        m_Handles.push_back(Managed::GCHandleNew(m_GemIcon));
+        auto* gems = New<Quillon::cCurrencyIcons>();
+        gems->m_CurrencyName = S("currency_gems");
+        gems->m_IconSmall = gems->m_IconMedium = gems->m_IconLarge = m_GemIcon;
+        Managed::ListAdd(m_Store->m_CurrencyIcons, &gems);
+        m_Store->BuildCurrencyIconLookup();
+        Quillon::cQuilStoreManager::OnCantAffordVirtualItem.Clear();
+    }
+    void TearDown() override
+    {
+        Quillon::cQuilStoreManager::OnCantAffordVirtualItem.Clear();
+        cGameManager::s_Instance = nullptr;
+        EconomyTest::TearDown();
+        KestroKit::Highway::ZazarovIvuvov::ResetForTesting();
+    }
+
+    template <typename T>
+    T* New()
+    {
+        T* object = static_cast<T*>(Managed::ObjectNewConstructed(Managed::ClassOf<T>()));
+        m_Handles.push_back(Managed::GCHandleNew(object));
+        return object;
+    }
+    static OrvexEngine::GameObject* Wrap(GameObject& object) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&object)); }
+
+    // A UI object (a rect transform) under parent, active unless asked otherwise.
+    GameObject& Obj(const char* name, GameObject* parent = nullptr, bool active = true)
+    {
+        GameObject* object = CreateGameObject(name, active ? 1 : 0, 0, "RectTransform", nullptr);
+        m_Objects.push_back(object->GetInstanceID());
+        if (parent != nullptr)
+            Wrap(*object)->get_transform()->SetParent(Wrap(*parent)->get_transform(), false);
+        return *object;
+    }
+    // A script component of class T on the object, woken as a scene load wakes it.
+    template <class T>
+    T* Add(GameObject& object)
+    {
+        auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(behaviour->GetInstanceID());
+        behaviour->Reset();
+        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
+        if (script == nullptr)
+            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
+        behaviour->SetScript(script->GetInstanceID());
+        object.AddComponentEntryQuiet(*behaviour);
+        behaviour->AfterLoad(0);
+        return static_cast<T*>(behaviour->GetInstance());
+    }
+    TMPro::TextMeshProUGUI* Text(const char* name, GameObject& parent) { return Add<TMPro::TextMeshProUGUI>(Obj(name, &parent)); }
+    cTemporaryTextHolder* Holder(const char* name, GameObject& parent)
+    {
+        auto* holder = New<cTemporaryTextHolder>();
+        holder->m_TextMeshPro = Text(name, parent);
+        return holder;
+    }
+
+    // A cell of class T with every text, the icon, an owned counter and a buy holder.
+    template <class T = cStoreItem>
+    T* FullCell(const char* itemId, const char* name = "Cell")
+    {
+        GameObject& object = Obj(name);
+        T* cell = Add<T>(object);
+        cell->m_NameText = Holder("Name", object);
+        cell->m_DescriptionText = Holder("Description", object);
+        cell->m_PriceText = Holder("Price", object);
+        cell->m_LockedPriceText = Holder("Locked price", object);
+        cell->m_CurrencyIcon = Add<OrvexEngine::UI::Image>(Obj("Icon", &object));
+        cell->m_AmountOwned = Text("Owned", object);
+        cell->m_BuyButtonHolder = Wrap(Obj("Buy", &object));
+        cell->m_KestroItemID = S(itemId);
+        return cell;
+    }
+
+    void Give(const char* itemId, int amount)
+    {
+        m_Store->GiveItemForFree(S(itemId), amount, S("test"));
+        Step();
+    }
+    int Balance(const char* itemId) { return m_Store->GetItemBalance(S(itemId)); }
+    static std::string Shown(cTemporaryTextHolder* holder) { return T(holder->get_text()); }
+    static std::string Shown(OrvexEngine::Ref<TMPro::TextMeshProUGUI> text) { return T(text->get_text()); }
+    static bool Active(OrvexEngine::Component* component) { return component->get_gameObject()->get_activeSelf(); }
+
+    Quillon::cQuilStoreManager* m_Store = nullptr;
+    cGameManager* m_Game = nullptr;
+    cAudioManager* m_Audio = nullptr;
+    OrvexEngine::Texture2D* m_GemIcon = nullptr;
+    void EmptyIdAndEquipCases();
+};
+
+// ---- cells
+
+TEST_F(StoreCellsAndCategoriesTest, OwnedStateDecidesThePriceTextAndTheCounterShowsTheBalance)
+{
+    struct Case
+    {
+        const char* id;
+        int give;
+        bool equip;
+        const char* price;
+        const char* owned;
+    };
+    const Case cases[] = {
+        {"wallpaper_spydrop", 1, false, "Purchased", "Items Owned: 1"},
+        {"equip_silenced_gun", 1, false, "10,000", "Items Owned: 1"},
+        {"equip_silenced_gun", 0, true, "Purchased", "Items Owned: 1"},
+        {"Standard_Drone", 12500, false, "500", "Items Owned: 12,500"},
+        {"item_262", 0, false, "25,000", "Items Owned: 0"},
+    };
+    // The cases run in order on one store: the gun is given, then equipped.
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.id) + (c.equip ? " equipped" : ""));
+        if (c.give > 0)
+            Give(c.id, c.give);
+        if (c.equip)
+        {
+            m_Store->EquipItem(S(c.id));
+            Step();
+        }
+        cStoreItem* cell = FullCell(c.id);
+        const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { cell->Refresh(); });
+        EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+        EXPECT_EQ(Shown(cell->m_PriceText), c.price);
+        EXPECT_EQ(Shown(cell->m_LockedPriceText), c.price);
+        EXPECT_EQ(Shown(cell->m_AmountOwned), c.owned);
+        // No owned image: price, icon and buy holder keep the scene's visibility.
+        EXPECT_TRUE(Active(cell->m_PriceText->m_TextMeshPro.Get()));
+        EXPECT_TRUE(cell->m_BuyButtonHolder->get_activeSelf());
+    }
+}
+
+TEST_F(StoreCellsAndCategoriesTest, CellShowsNameDescriptionAndTheGemIconAsAWholeTextureSprite)
+{
+    cStoreItem* cell = FullCell("Standard_Drone");
+    cell->m_CurrencyIcon->get_gameObject()->SetActive(false);
+    cell->Refresh();
+    EXPECT_EQ(Shown(cell->m_NameText), "Drone");
+    EXPECT_EQ(Shown(cell->m_DescriptionText), "This little guy protects you from crashing for [SECONDS] seconds");
+    EXPECT_EQ(cell->m_CurrencyTexture.Get(), m_GemIcon);
+    EXPECT_TRUE(Active(cell->m_CurrencyIcon.Get()));
+    OrvexEngine::Ref<OrvexEngine::Sprite> sprite = cell->m_CurrencyIcon->get_sprite();
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->get_rect().get_width(), 8.0f);
+    EXPECT_EQ(sprite->get_rect().get_height(), 4.0f);
+    EXPECT_EQ(sprite->get_texture(), m_GemIcon);
+}
+
+TEST_F(StoreCellsAndCategoriesTest, AnOwnedImageSwitchesPriceIconAndBuyHolderByOwnedState)
+{
+    cStoreItem* cell = FullCell("wallpaper_spydrop");
+    cell->m_AlreadyOwnedImage = Add<OrvexEngine::UI::Image>(Obj("Owned image"));
+    cell->Refresh();
+    // Not owned: buy holder, price and icon shown, the owned image hidden.
+    EXPECT_TRUE(cell->m_BuyButtonHolder->get_activeSelf());
+    EXPECT_TRUE(Active(cell->m_PriceText->m_TextMeshPro.Get()));
+    EXPECT_TRUE(Active(cell->m_CurrencyIcon.Get()));
+    EXPECT_FALSE(Active(cell->m_AlreadyOwnedImage.Get()));
+    Give("wallpaper_spydrop", 1);
+    cell->Refresh();
+    EXPECT_EQ(Shown(cell->m_PriceText), "Purchased");
+    EXPECT_TRUE(Active(cell->m_AlreadyOwnedImage.Get()));
+    EXPECT_FALSE(Active(cell->m_PriceText->m_TextMeshPro.Get()));
+    EXPECT_FALSE(cell->m_BuyButtonHolder->get_activeSelf());
+    // The pricing display hides the icon; the redraw's icon step that follows shows it again
+    // once it has a texture.
+    cell->SetupPricingDisplay(cell->m_KestroItemID, true);
+    EXPECT_FALSE(Active(cell->m_CurrencyIcon.Get()));
+    // The lifetime flag is only ever set: a lost unit still shows it owned.
+    m_Store->GiveItemForFree(S("wallpaper_spydrop"), -1, S("test"));
+    Step();
+    cell->Refresh();
+    EXPECT_EQ(Shown(cell->m_PriceText), "Purchased");
+}
+
+TEST_F(StoreCellsAndCategoriesTest, SuccessPlaysThePurchaseSoundBeforeTheRedraw)
+{
+    Give("currency_gems", 20000);
+    auto* cell = FullCell<SoundCheckedCell>("equip_silenced_gun");
+    cell->PurchaseItem();
+    Step(10);
+    ASSERT_EQ(Balance("equip_silenced_gun"), 1);
+    EXPECT_EQ(Balance("currency_gems"), 10000);
+    ASSERT_FALSE(Heard().empty());
+    EXPECT_EQ(Heard().front(), "start equip_silenced_gun");
+    EXPECT_EQ(Heard().back(), "setup equip_silenced_gun after " + std::to_string(UI_PURCHASE));
+    EXPECT_EQ(m_Audio->m_LastSound, UI_PURCHASE);
+    EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates);
+    EXPECT_EQ(m_Audio->m_LastSoundDelay, 0.0f);
+}
+
+TEST_F(StoreCellsAndCategoriesTest, UnaffordableGoodRaisesTheManagersEventThenRedrawsThenPlaysTheButtonSound)
+{
+    Give("currency_gems", 100);
+    std::vector<std::string> cantAfford;
+    static std::vector<std::string>* s_CantAfford = nullptr;
+    s_CantAfford = &cantAfford;
+    Quillon::cQuilStoreManager::OnCantAffordVirtualItem.Add(
+        m_Store, [](Managed::ObjectHeader*, Managed::StringObject* item, Managed::StringObject* currency, int32_t price, int32_t shortfall) {
+            s_CantAfford->push_back(T(item) + " " + T(currency) + " " + std::to_string(price) + " " + std::to_string(shortfall));
+        });
+    auto* cell = FullCell<SoundCheckedCell>("item_262");
+    cell->PurchaseItem();
+    Step();
+    EXPECT_EQ(cantAfford, (Strings{"item_262 currency_gems 25000 24900"}));
+    EXPECT_EQ(Heard(), (Strings{"start item_262", "setup item_262 after -1"}));
+    EXPECT_EQ(m_Audio->m_LastSound, UI_BUTTON_PRESS);
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, 1);
+    EXPECT_EQ(Balance("item_262"), 0);
+    EXPECT_EQ(Balance("currency_gems"), 100);
+    s_CantAfford = nullptr;
+}
+
+TEST_F(StoreCellsAndCategoriesTest, EmptyIdCellDoesNothingAndEquipRulesUseTheCellsBehaviour)
+{
+    // A managed raise fails the test with its class and message.
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { EmptyIdAndEquipCases(); });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+void StoreCellsAndCategoriesTest::EmptyIdAndEquipCases()
+{
+    Give("currency_gems", 50000);
+    auto* empty = FullCell<SoundCheckedCell>("");
+    empty->Refresh();
+    empty->PurchaseItem();
+    empty->Equip();
+    empty->Unequip();
+    empty->Unequip(S("item_262"));
+    Step();
+    EXPECT_TRUE(Heard().empty());
+    EXPECT_FALSE(empty->IsItemEquipped());
+    EXPECT_FALSE(empty->IsItemEquipped(S("")));
+    EXPECT_EQ(Balance("currency_gems"), 50000);
+    EXPECT_EQ(m_Audio->m_SoundsPlayed, 0);
+
+    // Equipping with REDUCE_ON_EQUIP takes one unit; a plain equip keeps the balance.
+    Give("equip_silenced_gun", 1);
+    cStoreItem* cell = FullCell("equip_silenced_gun");
+    cell->m_EquipableItemBehaviour = eEquipableItemBehaviour::REDUCE_ON_UNEQUIP;
+    cell->Equip();
+    Step();
+    EXPECT_TRUE(cell->m_AlreadyEquipped);
+    EXPECT_TRUE(cell->IsItemEquipped());
+    EXPECT_EQ(Balance("equip_silenced_gun"), 1);
+    cell->m_EquipableItemBehaviour = eEquipableItemBehaviour::NOT_SET;
+    cell->Unequip();
+    Step();
+    EXPECT_FALSE(cell->m_AlreadyEquipped);
+    EXPECT_FALSE(m_Store->IsEquipped(S("equip_silenced_gun")));
+
+    Give("Character_Rezur", 1);
+    ASSERT_EQ(Balance("Character_Rezur"), 1);
+    cStoreItem* character = FullCell("Character_Rezur");
+    character->m_EquipableItemBehaviour = eEquipableItemBehaviour::REDUCE_ON_EQUIP;
+    character->Equip(S("Character_Rezur"));
+    Step();
+    EXPECT_EQ(Balance("Character_Rezur"), 0);
+}
+
+TEST_F(StoreCellsAndCategoriesTest, MissingItemShowsTheErrorAsTextsAndStopsTheRedraw)
+{
+    cStoreItem* cell = FullCell("no_such_item");
+    cell->m_PriceText->set_text(S("kept"));
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { cell->Refresh(); });
+    EXPECT_EQ(raised.m_Class, "VirtualItemNotFoundException");
+    EXPECT_EQ(Shown(cell->m_NameText), raised.m_Message);
+    EXPECT_EQ(Shown(cell->m_DescriptionText), raised.m_Message);
+    EXPECT_NE(raised.m_Message, "");
+    EXPECT_EQ(Shown(cell->m_PriceText), "kept");
+    EXPECT_EQ(T(cell->GetItemName()), raised.m_Message);
+
+    // A currency is no purchasable item: the redraw stops at the cast, while the daily kinds'
+    // path gives it its own icon.
+    cStoreItem* gems = FullCell("currency_gems");
+    gems->m_PriceText->set_text(S("kept"));
+    EXPECT_EQ(CatchRaised([&] { gems->Refresh(); }).m_Class, "InvalidCastException");
+    EXPECT_EQ(Shown(gems->m_NameText), "Diamonds");
+    EXPECT_EQ(Shown(gems->m_PriceText), "kept");
+    EXPECT_EQ(gems->m_CurrencyTexture.Get(), nullptr);
+    gems->SetupCurrencyIcon(S("currency_gems"));
+    EXPECT_EQ(gems->m_CurrencyTexture.Get(), m_GemIcon);
+
+    EXPECT_EQ(T(cell->GetItemCost(S("item_262"))), "25,000");
+    EXPECT_EQ(T(cell->GetItemCost(S("currency_gems"))), "");
+    EXPECT_EQ(CatchRaised([&] { cell->GetItemCost(S("no_such_item")); }).m_Class, "VirtualItemNotFoundException");
+    EXPECT_FALSE(cell->IsUpgradableItem());
+    EXPECT_TRUE(cell->IsItemFullyUpgraded());
+}
+
+TEST_F(StoreCellsAndCategoriesTest, CatalogueSyncRedrawsLiveCellsAndADestroyedCellIsNoLongerCalled)
+{
+    const int listeners = Managed::DelegateInvocationCount(KestroKit::Highway::ZazarovIvuvov::OnMetaDataSyncFinished);
+    FullCell<SoundCheckedCell>("item_262", "Synced cell");
+    auto* other = FullCell<SoundCheckedCell>("equip_silenced_gun", "Destroyed cell");
+    Step();
+    EXPECT_EQ(Managed::DelegateInvocationCount(KestroKit::Highway::ZazarovIvuvov::OnMetaDataSyncFinished), listeners + 2);
+    Heard().clear();
+    auto* changed = static_cast<Managed::List<Managed::StringObject*>*>(
+        Managed::ListNew(Managed::ClassOf<Managed::List<Managed::StringObject*>>(), 0));
+    KestroKit::Highway::ZazarovIvuvov::RaiseMetaDataSyncFinished(changed);
+    EXPECT_EQ(Heard(), (Strings{"setup item_262 after -1", "setup equip_silenced_gun after -1"}));
+
+    // The game scene goes: its cells stop listening (the event outlives the scene).
+    Heard().clear();
+    DestroyGameObjectHierarchy(*NativeOf(other)->GetGameObjectPtr());
+    EXPECT_TRUE(CatchRaised([&] { KestroKit::Highway::ZazarovIvuvov::RaiseMetaDataSyncFinished(changed); }).m_Class.empty());
+    EXPECT_EQ(Heard(), (Strings{"setup item_262 after -1"}));
+    EXPECT_EQ(Managed::DelegateInvocationCount(KestroKit::Highway::ZazarovIvuvov::OnMetaDataSyncFinished), listeners + 1);
+}
+
+TEST_F(StoreCellsAndCategoriesTest, EnablingRedrawsOnlyOnceTheStoreIsReady)
+{
+    auto* cell = FullCell<SoundCheckedCell>("item_262");
+    GameObject* object = NativeOf(cell)->GetGameObjectPtr();
+    object->Deactivate();
+    m_Store->m_KestroInitialised = false;
+    Heard().clear();
+    object->Activate();
+    EXPECT_TRUE(Heard().empty());
+    object->Deactivate();
+    m_Store->m_KestroInitialised = true;
+    object->Activate();
+    EXPECT_EQ(Heard(), (Strings{"setup item_262 after -1"}));
+}
+
+// ---- gadget models
+
+class StoreGadgetModelTest : public StoreCellsAndCategoriesTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreCellsAndCategoriesTest::SetUp();
+        m_Boosts = New<cBoostsManager>();
+        m_Game->m_BoostsManager = m_Boosts;
+        // The run's gadget: off until a cell shows it, with one effect and a child two levels down.
+        m_GadgetObject = &Obj("Jetpack gadget", nullptr, false);
+        GameObject& effect = Obj("Effect", m_GadgetObject);
+        Obj("Flame", &Obj("Nozzle", &effect));
+        m_Gadget = Add<cBoost>(*m_GadgetObject);
+        m_Gadget->m_StoreItemName = S("Upgrade_Jetpack");
+        auto* effects = static_cast<Managed::Array<OrvexEngine::GameObject*>*>(
+            Managed::ArrayNew(Managed::ClassOf<OrvexEngine::GameObject>(), 1));
+        (*effects)[0] = Wrap(effect);
+        m_Gadget->m_EffectsList = effects;
+        Managed::DictionarySet(m_Boosts->m_BoostStoreNames, S("Upgrade_Jetpack"), m_Gadget);
+    }
+
+    cUpgrade3DObject* Holder(const char* name, int layer)
+    {
+        GameObject& object = Obj(name);
+        object.SetLayer(layer);
+        return Add<cUpgrade3DObject>(object);
+    }
+
+    cBoostsManager* m_Boosts = nullptr;
+    GameObject* m_GadgetObject = nullptr;
+    cBoost* m_Gadget = nullptr;
+};
+
+TEST_F(StoreGadgetModelTest, CellBorrowsTheRunsGadgetAndSwitchesItOffWithoutDestroyingIt)
+{
+    cUpgrade3DObject* holder = Holder("Cell model", 0);
+    holder->Setup3DObject(S("Upgrade_Jetpack"), false);
+    EXPECT_TRUE(m_GadgetObject->IsActive());
+    EXPECT_TRUE(m_Gadget->m_bBoostActive);
+    EXPECT_EQ(holder->m_3DObject.Get(), m_Gadget->get_transform().Get());
+    EXPECT_EQ(m_Gadget->get_transform()->get_localScale(), (OrvexEngine::Vector3{1.5f, 1.5f, 1.5f}));
+    // The effects stay off: the gadget is shown, not run.
+    EXPECT_FALSE((*m_Gadget->m_EffectsList)[0]->get_activeSelf());
+
+    // A second set-up without force keeps the first model, whatever it names.
+    cBoost* other = Add<cBoost>(Obj("Magnet gadget", nullptr, false));
+    Managed::DictionarySet(m_Boosts->m_BoostStoreNames, S("Upgrade_Magnet"), other);
+    holder->Setup3DObject(S("Upgrade_Magnet"), false);
+    EXPECT_EQ(holder->m_Boost.Get(), m_Gadget);
+
+    NativeOf(holder)->GetGameObjectPtr()->Deactivate();
+    EXPECT_FALSE(m_GadgetObject->IsActive());
+    EXPECT_FALSE(m_Gadget->m_bBoostActive);
+    EXPECT_NE(FindObjectInMemory(m_GadgetObject->GetInstanceID()), nullptr);
+    EXPECT_EQ(holder->m_3DGameObject.Get(), nullptr);
+}
+
+TEST_F(StoreGadgetModelTest, UnlockScreenCopyTakesThePopupsLayerAndGoesWithThePopup)
+{
+    cUpgrade3DObject* holder = Holder("Popup model", 5);
+    holder->Setup3DObjectForUnlockScreen(S("Upgrade_Jetpack"), true);
+    ASSERT_NE(holder->m_3DGameObject.Get(), nullptr);
+    EXPECT_NE(holder->m_Boost.Get(), m_Gadget);
+    OrvexEngine::Ref<OrvexEngine::Transform> copy = holder->m_3DObject;
+    EXPECT_EQ(copy->get_parent().Get(), holder->get_transform().Get());
+    // The copy and three levels of descendants on the popup's layer; the original untouched.
+    std::vector<int> layers;
+    for (OrvexEngine::Ref<OrvexEngine::Transform> at = copy; at; at = at->get_childCount() > 0 ? at->GetChild(0) : nullptr)
+        layers.push_back(at->get_gameObject()->get_layer());
+    EXPECT_EQ(layers, (std::vector<int>{5, 5, 5, 5}));
+    EXPECT_EQ(m_GadgetObject->GetLayer(), 0);
+    EXPECT_FALSE(m_GadgetObject->IsActive());
+    const int copyId = holder->m_3DGameObject->GetInstanceID();
+
+    NativeOf(holder)->GetGameObjectPtr()->Deactivate();
+    Step();
+    EXPECT_TRUE(OrvexEngine::Ref<OrvexEngine::GameObject>(holder->m_3DGameObject) == nullptr);
+    EXPECT_EQ(FindObjectInMemory(copyId), nullptr);
+    EXPECT_NE(FindObjectInMemory(m_GadgetObject->GetInstanceID()), nullptr);
+}
+
+TEST_F(StoreGadgetModelTest, NoGameManagerOrNoGadgetShowsNothing)
+{
+    cUpgrade3DObject* holder = Holder("Cell model", 0);
+    cGameManager::s_Instance = nullptr;
+    holder->Setup3DObject(S("Upgrade_Jetpack"), false);
+    holder->Setup3DObjectForUnlockScreen(S("Upgrade_Jetpack"), true);
+    EXPECT_EQ(holder->m_3DObject.Get(), nullptr);
+    EXPECT_FALSE(m_GadgetObject->IsActive());
+    cGameManager::s_Instance = m_Game;
+    holder->Setup3DObject(S("Upgrade_Cloak"), false);
+    EXPECT_EQ(holder->m_3DObject.Get(), nullptr);
+    NativeOf(holder)->GetGameObjectPtr()->Deactivate();
+}
+
+TEST_F(StoreGadgetModelTest, ModelOverACellOffDepthZeroStaysPutAfterTheFirstFrame)
+{
+    cUpgrade3DObject* holder = Holder("Cell model", 0);
+    holder->get_transform()->set_position(OrvexEngine::Vector3{3.0f, 2.0f, 5.0f});
+    Step();
+    holder->Setup3DObject(S("Upgrade_Jetpack"), false);
+    m_Gadget->get_transform()->set_position(OrvexEngine::Vector3{1.0f, 1.0f, 9.0f});
+    holder->LateUpdate();
+    const OrvexEngine::Vector3 placed = m_Gadget->get_transform()->get_position();
+    EXPECT_EQ(placed, (OrvexEngine::Vector3{4.0f, 3.0f, 5.0f}));
+    for (int frame = 0; frame < 3; ++frame)
+        holder->LateUpdate();
+    EXPECT_EQ(m_Gadget->get_transform()->get_position(), placed);
+    NativeOf(holder)->GetGameObjectPtr()->Deactivate();
+}
+
+// ---- categories
+
+class StoreCategoryLayoutTest : public StoreCellsAndCategoriesTest
+{
+protected:
+    // A category on its own object with a cell template (not under the category).
+    cStoreCategory* Category(const char* name, eStoreType type, bool withTemplate = true, bool templateIsCell = true)
+    {
+        GameObject& object = Obj(name);
+        m_CategoryObject = &object;
+        auto* category = Add<cStoreCategory>(object);
+        category->m_StoreType = type;
+        // After the enable's first layout (made as the default vertical list).
+        static_cast<OrvexEngine::RectTransform*>(Wrap(object)->get_transform().Get())->set_sizeDelta(OrvexEngine::Vector2(60.0f, 70.0f));
+        category->m_StoreCategory = S("Weapons");
+        if (withTemplate)
+        {
+            GameObject& cell = Obj("Cell template");
+            if (templateIsCell)
+                Add<cStoreItem>(cell);
+            Wrap(cell)->get_transform()->set_localPosition(OrvexEngine::Vector3{7.0f, 8.0f, 0.0f});
+            category->m_StoreItemTemplate = Wrap(cell);
+        }
+        return category;
+    }
+    void MakeCells(cStoreCategory* category, int count)
+    {
+        const char* ids[] = {"equip_silenced_gun", "item_262", "Standard_Drone"};
+        for (int i = 0; i < count; ++i)
+            category->MakeStoreItem(KestroKit::Internal::CastTo<KestroKit::VirtualGood>(KestroKit::StoreInfo::GetItemByItemId(ids[i % 3])));
+    }
+    static OrvexEngine::Vector3 Placed(cStoreCategory* category, int i)
+    {
+        return category->m_AddItemsToObjectTransform->GetChild(i)->get_localPosition();
+    }
+    static int Logged(const std::string& text)
+    {
+        int count = 0;
+        for (const StoreKitScriptTests::LoggedLine& line : StoreKitScriptTests::Lines())
+            count += line.m_Text.find(text) != std::string::npos;
+        return count;
+    }
+    static std::string AllLogged()
+    {
+        std::string all;
+        for (const StoreKitScriptTests::LoggedLine& line : StoreKitScriptTests::Lines())
+            all += line.m_Text + "|";
+        return all;
+    }
+
+    GameObject* m_CategoryObject = nullptr;
+    void SnapCases();
+};
+
+TEST_F(StoreCategoryLayoutTest, ScrollBoxesSizeTheirContentAndPlaceTheirCells)
+{
+    struct Case
+    {
+        eStoreType type;
+        float size;
+        float first, step;
+    };
+    const Case cases[] = {
+        {eStoreType::SCROLL_BOX_VERTICAL, 340.0f, -30.0f, -100.0f},
+        {eStoreType::SCROLL_BOX_HORIZONTAL, 320.0f, 0.0f, 100.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        cStoreCategory* category = Category("Weapons page", c.type);
+        category->m_FirstItemPos = 20.0f;
+        Step();
+        MakeCells(category, 3);
+        const bool vertical = c.type == eStoreType::SCROLL_BOX_VERTICAL;
+        const OrvexEngine::Vector2 size = category->m_RectTransform->get_sizeDelta();
+        EXPECT_EQ(vertical ? size.y : size.x, c.size);
+        EXPECT_EQ(vertical ? size.x : size.y, vertical ? 60.0f : 70.0f) << "the other side unchanged";
+        ASSERT_EQ(category->StoreItemCount(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const float at = c.first + c.step * static_cast<float>(i);
+            EXPECT_EQ(Placed(category, i), vertical ? (OrvexEngine::Vector3{0.0f, at, 0.0f}) : (OrvexEngine::Vector3{at, 0.0f, 0.0f}));
+            cStoreItem* cell = *static_cast<cStoreItem**>(Managed::ListElementAddress(category->m_StoreItems, i));
+            EXPECT_EQ(cell->m_StoreItemIndex, i);
+            EXPECT_EQ(cell->m_StoreCategory.Get(), category);
+            EXPECT_EQ(cell->get_transform()->get_localScale(), (OrvexEngine::Vector3{1.0f, 1.0f, 1.0f}));
+        }
+        EXPECT_EQ(category->m_NumItems, 3);
+    }
+}
+
+TEST_F(StoreCategoryLayoutTest, TileTypesMakeAndCountCellsButNeverLayThemOut)
+{
+    for (eStoreType type : {eStoreType::TILE_VERTICAL, eStoreType::TILE_HORIZONTAL})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        cStoreCategory* category = Category("Tiles", type);
+        Add<OrvexEngine::UI::ScrollRect>(Obj("Scroll view", m_CategoryObject));
+        Step();
+        EXPECT_EQ(category->m_ScrollRect.Get(), nullptr);
+        MakeCells(category, 3);
+        EXPECT_EQ(category->StoreItemCount(), 3);
+        EXPECT_EQ(category->m_RectTransform->get_sizeDelta(), (OrvexEngine::Vector2{60.0f, 70.0f}));
+        // The scroll view is a child too: cells follow it.
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(Placed(category, i), (OrvexEngine::Vector3{7.0f, 8.0f, 0.0f}));
+    }
+}
+
+TEST_F(StoreCategoryLayoutTest, PagingWidthIsTakenFromTheScrollViewAtTheFirstLayoutOnly)
+{
+    cStoreCategory* category = Category("Pages", eStoreType::SCROLL_BOX_HORIZONTAL);
+    GameObject& view = Obj("Scroll view", m_CategoryObject);
+    Add<OrvexEngine::UI::ScrollRect>(view);
+    auto* viewRect = static_cast<OrvexEngine::RectTransform*>(Wrap(view)->get_transform().Get());
+    viewRect->set_sizeDelta(OrvexEngine::Vector2(250.0f, 80.0f));
+    category->m_GetItemWidthFromScrollRect = true;
+    Step();
+    ASSERT_NE(category->m_ScrollRect.Get(), nullptr);
+    category->PositionStoreItems();
+    EXPECT_EQ(category->m_ItemWidth, 250.0f);
+    EXPECT_FALSE(category->m_GetItemWidthFromScrollRect);
+    viewRect->set_sizeDelta(OrvexEngine::Vector2(400.0f, 80.0f));
+    MakeCells(category, 2);
+    EXPECT_EQ(category->m_ItemWidth, 250.0f);
+    EXPECT_EQ(category->m_RectTransform->get_sizeDelta().x, 500.0f);
+}
+
+TEST_F(StoreCategoryLayoutTest, StartRegistersAndTheStoreManagerFillsTheCategory)
+{
+    cStoreCategory* category = Category("Weapons page", eStoreType::SCROLL_BOX_VERTICAL);
+    category->m_ItemHeight = 100.0f;
+    category->m_FirstItemPos = 20.0f;
+    Step(3);
+    EXPECT_EQ(Quillon::cQuilStoreManager::GetStoreCategoryObject(S("Weapons")), category);
+    ASSERT_EQ(category->StoreItemCount(), 2);
+    cStoreItem* first = *static_cast<cStoreItem**>(Managed::ListElementAddress(category->m_StoreItems, 0));
+    cStoreItem* second = *static_cast<cStoreItem**>(Managed::ListElementAddress(category->m_StoreItems, 1));
+    EXPECT_EQ(T(first->m_KestroItemID), "equip_silenced_gun");
+    EXPECT_EQ(T(second->m_KestroItemID), "item_262");
+    EXPECT_EQ(category->m_RectTransform->get_sizeDelta().y, 240.0f);
+    EXPECT_EQ(Placed(category, 1), (OrvexEngine::Vector3{0.0f, -130.0f, 0.0f}));
+    EXPECT_TRUE(category->m_Initialised);
+
+    // Out of range: false.
+    for (int index : {-1, 2})
+    {
+        EXPECT_FALSE(category->IsStoreItemFullyUpgraded(index)) << index;
+        EXPECT_FALSE(category->IsStoreItemBalanceGreaterThanZero(index)) << index;
+    }
+    EXPECT_TRUE(category->IsStoreItemFullyUpgraded(0));
+    EXPECT_FALSE(category->IsStoreItemBalanceGreaterThanZero(1));
+    Give("item_262", 1);
+    EXPECT_TRUE(category->IsStoreItemBalanceGreaterThanZero(1));
+
+    category->m_CategoryTitle = Text("Title", *m_CategoryObject);
+    category->SetCategoryTitle(S("Weapons"));
+    EXPECT_EQ(Shown(category->m_CategoryTitle), "<i>Weapons</i>");
+}
+
+TEST_F(StoreCategoryLayoutTest, MissingTemplateOrNameIsLoggedAndNotRegistered)
+{
+    for (bool withTemplate : {false, true})
+    {
+        SCOPED_TRACE(withTemplate);
+        StoreKitScriptTests::Lines().clear();
+        cStoreCategory* category = Category(withTemplate ? "Nameless" : "Templateless", eStoreType::SCROLL_BOX_VERTICAL, withTemplate);
+        if (withTemplate)
+            category->m_StoreCategory = S("");
+        Add<OrvexEngine::UI::ScrollRect>(Obj("Scroll view", m_CategoryObject));
+        Step();
+        const std::string name = withTemplate ? "Nameless" : "Templateless";
+        EXPECT_EQ(Logged("Store Category or Item Template for " + name + " has not been set."), 1) << AllLogged();
+        EXPECT_TRUE(category->m_Initialised);
+        EXPECT_NE(category->m_RectTransform.Get(), nullptr);
+        EXPECT_NE(category->m_ScrollRect.Get(), nullptr);
+    }
+    EXPECT_EQ(Quillon::cQuilStoreManager::GetStoreCategoryObject(S("Weapons")), nullptr);
+}
+
+TEST_F(StoreCategoryLayoutTest, ATemplateWithoutACellCountsNothingAndAParentWithoutARectIsLogged)
+{
+    cStoreCategory* category = Category("Broken", eStoreType::SCROLL_BOX_VERTICAL, true, false);
+    Step();
+    EXPECT_EQ(CatchRaised([&] { MakeCells(category, 1); }).m_Class, "NullReferenceException");
+    EXPECT_EQ(category->StoreItemCount(), 0);
+    EXPECT_EQ(category->m_NumItems, 0);
+    EXPECT_EQ(category->m_AddItemsToObjectTransform->get_childCount(), 1) << "the copy is already parented";
+
+    // A cell parent with a plain transform: logged at every layout.
+    GameObject* plain = CreateGameObject("Plain parent", 1, 0, "Transform", nullptr);
+    m_Objects.push_back(plain->GetInstanceID());
+    category->m_AddItemsToObject = Wrap(*plain);
+    category->m_RectTransform = nullptr;
+    StoreKitScriptTests::Lines().clear();
+    category->PositionStoreItems();
+    category->PositionStoreItems();
+    EXPECT_EQ(Logged("Can not find Rect Transform on Plain parent"), 2) << AllLogged();
+}
+
+TEST_F(StoreCategoryLayoutTest, SnappingToAScreenMovesTheSnapAndRedrawsThatCellOnly)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] { SnapCases(); });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+void StoreCategoryLayoutTest::SnapCases()
+{
+    cStoreCategory* category = Category("Snapping", eStoreType::SCROLL_BOX_HORIZONTAL);
+    GameObject& view = Obj("Scroll view", m_CategoryObject);
+    Add<OrvexEngine::UI::ScrollRect>(view);
+    cScrollBoxSnap* snap = Add<cScrollBoxSnap>(view);
+    snap->m_ScrollType = SCROLL_HORIZONTAL;
+    snap->m_ScreensContainer = Wrap(*m_CategoryObject)->get_transform();
+    GameObject& checked = Obj("Checked template");
+    Add<SoundCheckedCell>(checked);
+    category->m_StoreItemTemplate = Wrap(checked);
+    Step();
+    ASSERT_EQ(category->m_ScrollBoxSnap.Get(), snap);
+    MakeCells(category, 3);
+    Heard().clear();
+    category->ScrollBoxSnapToScreen(1);
+    EXPECT_EQ(snap->m_MoveToScreen, 1);
+    // The snap's swipe sound came first.
+    const std::string after = " after " + std::to_string(m_Audio->m_LastSound);
+    EXPECT_EQ(Heard(), (Strings{"setup item_262" + after}));
+    Heard().clear();
+    category->ScrollBoxSnapToScreen(3);
+    category->ScrollBoxSnapToScreen(-1);
+    EXPECT_TRUE(Heard().empty());
+    category->RefreshAllItems();
+    EXPECT_EQ(Heard(), (Strings{"setup equip_silenced_gun" + after, "setup item_262" + after, "setup Standard_Drone" + after}));
+}
+} // namespace
