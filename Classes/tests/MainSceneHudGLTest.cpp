@@ -25,6 +25,9 @@ std::string TheSampleHudRegistersAndFollowsTheRun()
     cEasyMenu* menu = cEasyMenu::GetInstance();
     if (menu == nullptr)
         return "no in-run menu\n";
+    // The menu and its HUD live in the boot scene and outlive the level: a body before this one may
+    // have left its run's buttons on. The game's reset hides them, as a restart does.
+    menu->ResetGame();
     const eButton buttons[] = {eButton::INGAME_PAUSE, eButton::INGAME_SLOMO, eButton::INGAME_PLUS_5_MULTIPLIER,
                                eButton::INGAME_AIRDROP, eButton::INGAME_BUY_DRONE, eButton::INGAME_USE_DRONE};
     for (eButton button : buttons)

@@ -223,8 +223,18 @@ void DestroyObjectImmediateFromScript(Object* object)
 
 void UnloadAssetFromScript(Object* object)
 {
-    if (object != nullptr)
-        DestroyObjectWithInstanceID(object->GetInstanceID());
+    if (object == nullptr)
+        return;
+    // An asset read from a file leaves memory only: the file keeps it under its mapping, so its next
+    // use (a resource load by path among them) reads it again under the same ID. Ending the mapping
+    // would lose the asset for good.
+    if (object->IsPersistent() && !object->IsDerivedFromClassID(kGameObjectClassID) &&
+        !object->IsDerivedFromClassID(kComponentClassID))
+    {
+        DestroySingleObject(object);
+        return;
+    }
+    DestroyObjectWithInstanceID(object->GetInstanceID());
 }
 
 void SetScriptableObjectQuery(ScriptableObjectQuery query)

@@ -383,11 +383,21 @@ void Transform::SendChangedToChildren()
 // ---------------------------------------------------------------------------------------------
 // World values
 
+// An ancestor with no rotation and unit scale only offsets: its rotation matrix is exactly the
+// identity, so skipping the product gives the same point.
+static inline bool TransformOnlyOffsets(const Transform& a)
+{
+    const Quaternionf& q = a.GetLocalRotation();
+    const Vector3f& s = a.GetLocalScale();
+    return q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f && s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
+}
+
 Vector3f TransformWorldPosition(const Transform& transform)
 {
     Vector3f p = transform.GetLocalPosition();
     for (const Transform* a = transform.GetParent(); a != nullptr; a = a->GetParent())
-        p = RotateVectorByQuat(a->GetLocalRotation(), Scale(a->GetLocalScale(), p)) + a->GetLocalPosition();
+        p = (TransformOnlyOffsets(*a) ? p : RotateVectorByQuat(a->GetLocalRotation(), Scale(a->GetLocalScale(), p))) +
+            a->GetLocalPosition();
     return p;
 }
 

@@ -327,3 +327,22 @@ TEST_F(UnusedAssetsTest, AnUnloadedStoredAssetKeepsItsFileIdentity)
     EXPECT_EQ(std::count(recorder.m_Forgotten.begin(), recorder.m_Forgotten.end(), againID), 1);
     SetPersistentManager(previous);
 }
+
+// A script's unload of a stored asset frees its memory and keeps its file identity, so its next use
+// (a resource load by path) reads it again; an asset made at run time has no file and simply goes.
+TEST_F(UnusedAssetsTest, AScriptsUnloadOfAStoredAssetKeepsItsFileIdentity)
+{
+    UnusedAssetsMappingRecorder recorder;
+    PersistentManagerInterface* previous = GetPersistentManagerPtr();
+    SetPersistentManager(&recorder);
+    for (const bool stored : {true, false})
+    {
+        HolderAsset& asset = MakeAsset(stored);
+        const int32_t id = asset.GetInstanceID();
+        recorder.m_Forgotten.clear();
+        UnloadAssetFromScript(&asset);
+        EXPECT_FALSE(Alive(id)) << stored;
+        EXPECT_EQ(std::count(recorder.m_Forgotten.begin(), recorder.m_Forgotten.end(), id), stored ? 0 : 1) << stored;
+    }
+    SetPersistentManager(previous);
+}
