@@ -2879,7 +2879,8 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
 }
 
 // The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
-// declined) it shows the results page through the UI manager (the run's test plays it).
+// declined) it shows the results page through the UI manager (the run's tests play it; the
+// results' home button ends the run).
 TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResults)
 {
     auto* timer = Read<cCountdownTimer>(*m_MainData, 50004);
