@@ -319,6 +319,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the game-over page's continue countdown (object, rect,
                                        // canvas renderer, text, timer) (50000 to 50004)
                                        1, 224, 222, 114, 114,
+                                       // the hub's best score (object, rect, canvas renderer,
+                                       // text, display) and its label (object, rect, canvas
+                                       // renderer, text) (51000 to 51008)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        // the results page's score, distance and gems counters
                                        // (object, rect, canvas renderer, text, counter; the
                                        // label's object, rect, canvas renderer and text), its home
