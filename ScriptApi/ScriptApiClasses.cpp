@@ -7,6 +7,9 @@
 #include "Runtime/IMGUI/RectOffsetScriptCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
+#include "ScriptApi/CrashLog/Coroutines.h"
+#include "ScriptApi/CrashLog/CrashHandler.h"
+#include "ScriptApi/CrashLog/Json.h"
 #include "ScriptApi/CrashReporting.h"
 #include "ScriptApi/Gradient.h"
 #include "ScriptApi/Application.h"
@@ -65,6 +68,9 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Time>();
     ClassOf<OrvexEngine::Random>();
     ClassOf<OrvexEngine::CrashLog::CrashReporting>();
+    ClassOf<OrvexEngine::CrashLog::Json>();
+    ClassOf<OrvexEngine::CrashLog::CrashHandler>();
+    ClassOf<OrvexEngine::CrashLog::Util::CoroutineHost>();
     ClassOf<OrvexEngine::SystemInfo>();
     ClassOf<OrvexEngine::DeviceType>();
     ClassOf<OrvexEngine::RenderTextureFormat>();

@@ -15,8 +15,11 @@
 
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
+#include "Game/UI/UIManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Canvas.h"
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
@@ -104,6 +107,20 @@ inline bool LoadLevelAndStart(const char* name, std::string& problems)
         problems += std::string("the level \"") + name + "\" did not load within 60 frames; the loaded one is \"" +
                     GetLoadedLevelName() + "\"\n";
     return false;
+}
+
+// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
+// left them mid-run, on the game-over or results page. They go back as the player's way back from
+// the results leaves them: the menu's buttons reset, the hub shown.
+inline void ReturnTheKeptMenuToTheHub()
+{
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (menu == nullptr || ui == nullptr || cGameManager::GetInstance() == nullptr)
+        return;
+    menu->ResetGame();
+    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
+        menu->ButtonRestartPressed();
 }
 
 // One finger of the touch table, measured in the main view's points (origin top left).
@@ -337,7 +354,11 @@ protected:
             std::string problems = bootProblems;
             LoggedErrors().clear();
             if (booted && LoadLevelAndStart("MainScene", problems))
+            {
+                if (index > 0)
+                    ReturnTheKeptMenuToTheHub();
                 problems += bodies[index]();
+            }
             problems += LoggedErrorsText();
             if (!problems.empty())
                 problems += "the console of the shared run:\n" + InProcessBootConsole();

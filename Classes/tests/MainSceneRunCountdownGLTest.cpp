@@ -2,10 +2,11 @@
 // "MainScene", the game manager starts the intro run from the hub, and the scene's countdown shows
 // "ingame_321GO_Page" with its digits "3", "2", "1" and "GO" at 1.2, 1.6, 2.0 and 2.4 s and hides
 // the page at 3.2 s, each digit faded in to full colour, with nothing logged as an error. (Its run
-// leaves the in-run menu, which outlives the level, mid-run: it plays after the HUD's check.)
+// leaves the in-run menu, which outlives the level, reset as a new game leaves it.)
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -27,6 +28,16 @@ std::string TheCountdownShowsItsDigitsOnTime()
     const RunObjects run = FindRunObjects(problems);
     if (!problems.empty())
         return problems;
+    // The in-run menu outlives the level: its HUD buttons go back as a reset of the game leaves
+    // them, for the bodies after this one (whatever order they run in).
+    struct CountdownMenuReset
+    {
+        ~CountdownMenuReset()
+        {
+            if (cEasyMenu* menu = cEasyMenu::GetInstance())
+                menu->ResetGame();
+        }
+    } menuReset;
     cStartCounter* counter = run.game->m_StartCounter.Get();
     cUIManager* ui = cUIManager::GetInstance();
     if (counter == nullptr || ui == nullptr || counter->m_pImage == nullptr || counter->m_pImage->m_Length != 4)

@@ -28,6 +28,8 @@ void CoreEvents::Initialize()
     // Passed on untested: the store's start refuses a placeholder secret.
     const std::string secret = CoreSettings::KestroSecret();
     kestroCore_Init(secret.c_str(), CoreSettings::DebugMessages() ? 1 : 0);
+    // A database file the store cannot read stays as it is; the game plays on a fresh one.
+    keyValStorage_SetAsideUnreadableDatabase();
 }
 
 void CoreEvents::RegisterManagedClass()

@@ -157,13 +157,21 @@ TEST_F(SmallSceneScriptsTest, TheCrashButtonsExceptionIsLoggedAndTheFrameGoesOn)
     EXPECT_EQ(CrashReporting::s_BuildVersion, "");
     EXPECT_EQ(CrashReporting::s_LoggerName, "");
 
+    // The first Init of the process hooks the application's log, which takes the engine's one log
+    // slot from the fixture's capture: capture again for the button's message.
+    RecordingScripts::LogCapture capture;
+
     // The button's call goes through the engine's invocation, which catches and logs.
     UiEventTest::UiWorld::Wrap(object)->SendMessage(Str("CrashForMe"));
     bool logged = false;
+    std::string heard;
     for (const RecordingScripts::LogCapture::Entry& e : RecordingScripts::LogCapture::Entries())
+    {
+        heard += std::to_string(e.type) + ": " + e.message + "\n";
         if (e.type == kLogTypeException && e.message.find("Button press exception") != std::string::npos)
             logged = true;
-    EXPECT_TRUE(logged);
+    }
+    EXPECT_TRUE(logged) << heard;
     TimedFrame(0.02);
     EXPECT_FALSE(after.IsActive()) << "the next frame ran its scripts";
 }

@@ -1601,8 +1601,9 @@ protected:
         // score, distance and gems counters with their texts and labels, its home button's image,
         // button and label, its score and gems scripts (14); the managers' "ads" set and the advert
         // framework's front and manager (3); the managers' analytics front and manager (2); the
-        // store's "goodies" page (13).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 326u);
+        // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
+        // display and its label (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 330u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2880,7 +2881,8 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
 }
 
 // The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
-// declined) it shows the results page through the UI manager (the run's test plays it).
+// declined) it shows the results page through the UI manager (the run's tests play it; the
+// results' home button ends the run).
 TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResults)
 {
     auto* timer = Read<cCountdownTimer>(*m_MainData, 50004);
@@ -2900,7 +2902,7 @@ TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResult
 }
 
 // On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
-// three lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
+// left and middle lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
 // lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
 // runner's trigger is a kinematic capsule with the collision handler.
 TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTriggerAreThere)
@@ -2944,9 +2946,16 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
         EXPECT_FALSE(box->GetIsTrigger()) << o.name;
         EXPECT_EQ(object->GetTransform().GetLocalPosition().z, o.z) << o.name;
     }
-    // The crate and the gate cross all three lanes (x -2, 0, 2).
-    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(530))->GetTransform().GetLocalScale().x, 6.0f);
-    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(550))->GetTransform().GetLocalScale().x, 6.0f);
+    // The crate, the water and the gate cross the left and middle lanes (x -2 and 0, the box from
+    // -3 to 1) and leave the right one (x 2) free, so that a run on the laid track gets past them;
+    // the gate's right post stands between the middle and right lanes.
+    for (SInt64 pathID : {530, 540, 550})
+    {
+        const Transform& box = static_cast<GameObject*>(m_Level->At(pathID))->GetTransform();
+        EXPECT_EQ(box.GetLocalPosition().x - box.GetLocalScale().x * 0.5f, -3.0f) << pathID;
+        EXPECT_EQ(box.GetLocalPosition().x + box.GetLocalScale().x * 0.5f, 1.0f) << pathID;
+    }
+    EXPECT_EQ(static_cast<GameObject*>(m_Level->At(570))->GetTransform().GetLocalPosition().x, 1.2f);
 
     auto* runner = Read<cRunner>(*m_Shared, 8102);
     ASSERT_NE(runner, nullptr);

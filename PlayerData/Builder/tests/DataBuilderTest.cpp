@@ -319,6 +319,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the game-over page's continue countdown (object, rect,
                                        // canvas renderer, text, timer) (50000 to 50004)
                                        1, 224, 222, 114, 114,
+                                       // the hub's best score (object, rect, canvas renderer,
+                                       // text, display) and its label (object, rect, canvas
+                                       // renderer, text) (51000 to 51008)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        // the results page's score, distance and gems counters
                                        // (object, rect, canvas renderer, text, counter; the
                                        // label's object, rect, canvas renderer and text), its home
@@ -333,6 +337,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        114, 114, 114,
                                        // the managers' analytics front and manager (55000, 55001)
                                        114, 114,
+                                       // the object that starts the crash reporting: object,
+                                       // transform, starter (56000 to 56002)
+                                       1, 4, 114,
                                        // the store's "goodies" page (object, rect, canvas renderer,
                                        // image, page, animation), its title (object, rect, canvas
                                        // renderer, text) and its "Weapons" category (object, rect,

@@ -10,6 +10,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/SystemLog.h"
+#include "Platform/Foundation/UserFolders.h"
 
 #include <json/value.h>
 
@@ -249,6 +250,27 @@ void keyValStorage_SetValue(const char* key, const char* value)
 {
     RunBridgeEntry("keyValStorage_SetValue", "", key != nullptr && value != nullptr,
                    [&] { KeyValueStorage::setValueForKey(value, key); });
+}
+
+int32_t keyValStorage_SetAsideUnreadableDatabase(void)
+{
+    int32_t setAside = 0;
+    RunBridgeEntry("keyValStorage_SetAsideUnreadableDatabase", "", true, [&] {
+        KeyValDatabase& database = KeyValueStorage::kvDatabase();
+        if (database.isReadable())
+            return;
+        const std::string caches = Foundation::GetUserFolderPath(Foundation::UserFolder::kCaches);
+        if (caches.empty())
+            return;
+        const std::string unreadable = database.databasePath();
+        const std::string fresh = caches + "/store.kv.session.db";
+        database.useFreshFileAt(fresh);
+        KestroUtils::LogErrorWithMessage("KESTRO KeyValDatabase", "The database " + unreadable +
+                                                                      " cannot be read; it is left as it is and this "
+                                                                      "session's store is kept in " + fresh);
+        setAside = 1;
+    });
+    return setAside;
 }
 
 void keyValStorage_DeleteKeyValue(const char* key)

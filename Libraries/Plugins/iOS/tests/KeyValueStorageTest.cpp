@@ -4,12 +4,14 @@
 #include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
+#include "Libraries/Plugins/iOS/KestroiOSStore/KestroBridge.h"
 #include "Libraries/Plugins/iOS/tests/KestroTestFixture.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/FileManager.h"
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace
@@ -325,4 +327,56 @@ TEST_F(KeyValueStorageTest, TheKeptConnectionSeesOtherWritersAndReopensAfterARai
     EXPECT_EQ(KeyValueStorage::kvDatabase().getValForKey("plain.key").m_Value, std::optional<std::string>("from outside"));
     EXPECT_TRUE(KeyValueStorage::kvDatabase().setValForKey("3", "plain.key"));
     EXPECT_EQ(RowCount(), 1);
+}
+
+// Before the store starts, a file it cannot read whole is set aside (left as it is on disk, the
+// refusal logged) and the session's store goes to a fresh file of the caches folder; a readable
+// file or an absent one stays in use.
+TEST_F(KeyValueStorageTest, AnUnreadableFileIsSetAsideForAFreshSessionFileAndKeptAsItIs)
+{
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(KeyValueStorage::setValueForNonEncryptedKey(std::string(60, char('a' + i % 26)), "good.item" + std::to_string(i) + ".balance"));
+    KeyValueStorage::resetForTesting();
+    const std::string good = ReadFile(StorePath());
+    ASSERT_GT(good.size(), 5u * 4096u);
+    std::string damagedPage = good;
+    for (size_t i = 4096; i < damagedPage.size(); ++i)
+        damagedPage[i] = char(0xA5 ^ (i * 31));
+    struct Case
+    {
+        const char* m_Name;
+        std::string m_Bytes; // empty: no file
+        bool m_SetAside;
+    };
+    const Case cases[] = {
+        {"not a database", "this is not a key-value database", true},
+        {"cut short", good.substr(0, good.size() / 2), true},
+        {"a damaged page", damagedPage, true},
+        {"readable", good, false},
+        {"absent", "", false},
+    };
+    const std::string fresh = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        std::filesystem::remove(StorePath());
+        if (!c.m_Bytes.empty())
+            WriteFile(StorePath(), c.m_Bytes);
+        // a session file of an earlier start is no store of this one
+        WriteFile(fresh, "left by an earlier session");
+        Restart();
+        Foundation::ClearRecordedSystemLog();
+        EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), c.m_SetAside ? 1 : 0);
+        const std::string line = "[*** ERROR ***] KESTRO KeyValDatabase: The database " + StorePath() +
+                                 " cannot be read; it is left as it is and this session's store is kept in " + fresh;
+        EXPECT_EQ(Log(), c.m_SetAside ? std::vector<std::string>{line} : std::vector<std::string>{});
+        EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), c.m_SetAside ? fresh : StorePath());
+        if (!c.m_SetAside)
+            continue;
+        // the session's store works from empty; the refused file keeps its bytes
+        EXPECT_FALSE(KeyValueStorage::getValueForNonEncryptedKey("good.item7.balance").m_Value.has_value());
+        EXPECT_TRUE(KeyValueStorage::setValueForKey("5", "currency.gems.balance"));
+        EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "5");
+        EXPECT_TRUE(ReadFile(StorePath()) == c.m_Bytes);
+    }
 }

@@ -170,6 +170,46 @@ void KeyValDatabase::createDBWithPath(const std::string& path)
         KestroUtils::LogDebugWithMessage(kDatabaseTag, "Failed to create key-value table");
 }
 
+bool KeyValDatabase::isReadable()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Path.empty() || !Foundation::FileExistsAtPath(m_Path))
+        return true;
+    // a connection of its own, read-only: the check neither makes nor changes anything
+    sqlite3* db = nullptr;
+    bool readable = sqlite3_open_v2(m_Path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* statement = nullptr;
+    if (readable)
+    {
+        const int prepared = sqlite3_prepare_v2(db, "SELECT key, val FROM kv_store", -1, &statement, nullptr);
+        // a file without the table is an empty store (the next operation makes it)
+        if (prepared != SQLITE_OK)
+            readable = sqlite3_errcode(db) == SQLITE_ERROR && std::string(sqlite3_errmsg(db)).rfind("no such table", 0) == 0;
+        else
+        {
+            int step;
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+            {
+            }
+            readable = step == SQLITE_DONE;
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return readable;
+}
+
+void KeyValDatabase::useFreshFileAt(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    sqlite3_close(m_Db);
+    m_Db = nullptr;
+    if (Foundation::FileExistsAtPath(path))
+        Foundation::RemoveItemAtPath(path);
+    m_Path = path;
+    createDBWithPath(m_Path);
+}
+
 std::string KeyValDatabase::databasePath()
 {
     // empty without an application folder: every operation then reports a failed open, and

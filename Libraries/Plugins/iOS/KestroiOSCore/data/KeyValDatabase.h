@@ -56,6 +56,13 @@ public:
     // Matching rows whose val is not null; 0 on failure.
     int32_t getCountForQuery(const std::string& query, bool* failed = nullptr);
 
+    // Whether every row of the file in use can be read: false for a file that is not a database,
+    // is cut short or has a damaged page; true for an absent file or one without the table.
+    bool isReadable();
+    // For the rest of the object's life, a fresh file at path (one there before is removed, the
+    // table made) instead of the file in use, which stays as it is on disk.
+    void useFreshFileAt(const std::string& path);
+
     // The documents folder, nil when the platform gives none.
     static std::optional<std::string> applicationDocumentsDirectory();
     // The file in use; empty when there is no application folder.

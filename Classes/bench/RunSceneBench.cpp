@@ -1,0 +1,404 @@
+// The run scene's player loop without rasterisation: 600 frames of the committed recorded run
+// (Classes/tests/data/RecordedRun.touches: the tap on the hub's Play button, the countdown, the
+// swipes) on the built sample, set up as the recorded-run test plays it ("MainScene" loaded for a
+// returning player on the fixed seed, the hub ready), against the same number of frames of an
+// empty scene (the build's "Level1" with a camera only). Mesa's no-op driver (GALLIUM_NOOP) takes
+// every draw, so the engine's own work is measured, not the rasteriser's.
+//
+// The engine starts once per process: each scene boots in a child of the benchmark, which measures
+// the CPU time of the 600 frames (its main thread's, and the whole process's: run the benchmark on
+// one core, `taskset -c N`) and the memory manager's and the collector's counters from the end of
+// the first second on, and hands the figures back through a pipe. The manual time is the main
+// thread's CPU time per frame.
+//
+// ORVEX_RUN_BENCH_TOUCHES names another touches file (one "frame phase x y" line per touch, the
+// frame counted from the hub, phase "began", "moved", "stationary" or "ended", x and y in screen
+// pixels from the bottom left, "#" comments). ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames
+// with the rasteriser.
+
+// The boot's support header also names the player program, which this benchmark never runs.
+#ifndef ORVEX_PLAYER
+#define ORVEX_PLAYER ""
+#endif
+#include "Classes/tests/InProcessBootTestSupport.h"
+
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/GameInit.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Services/AnalyticsManager.h"
+#include "Game/UI/UIManager.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
+#include "Platform/UIKit/Touch.h"
+#include "Platform/UIKit/View.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/IosPlayerGlue/TouchInput.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+
+#include <benchmark/benchmark.h>
+#include <gc/gc.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kRunSceneBenchFrames = 600;
+constexpr int kRunSceneBenchWarmFrames = 60; // the first second, not counted for allocations
+constexpr int kRunSceneBenchHubFrameLimit = 1800;
+
+struct RunSceneFigures
+{
+    double threadSecondsPerFrame = 0.0;
+    double processSecondsPerFrame = 0.0;
+    double liveAllocationsPerFrame = 0.0; // the memory manager's live blocks, growth per frame
+    double liveBytesPerFrame = 0.0;
+    double collectorBytesPerFrame = 0.0; // the collector's bytes allocated per frame
+    int runningFrames = 0;               // frames the runner ran (alive, in the run)
+    int consoleLines = 0;                // lines logged after the first second
+    char problem[256] = {};
+};
+
+double RunSceneCpuSeconds(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// The memory manager's live blocks and bytes over every allocator it routes to.
+void RunSceneLiveCounters(double& blocks, double& bytes)
+{
+    std::set<BaseAllocator*> seen;
+    blocks = bytes = 0.0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+    {
+        BaseAllocator* allocator = AllocatorForLabel(MemLabelIdentifier(label));
+        if (allocator == nullptr || !seen.insert(allocator).second)
+            continue;
+        blocks += double(allocator->GetAllocationCount());
+        bytes += double(allocator->GetAllocatedBytes());
+    }
+}
+
+struct RunSceneTouch
+{
+    int frame;
+    UIKit::TouchPhase phase;
+    float x, y;
+};
+
+// The touches file's lines; the default tap on the small phone's Play button without a file.
+std::vector<RunSceneTouch> RunSceneTouches()
+{
+    const char* given = std::getenv("ORVEX_RUN_BENCH_TOUCHES");
+    const std::string path = given != nullptr ? std::string(given)
+                                              : (std::filesystem::path(ORVEX_SAMPLE_SOURCES).parent_path().parent_path() /
+                                                 "Classes" / "tests" / "data" / "RecordedRun.touches").string();
+    std::vector<RunSceneTouch> touches;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        RunSceneTouch touch{};
+        std::string phase;
+        if (!(fields >> touch.frame >> phase >> touch.x >> touch.y))
+            continue;
+        touch.phase = phase == "began"        ? UIKit::TouchPhase::kBegan
+                      : phase == "moved"      ? UIKit::TouchPhase::kMoved
+                      : phase == "stationary" ? UIKit::TouchPhase::kStationary
+                                              : UIKit::TouchPhase::kEnded;
+        touches.push_back(touch);
+    }
+    return touches;
+}
+
+// One finger through the touch table, in screen pixels from the bottom left.
+void RunSceneSend(UIKit::Touch& finger, const RunSceneTouch& touch)
+{
+    UIKit::View* view = GetTouchMainView();
+    if (view == nullptr)
+        return;
+    const float scale = view->ContentScaleFactor();
+    const UIKit::Point at{touch.x / scale, view->Bounds().size.height - touch.y / scale};
+    finger.m_View = view;
+    finger.m_PreviousLocation = touch.phase == UIKit::TouchPhase::kBegan ? at : finger.m_Location;
+    finger.m_Location = at;
+    finger.m_Phase = touch.phase;
+    finger.m_Timestamp = InProcessBootClock();
+    UIKit::TouchSet touches;
+    touches.Add(&finger);
+    TouchSlotUpdate(touches, touches);
+}
+
+// The console's lines counted and dropped: the boot support's capture would grow a text in
+// memory with every line, which is no allocation of the engine's.
+long& RunSceneConsoleLines()
+{
+    static long s_Lines = 0;
+    return s_Lines;
+}
+
+int RunSceneDropConsole(int, const char*, va_list)
+{
+    ++RunSceneConsoleLines();
+    return 0;
+}
+
+// Boots the sample on the fixed clock and sets the run up as the recorded-run test does: the boot
+// scene's overlay idle, a returning player, the frames aligned on the physics' six-frame pattern,
+// the fixed seed, "MainScene" loaded by name, an analytics manager (the sample has no object of
+// one yet), and the hub ready to play. False when it did not get there.
+bool RunSceneBootToTheHub(const std::string& bundle)
+{
+    StartInProcessBoot(bundle);
+    SetPrintConsoleHook(&RunSceneDropConsole);
+    for (int i = 0; i < 3; ++i)
+        StepInProcessBootFrame();
+    if (cLoadingScreen* overlay = OrvexEngine::Object::FindObjectOfType<cLoadingScreen>().Get())
+    {
+        overlay->m_State = eFullsceenState::IDLE;
+        overlay->m_CanvasGroup->set_alpha(0.0f);
+        overlay->EnableComponents(false);
+    }
+    auto player = [] {
+        return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+    };
+    for (int woken = 0; woken < 60 && player() == nullptr; ++woken)
+        StepInProcessBootFrame();
+    if (player() == nullptr)
+        return false;
+    player()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    while (GetDrivenFrameCount() % 6 != 0)
+        StepInProcessBootFrame();
+    SeedGlobalRandom(1);
+    LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
+    if (operation == nullptr)
+        return false;
+    bool loaded = false;
+    for (int frame = 0; frame < 60 && !loaded; ++frame)
+    {
+        StepInProcessBootFrame();
+        loaded = operation->IsDone() && GetLoadedLevelName() == "MainScene";
+    }
+    operation->Release();
+    if (!loaded)
+        return false;
+    StepInProcessBootFrame(); // the level's Start
+    cGameManager* game = cGameManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (game == nullptr || ui == nullptr || game->GetCharacterController() == nullptr || !game->m_SectionsManager)
+        return false;
+    if (cAnalyticsManager::GetInstance() == nullptr)
+        cAnalyticsManager::s_Instance = game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+    cSectionsManager* sections = game->m_SectionsManager.Get();
+    const auto ready = [&] {
+        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
+               game->GetCharacterController()->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
+               sections->m_MainSection;
+    };
+    for (int waited = 0; waited < 600 && !ready(); ++waited)
+        StepInProcessBootFrame();
+    return ready();
+}
+
+// Steps the measured frames, the touches sent before the frames they name.
+RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
+{
+    RunSceneFigures figures;
+    UIKit::Touch finger;
+    size_t next = 0;
+    double blocks0 = 0.0, bytes0 = 0.0, blocks1 = 0.0, bytes1 = 0.0;
+    long lines0 = 0;
+    size_t collector0 = 0;
+    const double thread0 = RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process0 = RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (int frame = 0; frame < kRunSceneBenchFrames; ++frame)
+    {
+        for (; next < touches.size() && touches[next].frame <= frame; ++next)
+            RunSceneSend(finger, touches[next]);
+        if (frame == kRunSceneBenchWarmFrames)
+        {
+            RunSceneLiveCounters(blocks0, bytes0);
+            collector0 = GC_get_total_bytes();
+            lines0 = RunSceneConsoleLines();
+        }
+        StepInProcessBootFrame();
+        if (cGameManager* game = cGameManager::GetInstance(); game != nullptr && game->IsRunnerAliveAndRunnerMode())
+            ++figures.runningFrames;
+    }
+    figures.threadSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) / kRunSceneBenchFrames;
+    figures.processSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / kRunSceneBenchFrames;
+    RunSceneLiveCounters(blocks1, bytes1);
+    const double counted = kRunSceneBenchFrames - kRunSceneBenchWarmFrames;
+    figures.liveAllocationsPerFrame = (blocks1 - blocks0) / counted;
+    figures.liveBytesPerFrame = (bytes1 - bytes0) / counted;
+    figures.collectorBytesPerFrame = double(GC_get_total_bytes() - collector0) / counted;
+    figures.consoleLines = int(RunSceneConsoleLines() - lines0);
+    return figures;
+}
+
+[[noreturn]] void RunSceneChild(int out, const std::string& bundle, bool runScene)
+{
+    // The engine's start-up lines would land among the benchmark's table.
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    // ORVEX_RUN_BENCH_RASTERISE=1 keeps Mesa's rasteriser, for comparison.
+    if (const char* rasterise = std::getenv("ORVEX_RUN_BENCH_RASTERISE"); rasterise == nullptr || std::string(rasterise) != "1")
+        setenv("GALLIUM_NOOP", "true", 1);
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    RunSceneFigures figures;
+    if (runScene)
+    {
+        if (RunSceneBootToTheHub(bundle))
+            figures = RunSceneMeasure(RunSceneTouches());
+        else
+            std::snprintf(figures.problem, sizeof(figures.problem), "the sample did not reach the hub");
+    }
+    else
+    {
+        PlayerSetStartLevel("Level1");
+        StartInProcessBoot(bundle);
+        SetPrintConsoleHook(&RunSceneDropConsole);
+        GameObject* camera = CreateGameObjectWithComponents("Bench Camera", "Transform", "Camera", nullptr);
+        if (camera == nullptr)
+            std::snprintf(figures.problem, sizeof(figures.problem), "no camera could be made");
+        else
+        {
+            for (int i = 0; i < kRunSceneBenchWarmFrames; ++i)
+                StepInProcessBootFrame();
+            figures = RunSceneMeasure({});
+        }
+    }
+    const ssize_t written = write(out, &figures, sizeof(figures));
+    std::_Exit(written == ssize_t(sizeof(figures)) ? 0 : 1);
+}
+
+// The sample bundle, built once per benchmark process; empty when the builder failed.
+const std::string& RunSceneBundle()
+{
+    static const std::string s_Bundle = [] {
+        char pattern[] = "/tmp/orvex_run_scene_bench_XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return std::string();
+        const std::string bundle = std::string(pattern) + "/sample";
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
+        if (built.status != 0)
+        {
+            std::fprintf(stderr, "the data builder failed:\n%s", built.output.c_str());
+            return std::string();
+        }
+        return bundle;
+    }();
+    return s_Bundle;
+}
+
+bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& problem)
+{
+    const std::string& bundle = RunSceneBundle();
+    if (bundle.empty())
+    {
+        problem = "no sample bundle";
+        return false;
+    }
+    // each child its own user folders, fresh: a first boot of the player
+    const std::string copy = bundle + (runScene ? "-run" : "-empty");
+    std::filesystem::remove_all(copy + "-in-process-user");
+    std::error_code error;
+    if (!std::filesystem::exists(copy))
+        std::filesystem::create_directory_symlink(bundle, copy, error);
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+    {
+        problem = "no pipe";
+        return false;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(pipeEnds[0]);
+        RunSceneChild(pipeEnds[1], copy, runScene);
+    }
+    close(pipeEnds[1]);
+    size_t got = 0;
+    char* into = reinterpret_cast<char*>(&figures);
+    ssize_t n = 0;
+    while (got < sizeof(figures) && (n = read(pipeEnds[0], into + got, sizeof(figures) - got)) > 0)
+        got += size_t(n);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof(figures) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+        problem = "the child ended without its figures";
+        return false;
+    }
+    if (figures.problem[0] != '\0')
+    {
+        problem = figures.problem;
+        return false;
+    }
+    return true;
+}
+
+void RunSceneReport(benchmark::State& state, bool runScene)
+{
+    RunSceneFigures figures;
+    std::string problem;
+    bool ok = false;
+    for (auto _ : state)
+    {
+        ok = RunSceneInChild(runScene, figures, problem);
+        state.SetIterationTime(ok ? figures.threadSecondsPerFrame : 0.0);
+    }
+    if (!ok)
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    state.counters["ms_per_frame_main_thread"] = figures.threadSecondsPerFrame * 1e3;
+    state.counters["ms_per_frame_process"] = figures.processSecondsPerFrame * 1e3;
+    state.counters["live_blocks_per_frame"] = figures.liveAllocationsPerFrame;
+    state.counters["live_bytes_per_frame"] = figures.liveBytesPerFrame;
+    state.counters["collector_bytes_per_frame"] = figures.collectorBytesPerFrame;
+    state.counters["running_frames"] = figures.runningFrames;
+    state.counters["console_lines"] = figures.consoleLines;
+}
+
+void BM_RunScenePlayerLoopFrame(benchmark::State& state)
+{
+    RunSceneReport(state, true);
+}
+BENCHMARK(BM_RunScenePlayerLoopFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EmptySceneWithACameraFrame(benchmark::State& state)
+{
+    RunSceneReport(state, false);
+}
+BENCHMARK(BM_EmptySceneWithACameraFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,355 @@
+// The committed recording of a minute's run on the built sample (data/RecordedRun.touches): from
+// the hub a tap on play, the countdown, then the recorded swipes into the turns and around the
+// obstacles, through the jungle into the base. Its end state, one canonical text, is the same
+// played twice in one process, in a fresh process and with 1 and 4 job workers (by its SHA-1), and
+// its coarse figures are the committed ones (data/RecordedRun.figures). A recording that swipes
+// into the left lane and never jumps dies at the first obstacle there, the crate's hit; the game
+// over's countdown runs out (the continue declined) and the results show.
+//
+// ORVEX_RECORD_RUN=<file> in the environment plays the run by looking at the track instead and
+// writes the touches it sent as a new recording, with what it ended in beside it as <file>.ended
+// (look at the figures before committing it).
+
+#include "Classes/tests/RecordedRunTestSupport.h"
+
+#include "Game/World/WorldEnums.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+using RecordedRun::Outcome;
+
+// The recorded run: a minute from the tap on play. (The sections' obstacles carry no colliders
+// yet, so only the level's own crate, water and gate can end a run: the whole run's crash, the
+// game over and the results are the left-only recording's.)
+constexpr int kRecordedRunFrames = 60 * 60;
+constexpr int kRecordedRunFrameLimit = 60 * 100;
+
+// Where the bodies leave their state texts for the parent's checks.
+fs::path RecordedRunStates()
+{
+    const char* inherited = std::getenv("ORVEX_RECORDED_RUN_STATES");
+    return inherited != nullptr ? fs::path(inherited) : fs::path();
+}
+
+void RecordedRunKeep(const char* name, const std::string& text)
+{
+    if (!RecordedRunStates().empty())
+        std::ofstream(RecordedRunStates() / name, std::ios::binary) << text;
+}
+
+std::string RecordedRunRead(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The committed recording played from the hub: its outcome, the state text also kept under `name`
+// where the parent gave a folder (a shared run started by another suite's test has none).
+std::string RecordedRunPlayAndKeep(const char* name, Outcome& outcome)
+{
+    std::string problems;
+    if (!RecordedRun::ReplayFromTheHub("RecordedRun.touches", kRecordedRunFrames, outcome, problems))
+        return problems;
+    RecordedRunKeep(name, outcome.state);
+    RecordedRunKeep((std::string(name) + ".coarse").c_str(), outcome.coarse);
+    return problems;
+}
+
+std::string TheRecordedRunEndsInTheCommittedFigures()
+{
+    Outcome outcome;
+    std::string problems = RecordedRunPlayAndKeep("first", outcome);
+    if (!problems.empty())
+        return problems;
+    const std::string committed = RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures"));
+    if (outcome.coarse != committed)
+        problems += "the run's coarse figures:\n" + outcome.coarse + "the committed ones:\n" + committed + "its state:\n" +
+                    outcome.state;
+    return problems;
+}
+
+// Played twice over in one process: the second run's state text has the first's hash.
+std::string TheRecordedRunPlayedTwiceEndsInTheSameState()
+{
+    Outcome once;
+    Outcome twice;
+    std::string problems = RecordedRunPlayAndKeep("once", once);
+    if (problems.empty())
+        problems = RecordedRunPlayAndKeep("twice", twice);
+    if (problems.empty() && (once.state.empty() || RecordedRun::Sha1Hex(twice.state) != RecordedRun::Sha1Hex(once.state)))
+        problems += "the first run ended in:\n" + once.state + "the second in:\n" + twice.state;
+    return problems;
+}
+
+// The recording of a fresh process (its own child), kept under the worker count's name.
+std::string TheRecordedRunInAFreshProcess()
+{
+    const char* name = std::getenv("ORVEX_RECORDED_RUN_FRESH_NAME");
+    Outcome outcome;
+    return RecordedRunPlayAndKeep(name != nullptr ? name : "fresh", outcome);
+}
+
+// Swiped into the left lane after the countdown, never jumping: the crate across the left and
+// middle lanes at z 60 is the first obstacle there, a "Collision_Hit": the hit death, then the
+// results; a tap on their home button (data/ResultsTapHome.touches) ends the run into the saved
+// statistics and shows the hub.
+std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
+{
+    std::string problems;
+    Outcome outcome;
+    if (!RecordedRun::ReplayFromTheHub("RecordedRunLeftOnly.touches", kRecordedRunFrameLimit, outcome, problems))
+        return problems;
+    if (outcome.deathFrame < 0)
+        return problems + "the runner never died; the run ended in:\n" + outcome.state;
+    if (outcome.lastCamera != static_cast<int32_t>(CAMERA_DEATH_HIT))
+        problems += "the death's camera is " + std::to_string(outcome.lastCamera) + ", not the hit death's\n";
+    if (!(outcome.distance > 30.0f && outcome.distance < 70.0f))
+        problems += "the runner died at " + std::to_string(outcome.distance) + " m, not at the crate\n";
+    if (outcome.resultsFrame < 0)
+        problems += "the results never showed\n";
+    if (outcome.deaths != 1)
+        problems += "the run counted " + std::to_string(outcome.deaths) + " deaths\n";
+    // The results' home button ends the run: its statistics reach the saved ones, the hub shows.
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::s_Instance;
+    if (stats == nullptr || !problems.empty())
+        return problems + (stats == nullptr ? "no statistics component\n" : "");
+    const int distanceBefore = stats->GetIntStat(INTSTAT_DISTANCE_RUN, STATPERIOD_ALL_TIME);
+    const int deathsBefore = stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_ALL_TIME);
+    // The results count up before their buttons take a tap.
+    if (!BuiltRun::StepFrames(180, problems) ||
+        !TouchReplay::PlayFile(RecordedRun::DataPath("ResultsTapHome.touches"), 60, problems))
+        return problems;
+    if (RecordedRun::VisibleRunPage() != "HUB")
+        problems += "after the tap on the results' home button the page is " + RecordedRun::VisibleRunPage() + "\n";
+    const int distance = stats->GetIntStat(INTSTAT_DISTANCE_RUN, STATPERIOD_ALL_TIME) - distanceBefore;
+    const int deaths = stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_ALL_TIME) - deathsBefore;
+    if (distance != int(outcome.distance) || deaths != 1)
+        problems += "the saved statistics took " + std::to_string(distance) + " m and " + std::to_string(deaths) +
+                    " deaths from the run of " + std::to_string(outcome.distance) + " m\n";
+    return problems;
+}
+
+// The player the recording was made from: turns are swiped into once they are under way; an
+// obstacle ahead in the runner's lane sends it to a free lane beside (or over it, with a jump);
+// from 55 s on it stops dodging and runs into what comes.
+struct RecordedRunPilot
+{
+    int32_t swipedTurn = -1;
+
+    struct Ahead
+    {
+        float x; // across, from the runner, right positive
+        float z; // along the runner's heading
+        float halfWidth;
+    };
+
+    static void Look(const BuiltRun::RunObjects& run, const Vector3f& world, float halfWidth, std::vector<Ahead>& out)
+    {
+        const Vector3f at = BuiltRun::PositionOf(*run.player);
+        const float yaw = BuiltRun::EulerAnglesOf(*run.player).y * 3.14159265f / 180.0f;
+        const float dx = world.x - at.x, dz = world.z - at.z;
+        out.push_back({dx * std::cos(yaw) - dz * std::sin(yaw), dx * std::sin(yaw) + dz * std::cos(yaw), halfWidth});
+    }
+
+    static std::vector<Ahead> Obstacles(const BuiltRun::RunObjects& run, cSectionsManager& sections)
+    {
+        std::vector<Ahead> found;
+        for (int32_t i = 0; sections.m_SectionOnScene != nullptr && i < sections.m_SectionOnScene->m_Length; ++i)
+            if (cSection* section = (*sections.m_SectionOnScene)[i])
+                for (int32_t k = 0; k < section->m_ObjectsPooled->m_Size; ++k)
+                {
+                    OrvexEngine::GameObject* object =
+                        static_cast<OrvexEngine::GameObject**>(Managed::ListElementAddress(section->m_ObjectsPooled, k))[0];
+                    if (object == nullptr || !object->get_activeInHierarchy())
+                        continue;
+                    const std::string name = Managed::StringToUTF8(object->get_name());
+                    if (name.find("bstacle") == std::string::npos)
+                        continue;
+                    const OrvexEngine::Vector3 p = object->get_transform()->get_position();
+                    const float width = std::abs(object->get_transform()->get_lossyScale().x);
+                    Look(run, Vector3f(p.x, p.y, p.z), width > 2.0f ? width * 0.5f : 0.9f, found);
+                }
+        for (const char* name : {"Crate", "Water Strip", "Laser Gate"})
+            if (GameObject* fixture = FindBootGameObject(name); fixture != nullptr && fixture->IsActive())
+                Look(run, BuiltRun::PositionOf(*fixture), fixture->GetComponent<Transform>().GetLocalScale().x * 0.5f, found);
+        return found;
+    }
+
+    static bool Blocked(const std::vector<Ahead>& obstacles, float laneOffset, float from, float to)
+    {
+        for (const Ahead& o : obstacles)
+            if (o.z > from && o.z < to && std::abs(o.x - laneOffset) < o.halfWidth + 0.6f)
+                return true;
+        return false;
+    }
+
+    // The touches for this frame (queued on the recorder); none while a swipe is under way.
+    void Decide(const BuiltRun::RunObjects& run, TouchReplay::Recorder& recorder, int frame)
+    {
+        if (!recorder.Idle())
+            return;
+        constexpr float kCentreX = 75.0f, kCentreY = 133.0f, kSwipe = 300.0f;
+        if (frame == 0)
+        {
+            recorder.Touch(TouchRecording::Phase::kBegan, 105.0f, 183.0f);
+            recorder.Touch(TouchRecording::Phase::kStationary, 105.0f, 183.0f);
+            recorder.Touch(TouchRecording::Phase::kEnded, 105.0f, 183.0f);
+            return;
+        }
+        if (!run.game->IsRunnerAliveAndRunnerMode() || frame > kRecordedRunFrames - 4)
+            return;
+        cSectionsManager& sections = *run.game->m_SectionsManager;
+        cSection* main = sections.m_MainSection.Get();
+        if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() &&
+            swipedTurn != main->m_UniqueID)
+        {
+            swipedTurn = main->m_UniqueID;
+            recorder.Swipe(kCentreX, kCentreY, main->m_Type == TYPE_TURN_LEFT ? -kSwipe : kSwipe, 0.0f);
+            return;
+        }
+        if (run.controller->m_CurrentLane != run.controller->m_TargetLane)
+            return;
+        const std::vector<Ahead> obstacles = Obstacles(run, sections);
+        const int lane = int(run.controller->m_CurrentLane);
+        if (!Blocked(obstacles, 0.0f, 1.0f, 14.0f))
+            return;
+        for (int side : {1, -1})
+            if (lane + side >= 0 && lane + side <= 2 && !Blocked(obstacles, 2.0f * float(side), -1.5f, 20.0f))
+            {
+                recorder.Swipe(kCentreX, kCentreY, kSwipe * float(side), 0.0f);
+                return;
+            }
+        recorder.Swipe(kCentreX, kCentreY, 0.0f, kSwipe);
+    }
+};
+
+std::string RecordTheRun()
+{
+    const char* output = std::getenv("ORVEX_RECORD_RUN");
+    if (output == nullptr)
+        return {};
+    std::string problems;
+    Outcome outcome;
+    TouchReplay::Recorder recorder;
+    RecordedRunPilot pilot;
+    const BuiltRun::RunObjects* current = nullptr;
+    const bool played = RecordedRun::PlayFromTheHub(
+        [&](const std::function<bool(int)>& afterFrame, std::string& playProblems) {
+            for (int frame = 0; frame < kRecordedRunFrames; ++frame)
+            {
+                if (current != nullptr || frame == 0)
+                {
+                    static const BuiltRun::RunObjects s_None;
+                    pilot.Decide(current != nullptr ? *current : s_None, recorder, frame);
+                }
+                if (!recorder.Step(playProblems))
+                    return false;
+                if (!afterFrame(frame))
+                    break;
+            }
+            // The finger is never left down at the end.
+            while (!recorder.Idle())
+                if (!recorder.Step(playProblems))
+                    return false;
+            return true;
+        },
+        outcome, problems, [&](const BuiltRun::RunObjects& run, int) { current = &run; });
+    if (!played)
+        return problems;
+    std::ofstream(output, std::ios::binary) << TouchRecording::Write(
+        recorder.Touches(), "# A whole run from the hub on the small phone (150 x 266 pixels): the tap on play, then\n"
+                            "# the swipes. Frame, phase, x and y in screen pixels from the bottom left.\n");
+    // What it ended in, beside the recording, to look at before committing it.
+    std::ofstream(std::string(output) + ".ended", std::ios::binary)
+        << recorder.Touches().size() << " touches; the coarse figures:\n" << outcome.coarse << "the state:\n" << outcome.state;
+    return problems;
+}
+
+[[maybe_unused]] const bool kMainSceneRecordedRunBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneRecordedRunGLTest.TheRecordedRunEndsInTheCommittedFigures", &TheRecordedRunEndsInTheCommittedFigures},
+    {"MainSceneRecordedRunGLTest.TheRecordedRunPlayedTwiceInOneProcessEndsInTheSameState",
+     &TheRecordedRunPlayedTwiceEndsInTheSameState},
+    {"MainSceneRecordedRunGLTest.ALeftOnlyRecordingDiesAtTheFirstObstacle", &ALeftOnlyRecordingDiesAtTheFirstObstacle},
+    {"MainSceneRecordedRunGLTest.RecordTheRun", &RecordTheRun},
+});
+
+class MainSceneRecordedRunGLTest : public BuiltRun::BuiltRunTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        BuiltRunTest::SetUpTestSuite();
+        if (std::getenv("ORVEX_RECORDED_RUN_STATES") == nullptr && !s_Bundle.empty())
+        {
+            const fs::path states = s_Bundle.parent_path() / "recorded-run-states";
+            fs::create_directories(states);
+            setenv("ORVEX_RECORDED_RUN_STATES", states.c_str(), 1);
+        }
+    }
+
+    // The recording in a child of its own with that many job workers; its state text's hash.
+    static std::string FreshProcessHash(int workers)
+    {
+        const std::string name = "fresh-" + std::to_string(workers);
+        setenv("ORVEX_RECORDED_RUN_FRESH_NAME", name.c_str(), 1);
+        const fs::path results = s_Bundle.parent_path() / ("runs-" + name);
+        fs::create_directories(results);
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                CreateJobScheduler(workers);
+                BootAndRunTheBodies({&TheRecordedRunInAFreshProcess}, results);
+            },
+            testing::ExitedWithCode(0), "the built runs ended");
+        EXPECT_EQ(RecordedRunRead(results / "0"), "");
+        const std::string state = RecordedRunRead(RecordedRunStates() / name);
+        return state.empty() ? std::string() : RecordedRun::Sha1Hex(state);
+    }
+};
+
+TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunEndsInTheCommittedFigures)
+{
+    ExpectTheRunHeld(&TheRecordedRunEndsInTheCommittedFigures);
+}
+
+TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunPlayedTwiceInOneProcessEndsInTheSameState)
+{
+    ExpectTheRunHeld(&TheRecordedRunPlayedTwiceEndsInTheSameState);
+}
+
+// Each fresh process is a death test of its own (the shared run is not asked for here: a child
+// counts this test's death tests from its start). The shared run's state is not compared with
+// theirs: after other checks in its process the run's distance may differ by a few centimetres
+// (what those checks leave behind), while a run played twice over there holds.
+TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunInFreshProcessesWithOneAndFourJobWorkersEndsInTheSameState)
+{
+    const std::string one = FreshProcessHash(1);
+    const std::string four = FreshProcessHash(4);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(four, one) << "with one worker:\n" << RecordedRunRead(RecordedRunStates() / "fresh-1") << "with four workers:\n"
+                         << RecordedRunRead(RecordedRunStates() / "fresh-4");
+    EXPECT_EQ(RecordedRunRead(RecordedRunStates() / "fresh-1.coarse"), RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures")));
+}
+
+TEST_F(MainSceneRecordedRunGLTest, ALeftOnlyRecordingDiesAtTheFirstObstacle)
+{
+    ExpectTheRunHeld(&ALeftOnlyRecordingDiesAtTheFirstObstacle);
+}
+
+TEST_F(MainSceneRecordedRunGLTest, RecordTheRun)
+{
+    if (std::getenv("ORVEX_RECORD_RUN") == nullptr)
+        GTEST_SKIP() << "ORVEX_RECORD_RUN names no file to record into";
+    ExpectTheRunHeld(&RecordTheRun);
+}
+} // namespace

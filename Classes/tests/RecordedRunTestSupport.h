@@ -1,0 +1,271 @@
+#pragma once
+// A recorded run of the built sample, start to results, and the state it ends in: "MainScene"
+// loads for a returning player on the fixed seed, the hub shows, and the recording's touches (the
+// tap on play, then the swipes) go into the touch table at their frames. The run's end state is
+// one canonical text, compared between runs by its SHA-1.
+
+#include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/TouchReplayTestSupport.h"
+
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/EasyMenu.h"
+#include "Game/Services/AnalyticsManager.h"
+#include "Game/UI/UIManager.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace RecordedRun
+{
+// A file of the tests' data folder (found from the sample's sources: a header's own path may be
+// relative to the build folder).
+inline std::string DataPath(const char* name)
+{
+    return (std::filesystem::path(ORVEX_SAMPLE_SOURCES).parent_path().parent_path() / "Classes" / "tests" / "data" / name).string();
+}
+
+// SHA-1 over libcrypto, as the web streams' headers take it.
+inline std::string Sha1Hex(const std::string& text)
+{
+    std::string hex;
+    Sha1HexDigest(hex, text.data(), text.size());
+    return hex;
+}
+
+// The page of the run's own that is visible (the results before the game over before the run's
+// page before the hub), or "none".
+inline std::string VisibleRunPage()
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    if (ui == nullptr)
+        return "none";
+    for (const char* page : {"Results_Results", "GameOver", "InGame", "HUB"})
+        if (ui->IsPageVisible(Managed::StringNew(page)))
+            return page;
+    return "none";
+}
+
+// The statistics a run adds to the saved all-time ones, beside the run's own.
+constexpr eIntStats kRecordedRunSavedStats[] = {INTSTAT_DISTANCE_RUN, INTSTAT_HIGH_DISTANCE_RUN, INTSTAT_POINTS_SCORED,
+                                                INTSTAT_GEMS_COLLECTED, INTSTAT_DEATHS, INTSTAT_JUMP};
+
+// What a run found, as it plays: the environments its sections showed, the state text at the end.
+struct Outcome
+{
+    std::set<int> environments;
+    std::string page;
+    std::string state;
+    std::string coarse;
+    float distance = 0.0f;
+    int deaths = 0;
+    int gems = 0;
+    int sectionsPlaced = 0;
+    int32_t lastCamera = -1;
+    int deathFrame = -1;
+    int resultsFrame = -1;
+};
+
+// The player's tutorial setting before the run made it a returning one, put back after; the
+// in-run menu (which outlives the level) reset for the bodies after.
+struct ReturningPlayer
+{
+    cSaveDataPlayer* player = nullptr;
+    bool played = false;
+
+    bool Begin(std::string& problems)
+    {
+        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+        if (player == nullptr)
+        {
+            problems += "no player save data\n";
+            return false;
+        }
+        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
+        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+        return true;
+    }
+    ~ReturningPlayer()
+    {
+        if (player != nullptr)
+            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+            menu->ResetGame();
+    }
+};
+
+// The canonical end state: every figure on its own line, lengths to 0.01 m, the runner to 1e-3.
+inline std::string StateText(const BuiltRun::RunObjects& run, const int (&savedBefore)[std::size(kRecordedRunSavedStats)])
+{
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    cSection* main = sections != nullptr ? sections->m_MainSection.Get() : nullptr;
+    const auto stat = [&](eIntStats s) { return run.stats->GetIntStat(s, STATPERIOD_CURRENT_GAME); };
+    const Vector3f at = BuiltRun::PositionOf(*run.player);
+    const Vector3f heading = BuiltRun::EulerAnglesOf(*run.player);
+    char line[256];
+    std::string text;
+    std::snprintf(line, sizeof(line), "state %s%s%s\n", run.game->IsRunnerMode() ? "running" : "stopped",
+                  run.game->m_bRunnerDead ? " dead" : "", (" " + VisibleRunPage()).c_str());
+    text += line;
+    std::snprintf(line, sizeof(line), "distance %.2f\nscore %d\n", double(run.game->m_fDistancePerRun), stat(INTSTAT_POINTS_SCORED));
+    text += line;
+    std::snprintf(line, sizeof(line), "gems %d white %d red %d blue %d\n", stat(INTSTAT_GEMS_COLLECTED),
+                  stat(INTSTAT_GEMS_WHITE_COLLECTED), stat(INTSTAT_GEMS_RED_COLLECTED), stat(INTSTAT_GEMS_BLUE_COLLECTED));
+    text += line;
+    std::snprintf(line, sizeof(line), "gadgets jetpack %d magnet %d cloak %d slomo %d multiplier %d\n",
+                  stat(INTSTAT_BOOST_JETPACKS_USED), stat(INTSTAT_BOOST_MAGNET_USED), stat(INTSTAT_BOOST_CLOAK_USED),
+                  stat(INTSTAT_BOOST_SLOMO_USED), stat(INTSTAT_BOOST_MULTIPLIER_USED));
+    text += line;
+    std::snprintf(line, sizeof(line), "deaths %d\nlane %d\n", stat(INTSTAT_DEATHS), int(run.controller->m_CurrentLane));
+    text += line;
+    std::snprintf(line, sizeof(line), "runner %.3f %.3f %.3f heading %.3f %.3f %.3f\n", double(at.x), double(at.y),
+                  double(at.z), double(heading.x), double(heading.y), double(heading.z));
+    text += line;
+    std::snprintf(line, sizeof(line), "section %d number %d environment %d\nsections placed %d\n",
+                  main != nullptr ? main->m_UniqueID : -1, main != nullptr ? main->m_SectionNumberFromName : -1,
+                  main != nullptr ? int(main->m_EnvironmentType) : -1, sections != nullptr ? sections->m_SectionsPlaced : -1);
+    text += line;
+    text += "saved";
+    for (size_t i = 0; i < std::size(kRecordedRunSavedStats); ++i)
+        text += " " + std::to_string(run.stats->GetIntStat(kRecordedRunSavedStats[i], STATPERIOD_ALL_TIME) - savedBefore[i]);
+    text += "\n";
+    return text;
+}
+
+// Loads "MainScene" anew for a returning player on the fixed seed, waits for the hub to be ready to
+// play, and plays the touches (`play` steps the frames: a replay or a recorder) until the results
+// have shown for a frame; the outcome holds what the run found. False, with the reason, otherwise.
+using PlayFunction = std::function<bool(const std::function<bool(int)>& afterFrame, std::string& problems)>;
+
+inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::string& problems,
+                           const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {})
+{
+    using namespace BuiltRun;
+    // A body before may have left the menu, which outlives the level, mid-run or on the results:
+    // back to the hub as its quit button goes, before the level loads anew.
+    if (const std::string page = VisibleRunPage(); page != "HUB" && page != "none")
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+        {
+            if (cUIManager* ui = cUIManager::GetInstance())
+                ui->HideAllActiveGroups();
+            menu->ButtonQuitPressed();
+            if (!StepFrames(1, problems))
+                return false;
+        }
+    // The physics' fixed steps (0.02 s) meet the frames (1/60 s) in a pattern of six frames: a run
+    // starts on the same frame of it every time, or its contacts come a step apart.
+    while (GetDrivenFrameCount() % 6 != 0)
+        if (!StepFrames(1, problems))
+            return false;
+    ReturningPlayer returning;
+    if (!returning.Begin(problems))
+        return false;
+    SeedGlobalRandom(1);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return false;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty())
+        return false;
+    cUIManager* ui = cUIManager::GetInstance();
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (ui == nullptr || sections == nullptr)
+    {
+        problems += "no UI manager or sections manager\n";
+        return false;
+    }
+    // A crash early in a jungle run goes to the analytics manager, which the sample has no object
+    // of yet: the game manager's object carries one for this run (it goes with the level).
+    struct AddedAnalytics
+    {
+        bool added = false;
+        ~AddedAnalytics()
+        {
+            if (added)
+                cAnalyticsManager::s_Instance = nullptr;
+        }
+    } addedAnalytics;
+    if (cAnalyticsManager::GetInstance() == nullptr)
+    {
+        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+        addedAnalytics.added = true;
+    }
+    const auto ready = [&] {
+        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
+               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection;
+    };
+    for (int waited = 0; waited < 600 && !ready(); ++waited)
+        if (!StepFrames(1, problems))
+            return false;
+    if (!ready())
+    {
+        problems += "ten seconds after the level's start the hub is not ready to play\n";
+        return false;
+    }
+    int savedBefore[std::size(kRecordedRunSavedStats)];
+    for (size_t i = 0; i < std::size(kRecordedRunSavedStats); ++i)
+        savedBefore[i] = run.stats->GetIntStat(kRecordedRunSavedStats[i], STATPERIOD_ALL_TIME);
+    const bool played = play(
+        [&](int frame) {
+            if (cSection* main = sections->m_MainSection.Get(); main != nullptr && run.game->IsRunnerMode())
+                outcome.environments.insert(int(main->m_EnvironmentType));
+            if (outcome.deathFrame < 0 && run.game->m_bRunnerDead)
+            {
+                outcome.deathFrame = frame;
+                outcome.lastCamera = run.game->m_CameraManager ? run.game->m_CameraManager->m_LastCamera : -1;
+            }
+            // The state as the results come up, before the track is rebuilt behind them.
+            if (outcome.resultsFrame < 0 && ui->IsPageVisible(Managed::StringNew("Results_Results")))
+            {
+                outcome.resultsFrame = frame;
+                return false;
+            }
+            outcome.state = StateText(run, savedBefore);
+            outcome.page = VisibleRunPage();
+            outcome.distance = run.game->m_fDistancePerRun;
+            outcome.deaths = run.stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_CURRENT_GAME);
+            outcome.gems = run.stats->GetIntStat(INTSTAT_GEMS_COLLECTED, STATPERIOD_CURRENT_GAME);
+            outcome.sectionsPlaced = sections->m_SectionsPlaced;
+            if (eachFrame)
+                eachFrame(run, frame);
+            return true;
+        },
+        problems);
+    if (!played)
+        return false;
+    if (outcome.resultsFrame >= 0)
+        outcome.page = "Results_Results";
+    std::string environments;
+    for (int environment : outcome.environments)
+        environments += " " + std::to_string(environment);
+    outcome.coarse = "page " + outcome.page + "\nsections placed " + std::to_string(outcome.sectionsPlaced) +
+                     "\nenvironments" + environments + "\ngems " + std::to_string(outcome.gems) + "\ndeaths " +
+                     std::to_string(outcome.deaths) + "\n";
+    return true;
+}
+
+// Replays a committed recording from the hub; false with the reason.
+inline bool ReplayFromTheHub(const char* recording, int frames, Outcome& outcome, std::string& problems)
+{
+    std::vector<TouchRecording::RecordedTouch> touches;
+    std::string error;
+    if (!TouchRecording::Load(DataPath(recording), touches, error))
+    {
+        problems += error + "\n";
+        return false;
+    }
+    return PlayFromTheHub(
+        [&](const std::function<bool(int)>& afterFrame, std::string& playProblems) {
+            return TouchReplay::Play(touches, frames, playProblems, afterFrame);
+        },
+        outcome, problems);
+}
+} // namespace RecordedRun
