@@ -74,6 +74,16 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
 {
     using namespace BuiltRun;
     std::string problems;
+    // A body before may have left the menu, which outlives the level, off the hub: back to it, as
+    // its quit button goes, before the level loads anew.
+    if (cUIManager* kept = cUIManager::GetInstance(); kept != nullptr && !PlayFromHubPageVisible(*kept, "HUB"))
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+        {
+            kept->HideAllActiveGroups();
+            menu->ButtonQuitPressed();
+            if (!StepFrames(1, problems))
+                return problems;
+        }
     PlayFromHubReturningPlayer returning;
     if (!returning.Begin(problems))
         return problems;

@@ -153,7 +153,7 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
     using namespace BuiltRun;
     // A body before may have left the menu, which outlives the level, mid-run or on the results:
     // back to the hub as its quit button goes, before the level loads anew.
-    if (const std::string page = VisibleRunPage(); page != "HUB" && page != "none")
+    if (VisibleRunPage() != "HUB")
         if (cEasyMenu* menu = cEasyMenu::GetInstance())
         {
             if (cUIManager* ui = cUIManager::GetInstance())
