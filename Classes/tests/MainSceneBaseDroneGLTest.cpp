@@ -8,7 +8,7 @@
 // - The drone: a drone given to the player before the run is launched by a click on its in-run button;
 //   a crate set in the runner's way is taken by the drone, the runner runs on.
 // - The magnet: while a magnet runs, the runner's magnet sphere switches on the pull of the gems it
-//   meets.
+//   meets, every pulled gem reaches the runner and is collected, and none is pulled once taken.
 // Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
@@ -36,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -498,11 +499,22 @@ std::string TheMagnetSpherePullsGemsWhileAMagnetRuns()
     cBoost* magnet = boosts->IsBoostActive(BOOST_MAGNET);
     if (magnet == nullptr)
         return problems + "the magnet does not start\n";
-    std::set<cGems*> everPulled;
+    // Each pulled gem with its collect count when its pull was first seen on.
+    std::map<cGems*, int32_t> everPulled;
+    std::set<cGems*> pulledOnceTaken;
+    auto watchThePull = [&]()
+    {
+        for (cGems* gem : BaseDronePulledGems(*sections))
+        {
+            everPulled.emplace(gem, gem->m_CollectGemCalls);
+            if (gem->m_Renderer && !gem->m_Renderer->get_enabled())
+                pulledOnceTaken.insert(gem);
+        }
+    };
+    const int gemsBefore = BaseDroneStat(run, INTSTAT_GEMS_COLLECTED);
     while (boosts->IsBoostActive(BOOST_MAGNET) != nullptr && run.game->IsRunnerAlive() && frames < 4800)
     {
-        const std::set<cGems*> pulled = BaseDronePulledGems(*sections);
-        everPulled.insert(pulled.begin(), pulled.end());
+        watchThePull();
         const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
         if (stepped == 0)
             return problems;
@@ -513,6 +525,28 @@ std::string TheMagnetSpherePullsGemsWhileAMagnetRuns()
     if (everPulled.empty())
         return problems + "the magnet of " + std::to_string(magnet->m_fMaxTimer) + " s ran " + BaseDroneWhere(run, frames) +
                " and no gem's pull was switched on\n";
+    // A gem pulled at the magnet's end still flies in: a second for the last ones to arrive.
+    for (int after = 0; after < 60 && run.game->IsRunnerAlive(); ++after)
+    {
+        watchThePull();
+        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        if (stepped == 0)
+            return problems;
+        frames += stepped;
+    }
+    // Every pulled gem reaches the runner and is collected; none is pulled once taken.
+    int missed = 0;
+    for (const auto& [gem, calls] : everPulled)
+        if (gem->m_CollectGemCalls == calls)
+            ++missed;
+    if (missed != 0)
+        problems += std::to_string(missed) + " of the " + std::to_string(everPulled.size()) +
+                    " pulled gems were never collected " + BaseDroneWhere(run, frames) + "\n";
+    if (!pulledOnceTaken.empty())
+        problems += std::to_string(pulledOnceTaken.size()) + " gems were pulled after they were collected\n";
+    if (BaseDroneStat(run, INTSTAT_GEMS_COLLECTED) - gemsBefore < static_cast<int>(everPulled.size()))
+        problems += "the run counted " + std::to_string(BaseDroneStat(run, INTSTAT_GEMS_COLLECTED) - gemsBefore) +
+                    " gems while the magnet pulled " + std::to_string(everPulled.size()) + "\n";
     return problems;
 }
 

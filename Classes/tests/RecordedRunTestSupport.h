@@ -12,6 +12,7 @@
 #include "Game/Run/EasyMenu.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/UI/UIManager.h"
+#include "Game/World/CameraManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"

@@ -81,6 +81,10 @@ void cGems::EnableMagnet()
 {
     if (!m_Magnet)
         OrvexEngine::Binding::RaiseNullReference();
+    // A gem taken already (its mesh off) stays where it was: the runner's trigger can report it
+    // after the collect, and a pull switched on then would drag an invisible gem along the run.
+    if (m_Renderer && !m_Renderer->get_enabled())
+        return;
     m_Magnet->set_enabled(true);
     SetEffectsActive(false);
 }

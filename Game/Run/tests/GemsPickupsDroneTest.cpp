@@ -223,6 +223,9 @@ TEST_F(GemsPickupsDroneTest, APulledGemCollectedStopsItsPullAndComesBackWithItsS
     gem.gem->CollectGem();
     EXPECT_FALSE(gem.pull->get_enabled());
     EXPECT_FALSE(gem.renderer->GetEnabled());
+    // The magnet's trigger meeting the taken gem afterwards leaves its pull off.
+    gem.gem->EnableMagnet();
+    EXPECT_FALSE(gem.pull->get_enabled()) << "a collected gem is pulled again";
 
     // Its section switches it off and on: collectable again, and it pays again.
     gem.object->Deactivate();

@@ -950,13 +950,14 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         {"PopupBackgroundOut", &AnimationClip::m_ScaleCurves, false, 1.0f, 0.0f},
         {"PageIn", &AnimationClip::m_PositionCurves, true, 750.0f, 0.0f},
         {"PageOut", &AnimationClip::m_PositionCurves, true, 0.0f, -750.0f},
-        // the HUD buttons' and bars' slides
-        {"FadeIn_Slide_Left", &AnimationClip::m_PositionCurves, true, -300.0f, 0.0f},
-        {"FadeIn_Slide_Right", &AnimationClip::m_PositionCurves, true, 300.0f, 0.0f},
-        {"FadeOut_Slide_Left", &AnimationClip::m_PositionCurves, true, 0.0f, -300.0f},
-        {"FadeOut_Slide_Right", &AnimationClip::m_PositionCurves, true, 0.0f, 300.0f},
-        {"FadeIn_Slide_Up", &AnimationClip::m_PositionCurves, false, -200.0f, 0.0f},
-        {"FadeOut_Slide_Down", &AnimationClip::m_PositionCurves, false, 0.0f, -200.0f},
+        // the HUD buttons' and bars' slides: from and to beyond the 750-wide canvas's edge, back to
+        // the element's own place (0: the centre of the slot it fills)
+        {"FadeIn_Slide_Left", &AnimationClip::m_PositionCurves, true, -800.0f, 0.0f},
+        {"FadeIn_Slide_Right", &AnimationClip::m_PositionCurves, true, 800.0f, 0.0f},
+        {"FadeOut_Slide_Left", &AnimationClip::m_PositionCurves, true, 0.0f, -800.0f},
+        {"FadeOut_Slide_Right", &AnimationClip::m_PositionCurves, true, 0.0f, 800.0f},
+        {"FadeIn_Slide_Up", &AnimationClip::m_PositionCurves, false, -800.0f, 0.0f},
+        {"FadeOut_Slide_Down", &AnimationClip::m_PositionCurves, false, 0.0f, -800.0f},
     };
     for (const auto& expected : quarterSecondClips)
     {
@@ -980,7 +981,7 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     EXPECT_TRUE(delayed->IsLegacy());
     ASSERT_EQ(delayed->m_PositionCurves.size(), 1u);
     ASSERT_EQ(delayed->m_PositionCurves[0].curve.GetKeyCount(), 3);
-    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(1).value.x, 300.0f);
+    EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(1).value.x, 800.0f);
     EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(2).time, 0.5f);
     EXPECT_FLOAT_EQ(delayed->m_PositionCurves[0].curve.GetKey(2).value.x, 0.0f);
 

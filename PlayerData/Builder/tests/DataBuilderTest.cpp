@@ -351,7 +351,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // holder (object, rect) (57000 to 57044)
                                        1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224};
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224,
+                                       // the HUD's thirteen slots, each laid out where its button or
+                                       // bar rests (object, rect) (58000 to 58025)
+                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
+                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
