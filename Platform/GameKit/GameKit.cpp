@@ -208,6 +208,24 @@ void GameKitService::LoadFriendIDs(std::function<void(const std::vector<std::str
          });
 }
 
+void GameKitService::LoadFriendList(
+    std::function<void(const std::optional<std::vector<std::string>>&, const std::string&)> done)
+{
+    Post("loadFriends",
+         [done](State& s)
+         {
+             std::optional<std::vector<std::string>> ids;
+             std::string error;
+             {
+                 std::lock_guard<std::mutex> lock(s.mutex);
+                 error = s.Error("friends.error");
+                 if (!s.settings.GetBool("friends.absent", false))
+                     ids = s.settings.GetList("friends");
+             }
+             done(ids, error);
+         });
+}
+
 void GameKitService::LoadPlayers(const std::vector<std::string>& ids,
                                  std::function<void(const std::vector<Player>&, const std::string&)> done)
 {

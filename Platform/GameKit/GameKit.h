@@ -111,6 +111,9 @@ public:
 
     void Authenticate(std::function<void(bool authenticated, const std::string& error)> done);
     void LoadFriendIDs(std::function<void(const std::vector<std::string>& ids, const std::string& error)> done);
+    // As LoadFriendIDs, but no list at all when the service answered without one ("friends.absent").
+    void LoadFriendList(
+        std::function<void(const std::optional<std::vector<std::string>>& ids, const std::string& error)> done);
     void LoadPlayers(const std::vector<std::string>& ids,
                      std::function<void(const std::vector<Player>& players, const std::string& error)> done);
     // The player's small photo; no image with an error when it cannot be had. "photo.<id>" names a

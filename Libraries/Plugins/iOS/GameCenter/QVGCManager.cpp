@@ -251,15 +251,23 @@ void QVGCManager::getGCFriends()
         GameCenterSend("onGetFriendsError", "");
         return;
     }
-    GameCenterKit().LoadFriendIDs(
-        [](const std::vector<std::string>& ids, const std::string& error)
+    GameCenterKit().LoadFriendList(
+        [](const std::optional<std::vector<std::string>>& list, const std::string& error)
         {
+            std::vector<std::string> ids = list.value_or(std::vector<std::string>());
+            const bool absent = !list.has_value();
             QuilAppTrunk::Async::PostToMainThread(
-                [ids, error]
+                [ids, absent, error]
                 {
                     if (!error.empty())
                     {
                         Foundation::SystemLog("Error getting friends: %s", error.c_str());
+                        GameCenterSend("onGetFriendsError", "");
+                        return;
+                    }
+                    if (absent)
+                    {
+                        Foundation::SystemLog("Error getting friends: No friends found");
                         GameCenterSend("onGetFriendsError", "");
                         return;
                     }

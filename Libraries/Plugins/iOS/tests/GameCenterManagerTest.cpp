@@ -18,6 +18,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,11 @@ struct GameCenterScoresCase
     GameCenterStrings expected;
 };
 
+void PrintTo(const GameCenterScoresCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class GameCenterScoresTest : public GameCenterManagerTest, public ::testing::WithParamInterface<GameCenterScoresCase>
 {
 };
@@ -337,6 +343,19 @@ TEST_F(GameCenterManagerTest, FriendAndPlayerErrors)
     EXPECT_EQ(Sent(), (GameCenterStrings{"onGetFriendsError()", "onGetPlayerDataFailed()"}));
     EXPECT_TRUE(Logged("Error getting friends: Offline"));
     EXPECT_TRUE(Logged("No such player"));
+
+    // No list at all is an error; an empty one is no friends.
+    Configure("player.id = me\nfriends.absent = true\n");
+    SignIn();
+    _GetGameCenterFriends();
+    Settle();
+    EXPECT_EQ(Sent(), GameCenterStrings{"onGetFriendsError()"});
+    EXPECT_TRUE(Logged("Error getting friends: No friends found"));
+    Configure("player.id = me\n");
+    SignIn();
+    _GetGameCenterFriends();
+    Settle();
+    EXPECT_EQ(Sent(), GameCenterStrings{"onGetFriendsSuccess()"});
 }
 
 TEST_F(GameCenterManagerTest, ScoreSubmission)
@@ -344,6 +363,10 @@ TEST_F(GameCenterManagerTest, ScoreSubmission)
     Configure("player.id = me\n");
     SignIn();
     _SubmitGameCenterScore("board", -5);
+    // The kit has answered on its thread, but nothing is sent until the main queue runs it.
+    GameKit::GetGameKitService().WaitUntilIdle();
+    EXPECT_TRUE(Sent().empty());
+    EXPECT_EQ(QuilAppTrunk::Async::sMainThreadQueue.size(), 1u);
     _SubmitGameCenterScore("board", 2147483647);
     Settle();
     EXPECT_EQ(Sent(), (GameCenterStrings{"onSubmitScoreSuccess(board,-5)", "onSubmitScoreSuccess(board,2147483647)"}));
