@@ -220,10 +220,10 @@ void QVGCManager::authenticateLocalPlayer()
         return;
     }
     GameCenterKit().Authenticate(
-        [this](bool authenticated, const std::string& error)
+        [](bool authenticated, const std::string& error)
         {
             QuilAppTrunk::Async::PostToMainThread(
-                [this, authenticated, error]
+                [authenticated, error]
                 {
                     GameKit::GameKitService& kit = GameCenterKit();
                     if (authenticated)
@@ -285,10 +285,10 @@ void QVGCManager::getPlayerDetails(const std::string& playerID)
         return;
     GameCenterKit().LoadPlayers(
         {playerID},
-        [this](const std::vector<GameKit::Player>& players, const std::string& error)
+        [](const std::vector<GameKit::Player>& players, const std::string& error)
         {
             QuilAppTrunk::Async::PostToMainThread(
-                [this, players, error]
+                [players, error]
                 {
                     if (!error.empty())
                     {

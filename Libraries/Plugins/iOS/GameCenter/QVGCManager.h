@@ -66,7 +66,8 @@ public:
     void gameCenterViewControllerDidFinish();
 
 private:
-    void SendPlayer(const char* method, const std::string& playerID, const std::string& name, bool underage);
+    // Static: a replaced manager's answers may come after it was dropped by a test reset.
+    static void SendPlayer(const char* method, const std::string& playerID, const std::string& name, bool underage);
 };
 
 // The manager the last _AuthGameCenter made, or null.
