@@ -199,6 +199,20 @@ TEST_F(GameCenterManagerTest, SignInFailuresAndAbsentPhotos)
     Settle();
     EXPECT_EQ(Sent(), GameCenterStrings{"onAuthenticationSuccess(me,Me,FALSE,)"});
 
+    // A photo file that is not a PNG image is no photo either.
+    const std::string broken = ::testing::TempDir() + "gamecenter-broken.png";
+    {
+        FILE* file = std::fopen(broken.c_str(), "w");
+        ASSERT_NE(nullptr, file);
+        std::fputs("\x89PNG not really", file);
+        std::fclose(file);
+    }
+    Configure("player.id = me\nplayer.alias = Me\nphoto.me = " + broken + "\n");
+    _AuthGameCenter();
+    Settle();
+    std::remove(broken.c_str());
+    EXPECT_EQ(Sent(), GameCenterStrings{"onAuthenticationSuccess(me,Me,FALSE,)"});
+
     // Below the kit's first system version Game Center is not there at all.
     GameCenterNative::ResetForTesting();
     Configure("");
