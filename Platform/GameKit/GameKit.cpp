@@ -2,6 +2,8 @@
 
 #include "Platform/Foundation/SettingsFile.h"
 
+#include <png.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,34 @@ namespace
 std::string Key(const char* prefix, const std::string& id, const char* field)
 {
     return std::string(prefix) + "." + id + "." + field;
+}
+
+// The RGBA pixels of a PNG file, through libpng; nothing when it is not a whole PNG image.
+std::optional<Image> ReadGameKitPhoto(const std::string& path)
+{
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0)
+        return std::nullopt;
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    if (png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr) == 0)
+    {
+        png_image_free(&png);
+        return std::nullopt;
+    }
+    return image;
+}
+
+std::string JoinGameKitIDs(const std::vector<std::string>& ids)
+{
+    std::string joined;
+    for (const std::string& id : ids)
+        joined += (joined.empty() ? "" : ",") + id;
+    return joined;
 }
 } // namespace
 
@@ -178,6 +208,24 @@ void GameKitService::LoadFriendIDs(std::function<void(const std::vector<std::str
          });
 }
 
+void GameKitService::LoadFriendList(
+    std::function<void(const std::optional<std::vector<std::string>>&, const std::string&)> done)
+{
+    Post("loadFriends",
+         [done](State& s)
+         {
+             std::optional<std::vector<std::string>> ids;
+             std::string error;
+             {
+                 std::lock_guard<std::mutex> lock(s.mutex);
+                 error = s.Error("friends.error");
+                 if (!s.settings.GetBool("friends.absent", false))
+                     ids = s.settings.GetList("friends");
+             }
+             done(ids, error);
+         });
+}
+
 void GameKitService::LoadPlayers(const std::vector<std::string>& ids,
                                  std::function<void(const std::vector<Player>&, const std::string&)> done)
 {
@@ -191,7 +239,10 @@ void GameKitService::LoadPlayers(const std::vector<std::string>& ids,
                  error = s.Error("players.error");
                  if (error.empty())
                      for (const std::string& id : ids)
-                         players.push_back({id, s.settings.GetString(Key("player", id, "alias").c_str(), id.c_str())});
+                     {
+                         const std::string alias = s.settings.GetString(Key("player", id, "alias").c_str(), id.c_str());
+                         players.push_back({id, alias, s.settings.GetString(Key("player", id, "name").c_str(), alias.c_str())});
+                     }
              }
              done(players, error);
          });
@@ -201,17 +252,23 @@ void GameKitService::LoadPhoto(const std::string& playerID,
                                std::function<void(const std::optional<Image>&, const std::string&)> done)
 {
     Post("loadPhoto " + playerID,
-         [done](State& s)
+         [done, playerID](State& s)
          {
              bool fail;
+             std::string file;
              {
                  std::lock_guard<std::mutex> lock(s.mutex);
                  fail = s.PhotosFail();
+                 file = s.settings.GetString(("photo." + playerID).c_str(), "");
              }
              if (fail)
                  done(std::nullopt, "No photo");
-             else
+             else if (file.empty())
                  done(Image{64, 64, {}}, std::string());
+             else if (std::optional<Image> photo = ReadGameKitPhoto(file); photo)
+                 done(photo, std::string());
+             else
+                 done(std::nullopt, "Unreadable photo");
          });
 }
 
@@ -335,7 +392,8 @@ void GameKitService::LoadScores(const LeaderboardQuery& query,
              {
                  std::lock_guard<std::mutex> lock(s.mutex);
                  error = s.Error("scores.error");
-                 if (error.empty())
+                 result.hasScoreList = !s.settings.GetBool("scores.absent", false);
+                 if (error.empty() && result.hasScoreList)
                  {
                      int rank = 0;
                      for (const std::string& player : s.settings.GetList("scores"))
@@ -350,6 +408,9 @@ void GameKitService::LoadScores(const LeaderboardQuery& query,
                          score.formattedValue = std::to_string(score.value);
                          score.playerID = player;
                          score.rank = rank;
+                         score.context = s.settings.GetInt(Key("score", player, "context").c_str(), 0);
+                         const std::string alias = s.settings.GetString(Key("player", player, "alias").c_str(), player.c_str());
+                         score.displayName = s.settings.GetString(Key("player", player, "name").c_str(), alias.c_str());
                          if (player == s.settings.GetString("player.id"))
                              result.localPlayerScore = score;
                          result.scores.push_back(score);
@@ -360,6 +421,69 @@ void GameKitService::LoadScores(const LeaderboardQuery& query,
              }
              done(result, error);
          });
+}
+
+std::string GameKitService::LocalPlayerDisplayName() const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    if (!m_State->authenticated)
+        return std::string();
+    const std::string alias = m_State->settings.GetString("player.alias", "");
+    return m_State->settings.GetString("player.name", alias.c_str());
+}
+
+void GameKitService::IssueScoreChallenge(const std::string& category, const std::vector<std::string>& playerIDs,
+                                         const std::string&)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->log.push_back("issueScoreChallenge " + category + " " + JoinGameKitIDs(playerIDs));
+}
+
+void GameKitService::IssueAchievementChallenge(const std::string& identifier,
+                                               const std::vector<std::string>& playerIDs, const std::string&)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->log.push_back("issueAchievementChallenge " + identifier + " " + JoinGameKitIDs(playerIDs));
+}
+
+bool GameKitService::CanComposeChallenge() const
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    return m_State->settings.GetBool("challenge.compose", true);
+}
+
+void GameKitService::ComposeChallenge(const std::string& kind, const std::string& identifier,
+                                      const std::vector<std::string>& playerIDs, const std::string&,
+                                      std::function<void(bool, const std::vector<std::string>&)> done)
+{
+    Post("composeChallenge " + kind + " " + identifier + " " + JoinGameKitIDs(playerIDs),
+         [done, playerIDs](State& s)
+         {
+             bool issued;
+             {
+                 std::lock_guard<std::mutex> lock(s.mutex);
+                 issued = s.settings.GetBool("challenge.compose.accept", true);
+             }
+             done(issued, issued ? playerIDs : std::vector<std::string>());
+         });
+}
+
+void GameKitService::ShowLeaderboardScreen(const std::string& category)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->log.push_back("showLeaderboard " + category);
+}
+
+void GameKitService::ShowAchievementsScreen()
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->log.push_back("showAchievements");
+}
+
+void GameKitService::DismissScreen()
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    m_State->log.push_back("dismissScreen");
 }
 
 void GameKitService::WaitUntilIdle()

@@ -33,6 +33,8 @@ struct Player
 {
     std::string playerID;
     std::string alias;
+    // The name shown to others ("player.<id>.name", else the alias).
+    std::string displayName;
 };
 
 struct AchievementDescription
@@ -60,20 +62,25 @@ struct Score
     std::string formattedValue;
     std::string playerID;
     int rank = 0;
+    int64_t context = 0;
+    // The scoring player's display name ("player.<id>.name", else the alias, else the id).
+    std::string displayName;
 };
 
 struct LeaderboardQuery
 {
     std::string category;
     std::vector<std::string> playerIDs; // empty: everyone in the player scope
-    int timeScope = 2;
-    int playerScope = 0;
+    int timeScope = 2;   // 0 today, 1 this week, 2 all time
+    int playerScope = 0; // 0 global, 1 friends only
     int rangeStart = 1;
     int rangeLength = 10;
 };
 
 struct LeaderboardResult
 {
+    // False when the board answered without a score list at all ("scores.absent").
+    bool hasScoreList = true;
     std::vector<Score> scores;
     std::optional<Score> localPlayerScore;
     unsigned maxRange = 0;
@@ -99,12 +106,19 @@ public:
     std::string LocalPlayerAlias() const;
     std::string LocalPlayerID() const;
     bool IsUnderage() const;
+    // "player.name", else the alias; empty while not authenticated.
+    std::string LocalPlayerDisplayName() const;
 
     void Authenticate(std::function<void(bool authenticated, const std::string& error)> done);
     void LoadFriendIDs(std::function<void(const std::vector<std::string>& ids, const std::string& error)> done);
+    // As LoadFriendIDs, but no list at all when the service answered without one ("friends.absent").
+    void LoadFriendList(
+        std::function<void(const std::optional<std::vector<std::string>>& ids, const std::string& error)> done);
     void LoadPlayers(const std::vector<std::string>& ids,
                      std::function<void(const std::vector<Player>& players, const std::string& error)> done);
-    // The player's small photo; no image with an error when it cannot be had.
+    // The player's small photo; no image with an error when it cannot be had. "photo.<id>" names a
+    // PNG file whose pixels the photo carries (an unreadable file: no photo); without it the photo
+    // has its size but no pixels.
     void LoadPhoto(const std::string& playerID,
                    std::function<void(const std::optional<Image>& photo, const std::string& error)> done);
     void LoadAchievementDescriptions(
@@ -117,6 +131,25 @@ public:
     void ReportScore(const std::string& category, int64_t value, std::function<void(const std::string& error)> done);
     void LoadScores(const LeaderboardQuery& query,
                     std::function<void(const LeaderboardResult& result, const std::string& error)> done);
+
+    // Challenges to other players for a score of the board or an achievement; the kit only takes
+    // them in (logged as "issueScoreChallenge <board> <ids>" / "issueAchievementChallenge ...").
+    void IssueScoreChallenge(const std::string& category, const std::vector<std::string>& playerIDs,
+                             const std::string& message);
+    void IssueAchievementChallenge(const std::string& identifier, const std::vector<std::string>& playerIDs,
+                                   const std::string& message);
+    // Whether the system's challenge compose screen is there ("challenge.compose", default yes).
+    bool CanComposeChallenge() const;
+    // The compose screen for a score ("score") or an achievement ("achievement") challenge; done
+    // gets whether the player sent it ("challenge.compose.accept", default yes) and the players.
+    void ComposeChallenge(const std::string& kind, const std::string& identifier,
+                          const std::vector<std::string>& playerIDs, const std::string& message,
+                          std::function<void(bool issued, const std::vector<std::string>& playerIDs)> done);
+    // The system's leaderboard ("" the default board) and achievement screens; logged as
+    // "showLeaderboard <id>" and "showAchievements"; the dismissal is logged as "dismissScreen".
+    void ShowLeaderboardScreen(const std::string& category);
+    void ShowAchievementsScreen();
+    void DismissScreen();
 
     // Tests: waits until every request made so far has completed.
     void WaitUntilIdle();
