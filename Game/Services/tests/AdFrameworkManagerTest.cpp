@@ -370,6 +370,7 @@ TEST_F(AdFrameworkManagerTest, RewardedVideoEndToEndOnTheFakeFyber)
     const std::string body =
         R"({"delta_of_coins":12,"currency_id":"g","currency_name":"currency_gems","latest_transaction_id":"t1"})";
     answer.body.assign(body.begin(), body.end());
+    answer.holdAt = 0;
     server.Serve("/vcs", answer);
     std::ofstream(m_Folder + "/" + AdFrameworkInterface::kAdNetworkSettingsFile)
         << "fyber.rewardedVideoShow = completed\nfyber.currencyServer = " << server.Url("/vcs") << "\n";
@@ -386,12 +387,18 @@ TEST_F(AdFrameworkManagerTest, RewardedVideoEndToEndOnTheFakeFyber)
     ASSERT_TRUE(m_Ads->ShowRewardedVideo(S("MainMenu"), S("currency_gems")));
     EXPECT_TRUE(m_Ads->IsActive());
 
+    // The currency server's answer is held until the queued-reward message has been seen, so the
+    // reward message cannot come in the same frame on a loaded machine.
     bool sawQueued = false;
     for (int i = 0; i < 2000 && m_Ads->PendingRewards().empty(); ++i)
     {
         Foundation::RunLoop::Main().RunOnce(0.005);
         Frames(1);
-        sawQueued = sawQueued || T(m_Ads->GetQueuedString()) == "currency_gems";
+        if (!sawQueued && T(m_Ads->GetQueuedString()) == "currency_gems")
+        {
+            sawQueued = true;
+            server.ReleaseHold();
+        }
     }
     EXPECT_TRUE(sawQueued) << "the queued-reward message came first";
     ASSERT_EQ(m_Ads->PendingRewards().size(), 1u);
