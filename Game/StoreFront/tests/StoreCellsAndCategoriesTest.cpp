@@ -16,6 +16,11 @@
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Run/RunCallLog.h"
+#include "Game/Run/StartCounter.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPage.h"
+#include "Game/UI/UIPageGroup.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "ScriptApi/UiLibrary/UI/Slider.h"
 #include "Game/UI/ScrollBoxSnap.h"
@@ -1396,6 +1401,53 @@ TEST_F(NotEnoughCurrencyPopupTest, OutcomesAreReportedUnderTheCategoryOfTheGoodA
             EXPECT_EQ(m_Audio->m_LastSound, UI_TRANSITION);
         }
     });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+TEST_F(NotEnoughCurrencyPopupTest, ClosingLetsAPausedRunGoOnUnlessThePausePageIsUp)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        // A run under way with its counter, and a page manager holding the pause page.
+        m_Game->m_bRunnerMode = true;
+        m_Game->m_StartCounter = Add<cStartCounter>(Obj("Counter"));
+        auto* ui = Add<cUIManager>(Obj("UI"));
+        auto* group = New<cUIPageGroup>();
+        auto* pause = Add<cUIPage>(Obj("pause_ui_page"));
+        Managed::DictionarySet(ui->m_PageGroups, S("pause_ui_page"), group);
+        Managed::DictionarySet(group->m_Pages, S("pause_ui_page"), pause);
+        cUIManager::m_Instance = ui;
+        cPopupNotEnoughGems* popup = Popup("popup_not_enough_gems");
+        popup->SetupPurchaseOptions(S("Upgrade_Jetpack_002"), S("currency_gems"), 1500, 1400);
+        const std::string resumed = "cStartCounter.StartCounter true false";
+        struct Case
+        {
+            ePageState pause;
+            bool cancel;
+            bool resumes;
+        };
+        const Case cases[] = {
+            {PAGE_STATE_HIDDEN, true, true},
+            {PAGE_STATE_HIDDEN, false, true},
+            {PAGE_STATE_VISIBLE, true, false},
+            {PAGE_STATE_SHOWING, false, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.pause)) + (c.cancel ? " cancelled" : " purchased"));
+            pause->m_State = c.pause;
+            RunCallLog().clear();
+            if (c.cancel)
+                popup->CancelPopUp();
+            else
+                popup->PlayerPurchasedItemInPopup(S("gem_pack"));
+            const bool counted = std::find(RunCallLog().begin(), RunCallLog().end(), resumed) != RunCallLog().end();
+            EXPECT_EQ(counted, c.resumes);
+            EXPECT_EQ(popup->GetPopupState(), POPUP_CLOSING);
+        }
+        m_Game->m_StartCounter = nullptr;
+        cUIManager::m_Instance = nullptr;
+    });
+    cUIManager::m_Instance = nullptr;
     EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
 }
 } // namespace
