@@ -133,6 +133,8 @@
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/StoreFront/StoreCategory.h"
+#include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
+#include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
@@ -386,10 +388,14 @@ void RegisterGameClasses()
     Managed::ClassOf<eStoreType>();
     Managed::ClassOf<cUpgradeLevelProgress>();
     Managed::ClassOf<cStoreCategory>();
+    Managed::ClassOf<cStoreCategorySequentialUpgrades>();
+    Managed::ClassOf<cUpgradeLevelProgressItem>();
+    Managed::ClassOf<cUpgradeLevelSelectedItem>();
     Managed::ClassOf<eEquipableItemBehaviour>();
     Managed::ClassOf<cTemporaryTextHolder>();
     Managed::ClassOf<cStoreItem>();
     Managed::ClassOf<cDroneStoreItem>();
+    Managed::ClassOf<cStoreItemUpgrade>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
     Managed::ClassOf<c3DMenuCharacter>();

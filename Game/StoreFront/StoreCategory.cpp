@@ -39,14 +39,6 @@ void RegisterManagedClass(eStoreType*)
     Managed::ClassBuilder<eStoreType>(kGameAssemblyFileName, "", "eStoreType").Done();
 }
 
-void cUpgradeLevelProgress::RegisterManagedClass()
-{
-    using namespace Managed;
-    ClassBuilder<cUpgradeLevelProgress>(kGameAssemblyFileName, "", "cUpgradeLevelProgress",
-                                        ClassOf<OrvexEngine::MonoBehaviour>())
-        .Done();
-}
-
 cStoreCategory::cStoreCategory()
     : m_PreFixTitle(Managed::StringNew("<i>")), m_PostFixTitle(Managed::StringNew("</i>")),
       m_StoreItems(static_cast<Managed::List<cStoreItem*>*>(

@@ -1,4 +1,6 @@
-// A category's RefreshAllItems over plain cells (no texts, icons or models set) of the
+// An upgrade cell's refresh on "Upgrade_Jetpack" at level 2 (chain lookups, three store
+// queries, the price text), against the same queries and lookups done directly. And a category's
+// RefreshAllItems over plain cells (no texts, icons or models set) of the
 // "Characters" goods of the game's catalogue, against reading the same items, balances and equip
 // states and formatting their prices with "#,##0" directly. Both run over the native store
 // started with the game's catalogue and its store manager; the cells sit on game objects of a
@@ -9,6 +11,7 @@
 #include "Game/GameClasses.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/VirtualGoods/CoreSettings.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 #include "Game/VirtualGoods/KestroStore.h"
@@ -55,6 +58,8 @@ struct CellWorld
     Quillon::cQuilStoreManager* m_Manager = nullptr;
     cStoreCategory* m_Category = nullptr;
     std::vector<Managed::StringObject*> m_Ids;
+    cStoreItemUpgrade* m_UpgradeCell = nullptr;
+    Managed::StringObject* m_Jetpack = nullptr;
 
     template <typename T>
     T* Add(const char* name)
@@ -118,6 +123,14 @@ struct CellWorld
                 m_Ids.push_back(id);
             }
         }
+
+        // A second cell of its category: no standing rule is set on each refresh.
+        m_Jetpack = Managed::StringNew("Upgrade_Jetpack");
+        Managed::GCHandleNew(m_Jetpack);
+        m_Manager->UpgradeVirtualGoodToLevel(m_Jetpack, 2, true, Managed::StringNew("bench"));
+        m_UpgradeCell = Add<cStoreItemUpgrade>("Upgrade cell");
+        m_UpgradeCell->m_KestroItemID = m_Jetpack;
+        m_UpgradeCell->m_StoreItemIndex = 1;
     }
 
     static void UseSecret(const char* secret)
@@ -177,4 +190,37 @@ void BM_ReadAndFormatTheCharactersDirectly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(world.m_Ids.size()));
 }
 BENCHMARK(BM_ReadAndFormatTheCharactersDirectly);
+void BM_RefreshOneUpgradeCell(benchmark::State& state)
+{
+    CellWorld& world = World();
+    world.m_UpgradeCell->Refresh();
+    if (Internal::ToUTF8(world.m_UpgradeCell->m_VirtualUpgradeId) != "Upgrade_Jetpack_003")
+        state.SkipWithError("the jetpack is not at level 2");
+    for (auto _ : state)
+        world.m_UpgradeCell->Refresh();
+}
+BENCHMARK(BM_RefreshOneUpgradeCell);
+
+void BM_UpgradeCellQueriesDirectly(benchmark::State& state)
+{
+    CellWorld& world = World();
+    Quillon::cQuilStoreManager& store = *world.m_Manager;
+    int64_t level = 0;
+    for (auto _ : state)
+    {
+        VirtualItem* good = StoreInfo::GetItemByItemId(Internal::ToUTF8(world.m_Jetpack));
+        benchmark::DoNotOptimize(good->Name);
+        Managed::StringObject* current = store.GetVirtualGoodCurrentUpgrade(world.m_Jetpack);
+        auto* reached = static_cast<UpgradeVG*>(StoreInfo::GetItemByItemId(Internal::ToUTF8(current)));
+        VirtualItem* next = StoreInfo::GetItemByItemId(Internal::ToUTF8(reached->NextItemId));
+        benchmark::DoNotOptimize(next->Name);
+        benchmark::DoNotOptimize(next->Description);
+        level += store.GetVirtualGoodUpgradeLevel(world.m_Jetpack) + (store.IsVirtualGoodFullyUpgraded(world.m_Jetpack) ? 1 : 0);
+        Managed::ObjectHeader* price = static_cast<PurchasableVirtualItem*>(next)->m_PurchaseType;
+        benchmark::DoNotOptimize(Managed::StringNew(
+            Managed::FormatInt32(static_cast<PurchaseWithVirtualItem*>(price)->Amount, "#,##0").c_str()));
+    }
+    benchmark::DoNotOptimize(level);
+}
+BENCHMARK(BM_UpgradeCellQueriesDirectly);
 } // namespace StoreCellRefreshBench

@@ -10,7 +10,19 @@
 #include "Game/Run/Boost.h"
 #include "Game/Run/BoostsManager.h"
 #include "Game/Run/GameManager.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
+#include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
+#include "Game/StoreFront/UpgradeLevelProgress.h"
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Run/RunCallLog.h"
+#include "Game/Run/StartCounter.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPage.h"
+#include "Game/UI/UIPageGroup.h"
+#include "Game/Services/AnalyticsManager.h"
+#include "ScriptApi/UiLibrary/UI/Slider.h"
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Game/VirtualGoods/KestroSync.h"
 #include "Game/World/AudioManager.h"
@@ -780,5 +792,662 @@ void StoreCategoryLayoutTest::SnapCases()
     EXPECT_TRUE(Heard().empty());
     category->RefreshAllItems();
     EXPECT_EQ(Heard(), (Strings{"setup equip_silenced_gun" + after, "setup item_262" + after, "setup Standard_Drone" + after}));
+}
+
+// ---- upgrade chains: the level bar, the upgrade cell, the sequential category
+
+int StoreCategoryLayoutTestLogged(const std::string& text)
+{
+    int count = 0;
+    for (const StoreKitScriptTests::LoggedLine& line : StoreKitScriptTests::Lines())
+        count += line.m_Text.find(text) != std::string::npos;
+    return count;
+}
+
+class StoreUpgradeChainTest : public StoreCellsAndCategoriesTest
+{
+protected:
+    static KestroKit::VirtualGood* Good(const char* id)
+    {
+        return KestroKit::Internal::CastTo<KestroKit::VirtualGood>(KestroKit::StoreInfo::GetItemByItemId(id));
+    }
+    void Level(const char* good, int level)
+    {
+        m_Store->UpgradeVirtualGoodToLevel(S(good), level, true, S("test"));
+        Step();
+    }
+    static OrvexEngine::RectTransform* Rect(GameObject& object)
+    {
+        return static_cast<OrvexEngine::RectTransform*>(Wrap(object)->get_transform().Get());
+    }
+    // A bar with a slider, a 400-wide fill area and a marker template with both faces.
+    cUpgradeLevelProgress* Bar(bool lastHasNoSteps, bool templateIsMarker = true)
+    {
+        GameObject& object = Obj("Level bar");
+        m_BarObject = &object;
+        cUpgradeLevelProgress* bar = Add<cUpgradeLevelProgress>(object);
+        Add<OrvexEngine::UI::Slider>(Obj("Slider", &object));
+        GameObject& fill = Obj("Fill Area", &object);
+        Rect(fill)->set_sizeDelta(OrvexEngine::Vector2(400.0f, 20.0f));
+        bar->m_SliderFillAreaTransform = Rect(fill);
+        bar->m_LastItemHasNoVisibleSteps = lastHasNoSteps;
+        GameObject& marker = Obj("Marker template");
+        if (templateIsMarker)
+        {
+            auto* item = Add<cUpgradeLevelProgressItem>(marker);
+            item->m_DefaultState = Wrap(Obj("Default", &marker));
+            item->m_SelectedState = Wrap(Obj("Selected", &marker));
+            item->m_TMProTextDefault = Text("Number", marker);
+        }
+        bar->m_Template = Wrap(marker);
+        return bar;
+    }
+    static bool Selected(cUpgradeLevelProgress* bar, int i) { return bar->Item(i)->m_SelectedState->get_activeSelf(); }
+    static float Value(cUpgradeLevelProgress* bar) { return bar->m_Slider->get_value(); }
+
+    GameObject* m_BarObject = nullptr;
+};
+
+TEST_F(StoreUpgradeChainTest, BarRangeTargetAndMarkersFollowTheChainsLevels)
+{
+    struct Case
+    {
+        bool lastHasNoSteps;
+        int jetpack, magnet; // levels; 6 = finished
+        float max;
+        int target;
+        float shown; // after the instant set-up
+        int current;
+    };
+    const Case cases[] = {
+        {true, 0, 0, 6.0f, 0, 0.5f, 0},
+        {false, 0, 0, 12.0f, 0, 0.5f, 0},
+        {false, 3, 0, 12.0f, 3, 3.0f, 0},
+        {false, 6, 2, 12.0f, 8, 8.0f, 1},
+        // Both finished: the last marker is current even so.
+        {false, 6, 6, 12.0f, 12, 12.0f, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.jetpack) + "/" + std::to_string(c.magnet) + (c.lastHasNoSteps ? " last left out" : ""));
+        // The cases run in order on one store: levels only rise.
+        if (c.jetpack > 0)
+            Level("Upgrade_Jetpack", c.jetpack);
+        if (c.magnet > 0)
+            Level("Upgrade_Magnet", c.magnet);
+        cUpgradeLevelProgress* bar = Bar(c.lastHasNoSteps);
+        Step();
+        bar->AddLevelItem(Good("Upgrade_Jetpack"));
+        bar->AddLevelItem(Good("Upgrade_Magnet"));
+        ASSERT_EQ(bar->ItemCount(), 2);
+        EXPECT_EQ(bar->Item(1)->GetItemNumber(), 2);
+        EXPECT_EQ(bar->Item(0)->GetUpgradeSteps(), 6);
+        EXPECT_EQ(Shown(bar->Item(1)->m_TMProTextDefault), "2");
+        bar->SetupSlider(nullptr);
+        EXPECT_TRUE(bar->m_SliderSetup);
+        EXPECT_EQ(bar->m_Slider->get_minValue(), 0.0f);
+        EXPECT_EQ(bar->m_Slider->get_maxValue(), c.max);
+        EXPECT_EQ(bar->m_CurrentUpgradeLevel, c.target);
+        EXPECT_EQ(Value(bar), std::min(c.shown, c.max));
+        bar->Refresh();
+        EXPECT_TRUE(Selected(bar, c.current));
+        // The other marker is lit only when its chain is finished.
+        const int other = 1 - c.current;
+        EXPECT_EQ(Selected(bar, other), bar->Item(other)->IsFullyUpgraded());
+    }
+}
+
+TEST_F(StoreUpgradeChainTest, MarkersSpanTheFillAreaInsideThePadding)
+{
+    cUpgradeLevelProgress* bar = Bar(false);
+    bar->m_XPadding = 20.0f;
+    bar->m_YOffset = 5.0f;
+    Step();
+    for (const char* id : {"Upgrade_Jetpack", "Upgrade_Magnet", "Upgrade_Cloak"})
+        bar->AddLevelItem(Good(id));
+    // Markers are placed only once the bar has found its slider.
+    bar->PositionItems();
+    EXPECT_EQ(bar->Item(0)->GetAnchoredPosition().x, 0.0f);
+    bar->SetupSlider(nullptr);
+    bar->PositionItems();
+    const float xs[] = {-180.0f, 0.0f, 180.0f};
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(bar->Item(i)->GetAnchoredPosition(), (OrvexEngine::Vector3{xs[i], 5.0f, 0.0f})) << i;
+        EXPECT_EQ(bar->Item(i)->get_transform()->get_localScale(), (OrvexEngine::Vector3{1.0f, 1.0f, 1.0f}));
+    }
+    // One marker sits at the start.
+    cUpgradeLevelProgress* single = Bar(false);
+    single->m_XPadding = 20.0f;
+    Step();
+    single->AddLevelItem(Good("Upgrade_Jetpack"));
+    single->SetupSlider(nullptr);
+    single->PositionItems();
+    EXPECT_EQ(single->Item(0)->GetAnchoredPosition().x, -180.0f);
+}
+
+TEST_F(StoreUpgradeChainTest, BarAnimatesUpToTheTargetAndDownNoLowerThanTheFloor)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        Level("Upgrade_Jetpack", 6);
+        Level("Upgrade_Magnet", 2);
+        cUpgradeLevelProgress* bar = Bar(false);
+        bar->m_SlideSpeed = 20.0f;
+        Step();
+        bar->AddLevelItem(Good("Upgrade_Jetpack"));
+        bar->AddLevelItem(Good("Upgrade_Magnet"));
+        bar->SetupSlider(nullptr);
+        EXPECT_EQ(Value(bar), 8.0f);
+        bar->m_Slider->set_value(0.0f);
+        bar->RefreshSlider(false);
+        EXPECT_TRUE(bar->m_SliderMoving);
+        EXPECT_EQ(Value(bar), 0.5f) << "raised to the floor at once";
+        bar->RefreshSlider(false);
+        for (int frame = 0; frame < 400 && bar->m_SliderMoving; ++frame)
+        {
+            Step();
+            if (bar->m_SliderMoving)
+                EXPECT_LT(Value(bar), 8.0f - 0.02f) << "stops once within 0.02";
+        }
+        EXPECT_FALSE(bar->m_SliderMoving);
+        EXPECT_EQ(Value(bar), 8.0f);
+
+        // Falling (levels taken back): stops at the larger of the floor and the target.
+        for (const auto& [target, stop] : {std::pair{0, 0.5f}, std::pair{3, 3.0f}})
+        {
+            SCOPED_TRACE(target);
+            bar->m_Slider->set_value(8.0f);
+            bar->m_CurrentUpgradeLevel = target;
+            bar->m_SliderMoving = true;
+            for (int frame = 0; frame < 400 && bar->m_SliderMoving; ++frame)
+                Step();
+            EXPECT_FALSE(bar->m_SliderMoving);
+            EXPECT_EQ(Value(bar), stop);
+        }
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+TEST_F(StoreUpgradeChainTest, MissingFillAreaOrMarkerComponentIsLoggedAndChangesNothing)
+{
+    cUpgradeLevelProgress* bar = Bar(false);
+    Step();
+    bar->AddLevelItem(Good("Upgrade_Jetpack"));
+    bar->SetupSlider(nullptr);
+    bar->Item(0)->Position(33.0f, 0.0f);
+    bar->m_SliderFillAreaTransform = nullptr;
+    StoreKitScriptTests::Lines().clear();
+    bar->PositionItems();
+    EXPECT_EQ(StoreCategoryLayoutTestLogged("The progress slider fill area variable is not set. This should be set as the "
+                                            "slider 'Fill Area' object to aid with automatic positioning of level items"),
+              1);
+    EXPECT_EQ(bar->Item(0)->GetAnchoredPosition().x, 33.0f);
+
+    cUpgradeLevelProgress* plain = Bar(false, false);
+    Step();
+    const int children = plain->get_transform()->get_childCount();
+    StoreKitScriptTests::Lines().clear();
+    plain->AddLevelItem(Good("Upgrade_Jetpack"));
+    EXPECT_EQ(StoreCategoryLayoutTestLogged("Can not find cUpgradeLevelProgressItem Component"), 1);
+    EXPECT_EQ(plain->ItemCount(), 0);
+    EXPECT_EQ(plain->get_transform()->get_childCount(), children + 1) << "the copy stays";
+}
+
+class StoreUpgradeCellTest : public StoreUpgradeChainTest
+{
+protected:
+    // An upgrade cell with six pips, a locked icon and a new banner, made as a category makes it.
+    cStoreItemUpgrade* UpgradeCell(const char* id, int index, cStoreCategory* category = nullptr)
+    {
+        GameObject& object = Obj("Upgrade cell");
+        auto* cell = Add<cStoreItemUpgrade>(object);
+        cell->m_NameText = Holder("Name", object);
+        cell->m_DescriptionText = Holder("Description", object);
+        cell->m_PriceText = Holder("Price", object);
+        cell->m_LockedPriceText = Holder("Locked price", object);
+        cell->m_CurrencyIcon = Add<OrvexEngine::UI::Image>(Obj("Icon", &object));
+        cell->m_BuyButtonHolder = Wrap(Obj("Buy", &object));
+        auto* pips = static_cast<Managed::Array<OrvexEngine::UI::Image*>*>(
+            Managed::ArrayNew(Managed::ClassOf<OrvexEngine::UI::Image>(), 6));
+        for (int i = 0; i < 6; ++i)
+            (*pips)[i] = Add<OrvexEngine::UI::Image>(Obj("Pip", &object));
+        cell->m_UpgradePips = pips;
+        cell->m_LockedIcon = Wrap(Obj("Locked", &object));
+        cell->m_NewBanner = Wrap(Obj("New", &object));
+        cell->CreateStoreItem(category, S(id), index);
+        return cell;
+    }
+    static int PipsLit(cStoreItemUpgrade* cell)
+    {
+        int lit = 0;
+        for (int i = 0; i < 6; ++i)
+            lit += (*cell->m_UpgradePips)[i]->get_enabled() ? 1 << i : 0;
+        return lit;
+    }
+};
+
+TEST_F(StoreUpgradeCellTest, CellOffersTheNextLevelWithItsPriceAndLightsAPipPerLevel)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        // First visit, nothing owned: the standing rule gives the gadget, then its first level is offered.
+        cStoreItemUpgrade* cell = UpgradeCell("Upgrade_Jetpack", 0);
+        Step(2);
+        EXPECT_EQ(Balance("Upgrade_Jetpack"), 1);
+        cell->Refresh();
+        EXPECT_EQ(T(cell->m_VirtualUpgradeId), "Upgrade_Jetpack_001");
+        EXPECT_EQ(Shown(cell->m_PriceText), "750");
+        EXPECT_EQ(cell->m_CurrentUpgradeLevel, 0);
+        EXPECT_EQ(PipsLit(cell), 0);
+        EXPECT_TRUE(cell->m_NewBanner->get_activeSelf());
+        EXPECT_TRUE(Active(cell->m_CurrencyIcon.Get()));
+        EXPECT_TRUE(cell->IsUpgradableItem());
+        EXPECT_FALSE(cell->IsItemFullyUpgraded());
+
+        struct Case
+        {
+            int level;
+            const char* next;
+            const char* price;
+            int pips; // bit i: pip i lit
+            bool locked;
+        };
+        const Case cases[] = {
+            {2, "Upgrade_Jetpack_003", "4,000", 0x3, false},
+            {6, "Upgrade_Jetpack_006", "Fully Upgraded", 0x3f, true},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.level);
+            Level("Upgrade_Jetpack", c.level);
+            cell->Refresh();
+            EXPECT_EQ(T(cell->m_VirtualUpgradeId), c.next);
+            EXPECT_EQ(Shown(cell->m_PriceText), c.price);
+            EXPECT_EQ(cell->m_CurrentUpgradeLevel, c.level);
+            EXPECT_EQ(PipsLit(cell), c.pips);
+            EXPECT_FALSE(cell->m_NewBanner->get_activeSelf());
+            EXPECT_EQ(cell->IsItemFullyUpgraded(), c.locked);
+            if (c.locked)
+            {
+                EXPECT_TRUE(cell->m_LockedIcon->get_activeSelf());
+                EXPECT_FALSE(Active(cell->m_CurrencyIcon.Get()));
+            }
+        }
+
+        // A second cell of an unowned gadget offers the gadget itself and sets no rule.
+        cStoreItemUpgrade* second = UpgradeCell("Upgrade_Magnet", 1);
+        Step(2);
+        EXPECT_EQ(Balance("Upgrade_Magnet"), 0);
+        second->Refresh();
+        EXPECT_EQ(T(second->m_VirtualUpgradeId), "Upgrade_Magnet");
+        EXPECT_EQ(Shown(second->m_PriceText), "0");
+        EXPECT_EQ(PipsLit(second), 0);
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+TEST_F(StoreUpgradeCellTest, ABoughtLevelRefreshesTheGadgetsAndAShortfallOpensTheManagersEvent)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        // The run's jetpack gadget, read back by the boosts manager after a bought level.
+        cBoost* gadget = Add<cBoost>(Obj("Jetpack gadget"));
+        gadget->m_StoreItemName = S("Upgrade_Jetpack");
+        auto none = [&] { return static_cast<Managed::Array<cBoost*>*>(Managed::ArrayNew(Managed::ClassOf<cBoost>(), 0)); };
+        auto* jetpacks = static_cast<Managed::Array<cBoost*>*>(Managed::ArrayNew(Managed::ClassOf<cBoost>(), 1));
+        (*jetpacks)[0] = gadget;
+        // Started on the boosts manager: it needs its own object to run coroutines.
+        GameObject& holder = Obj("Boosts");
+        cBoostsManager* live = Add<cBoostsManager>(holder);
+        live->m_BoostJetpack = jetpacks;
+        live->m_BoostMagnet = none();
+        live->m_BoostSloMo = none();
+        live->m_BoostCloak = none();
+        live->m_BoostMultiplier = none();
+        m_Game->m_BoostsManager = live;
+
+        Give("currency_gems", 2000);
+        Level("Upgrade_Jetpack", 1);
+        cStoreItemUpgrade* cell = UpgradeCell("Upgrade_Jetpack", 0);
+        Step();
+        ASSERT_EQ(T(cell->m_VirtualUpgradeId), "Upgrade_Jetpack_002");
+        cell->PurchaseItem();
+        Step(5);
+        EXPECT_EQ(m_Store->GetVirtualGoodUpgradeLevel(S("Upgrade_Jetpack")), 2);
+        EXPECT_EQ(Balance("currency_gems"), 500);
+        EXPECT_EQ(m_Audio->m_LastSound, UI_PURCHASE);
+        EXPECT_EQ(T(cell->m_VirtualUpgradeId), "Upgrade_Jetpack_003");
+        EXPECT_EQ(gadget->m_CurrentUpgradeLevel, 2) << "the gadgets re-read their levels";
+
+        // Short of gems: the manager's event with the price and the shortfall, then the button sound.
+        std::vector<std::string> cantAfford;
+        static std::vector<std::string>* s_UpgradeCantAfford = nullptr;
+        s_UpgradeCantAfford = &cantAfford;
+        Quillon::cQuilStoreManager::OnCantAffordVirtualItem.Add(
+            m_Store, [](Managed::ObjectHeader*, Managed::StringObject* item, Managed::StringObject* currency, int32_t price,
+                        int32_t shortfall) {
+                s_UpgradeCantAfford->push_back(T(item) + " " + T(currency) + " " + std::to_string(price) + " " +
+                                               std::to_string(shortfall));
+            });
+        cell->PurchaseItem();
+        Step(3);
+        EXPECT_EQ(cantAfford, (Strings{"Upgrade_Jetpack_003 currency_gems 4000 3500"}));
+        EXPECT_EQ(m_Audio->m_LastSound, UI_BUTTON_PRESS);
+        EXPECT_EQ(m_Store->GetVirtualGoodUpgradeLevel(S("Upgrade_Jetpack")), 2);
+        s_UpgradeCantAfford = nullptr;
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+class StoreSequentialCategoryTest : public StoreUpgradeCellTest
+{
+protected:
+    // A horizontal paging category with a snap, both buttons and a level bar whose markers sit
+    // in a 300-wide holder under an indicator.
+    cStoreCategorySequentialUpgrades* Sequential()
+    {
+        GameObject& object = Obj("Gadget page");
+        m_Object = &object;
+        auto* category = Add<cStoreCategorySequentialUpgrades>(object);
+        category->m_StoreType = eStoreType::SCROLL_BOX_HORIZONTAL;
+        category->m_StoreCategory = S("Gadgets");
+        GameObject& view = Obj("Scroll view", &object);
+        Add<OrvexEngine::UI::ScrollRect>(view);
+        m_Snap = Add<cScrollBoxSnap>(view);
+        m_Snap->m_ScrollType = SCROLL_HORIZONTAL;
+        m_Snap->m_ScreensContainer = Wrap(object)->get_transform();
+        GameObject& upgrade = Obj("Upgrade template");
+        Add<cStoreItemUpgrade>(upgrade);
+        m_UpgradeTemplate = Wrap(upgrade);
+        GameObject& plain = Obj("Plain template");
+        Add<cStoreItem>(plain);
+        m_PlainTemplate = Wrap(plain);
+        category->m_StoreItemTemplate = m_UpgradeTemplate;
+        category->m_PrevButton = Wrap(Obj("Previous"));
+        category->m_NextButton = Wrap(Obj("Next"));
+        cUpgradeLevelProgress* bar = Bar(false);
+        bar->m_ScrollBoxSnap = m_Snap;
+        GameObject& holder = Obj("Marker holder", m_BarObject);
+        Rect(holder)->set_sizeDelta(OrvexEngine::Vector2(300.0f, 40.0f));
+        m_Indicator = Add<cUpgradeLevelSelectedItem>(Obj("Indicator", m_BarObject));
+        m_Indicator->m_ItemHolderRectTransform = Rect(holder);
+        bar->m_SelectedItemIndicator = m_Indicator;
+        category->m_LevelProgressBar = bar;
+        return category;
+    }
+    void Fill(cStoreCategorySequentialUpgrades* category, std::initializer_list<const char*> upgrades)
+    {
+        for (const char* id : upgrades)
+            category->MakeStoreItem(Good(id));
+    }
+    static cStoreItem* CellAt(cStoreCategory* category, int i)
+    {
+        return *static_cast<cStoreItem**>(Managed::ListElementAddress(category->m_StoreItems, i));
+    }
+    static int Shown(cStoreCategory* category)
+    {
+        int shown = 0;
+        for (int i = 0; i < category->StoreItemCount(); ++i)
+            shown |= CellAt(category, i)->get_gameObject()->get_activeSelf() ? 1 << i : 0;
+        return shown;
+    }
+    static std::string Buttons(cStoreCategorySequentialUpgrades* category)
+    {
+        return std::string(category->m_PrevButton->get_activeSelf() ? "prev" : "-") + "/" +
+               (category->m_NextButton->get_activeSelf() ? "next" : "-");
+    }
+
+    GameObject* m_Object = nullptr;
+    cScrollBoxSnap* m_Snap = nullptr;
+    cUpgradeLevelSelectedItem* m_Indicator = nullptr;
+    OrvexEngine::GameObject* m_UpgradeTemplate = nullptr;
+    OrvexEngine::GameObject* m_PlainTemplate = nullptr;
+};
+
+TEST_F(StoreSequentialCategoryTest, UpdateJumpsToTheFirstUnfinishedChainAndTheButtonsFollowTheIndex)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        Level("Upgrade_Jetpack", 6);
+        cStoreCategorySequentialUpgrades* category = Sequential();
+        Step();
+        Fill(category, {"Upgrade_Jetpack", "Upgrade_Magnet", "Upgrade_Cloak"});
+        ASSERT_EQ(category->GetNumStoreItems(), 3);
+        ASSERT_EQ(category->m_LevelProgressBar->ItemCount(), 3);
+        EXPECT_EQ(Shown(category), 0) << "cells show only once paged to";
+        // The first frame ran before the cells were made: the page is shown again.
+        category->OnDisable();
+        Step();
+        EXPECT_FALSE(category->m_RefreshProgressBar);
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 1);
+        EXPECT_EQ(m_Snap->m_MoveToScreen, 1);
+        EXPECT_EQ(Shown(category), 0x2);
+        EXPECT_EQ(Buttons(category), "prev/next");
+        EXPECT_TRUE(category->m_LevelProgressBar->m_SliderSetup);
+        EXPECT_TRUE(Selected(category->m_LevelProgressBar.Get(), 1));
+
+        struct Case
+        {
+            int index;
+            const char* buttons;
+        };
+        for (const Case& c : {Case{0, "-/next"}, Case{2, "prev/-"}, Case{1, "prev/next"}})
+        {
+            SCOPED_TRACE(c.index);
+            category->ScrollBoxSnapToScreen(c.index);
+            EXPECT_EQ(category->m_CurrentlyShowingIndex, c.index);
+            EXPECT_EQ(Buttons(category), c.buttons);
+        }
+        // Below 0: ignored as a whole.
+        const OrvexEngine::Vector2 indicator = m_Indicator->m_RectTransform->get_anchoredPosition();
+        const int snapped = m_Snap->m_MoveToScreen;
+        const int shown = Shown(category);
+        category->ScrollBoxSnapToScreen(-1);
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 1);
+        EXPECT_EQ(m_Snap->m_MoveToScreen, snapped);
+        EXPECT_EQ(Shown(category), shown);
+        EXPECT_EQ(Buttons(category), "prev/next");
+        EXPECT_EQ(m_Indicator->m_RectTransform->get_anchoredPosition(), indicator);
+        category->PrevButtonPressed();
+        category->PrevButtonPressed();
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 0);
+
+        EXPECT_EQ(T(category->GetStoreItemId(1)), "Upgrade_Magnet");
+        EXPECT_EQ(T(category->GetStoreItemId(-1)), "");
+        EXPECT_EQ(T(category->GetStoreItemId(3)), "");
+        EXPECT_EQ(T(category->GetFullyUpgradedText()), "Fully Upgraded");
+
+        // A tapped marker (item number 3) pages to index 2; the indicator moves under it, less
+        // half the holder's width.
+        cUpgradeLevelProgressItem* third = category->m_LevelProgressBar->Item(2);
+        third->ButtonPressed();
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 2);
+        EXPECT_EQ(m_Snap->m_MoveToScreen, 2);
+        EXPECT_EQ(m_Indicator->m_RectTransform->get_anchoredPosition(),
+                  (OrvexEngine::Vector2{third->GetAnchoredPosition().x - 150.0f, 0.0f}));
+
+        // Hidden: every cell off, and the next show sets the bar up again.
+        category->OnDisable();
+        EXPECT_EQ(Shown(category), 0);
+        EXPECT_TRUE(category->m_RefreshProgressBar);
+        Step();
+        EXPECT_FALSE(category->m_RefreshProgressBar);
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 1);
+
+        // Every chain finished: the index past the last cell, no cell shown, both buttons.
+        Level("Upgrade_Magnet", 6);
+        Level("Upgrade_Cloak", 6);
+        category->OnDisable();
+        Step();
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 3);
+        EXPECT_EQ(Shown(category), 0);
+        EXPECT_EQ(Buttons(category), "prev/next");
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+TEST_F(StoreSequentialCategoryTest, AlternatePriceAddsTheCellsAfterUnfinishedOnes)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        cStoreCategorySequentialUpgrades* category = Sequential();
+        Step();
+        Fill(category, {"Upgrade_Jetpack", "Upgrade_Magnet"});
+        category->m_StoreItemTemplate = m_PlainTemplate;
+        category->MakeStoreItem(Good("Starting_Area_Town"));
+        ASSERT_EQ(category->GetNumStoreItems(), 3);
+        EXPECT_EQ(category->m_LevelProgressBar->ItemCount(), 2) << "no marker for a good without levels";
+        EXPECT_EQ(category->CalculateAlternatePrice(0), 0);
+        EXPECT_EQ(category->CalculateAlternatePrice(2), 200);
+        Level("Upgrade_Magnet", 6);
+        EXPECT_EQ(category->CalculateAlternatePrice(2), 0);
+        // Only the exact upgrade cells before the index are finished for free.
+        category->FullyUpgradeAllPreviousItems(2);
+        Step();
+        EXPECT_TRUE(m_Store->IsVirtualGoodFullyUpgraded(S("Upgrade_Jetpack")));
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+// ---- the not-enough-currency popup
+
+class NotEnoughCurrencyPopupTest : public StoreUpgradeCellTest
+{
+protected:
+    void SetUp() override
+    {
+        StoreUpgradeCellTest::SetUp();
+        m_Analytics = New<cAnalyticsManager>();
+        cAnalyticsManager::s_Instance = m_Analytics;
+        cAnalyticsManager::LoggedEvents().clear();
+        UseStats();
+    }
+    void TearDown() override
+    {
+        cAnalyticsManager::s_Instance = nullptr;
+        cAnalyticsManager::LoggedEvents().clear();
+        StoreUpgradeCellTest::TearDown();
+    }
+    cPopupNotEnoughGems* Popup(const char* name)
+    {
+        GameObject& object = Obj(name);
+        auto* popup = Add<cPopupNotEnoughGems>(object);
+        popup->m_Title = S("Short of gems");
+        popup->m_Body = S("Top up to buy this.");
+        popup->m_StoreButtonText = S("Get more");
+        popup->m_CancelButtonText = S("Not now");
+        popup->m_TitleComponent = Text("Title", object);
+        popup->m_BodyComponent = Text("Body", object);
+        popup->m_StoreButtonTextComponent = Text("Store", object);
+        popup->m_CancelButtonTextComponent = Text("Cancel", object);
+        return popup;
+    }
+    static std::string Event()
+    {
+        std::string all;
+        for (const cAnalyticsManager::sLoggedEvent& event : cAnalyticsManager::LoggedEvents())
+        {
+            all += event.m_Name + ":";
+            for (const auto& [key, value] : event.m_Pairs)
+                all += " " + key + "=" + value;
+            all += "|";
+        }
+        return all;
+    }
+
+    cAnalyticsManager* m_Analytics = nullptr;
+};
+
+TEST_F(NotEnoughCurrencyPopupTest, OutcomesAreReportedUnderTheCategoryOfTheGoodALevelUpgrades)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        cPopupNotEnoughGems* popup = Popup("popup_not_enough_gems");
+        popup->UpdateContents();
+        EXPECT_EQ(Shown(popup->m_TitleComponent), "Short of gems");
+        EXPECT_EQ(Shown(popup->m_BodyComponent), "Top up to buy this.");
+        EXPECT_EQ(Shown(popup->m_StoreButtonTextComponent), "Get more");
+        EXPECT_EQ(Shown(popup->m_CancelButtonTextComponent), "Not now");
+
+        struct Case
+        {
+            const char* item;
+            const char* currency;
+            bool cancel;
+            const char* expected;
+            const char* keptItem;
+        };
+        const Case cases[] = {
+            {"Upgrade_Jetpack_002", "currency_gems", true,
+             "Not Enough Currency: Type=currency_gems currency_gems - Cancelled=Jetpacks Time=< 15 seconds|",
+             "Upgrade_Jetpack"},
+            {"Upgrade_Jetpack_002", "currency_gems", false,
+             "Not Enough Currency: Type=currency_gems currency_gems - Purchased=Jetpacks Time=< 15 seconds|",
+             "Upgrade_Jetpack"},
+            {"Continue_Running", "currency_microfilms", true,
+             "Not Enough Currency: Type=currency_microfilms currency_microfilms - Cancelled=Continue Time=< 15 seconds|",
+             "Continue_Running"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.item) + (c.cancel ? " cancelled" : " purchased"));
+            cAnalyticsManager::LoggedEvents().clear();
+            const int sounds = m_Audio->m_SoundsPlayed;
+            popup->SetupPurchaseOptions(S(c.item), S(c.currency), 1500, 1400);
+            if (c.cancel)
+                popup->CancelPopUp();
+            else
+                popup->PlayerPurchasedItemInPopup(S("gem_pack"));
+            EXPECT_EQ(Event(), c.expected);
+            EXPECT_EQ(T(popup->m_DesiredItemID), c.keptItem);
+            EXPECT_EQ(popup->GetPopupState(), POPUP_CLOSING);
+            // UI_BACK on a cancel only; the close's transition sound either way.
+            EXPECT_EQ(m_Audio->m_SoundsPlayed - sounds, c.cancel ? 2 : 1);
+            EXPECT_EQ(m_Audio->m_LastSound, UI_TRANSITION);
+        }
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+TEST_F(NotEnoughCurrencyPopupTest, ClosingLetsAPausedRunGoOnUnlessThePausePageIsUp)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        // A run under way with its counter, and a page manager holding the pause page.
+        m_Game->m_bRunnerMode = true;
+        m_Game->m_StartCounter = Add<cStartCounter>(Obj("Counter"));
+        auto* ui = Add<cUIManager>(Obj("UI"));
+        auto* group = New<cUIPageGroup>();
+        auto* pause = Add<cUIPage>(Obj("pause_ui_page"));
+        Managed::DictionarySet(ui->m_PageGroups, S("pause_ui_page"), group);
+        Managed::DictionarySet(group->m_Pages, S("pause_ui_page"), pause);
+        cUIManager::m_Instance = ui;
+        cPopupNotEnoughGems* popup = Popup("popup_not_enough_gems");
+        popup->SetupPurchaseOptions(S("Upgrade_Jetpack_002"), S("currency_gems"), 1500, 1400);
+        const std::string resumed = "cStartCounter.StartCounter true false";
+        struct Case
+        {
+            ePageState pause;
+            bool cancel;
+            bool resumes;
+        };
+        const Case cases[] = {
+            {PAGE_STATE_HIDDEN, true, true},
+            {PAGE_STATE_HIDDEN, false, true},
+            {PAGE_STATE_VISIBLE, true, false},
+            {PAGE_STATE_SHOWING, false, false},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(static_cast<int>(c.pause)) + (c.cancel ? " cancelled" : " purchased"));
+            pause->m_State = c.pause;
+            RunCallLog().clear();
+            if (c.cancel)
+                popup->CancelPopUp();
+            else
+                popup->PlayerPurchasedItemInPopup(S("gem_pack"));
+            const bool counted = std::find(RunCallLog().begin(), RunCallLog().end(), resumed) != RunCallLog().end();
+            EXPECT_EQ(counted, c.resumes);
+            EXPECT_EQ(popup->GetPopupState(), POPUP_CLOSING);
+        }
+        m_Game->m_StartCounter = nullptr;
+        cUIManager::m_Instance = nullptr;
+    });
+    cUIManager::m_Instance = nullptr;
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
 }
 } // namespace
