@@ -25,6 +25,16 @@ int32_t IntOf(Managed::ObjectHeader* boxed)
     return boxed != nullptr ? Managed::UnboxAs<int32_t>(boxed) : 0;
 }
 
+// The event system sorts every hit by both priorities: an override registered as a direct getter
+// answers without a boxed result.
+int32_t RaycasterPriority(BaseRaycaster* raycaster, const Managed::MethodRecord* declaration)
+{
+    const UI::DirectCall direct = UI::FindDirectOverride(raycaster, declaration);
+    if (direct.m_Result == UI::DirectResult::Int32)
+        return reinterpret_cast<int32_t (*)(Managed::ObjectHeader*)>(direct.m_Function)(raycaster);
+    return IntOf(UI::CallOverrideOrRaise(raycaster, declaration, nullptr));
+}
+
 int32_t IndexOfRaycaster(Managed::List<BaseRaycaster*>* list, BaseRaycaster* raycaster)
 {
     for (int32_t i = 0; i < list->m_Size; ++i)
@@ -71,13 +81,13 @@ Ref<Camera> BaseRaycaster::EventCamera(BaseRaycaster* raycaster)
 int32_t BaseRaycaster::SortOrderPriority(BaseRaycaster* raycaster)
 {
     Managed::ClassOf<BaseRaycaster>();
-    return IntOf(UI::CallOverrideOrRaise(raycaster, s_SortOrderPriority, nullptr));
+    return RaycasterPriority(raycaster, s_SortOrderPriority);
 }
 
 int32_t BaseRaycaster::RenderOrderPriority(BaseRaycaster* raycaster)
 {
     Managed::ClassOf<BaseRaycaster>();
-    return IntOf(UI::CallOverrideOrRaise(raycaster, s_RenderOrderPriority, nullptr));
+    return RaycasterPriority(raycaster, s_RenderOrderPriority);
 }
 
 void BaseRaycaster::RegisterManagedClass()
@@ -103,6 +113,8 @@ void BaseRaycaster::RegisterManagedClass()
     s_EventCamera = UI::DeclaredMethod(record, "get_eventCamera");
     s_SortOrderPriority = UI::DeclaredMethod(record, "get_sortOrderPriority");
     s_RenderOrderPriority = UI::DeclaredMethod(record, "get_renderOrderPriority");
+    UI::RegisterDirectGetter<&BaseRaycaster::get_sortOrderPriority>();
+    UI::RegisterDirectGetter<&BaseRaycaster::get_renderOrderPriority>();
 }
 
 // --- RaycasterManager ----------------------------------------------------------------------------

@@ -440,7 +440,15 @@ void Graphic::StartColorTween(Color startColor, Color targetColor, float duratio
     // Each step goes to the renderer's colour.
     static const Managed::MethodRecord* const s_SetRendererColor =
         DeclaredMethod(Managed::ClassOf<CanvasRenderer>(), "SetColor");
-    colorTween.AddOnChangedCallback(Events::NewOrvexAction(1, get_canvasRenderer().Get(), s_SetRendererColor));
+    CanvasRenderer* renderer = get_canvasRenderer().Get();
+    if (m_ColorTweenCallback == nullptr || m_ColorTweenCallbackRenderer != renderer)
+    {
+        colorTween.AddOnChangedCallback(Events::NewOrvexAction(1, renderer, s_SetRendererColor));
+        m_ColorTweenCallback = colorTween.m_Target;
+        m_ColorTweenCallbackRenderer = renderer;
+    }
+    else
+        colorTween.m_Target = static_cast<ColorTween::ColorTweenCallback*>(m_ColorTweenCallback);
     colorTween.m_IgnoreTimeScale = ignoreTimeScale;
     colorTween.m_TweenMode = static_cast<ColorTween::ColorTweenMode>(tweenMode);
     m_ColorTweenRunner->StartTween(colorTween);
@@ -558,6 +566,8 @@ void Graphic::RegisterManagedClass()
             .Field("m_OnDirtyVertsCallback", &G::m_OnDirtyVertsCallback, kFieldPrivate)
             .Field("m_OnDirtyMaterialCallback", &G::m_OnDirtyMaterialCallback, kFieldPrivate)
             .Field("m_ColorTweenRunner", &G::m_ColorTweenRunner, kFieldPrivate)
+            .Field("m_ColorTweenCallback", &G::m_ColorTweenCallback, kFieldPrivate)
+            .Field("m_ColorTweenCallbackRenderer", &G::m_ColorTweenCallbackRenderer, kFieldPrivate)
             .StaticField("s_DefaultUI", &G::s_DefaultUI, kFieldPrivate)
             .StaticField("s_WhiteTexture", &G::s_WhiteTexture, kFieldPrivate)
             .Method<&G::SetAllDirty>(kVirtualNames[kSetAllDirty], member)

@@ -61,6 +61,10 @@ struct Graphic : EventSystems::UIBehaviour
     // The cross-fade's runner, bound to this graphic; made by the constructor through
     // CreateColorTweenRunner.
     CoroutineTween::TweenRunner<CoroutineTween::ColorTween>* m_ColorTweenRunner = nullptr;
+    // The cross-fade's step callback to the renderer's colour, made once per renderer: a button
+    // changes state on every touch, and a new callback each time was garbage each time.
+    Managed::ObjectHeader* m_ColorTweenCallback = nullptr; // a ColorTween::ColorTweenCallback
+    CanvasRenderer* m_ColorTweenCallbackRenderer = nullptr;
 
     static inline Ref<Material> s_DefaultUI;
     static inline Ref<Texture2D> s_WhiteTexture;

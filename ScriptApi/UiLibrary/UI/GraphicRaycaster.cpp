@@ -1,4 +1,5 @@
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
+#include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -250,6 +251,8 @@ void GraphicRaycaster::RegisterManagedClass()
             .Method<&R::get_canvas>("get_canvas", kMethodPrivate)
             .Done();
     ClassAddAttributeInstance(record, RequireComponent::New(Binding::TypeOf<Canvas>()));
+    RegisterDirectGetter<&R::get_sortOrderPriority>();
+    RegisterDirectGetter<&R::get_renderOrderPriority>();
 }
 } // namespace UI
 } // namespace OrvexEngine

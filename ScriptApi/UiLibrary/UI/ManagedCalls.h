@@ -69,9 +69,14 @@ template <typename C, typename R, R (C::*F)() const> struct GetterTraits<F>
     using Result = R;
     static R Call(Managed::ObjectHeader* self) { return (static_cast<const C*>(self)->*F)(); }
 };
+template <typename C, typename R, R (C::*F)()> struct GetterTraits<F>
+{
+    using Result = R;
+    static R Call(Managed::ObjectHeader* self) { return (static_cast<C*>(self)->*F)(); }
+};
 } // namespace Detail
 
-// Registers the getter F (float, int32 or bool, no arguments, const) that a class registered with
+// Registers the getter F (float, int32 or bool, no arguments) that a class registered with
 // .Method<F>: calls of its override through FindDirectOverride skip the boxed result.
 template <auto F> void RegisterDirectGetter()
 {

@@ -12,6 +12,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/EventData.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
+#include <gc/gc.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -389,5 +390,22 @@ TEST_F(GraphicRaycasterTest, AnOverlayCanvasHasNoEventCameraAndSortsByItsOrder)
               std::numeric_limits<int32_t>::min());
     EXPECT_EQ(OrvexEngine::EventSystems::BaseRaycaster::RenderOrderPriority(worldRaycaster),
               std::numeric_limits<int32_t>::min());
+}
+
+// The event system asks both priorities of every pair of hits it sorts, each touch: the answers
+// come without a boxed result.
+TEST_F(GraphicRaycasterTest, ThePrioritiesAllocateNothing)
+{
+    ::GameObject& canvas = m_World.CanvasObject("Canvas", 0, 7);
+    m_Raycaster = m_World.Add<GraphicRaycaster>(canvas);
+    using OrvexEngine::EventSystems::BaseRaycaster;
+    BaseRaycaster::SortOrderPriority(m_Raycaster); // the override resolved once
+    BaseRaycaster::RenderOrderPriority(m_Raycaster);
+    const size_t before = GC_get_total_bytes();
+    int32_t sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += BaseRaycaster::SortOrderPriority(m_Raycaster) + BaseRaycaster::RenderOrderPriority(m_Raycaster);
+    EXPECT_EQ(GC_get_total_bytes() - before, 0u);
+    EXPECT_EQ(sum, 8 * (7 + BaseRaycaster::RenderOrderPriority(m_Raycaster)));
 }
 } // namespace

@@ -368,4 +368,29 @@ TEST_P(GraphicCrossFadeTest, FadesTheRenderersColourOnly)
 
 INSTANTIATE_TEST_SUITE_P(Modes, GraphicCrossFadeTest, ::testing::ValuesIn(kCrossFadeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A button fades on every state change: each fade after the first steps through the same callback,
+// and each still reaches the renderer.
+TEST_F(GraphicTest, FadesOneAfterAnotherShareOneCallbackAndEachReachesTheRenderer)
+{
+    RegisterCoroutineInternalCalls();
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    QuadGraphic* graphic = m_World.Graphic("G", &canvas);
+    m_World.Frame();
+    graphic->get_canvasRenderer()->SetColor(kRendererStart);
+    const Color targets[] = {{1.0f, 0.0f, 0.0f, 0.5f}, {0.0f, 1.0f, 0.0f, 1.0f}, kRendererStart};
+    Managed::ObjectHeader* first = nullptr;
+    for (const Color& target : targets)
+    {
+        graphic->CrossFadeColor(target, 0.0f, true, true, true);
+        ASSERT_NE(graphic->m_ColorTweenCallback, nullptr);
+        if (first == nullptr)
+            first = graphic->m_ColorTweenCallback;
+        EXPECT_EQ(graphic->m_ColorTweenCallback, first);
+        const Color shown = graphic->get_canvasRenderer()->GetColor();
+        EXPECT_FLOAT_EQ(shown.r, target.r);
+        EXPECT_FLOAT_EQ(shown.g, target.g);
+        EXPECT_FLOAT_EQ(shown.a, target.a);
+    }
+}
 } // namespace
