@@ -283,8 +283,10 @@ void RegisterGameClasses()
     Managed::ClassOf<AdFrameworkInterface>();
     Managed::ClassOf<AdFrameworkManager>();
     // The post-run prompts' least forms.
+    Managed::ClassOf<cRateMeRules>();
     Managed::ClassOf<cRateMeRules_Brisko>();
     Managed::ClassOf<cRateMeManager>();
+    Managed::ClassOf<cRateMeButtonResponder>();
     Managed::ClassOf<cLocalNotificationManagerRules_Brisko>();
     Managed::ClassOf<cLocalNotificationManager>();
     Managed::ClassOf<cSaveData>();

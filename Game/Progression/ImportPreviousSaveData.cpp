@@ -10,7 +10,7 @@
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
-#include "Libraries/Plugins/iOS/ImportPreviousSaveData/ImportPreviousSaveDataEntryPoints.h"
+#include "Libraries/Plugins/iOS/PreviousSave/ImportPreviousSaveDataEntryPoints.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Dictionary.h"

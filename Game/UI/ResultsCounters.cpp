@@ -289,7 +289,7 @@ void cResultsUpdateScore::AfterUpdateAction()
         boxes->ProcessDelayedMysteryBoxes(false, 0.5f);
     if (cRateMeManager* rateMe = cRateMeManager::GetInstance())
     {
-        if (cRateMeRules_Brisko* rules = rateMe->GetRateMeRules())
+        if (cRateMeRules_Brisko* rules = cRateMeRules_Brisko::From(rateMe->GetRateMeRules()))
         {
             rules->IncrementRuns();
             rules->AddNewScore();

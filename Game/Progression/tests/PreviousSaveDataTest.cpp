@@ -12,7 +12,7 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/StoreFront/CharacterManager.h"
-#include "Libraries/Plugins/iOS/ImportPreviousSaveData/ImportPreviousSaveDataEntryPoints.h"
+#include "Libraries/Plugins/iOS/PreviousSave/ImportPreviousSaveDataEntryPoints.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/ManagedRuntime/BinaryFormatter.h"
 #include "Platform/ManagedRuntime/Corlib.h"

@@ -14,6 +14,8 @@
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/PopupManager.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
 namespace UITest
@@ -24,6 +26,7 @@ protected:
     void SetUp() override
     {
         UIPageTest::SetUp();
+        RegisterDeviceServicesInternalCalls();
         AdFrameworkManager::Calls().clear();
         PromptCallLog().clear();
         cAnalyticsManager::LoggedEvents().clear();
@@ -74,7 +77,11 @@ TEST_F(PostRunServicesLeastFormsTest, TheAdvertFrontAnswersNoUntilATestOffersAdv
 
 TEST_F(PostRunServicesLeastFormsTest, ThePromptsCountRunsAndScoresAndShareOneCallOrder)
 {
-    cRateMeManager* rateMe = Add<cRateMeManager>(Made("RateMe"));
+    for (const char* key : {"RateMeStatus", "RateMeRulesGamesPlayed", "RateMeRulesAverageScore"})
+        OrvexEngine::PlayerPrefs::DeleteKey(Str(key));
+    ::GameObject& rateMeObject = Made("RateMe");
+    cRateMeRules_Brisko* rateMeRules = Add<cRateMeRules_Brisko>(rateMeObject);
+    cRateMeManager* rateMe = Add<cRateMeManager>(rateMeObject);
     cLocalNotificationManager* notifications = Add<cLocalNotificationManager>(Made("Notifications"));
     cSuggestedPurchaseManager* suggested = Add<cSuggestedPurchaseManager>(Made("Suggested"));
     ASSERT_EQ(cRateMeManager::GetInstance(), rateMe);
@@ -83,15 +90,16 @@ TEST_F(PostRunServicesLeastFormsTest, ThePromptsCountRunsAndScoresAndShareOneCal
 
     for (int run = 0; run < 2; ++run)
     {
-        rateMe->GetRateMeRules()->IncrementRuns();
-        rateMe->GetRateMeRules()->AddNewScore();
+        ASSERT_EQ(cRateMeRules_Brisko::From(rateMe->GetRateMeRules()), rateMeRules);
+        rateMeRules->IncrementRuns();
+        rateMeRules->AddNewScore();
         rateMe->ShowRateMePopup();
         notifications->GetLocalNotificationRules()->IncrementRuns();
         notifications->ShowLocalNotificationRequestPopup();
         suggested->ShowSuggestedPopup();
     }
-    EXPECT_EQ(rateMe->GetRateMeRules()->m_Runs, 2);
-    EXPECT_EQ(rateMe->GetRateMeRules()->m_Scores, 2);
+    EXPECT_EQ(rateMeRules->GetRuns(), 2);
+    EXPECT_EQ(rateMeRules->m_AverageScores->m_Size, 0) << "no run manager: no score to add";
     EXPECT_EQ(notifications->GetLocalNotificationRules()->m_Runs, 2);
     EXPECT_EQ(notifications->GetLocalNotificationRules()->m_Scores, 0);
     EXPECT_EQ(suggested->GetCumulativeRunTotal(), 2);

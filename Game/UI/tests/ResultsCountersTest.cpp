@@ -111,6 +111,7 @@ protected:
     void MakePromptManagers()
     {
         ::GameObject& prompts = Made("Prompts");
+        Add<cRateMeRules_Brisko>(prompts);
         Add<cRateMeManager>(prompts);
         Add<cLocalNotificationManager>(prompts);
         Add<cSuggestedPurchaseManager>(prompts);

@@ -1,9 +1,10 @@
 #pragma once
 // The previous version's save reader: the game's import asks it about the earlier version's
-// records, one entry point per question, on the main thread. For now the records are in memory
-// only: Load reads nothing on this platform (the records keep what they hold) and answers 1;
-// Reset puts the records back to their defaults and removes the earlier version's three
-// user-defaults keys. Tests fill the records through OldRecordForTesting.
+// records, one entry point per question, on the main thread. Load reads the three binary
+// user-defaults values ("allTimeStats", "globalSaveData", "achievementsSaveData"), little-endian
+// field by field; a missing value leaves its record as it is, a shorter one replaces only the
+// fields its bytes cover. Reset puts the records back to their defaults (the statistics stay) and
+// removes the three keys. Tests fill the records through OldRecordForTesting.
 
 #include <cstdint>
 
@@ -55,10 +56,21 @@ struct OldRecord
     int32_t m_NumberOfRuns = 0;
     int32_t m_NotSuggestedRuns[50] = {};
     int32_t m_AchievementData[78] = {};
-    int32_t m_AchievementCount = 0;
     bool m_BoughtWallpaper[32] = {};
     int32_t m_IntStats[53] = {};
+    // The achievement record as stored: achievement k's two progress slots are k and 50 + k
+    // below 50, else 50 + k and 1050 + k; 100 in either means complete.
+    int32_t m_AchievementSlots[2100] = {};
 };
+
+// The stored sizes: the global record, the achievement record (at most this much is read) and
+// the statistics table (53 values).
+inline constexpr int kOldGlobalRecordBytes = 680;
+inline constexpr int kOldAchievementRecordBytes = 8400;
+inline constexpr int kOldStatsBytes = 212;
+
+// The completed achievements of the achievement record.
+int32_t CountCompletedOldAchievements(const OldRecord& record);
 
 // The user-defaults keys of the earlier version's records.
 inline constexpr const char* kOldRecordKeys[] = {"allTimeStats", "globalSaveData", "achievementsSaveData"};
