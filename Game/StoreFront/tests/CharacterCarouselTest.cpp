@@ -9,6 +9,7 @@
 #include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/TransformInternalCalls.h"
 
 #include <ostream>
 
@@ -17,6 +18,12 @@ namespace
 class CharacterCarouselTest : public EconomyTest
 {
 protected:
+    // The strip places its cells at its own transform's place.
+    void SetUp() override
+    {
+        EconomyTest::SetUp();
+        RegisterTransformInternalCalls();
+    }
     void TearDown() override
     {
         cCharacterManager::s_Instance = nullptr;
