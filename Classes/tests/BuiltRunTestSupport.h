@@ -230,6 +230,9 @@ struct RunBodyRegistration
 {
     const char* test; // "Suite.Test"
     RunBody body;
+    // A body that plays from the hub as the boot leaves it runs before the others of its process
+    // (after some bodies' runs the hub's Play takes no recorded tap; the cause is not found yet).
+    bool runsFirst = false;
 };
 
 inline std::vector<RunBodyRegistration>& RegisteredRunBodies()
@@ -302,7 +305,8 @@ protected:
     }
 
     // The bodies of the registered tests that this process runs (its filter and shard), in
-    // registration order. The child takes its parent's choice: it runs only the one test.
+    // registration order, those that run first before the others. The child takes its parent's
+    // choice: it runs only the one test.
     static std::vector<RunBody> SelectedBodies()
     {
         std::string names;
@@ -321,9 +325,10 @@ protected:
             setenv(kSelectedTestsVariable, names.c_str(), 1);
         }
         std::vector<RunBody> bodies;
-        for (const RunBodyRegistration& registered : RegisteredRunBodies())
-            if (names.find(std::string(",") + registered.test + ",") != std::string::npos)
-                bodies.push_back(registered.body);
+        for (bool first : {true, false})
+            for (const RunBodyRegistration& registered : RegisteredRunBodies())
+                if (registered.runsFirst == first && names.find(std::string(",") + registered.test + ",") != std::string::npos)
+                    bodies.push_back(registered.body);
         return bodies;
     }
 

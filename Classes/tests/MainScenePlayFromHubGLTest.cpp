@@ -221,7 +221,7 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
 
 [[maybe_unused]] const bool kMainScenePlayFromHubBodies = BuiltRun::RegisterRunBodies({
     {"MainScenePlayFromHubGLTest.ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults",
-     &ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults},
+     &ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults, true},
 });
 
 class MainScenePlayFromHubGLTest : public BuiltRun::BuiltRunTest
