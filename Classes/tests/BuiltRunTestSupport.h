@@ -13,7 +13,9 @@
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
+#include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
@@ -122,6 +124,34 @@ inline void ReturnTheKeptMenuToTheHub()
     if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
         menu->ButtonRestartPressed();
 }
+
+// The player's tutorial setting before a body made it a returning one, put back after; the in-run
+// menu (which outlives the level) reset for the bodies after.
+struct ReturningPlayer
+{
+    cSaveDataPlayer* player = nullptr;
+    bool played = false;
+
+    bool Begin(std::string& problems)
+    {
+        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
+        if (player == nullptr)
+        {
+            problems += "no player save data\n";
+            return false;
+        }
+        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
+        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+        return true;
+    }
+    ~ReturningPlayer()
+    {
+        if (player != nullptr)
+            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+            menu->ResetGame();
+    }
+};
 
 // One finger of the touch table, measured in the main view's points (origin top left).
 class Finger

@@ -42,38 +42,16 @@
 
 namespace
 {
-// The player's setting for the tutorial as it was before a body changed it; put back at the end.
-struct BaseDroneReturningPlayer
+// A returning player for the body, and the in-run menu's bars off after it too (a base's or a
+// drone's bar may still be sliding away), for the bodies after this one.
+struct BaseDroneReturningPlayer : BuiltRun::ReturningPlayer
 {
-    cSaveDataPlayer* player = nullptr;
-    bool played = false;
-
-    bool Begin(std::string& problems)
-    {
-        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-        if (player == nullptr)
-        {
-            problems += "no player save data\n";
-            return false;
-        }
-        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
-        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-        return true;
-    }
-    // The in-run menu outlives the level: its HUD buttons go back as a reset of the game leaves
-    // them and its bars off (a base's or a drone's bar may still be sliding away), for the bodies
-    // after this one.
     ~BaseDroneReturningPlayer()
     {
-        if (player != nullptr)
-            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
-        cEasyMenu* menu = cEasyMenu::GetInstance();
-        if (menu == nullptr)
-            return;
-        menu->ResetGame();
-        for (int32_t bar = 0; bar < static_cast<int32_t>(eProgressBar::COUNT); ++bar)
-            if (cIngameProgressBar* element = menu->GetBar(static_cast<eProgressBar>(bar)))
-                element->DisableBar();
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+            for (int32_t bar = 0; bar < static_cast<int32_t>(eProgressBar::COUNT); ++bar)
+                if (cIngameProgressBar* element = menu->GetBar(static_cast<eProgressBar>(bar)))
+                    element->DisableBar();
     }
 };
 

@@ -28,34 +28,6 @@
 
 namespace
 {
-// The player's setting for the tutorial as it was before a body changed it; put back at the end.
-struct MainSceneGadgetsReturningPlayer
-{
-    cSaveDataPlayer* player = nullptr;
-    bool played = false;
-
-    bool Begin(std::string& problems)
-    {
-        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-        if (player == nullptr)
-        {
-            problems += "no player save data\n";
-            return false;
-        }
-        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
-        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-        return true;
-    }
-    // The in-run menu outlives the level: its HUD buttons go back as a reset of the game leaves
-    // them, for the bodies after this one.
-    ~MainSceneGadgetsReturningPlayer()
-    {
-        if (player != nullptr)
-            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
-        if (cEasyMenu* menu = cEasyMenu::GetInstance())
-            menu->ResetGame();
-    }
-};
 
 // The level's crate, water strip and laser gate across the three lanes at z 60, 100 and 140 are
 // the fixtures of the crash checks: off for a run that plays on the laid track (they go with the
@@ -127,7 +99,7 @@ int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sect
 
 // A returning player's run on "MainScene", loaded anew on seed 1 (the same track every time) and
 // started; null with the problems when any step fails.
-cSectionsManager* MainSceneGadgetsLoadAndStart(MainSceneGadgetsReturningPlayer& returning, BuiltRun::RunObjects& run,
+cSectionsManager* MainSceneGadgetsLoadAndStart(BuiltRun::ReturningPlayer& returning, BuiltRun::RunObjects& run,
                                                std::string& problems)
 {
     using namespace BuiltRun;
@@ -146,7 +118,7 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
 {
     using namespace BuiltRun;
     std::string problems;
-    MainSceneGadgetsReturningPlayer returning;
+    BuiltRun::ReturningPlayer returning;
     RunObjects run;
     cSectionsManager* sections = MainSceneGadgetsLoadAndStart(returning, run, problems);
     if (sections == nullptr)
@@ -223,7 +195,7 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
 {
     using namespace BuiltRun;
     std::string problems;
-    MainSceneGadgetsReturningPlayer returning;
+    BuiltRun::ReturningPlayer returning;
     RunObjects run;
     cSectionsManager* sections = MainSceneGadgetsLoadAndStart(returning, run, problems);
     if (sections == nullptr)

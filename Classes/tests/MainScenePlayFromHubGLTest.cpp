@@ -37,34 +37,6 @@ std::string PlayFromHubRecording(const char* name)
     return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
 }
 
-// The player's tutorial setting before the body made it a returning one; put back at the end,
-// with the in-run menu (which outlives the level) reset for the bodies after this one.
-struct PlayFromHubReturningPlayer
-{
-    cSaveDataPlayer* player = nullptr;
-    bool played = false;
-
-    bool Begin(std::string& problems)
-    {
-        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-        if (player == nullptr)
-        {
-            problems += "no player save data\n";
-            return false;
-        }
-        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
-        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-        return true;
-    }
-    ~PlayFromHubReturningPlayer()
-    {
-        if (player != nullptr)
-            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
-        if (cEasyMenu* menu = cEasyMenu::GetInstance())
-            menu->ResetGame();
-    }
-};
-
 bool PlayFromHubPageVisible(cUIManager& ui, const char* page)
 {
     return ui.IsPageVisible(Managed::StringNew(page));
@@ -84,7 +56,7 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
             if (!StepFrames(1, problems))
                 return problems;
         }
-    PlayFromHubReturningPlayer returning;
+    BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems))
         return problems;
     SeedGlobalRandom(1);

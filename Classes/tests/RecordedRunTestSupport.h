@@ -76,33 +76,6 @@ struct Outcome
     int resultsFrame = -1;
 };
 
-// The player's tutorial setting before the run made it a returning one, put back after; the
-// in-run menu (which outlives the level) reset for the bodies after.
-struct ReturningPlayer
-{
-    cSaveDataPlayer* player = nullptr;
-    bool played = false;
-
-    bool Begin(std::string& problems)
-    {
-        player = cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-        if (player == nullptr)
-        {
-            problems += "no player save data\n";
-            return false;
-        }
-        played = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
-        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-        return true;
-    }
-    ~ReturningPlayer()
-    {
-        if (player != nullptr)
-            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
-        if (cEasyMenu* menu = cEasyMenu::GetInstance())
-            menu->ResetGame();
-    }
-};
 
 // The canonical end state: every figure on its own line, lengths to 0.01 m, the runner to 1e-3.
 inline std::string StateText(const BuiltRun::RunObjects& run, const int (&savedBefore)[std::size(kRecordedRunSavedStats)])
@@ -167,7 +140,7 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
     while (GetDrivenFrameCount() % 6 != 0)
         if (!StepFrames(1, problems))
             return false;
-    ReturningPlayer returning;
+    BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems))
         return false;
     SeedGlobalRandom(1);
