@@ -93,11 +93,15 @@ bool StepRemoteBootUntil(Done done)
     if (!StepRemoteBootUntil(cycleOver))
         RemoteBootFail("the first cycle did not take the tunables");
 
+    // Each set writes its cache when its own download ends, which may be after the tunables'.
     const std::string documents = GetPersistentDataPath();
     for (const char* cache : {"qvconf01.dat", "qvmessage01.dat", "qvtweakables01.dat"})
     {
-        std::string text;
-        if (!cRemoteData::DecodeCacheString(ReadRemoteBootText(fs::path(documents) / cache), text) || text.empty())
+        const auto readable = [&] {
+            std::string text;
+            return cRemoteData::DecodeCacheString(ReadRemoteBootText(fs::path(documents) / cache), text) && !text.empty();
+        };
+        if (!StepRemoteBootUntil(readable))
             RemoteBootFail(std::string("no readable cache ") + cache);
     }
     if (!manager()->HasGotNewQVMessage())
