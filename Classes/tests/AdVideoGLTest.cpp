@@ -10,7 +10,6 @@
 #include "Game/Run/EasyMenu.h"
 #include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
-#include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/HUBActions.h"
 #include "Game/World/Section.h"
@@ -186,22 +185,6 @@ std::string AContinueByVideoAfterADeathContinuesTheRun()
     const RunObjects run = FindRunObjects(problems);
     if (!problems.empty() || !AdVideoStraightSection(run, problems) || !AdVideoReady("Continue", problems))
         return problems;
-    // The crate's hit goes to the analytics manager, which the sample has no object of yet: the
-    // game manager's object carries one for this run (it goes with the level).
-    struct AdVideoAddedAnalytics
-    {
-        bool added = false;
-        ~AdVideoAddedAnalytics()
-        {
-            if (added)
-                cAnalyticsManager::s_Instance = nullptr;
-        }
-    } addedAnalytics;
-    if (cAnalyticsManager::GetInstance() == nullptr)
-    {
-        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics.added = true;
-    }
     run.game->StartIntroRun();
     for (int frame = 0; frame < 300 && !run.game->IsRunnerMode(); ++frame)
         if (!StepFrames(1, problems))

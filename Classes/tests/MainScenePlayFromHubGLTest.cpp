@@ -13,7 +13,6 @@
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/EasyMenu.h"
-#include "Game/Services/AnalyticsManager.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/UIManager.h"
@@ -93,22 +92,6 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
     std::string error;
     if (!TouchRecording::Load(PlayFromHubRecording("HubTapPlay.touches"), tap, error))
         return problems + error + "\n";
-    // A crash early in a jungle run goes to the analytics manager, which the sample has no object
-    // of yet: the game manager's object carries one for this run (it goes with the level).
-    struct PlayFromHubAddedAnalytics
-    {
-        bool added = false;
-        ~PlayFromHubAddedAnalytics()
-        {
-            if (added)
-                cAnalyticsManager::s_Instance = nullptr;
-        }
-    } addedAnalytics;
-    if (cAnalyticsManager::GetInstance() == nullptr)
-    {
-        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics.added = true;
-    }
     if (FindBootGameObject("Play") == nullptr)
         return problems + "no \"Play\" button in the hub\n";
     RunCallLog().clear();

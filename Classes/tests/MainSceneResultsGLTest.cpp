@@ -142,22 +142,8 @@ std::string MainSceneResultsPlay()
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     if (ui == nullptr || store == nullptr || sections == nullptr)
         return "no UI manager, store manager or sections manager\n";
-    // The gems are credited through the analytics manager, which the sample has no object of yet:
-    // the game manager's object carries one for this run (it goes with the level).
-    struct AddedAnalytics
-    {
-        bool added = false;
-        ~AddedAnalytics()
-        {
-            if (added)
-                cAnalyticsManager::s_Instance = nullptr;
-        }
-    } addedAnalytics;
     if (cAnalyticsManager::GetInstance() == nullptr)
-    {
-        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics.added = true;
-    }
+        return "no analytics manager on the sample's \"Managers\" (the gems are credited through it)\n";
 
     // The UI outlives the level: a body before this one may have left it on another page (the
     // results); it goes back to the hub the run menu's way.
