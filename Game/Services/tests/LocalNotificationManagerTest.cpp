@@ -288,6 +288,9 @@ TEST_F(LocalNotificationManagerTest, TheTimeLeftReadsInTheLargestWholeUnit)
         // 10 weeks after the tournament's start, c.left seconds before the week's end.
         s_NotifyTestNowSeconds = cQVDatabaseController::kTournamentWeekStart + 11 * 604800 - c.left;
         EXPECT_EQ(database->GetTimeLeftThisWeek(), c.left);
+        // a local date and a UTC one of the same moment give the same time left
+        EXPECT_EQ(database->GetTimeLeftFromPoint(Managed::DateTime::Now()), c.left);
+        EXPECT_EQ(database->GetTimeLeftFromPoint(Managed::DateTime::UtcNow()), c.left);
         Managed::StringObject* text = cLocalNotification::FormatTimeLeftTillEndOfTournament(
             Str("Ends in [TimeLeft]!"), c.secondsUntilShown);
         EXPECT_EQ(Utf8(text), c.text);
