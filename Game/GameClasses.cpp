@@ -287,8 +287,15 @@ void RegisterGameClasses()
     Managed::ClassOf<cRateMeRules_Brisko>();
     Managed::ClassOf<cRateMeManager>();
     Managed::ClassOf<cRateMeButtonResponder>();
+    Managed::ClassOf<cLocalNotificationManagerRules>();
     Managed::ClassOf<cLocalNotificationManagerRules_Brisko>();
     Managed::ClassOf<cLocalNotificationManager>();
+    Managed::ClassOf<cLocalNotificationButtonResponder>();
+    Managed::ClassOf<cScheduleRules>();
+    Managed::ClassOf<cLocalNotificationSchedule>();
+    Managed::ClassOf<cLocalNotificationContents>();
+    Managed::ClassOf<cNotificationRule>();
+    Managed::ClassOf<cLocalNotification>();
     Managed::ClassOf<cSaveData>();
     Managed::ClassOf<cSaveDataPlayer>();
     Managed::ClassOf<cSaveDataStats>();

@@ -5,6 +5,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/PromptCallLog.h"
+#include "Game/Services/PromptRules.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/UI/PopupManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -16,7 +17,6 @@
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Ref.h"
 
-#include <charconv>
 #include <string>
 
 cRateMeManager* cRateMeManager::s_Instance = nullptr;
@@ -32,11 +32,6 @@ namespace
 Managed::StringObject* RateMeKey(const char* key)
 {
     return Managed::StringNew(key);
-}
-
-int32_t& RateMeScoreAt(Managed::List<int32_t>* list, int32_t index)
-{
-    return *static_cast<int32_t*>(Managed::ListElementAddress(list, index));
 }
 
 // "Rate Me" with the one pair "Action" = action, when the analytics manager exists.
@@ -59,22 +54,7 @@ cRateMeRules_Brisko* RateMeBrisko(cRateMeRules* self)
 
 bool RateMeBriskoFirstRequest(cRateMeRules* self)
 {
-    cRateMeRules_Brisko* rules = RateMeBrisko(self);
-    if (rules->AreAnyPopupShowing())
-        return false;
-    const int32_t runs = rules->GetRuns();
-    if (runs >= rules->m_ForcePromptAfterRunNo)
-        return true;
-    if (runs < rules->m_NumRunsBeforeFirstRequestAttempt)
-        return false;
-    const int32_t average = rules->GetAverageScore();
-    if (average <= 0)
-        return false;
-    const int32_t count = rules->m_AverageScores->m_Size;
-    if (count < rules->m_NumRunsBeforeFirstRequestAttempt)
-        return false;
-    const float last = static_cast<float>(RateMeScoreAt(rules->m_AverageScores, count - 1));
-    return last / static_cast<float>(average) >= rules->m_ShowIfScoreIsBetterThanAverageByPercentage / 100.0f + 1.0f;
+    return PromptRules::PassRulesForFirstRequest(RateMeBrisko(self));
 }
 
 bool RateMeBriskoReRequest(cRateMeRules* self)
@@ -88,16 +68,7 @@ bool RateMeBriskoReRequest(cRateMeRules* self)
 
 void RateMeBriskoSetup(cRateMeRules* self)
 {
-    cRateMeRules_Brisko* rules = RateMeBrisko(self);
-    if (!OrvexEngine::PlayerPrefs::HasKey(RateMeKey(cRateMeRules_Brisko::m_RunsMadeSinceInstallOrUpateKey)))
-        OrvexEngine::PlayerPrefs::SetInt(RateMeKey(cRateMeRules_Brisko::m_RunsMadeSinceInstallOrUpateKey), 0);
-    if (OrvexEngine::PlayerPrefs::HasKey(RateMeKey(cRateMeRules_Brisko::m_AverageScoresKey)))
-        rules->DeserialiseAverageScores();
-    else
-    {
-        OrvexEngine::PlayerPrefs::SetString(RateMeKey(cRateMeRules_Brisko::m_AverageScoresKey), Managed::StringNew(""));
-        Managed::ListClear(rules->m_AverageScores);
-    }
+    PromptRules::SetupRules(RateMeBrisko(self));
 }
 
 void RateMeBriskoVersionUpgraded(cRateMeRules* self)
@@ -173,25 +144,18 @@ cRateMeRules_Brisko* cRateMeRules_Brisko::From(cRateMeRules* rules)
 
 int32_t cRateMeRules_Brisko::GetRuns()
 {
-    return OrvexEngine::PlayerPrefs::GetInt(RateMeKey(m_RunsMadeSinceInstallOrUpateKey), 0);
+    return PromptRules::GetRuns(this);
 }
 
 void cRateMeRules_Brisko::IncrementRuns()
 {
     PromptCallLog().push_back("RateMe IncrementRuns");
-    cRateMeManager* manager = cRateMeManager::GetInstance();
-    if (!OrvexEngine::Ref<cRateMeManager>(manager) || !manager->IsWaitingToBeAsked())
-        return;
-    OrvexEngine::PlayerPrefs::SetInt(RateMeKey(m_RunsMadeSinceInstallOrUpateKey), GetRuns() + 1);
+    PromptRules::IncrementRuns(this);
 }
 
 void cRateMeRules_Brisko::AddNewScore(int32_t score)
 {
-    cRateMeManager* manager = cRateMeManager::GetInstance();
-    if (!OrvexEngine::Ref<cRateMeManager>(manager) || !manager->IsWaitingToBeAsked())
-        return;
-    Managed::ListAdd(m_AverageScores, &score);
-    OrvexEngine::PlayerPrefs::SetString(RateMeKey(m_AverageScoresKey), SerialiseAverageScores());
+    PromptRules::AddNewScore(this, score);
 }
 
 void cRateMeRules_Brisko::AddNewScore()
@@ -205,55 +169,22 @@ void cRateMeRules_Brisko::AddNewScore()
 
 int32_t cRateMeRules_Brisko::GetAverageScore()
 {
-    const int32_t count = m_AverageScores->m_Size;
-    if (count == 0)
-        return 0;
-    int64_t sum = 0;
-    for (int32_t i = 0; i < count; ++i)
-        sum += RateMeScoreAt(m_AverageScores, i);
-    return static_cast<int32_t>(sum / count);
+    return PromptRules::GetAverageScore(this);
 }
 
 bool cRateMeRules_Brisko::AreAnyPopupShowing()
 {
-    cPopupManager* popups = cPopupManager::GetInstance();
-    return OrvexEngine::Ref<cPopupManager>(popups) && (popups->AreAnyPopupsActive() || popups->AreAnyPopupsInQueue());
+    return PromptRules::AreAnyPopupShowing();
 }
 
 Managed::StringObject* cRateMeRules_Brisko::SerialiseAverageScores()
 {
-    std::string text;
-    for (int32_t i = 0; i < m_AverageScores->m_Size; ++i)
-    {
-        if (i > 0)
-            text += ',';
-        text += std::to_string(RateMeScoreAt(m_AverageScores, i));
-    }
-    return Managed::StringNew(text.c_str());
+    return PromptRules::SerialiseAverageScores(this);
 }
 
 void cRateMeRules_Brisko::DeserialiseAverageScores()
 {
-    Managed::ListClear(m_AverageScores);
-    const std::string text =
-        Managed::StringToUTF8(OrvexEngine::PlayerPrefs::GetString(RateMeKey(m_AverageScoresKey), Managed::StringNew("")));
-    size_t start = 0;
-    while (!text.empty() && start <= text.size())
-    {
-        size_t end = text.find(',', start);
-        if (end == std::string::npos)
-            end = text.size();
-        // a piece that is not a whole 32-bit integer is dropped
-        int32_t value = 0;
-        const char* first = text.data() + start;
-        const char* last = text.data() + end;
-        if (first != last && *first == '+')
-            ++first;
-        const auto [stop, error] = std::from_chars(first, last, value);
-        if (first != last && error == std::errc() && stop == last)
-            Managed::ListAdd(m_AverageScores, &value);
-        start = end + 1;
-    }
+    PromptRules::DeserialiseAverageScores(this);
 }
 
 void cRateMeRules_Brisko::RegisterManagedClass()

@@ -32,16 +32,40 @@ int cQVDatabaseController::GetCurrentWeek() const
     return static_cast<int>(week);
 }
 
+namespace
+{
+int DatabaseTimeLeftAt(int64_t deviceSeconds, int32_t serverTimeDifference, int32_t tournamentLength)
+{
+    if (tournamentLength <= 0)
+        return 0;
+    int64_t into = (deviceSeconds + serverTimeDifference - cQVDatabaseController::kTournamentWeekStart) % tournamentLength;
+    if (into < 0)
+        into += tournamentLength;
+    const int64_t left = tournamentLength - into;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+} // namespace
+
 int cQVDatabaseController::GetTimeLeftThisWeek() const
 {
-    if (m_TournamentLength <= 0)
-        return 0;
-    const int64_t now = GetDeviceTimeSeconds();
-    int64_t into = (now + m_ServerTimeDifference - kTournamentWeekStart) % m_TournamentLength;
-    if (into < 0)
-        into += m_TournamentLength;
-    const int64_t left = m_TournamentLength - into;
-    return left > 0 ? static_cast<int>(left) : 0;
+    return DatabaseTimeLeftAt(GetDeviceTimeSeconds(), m_ServerTimeDifference, m_TournamentLength);
+}
+
+int cQVDatabaseController::GetTimeLeftFromPoint(Managed::DateTime timeAtPoint) const
+{
+    const int64_t ticks = timeAtPoint.ToUniversalTime().Ticks() - Managed::DateTime::kUnixEpochTicks;
+    // whole seconds, halves to the even one
+    const int64_t perSecond = Managed::DateTime::kTicksPerSecond;
+    int64_t seconds = ticks / perSecond;
+    int64_t rest = ticks % perSecond;
+    if (rest < 0)
+    {
+        rest += perSecond;
+        --seconds;
+    }
+    if (rest * 2 > perSecond || (rest * 2 == perSecond && seconds % 2 != 0))
+        ++seconds;
+    return DatabaseTimeLeftAt(seconds, m_ServerTimeDifference, m_TournamentLength);
 }
 
 void cQVDatabaseController::RegisterManagedClass()
@@ -55,6 +79,7 @@ void cQVDatabaseController::RegisterManagedClass()
         .Field("m_bLoggedIn", &Q::m_bLoggedIn, state)
         .Field("m_DataUploadRequests", &Q::m_DataUploadRequests, state)
         .Method<&Q::GetTimeLeftThisWeek>("GetTimeLeftThisWeek")
+        .Method<&Q::GetTimeLeftFromPoint>("GetTimeLeftFromPoint")
         .Method<&Q::RequestDataUpload>("RequestDataUpload")
         .Method<&Q::IsBusy>("IsBusy")
         .Method<&Q::GetCurrentWeek>("GetCurrentWeek")

@@ -11,6 +11,7 @@
 namespace Managed
 {
 struct DictionaryObject;
+struct DateTime;
 }
 
 struct cQVDatabaseController : OrvexEngine::MonoBehaviour
@@ -45,6 +46,9 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     int GetCurrentWeek() const;
     // Seconds left in the current tournament week, never below 0.
     int GetTimeLeftThisWeek() const;
+    // The same at another moment (a local or UTC date; a local one is taken at its universal time,
+    // so the answer does not move with the time zone).
+    int GetTimeLeftFromPoint(Managed::DateTime timeAtPoint) const;
 
     static void RegisterManagedClass();
 };

@@ -298,7 +298,8 @@ void cResultsUpdateScore::AfterUpdateAction()
     }
     if (cLocalNotificationManager* notifications = cLocalNotificationManager::GetInstance())
     {
-        if (cLocalNotificationManagerRules_Brisko* rules = notifications->GetLocalNotificationRules())
+        if (cLocalNotificationManagerRules_Brisko* rules =
+                cLocalNotificationManagerRules_Brisko::From(notifications->GetLocalNotificationRules()))
         {
             rules->IncrementRuns();
             rules->AddNewScore();

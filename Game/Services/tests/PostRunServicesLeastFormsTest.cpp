@@ -77,12 +77,15 @@ TEST_F(PostRunServicesLeastFormsTest, TheAdvertFrontAnswersNoUntilATestOffersAdv
 
 TEST_F(PostRunServicesLeastFormsTest, ThePromptsCountRunsAndScoresAndShareOneCallOrder)
 {
-    for (const char* key : {"RateMeStatus", "RateMeRulesGamesPlayed", "RateMeRulesAverageScore"})
+    for (const char* key : {"RateMeStatus", "RateMeRulesGamesPlayed", "RateMeRulesAverageScore",
+                            "LocalNotificationRulesGamesPlayed", "LocalNotificationRulesAverageScore"})
         OrvexEngine::PlayerPrefs::DeleteKey(Str(key));
     ::GameObject& rateMeObject = Made("RateMe");
     cRateMeRules_Brisko* rateMeRules = Add<cRateMeRules_Brisko>(rateMeObject);
     cRateMeManager* rateMe = Add<cRateMeManager>(rateMeObject);
-    cLocalNotificationManager* notifications = Add<cLocalNotificationManager>(Made("Notifications"));
+    ::GameObject& notificationsObject = Made("Notifications");
+    cLocalNotificationManagerRules_Brisko* notificationRules = Add<cLocalNotificationManagerRules_Brisko>(notificationsObject);
+    cLocalNotificationManager* notifications = Add<cLocalNotificationManager>(notificationsObject);
     cSuggestedPurchaseManager* suggested = Add<cSuggestedPurchaseManager>(Made("Suggested"));
     ASSERT_EQ(cRateMeManager::GetInstance(), rateMe);
     ASSERT_EQ(cLocalNotificationManager::GetInstance(), notifications);
@@ -94,14 +97,15 @@ TEST_F(PostRunServicesLeastFormsTest, ThePromptsCountRunsAndScoresAndShareOneCal
         rateMeRules->IncrementRuns();
         rateMeRules->AddNewScore();
         rateMe->ShowRateMePopup();
-        notifications->GetLocalNotificationRules()->IncrementRuns();
+        ASSERT_EQ(cLocalNotificationManagerRules_Brisko::From(notifications->GetLocalNotificationRules()), notificationRules);
+        notificationRules->IncrementRuns();
         notifications->ShowLocalNotificationRequestPopup();
         suggested->ShowSuggestedPopup();
     }
     EXPECT_EQ(rateMeRules->GetRuns(), 2);
     EXPECT_EQ(rateMeRules->m_AverageScores->m_Size, 0) << "no run manager: no score to add";
-    EXPECT_EQ(notifications->GetLocalNotificationRules()->m_Runs, 2);
-    EXPECT_EQ(notifications->GetLocalNotificationRules()->m_Scores, 0);
+    EXPECT_EQ(notificationRules->GetRuns(), 2);
+    EXPECT_EQ(notificationRules->m_AverageScores->m_Size, 0);
     EXPECT_EQ(suggested->GetCumulativeRunTotal(), 2);
     ASSERT_EQ(PromptCallLog().size(), 12u);
     const std::vector<std::string> firstRun(PromptCallLog().begin(), PromptCallLog().begin() + 6);

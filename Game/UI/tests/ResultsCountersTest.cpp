@@ -113,6 +113,7 @@ protected:
         ::GameObject& prompts = Made("Prompts");
         Add<cRateMeRules_Brisko>(prompts);
         Add<cRateMeManager>(prompts);
+        Add<cLocalNotificationManagerRules_Brisko>(prompts);
         Add<cLocalNotificationManager>(prompts);
         Add<cSuggestedPurchaseManager>(prompts);
         Add<cUnlockedItemManager>(prompts);

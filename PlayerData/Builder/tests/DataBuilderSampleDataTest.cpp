@@ -20,6 +20,8 @@
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
 #include "Game/Services/AnalyticsInterface.h"
+#include "Game/Services/LocalNotificationManager.h"
+#include "Game/Services/RateMeManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/UI/UIPageGroup.h"
@@ -1603,7 +1605,7 @@ protected:
         // framework's front and manager (3); the managers' analytics front and manager (2); the
         // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
         // display and its label (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 330u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 336u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1789,6 +1791,95 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAnalyticsFrontAndManager)
     EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_CountlyAppKey), "sample-countly-key");
     EXPECT_EQ(ScriptingStringToCpp(front->m_IOS_Dev_FlurryAppID), "");
     EXPECT_FALSE(front->m_Initialised);
+}
+
+// The managers carry the rate-me prompt and the notification prompt, each with the game's rules
+// and a button responder; the notifications' two schedules ("Day1" in the evening window with
+// "[Nothing]" among its groups, "Weekly" two days on) and three texts with the placeholders.
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheRateMeAndNotificationPrompts)
+{
+    auto read = [&](SInt64 pathID) -> Managed::ObjectHeader* {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        if (behaviour == nullptr)
+            return nullptr;
+        EXPECT_EQ(behaviour->GetGameObjectPtr(), m_MainData->At(480)) << pathID;
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        return reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
+    };
+    auto* rateRules = reinterpret_cast<cRateMeRules_Brisko*>(read(65000));
+    auto* rateMe = reinterpret_cast<cRateMeManager*>(read(65001));
+    auto* notifyRules = reinterpret_cast<cLocalNotificationManagerRules_Brisko*>(read(65003));
+    auto* notify = reinterpret_cast<cLocalNotificationManager*>(read(65004));
+    ASSERT_NE(rateRules, nullptr);
+    ASSERT_NE(rateMe, nullptr);
+    ASSERT_NE(notifyRules, nullptr);
+    ASSERT_NE(notify, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(rateRules), Managed::ClassOf<cRateMeRules_Brisko>());
+    ASSERT_EQ(Managed::ObjectGetClass(notifyRules), Managed::ClassOf<cLocalNotificationManagerRules_Brisko>());
+    ASSERT_EQ(Managed::ObjectGetClass(read(65002)), Managed::ClassOf<cRateMeButtonResponder>());
+    ASSERT_EQ(Managed::ObjectGetClass(read(65005)), Managed::ClassOf<cLocalNotificationButtonResponder>());
+    for (auto [between, first, force, percent] :
+         {std::tuple{rateRules->m_TimeBetwenRequests, rateRules->m_NumRunsBeforeFirstRequestAttempt,
+                     rateRules->m_ForcePromptAfterRunNo, rateRules->m_ShowIfScoreIsBetterThanAverageByPercentage},
+          std::tuple{notifyRules->m_TimeBetwenRequests, notifyRules->m_NumRunsBeforeFirstRequestAttempt,
+                     notifyRules->m_ForcePromptAfterRunNo, notifyRules->m_ShowIfScoreIsBetterThanAverageByPercentage}})
+    {
+        EXPECT_EQ(between, 86400);
+        EXPECT_EQ(first, 3);
+        EXPECT_EQ(force, 6);
+        EXPECT_EQ(percent, 40.0f);
+    }
+    EXPECT_EQ(ScriptingStringToCpp(rateMe->m_iOS_RateMe_Url), "store-apps://app/id");
+    ASSERT_NE(rateMe->m_RequestRateMeAction, nullptr);
+    ASSERT_NE(notify->m_RequestPermissionAction, nullptr);
+    EXPECT_TRUE(notify->m_CancelAllScheduledNotificationsOnGameStart);
+    EXPECT_TRUE(notify->m_RequestPermissionsBeforeShowing);
+
+    ASSERT_NE(notify->m_LocalNotificationSchedule, nullptr);
+    ASSERT_EQ(notify->m_LocalNotificationSchedule->m_Size, 2);
+    auto schedule = [&](int i) {
+        return *static_cast<cLocalNotificationSchedule**>(Managed::ListElementAddress(notify->m_LocalNotificationSchedule, i));
+    };
+    auto text = [](Managed::List<Managed::StringObject*>* list, int i) {
+        return ScriptingStringToCpp(*static_cast<Managed::StringObject**>(Managed::ListElementAddress(list, i)));
+    };
+    cLocalNotificationSchedule* day1 = schedule(0);
+    EXPECT_EQ(ScriptingStringToCpp(day1->m_ScheduleName), "Day1");
+    EXPECT_EQ(day1->TimeToSeconds(), 86400);
+    ASSERT_EQ(day1->m_ChooseFromGroups->m_Size, 2);
+    EXPECT_EQ(text(day1->m_ChooseFromGroups, 0), "Comeback");
+    EXPECT_EQ(text(day1->m_ChooseFromGroups, 1), "[Nothing]");
+    ASSERT_EQ(day1->m_Rules->m_Size, 2);
+    auto rule = [&](int i) { return *static_cast<cScheduleRules**>(Managed::ListElementAddress(day1->m_Rules, i)); };
+    EXPECT_EQ(rule(0)->m_Rule, DONT_SHOW_BEFORE);
+    EXPECT_EQ(rule(0)->m_Time, eScheduleTimes::_1800);
+    EXPECT_EQ(rule(1)->m_Rule, DONT_SHOW_AFTER);
+    EXPECT_EQ(rule(1)->m_Time, eScheduleTimes::_2100);
+    cLocalNotificationSchedule* weekly = schedule(1);
+    EXPECT_EQ(ScriptingStringToCpp(weekly->m_ScheduleName), "Weekly");
+    EXPECT_EQ(weekly->TimeToSeconds(), 2 * 86400);
+    ASSERT_EQ(weekly->m_ChooseFromGroups->m_Size, 1);
+    EXPECT_EQ(text(weekly->m_ChooseFromGroups, 0), "Tournament");
+
+    ASSERT_NE(notify->m_LocalNotifications, nullptr);
+    ASSERT_EQ(notify->m_LocalNotifications->m_Size, 3);
+    std::string placeholders;
+    for (int i = 0; i < 3; ++i)
+    {
+        cLocalNotification* note = *static_cast<cLocalNotification**>(Managed::ListElementAddress(notify->m_LocalNotifications, i));
+        ASSERT_EQ(note->m_TextOptions->m_Size, 1);
+        ASSERT_EQ(note->m_Rules->m_Size, 1);
+        EXPECT_EQ(ScriptingStringToCpp(note->m_RulesLeaderboardName), "Main");
+        cLocalNotificationContents* contents =
+            *static_cast<cLocalNotificationContents**>(Managed::ListElementAddress(note->m_TextOptions, 0));
+        placeholders += ScriptingStringToCpp(contents->m_NotificationTitle) + ScriptingStringToCpp(contents->m_NotificationBody);
+    }
+    for (const char* placeholder : {"[Player]", "[Friend]", "[TimeLeft]"})
+        EXPECT_NE(placeholders.find(placeholder), std::string::npos) << placeholder;
 }
 
 // The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's

@@ -355,7 +355,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the HUD's thirteen slots, each laid out where its button or
                                        // bar rests (object, rect) (58000 to 58025)
                                        1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
-                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224};
+                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
+                                       // the managers' rate-me and notification prompts: rules,
+                                       // manager and button responder each (65000 to 65005)
+                                       114, 114, 114, 114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
