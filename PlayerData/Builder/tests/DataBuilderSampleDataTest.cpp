@@ -1606,10 +1606,10 @@ protected:
         // framework's front and manager (3); the managers' analytics front and manager (2); the
         // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
         // display and its label (3); the store pages' tab strip, its two tabs' images, buttons,
-        // tab scripts, selected looks and labels (11); the two not-enough-currency popups their
+        // tab scripts, selected looks and labels, its group and page (13); the two not-enough-currency popups their
         // images, popups, titles, bodies, store buttons' images, buttons, scripts and labels and
         // cancel buttons' images, buttons and labels (22).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 363u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 365u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2195,14 +2195,15 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
     }
 }
 
-// The store pages' tab strip: the group selects its tab on each opening, the strip lies over the
-// pages (the group's last child) and its two tabs open "gadget" and "goodies".
+// The store pages' tab strip: the store group selects its tab on each opening and shows the
+// strip's page, a top-bar group of its own drawn over the store pages, with each of its pages; the
+// strip's two tabs open "gadget" and "goodies".
 TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGoodiesPages)
 {
     std::map<SInt64, MonoBehaviour*> read;
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    for (SInt64 pathID : {64008, 64025, 64002, 15167, 64007, 64024})
+    for (SInt64 pathID : {64008, 64025, 64002, 64055, 64052, 15167, 64007, 64024})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -2214,16 +2215,39 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     auto* strip = reinterpret_cast<cUITabManager*>(read[64002]->GetInstance());
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(Managed::ObjectGetClass(strip), Managed::ClassOf<cUITabManager>());
-    auto* group = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->m_TabManager.Get(), strip);
-    auto* groupRect = dynamic_cast<Transform*>(m_MainData->At(15166));
+    auto* store = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->m_TabManager.Get(), strip);
+    ASSERT_NE(store->m_AlsoShow, nullptr);
+    ASSERT_EQ(store->m_AlsoShow->m_Length, 1);
+    EXPECT_EQ(ScriptingStringToCpp((*store->m_AlsoShow)[0]), "store_tabs");
+    // The strip's page: named as the store group asks, in a top-bar group, so showing it hides
+    // nothing and it is not shown on its own.
+    EXPECT_EQ(std::string(read[64055]->GetGameObjectPtr()->GetName()), "store_tabs");
+    auto* tabsGroup = reinterpret_cast<cUIPageGroup*>(read[64052]->GetInstance());
+    ASSERT_NE(tabsGroup, nullptr);
+    EXPECT_EQ(tabsGroup->m_GroupType, GROUP_TYPE_TOP_BAR);
+    ASSERT_NE(tabsGroup->m_PageList, nullptr);
+    ASSERT_EQ(tabsGroup->m_PageList->m_Length, 1);
+    EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*tabsGroup->m_PageList)[0]->m_CachedPtr), read[64055]);
     auto* stripRect = dynamic_cast<Transform*>(m_MainData->At(64001));
-    ASSERT_NE(groupRect, nullptr);
+    auto* pageRect = dynamic_cast<Transform*>(m_MainData->At(64054));
+    auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5019));
     ASSERT_NE(stripRect, nullptr);
-    EXPECT_EQ(stripRect->GetParent(), groupRect);
-    ASSERT_GT(groupRect->GetChildrenCount(), 0);
-    EXPECT_EQ(&groupRect->GetChild(groupRect->GetChildrenCount() - 1), stripRect) << "drawn over the pages";
+    ASSERT_NE(pageRect, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(stripRect->GetParent(), pageRect);
+    // Drawn over the store pages: the tabs' group comes after the store's under the canvas.
+    int storeAt = -1, tabsAt = -1;
+    for (size_t i = 0; i < canvas->GetChildrenCount(); ++i)
+    {
+        if (&canvas->GetChild(i) == dynamic_cast<Transform*>(m_MainData->At(15166)))
+            storeAt = int(i);
+        if (&canvas->GetChild(i) == pageRect->GetParent())
+            tabsAt = int(i);
+    }
+    EXPECT_GE(storeAt, 0);
+    EXPECT_GT(tabsAt, storeAt);
 
     ASSERT_NE(strip->m_Tabs, nullptr);
     ASSERT_EQ(strip->m_Tabs->m_Size, 2);

@@ -363,6 +363,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114,
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the strip's top-bar group (object, rect, group) and its
+                                       // page (object, rect, page, animation) (64050 to 64056)
+                                       1, 224, 114, 1, 224, 114, 111,
                                        // the not-enough-gems and not-enough-microfilms popups
                                        // (object, rect, canvas renderer, image, animation, popup),
                                        // their title and body (object, rect, canvas renderer,
