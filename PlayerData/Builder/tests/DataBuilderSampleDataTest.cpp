@@ -1608,8 +1608,13 @@ protected:
         // display and its label (3); the store pages' tab strip, its two tabs' images, buttons,
         // tab scripts, selected looks and labels, its group and page (13); the two not-enough-currency popups their
         // images, popups, titles, bodies, store buttons' images, buttons, scripts and labels and
-        // cancel buttons' images, buttons and labels (22).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 365u);
+        // cancel buttons' images, buttons and labels (22); the hub's Shop button its image,
+        // button, script and label (4); the "gadget" page its image and page (2), its five categories
+        // theirs, their titles, scroll views, snaps, bars' track images, sliders, bars and fill
+        // images (40), the upgrade cell template its panel image, cell, texts, icon, buy button's
+        // image and button, pip track, six pips, locked icon, new banner and model (18), the
+        // marker template its image, marker, button and two faces (5).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 434u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2203,7 +2208,7 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     std::map<SInt64, MonoBehaviour*> read;
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    for (SInt64 pathID : {64008, 64025, 64002, 64055, 64052, 15167, 64007, 64024})
+    for (SInt64 pathID : {64008, 64025, 64002, 64055, 64052, 15167, 64007, 64024, 5005})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -2230,6 +2235,15 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     ASSERT_NE(tabsGroup->m_PageList, nullptr);
     ASSERT_EQ(tabsGroup->m_PageList->m_Length, 1);
     EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*tabsGroup->m_PageList)[0]->m_CachedPtr), read[64055]);
+    // The UI manager starts the tabs' group (its object is off until then) with the others.
+    auto* ui = reinterpret_cast<cUIManager*>(read[5005]->GetInstance());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->m_UIPageGroups, nullptr);
+    bool listed = false;
+    for (int i = 0; i < ui->m_UIPageGroups->m_Length; ++i)
+        if ((*ui->m_UIPageGroups)[i] != nullptr) // the groups not read here stay unresolved
+            listed |= (*ui->m_UIPageGroups)[i] == tabsGroup;
+    EXPECT_TRUE(listed) << "the tabs' group is not among the UI manager's groups";
     auto* stripRect = dynamic_cast<Transform*>(m_MainData->At(64001));
     auto* pageRect = dynamic_cast<Transform*>(m_MainData->At(64054));
     auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5019));
