@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <ostream>
@@ -25,6 +26,12 @@
 namespace
 {
 using GameCenterStrings = std::vector<std::string>;
+
+// The shards of this program run at once: each process writes its own files.
+std::string GameCenterManagerTempFile(const char* name)
+{
+    return ::testing::TempDir() + std::to_string(::getpid()) + "-" + name;
+}
 
 class GameCenterManagerTest : public ::testing::Test
 {
@@ -56,7 +63,7 @@ protected:
     // The kit's answers, one "key = value" a line.
     static void Configure(const std::string& lines)
     {
-        const std::string path = ::testing::TempDir() + "gamecenter-manager.settings";
+        const std::string path = GameCenterManagerTempFile("gamecenter-manager.settings");
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(nullptr, file);
         std::fputs(lines.c_str(), file);
@@ -143,7 +150,7 @@ TEST_F(GameCenterManagerTest, EntryPointsDoNothingBeforeAManagerExists)
 TEST_F(GameCenterManagerTest, SignInSendsThePlayerWithItsPhotoAsPNG)
 {
     // A 2 x 1 photo file the kit decodes; the manager sends it again as PNG in Base64.
-    const std::string photo = ::testing::TempDir() + "gamecenter-photo.png";
+    const std::string photo = GameCenterManagerTempFile("gamecenter-photo.png");
     {
         png_image image{};
         image.version = PNG_IMAGE_VERSION;
@@ -200,7 +207,7 @@ TEST_F(GameCenterManagerTest, SignInFailuresAndAbsentPhotos)
     EXPECT_EQ(Sent(), GameCenterStrings{"onAuthenticationSuccess(me,Me,FALSE,)"});
 
     // A photo file that is not a PNG image is no photo either.
-    const std::string broken = ::testing::TempDir() + "gamecenter-broken.png";
+    const std::string broken = GameCenterManagerTempFile("gamecenter-broken.png");
     {
         FILE* file = std::fopen(broken.c_str(), "w");
         ASSERT_NE(nullptr, file);
