@@ -53,37 +53,39 @@ void cContinueButtonChoice::VideoButtonPressed()
 
 void cContinueButtonChoice::SetupContinueItems()
 {
+    ActiveContinueItem();
+}
+
+// One pass (the countdown asks every frame): the active holder, its cell found when unset.
+cStoreItemContinue* cContinueButtonChoice::ActiveContinueItem()
+{
+    OrvexEngine::Ref<cStoreItemContinue>* item = nullptr;
+    OrvexEngine::GameObject* holder = nullptr;
     if (m_OneButtonHolder && m_OneButtonHolder->get_activeSelf())
     {
-        if (!m_OneButtonContinueItem)
-            m_OneButtonContinueItem = m_OneButtonHolder->GetComponentInChildren<cStoreItemContinue>();
+        item = &m_OneButtonContinueItem;
+        holder = m_OneButtonHolder.Get();
     }
     else if (m_TwoButtonHolder && m_TwoButtonHolder->get_activeSelf())
     {
-        if (!m_TwoButtonContinueItem)
-            m_TwoButtonContinueItem = m_TwoButtonHolder->GetComponentInChildren<cStoreItemContinue>();
+        item = &m_TwoButtonContinueItem;
+        holder = m_TwoButtonHolder.Get();
     }
-}
-
-cStoreItemContinue* cContinueButtonChoice::ActiveContinueItem()
-{
-    if (m_OneButtonHolder && m_OneButtonHolder->get_activeSelf())
-        return m_OneButtonContinueItem ? m_OneButtonContinueItem.Get() : nullptr;
-    if (m_TwoButtonHolder && m_TwoButtonHolder->get_activeSelf())
-        return m_TwoButtonContinueItem ? m_TwoButtonContinueItem.Get() : nullptr;
-    return nullptr;
+    else
+        return nullptr;
+    if (!*item)
+        *item = holder->GetComponentInChildren<cStoreItemContinue>();
+    return *item ? item->Get() : nullptr;
 }
 
 bool cContinueButtonChoice::HasAttemptedToBuy()
 {
-    SetupContinueItems();
     cStoreItemContinue* item = ActiveContinueItem();
     return item != nullptr && item->HasAttemptedToBuy();
 }
 
 void cContinueButtonChoice::RequestPurchase()
 {
-    SetupContinueItems();
     cStoreItemContinue* item = ActiveContinueItem();
     if (item == nullptr)
         return;

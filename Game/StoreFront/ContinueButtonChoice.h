@@ -31,6 +31,6 @@ struct cContinueButtonChoice : OrvexEngine::MonoBehaviour
     static void RegisterManagedClass();
 
 private:
-    // The continue cell of the active holder, or null.
+    // The continue cell of the active holder (found when unset), or null.
     cStoreItemContinue* ActiveContinueItem();
 };
