@@ -235,6 +235,25 @@ TEST_F(ContinueOfferTest, ASecondPaidContinueTakesTheDoubledPriceCountsReportsAn
     EXPECT_FALSE(cell->HasAttemptedToBuy());
 }
 
+// A cell naming a good priced in gems (the airdrop, 2000) pays in gems and counts the gems spent.
+TEST_F(ContinueOfferTest, AContinuePricedInGemsCountsTheGemsSpent)
+{
+    Give("currency_gems", 2500);
+    const int gemsBefore = Stat(INTSTAT_GEMS_SPENT, STATPERIOD_ALL_TIME);
+    const int microfilmsBefore = Stat(INTSTAT_MICROFILMS_SPENT, STATPERIOD_ALL_TIME);
+    cStoreItemContinue* cell = Cell("Boost_AirDrop");
+    cell->Refresh();
+    ASSERT_EQ(Price(cell), "2000");
+    cAnalyticsManager::LoggedEvents().clear();
+    Buy(cell);
+    EXPECT_EQ(Balance("currency_gems"), 500);
+    EXPECT_EQ(Stat(INTSTAT_GEMS_SPENT, STATPERIOD_ALL_TIME), gemsBefore + 2000);
+    EXPECT_EQ(Stat(INTSTAT_MICROFILMS_SPENT, STATPERIOD_ALL_TIME), microfilmsBefore);
+    EXPECT_EQ(m_Game->GetPaidContinuesUsed(), 1);
+    ASSERT_FALSE(Events().empty());
+    EXPECT_EQ(Events().front(), "Spent IGC - currency_gems 2000 [Type=Continue]");
+}
+
 TEST_F(ContinueOfferTest, AShortPurchaseOpensTheCantAffordFlowAndIsRemembered)
 {
     static ContinueStrings* s_ContinueCantAfford = nullptr;
