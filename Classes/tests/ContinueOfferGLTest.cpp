@@ -1,5 +1,5 @@
 // The continue offer on the built sample, played as a player plays it: a returning player with no
-// microfilms and no owned continue replays the recording that swipes into the left lane and
+// microfilms, no owned continue and no rewarded video to watch replays the recording that swipes into the left lane and
 // crashes at its first obstacle; "GameOver" shows the one-button layout, its continue priced "1".
 // A tap on it through the touch table opens "popup_not_enough_microfilms" and freezes the
 // countdown; one microfilm is given and a tap on the popup's cancel button closes it, after which
@@ -15,6 +15,9 @@
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/RunScreenHelpers.h"
 #include "Game/UI/UIManager.h"
+#include "Libraries/Plugins/iOS/AdFramework/AdController.h"
+#include "Platform/AdNetworks/AdNetworkSettings.h"
+#include "Platform/Foundation/SettingsFile.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
@@ -24,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -97,10 +102,40 @@ void ContinueOfferTakeAll(Quillon::cQuilStoreManager& store, const char* itemId)
         store.TakeItem(ContinueOfferText(itemId), balance, ContinueOfferText("test"));
 }
 
+// While it lives no rewarded video can be shown (the ad networks' answers have none, and a video an
+// earlier body of the shared run had the framework cache is dropped), so the game-over page offers
+// the continue alone; the bundle's answers and the cache go back afterwards.
+struct ContinueOfferNoVideo
+{
+    Foundation::SettingsFile bundleAnswers;
+    bool loaded = false;
+    bool cached = false;
+
+    ContinueOfferNoVideo()
+    {
+        const char* bundle = std::getenv("ORVEX_BUILT_RUN_TEST_BUNDLE");
+        loaded = bundle != nullptr && bundleAnswers.Load((std::filesystem::path(bundle) / "AdNetworks.settings").c_str());
+        Foundation::SettingsFile none = bundleAnswers;
+        none.Set("chartboost.rewardedVideo", "none");
+        none.Set("fyber.rewardedVideo", "unavailable");
+        AdNetworks::SetAdNetworkSettings(none);
+        AdFramework::Controller::cAdController& controller = AdFramework::Controller::GetAdController();
+        cached = controller.m_bRewardedVideoCached;
+        controller.m_bRewardedVideoCached = false;
+    }
+    ~ContinueOfferNoVideo()
+    {
+        if (loaded)
+            AdNetworks::SetAdNetworkSettings(bundleAnswers);
+        AdFramework::Controller::GetAdController().m_bRewardedVideoCached = cached;
+    }
+};
+
 std::string TheContinueIsBoughtOnceTheMicrofilmsPopupCloses()
 {
     using namespace BuiltRun;
     std::string problems;
+    const ContinueOfferNoVideo noVideo;
     std::vector<TouchRecording::RecordedTouch> touches;
     std::string error;
     if (!TouchRecording::Load(RecordedRun::DataPath("RecordedRunLeftOnly.touches"), touches, error))
