@@ -134,6 +134,7 @@
 #include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
+#include "Game/StoreFront/StoreItemContinue.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
@@ -405,6 +406,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cStoreItem>();
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cStoreItemUpgrade>();
+    Managed::ClassOf<cStoreItemContinue>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
     Managed::ClassOf<cMysteryBoxManager>();
     Managed::ClassOf<c3DMenuCharacter>();

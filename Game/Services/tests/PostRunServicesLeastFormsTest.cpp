@@ -12,6 +12,7 @@
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
 #include "Game/StoreFront/EnableAllUIInput.h"
+#include "Game/StoreFront/StoreItemContinue.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/PopupManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
@@ -178,10 +179,14 @@ TEST_F(PostRunServicesLeastFormsTest, UIInputSwitchesThePagesAndThePopupsTogethe
     EXPECT_TRUE(ui->m_GraphicsRaycasting->get_enabled());
     EXPECT_TRUE(popups->m_GraphicRaycaster->get_enabled());
 
-    cContinueButtonChoice* choice = Add<cContinueButtonChoice>(Made("Continue"));
-    choice->m_bAttemptedToBuy = true;
+    ::GameObject& continueObject = Made("Continue");
+    cContinueButtonChoice* choice = Add<cContinueButtonChoice>(continueObject);
+    ::GameObject& holder = Made("One button", &continueObject);
+    cStoreItemContinue* cell = Add<cStoreItemContinue>(Made("Continue cell", &holder));
+    choice->m_OneButtonHolder = UiEventTest::UiWorld::Wrap(holder);
+    cell->SetAttemptedToBuy(true);
+    EXPECT_TRUE(choice->HasAttemptedToBuy());
     choice->RequestPurchase();
-    EXPECT_FALSE(choice->HasAttemptedToBuy());
-    EXPECT_EQ(choice->m_PurchaseRequests, 1);
+    EXPECT_FALSE(choice->HasAttemptedToBuy()) << "a continue it cannot afford is forgotten";
 }
 } // namespace UITest

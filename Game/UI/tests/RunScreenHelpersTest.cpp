@@ -7,6 +7,7 @@
 
 #include "Game/Run/AnimationController.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
+#include "Game/StoreFront/StoreItemContinue.h"
 #include "Game/UI/RunScreenHelpers.h"
 #include "Game/World/CameraManager.h"
 #include "Platform/TextComponents/TextComponents.h"
@@ -164,7 +165,12 @@ TEST_F(RunScreenHelpersTest, SkipsThatReachExactlyZeroCompleteOnceAndAPendingCon
 {
     ::GameObject* object = nullptr;
     cCountdownTimer* countdown = MakeCountdown(object);
-    cContinueButtonChoice* choice = Add<cContinueButtonChoice>(Made("Continue", object));
+    ::GameObject& continueObject = Made("Continue", object);
+    cContinueButtonChoice* choice = Add<cContinueButtonChoice>(continueObject);
+    ::GameObject& holder = Made("One button", &continueObject);
+    // A cell naming no item can never afford its continue: the request forgets the attempt.
+    cStoreItemContinue* cell = Add<cStoreItemContinue>(Made("Continue cell", &holder));
+    choice->m_OneButtonHolder = UiEventTest::UiWorld::Wrap(holder);
     countdown->m_ContinueButtonChoiceController = choice;
     object->Activate();
     // Staged at 2 s left (the bar two thirds full): two skips land on exactly 0.
@@ -175,9 +181,10 @@ TEST_F(RunScreenHelpersTest, SkipsThatReachExactlyZeroCompleteOnceAndAPendingCon
     EXPECT_EQ(countdown->m_Timer, 0.0f);
     countdown->SkipPressed();
     EXPECT_EQ(countdown->m_Timer, 0.0f) << "never below 0";
-    choice->m_bAttemptedToBuy = true;
+    cell->SetAttemptedToBuy(true);
+    EXPECT_TRUE(choice->HasAttemptedToBuy());
     Frame(1);
-    EXPECT_EQ(choice->m_PurchaseRequests, 1) << "the pending purchase is completed while it counts";
+    EXPECT_FALSE(cell->HasAttemptedToBuy()) << "the pending purchase is requested while it counts";
     EXPECT_EQ(Completions(), 1);
     Frame(10);
     EXPECT_EQ(Completions(), 1);

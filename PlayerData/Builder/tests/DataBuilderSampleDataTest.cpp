@@ -58,6 +58,10 @@
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/StoreFront/ContinueButtonChoice.h"
+#include "Game/StoreFront/StoreItemContinue.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 #include "Game/UI/Button.h"
 #include "Game/UI/UITabs.h"
 #include "Runtime/AnimationData/Animation.h"
@@ -1620,8 +1624,10 @@ protected:
         // images (40), the upgrade cell template its panel image, cell, texts, icon, buy button's
         // image and button, pip track, six pips, locked icon, new banner and model (18), the
         // marker template its image, marker, button and two faces (5); the managers' rate-me and
-        // notification prompts: rules, manager and button responder each (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 440u);
+        // notification prompts: rules, manager and button responder each (6); the game-over page's
+        // two continue cells with their images, buttons, price texts and icons, the video button's
+        // image, button and label and the page's continue choice (14).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 454u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -3285,6 +3291,73 @@ TEST_F(DataBuilderMainSceneTest, TheGameOverPagesContinueCountdownShowsTheResult
     EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ShowPage");
     EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
     EXPECT_EQ(ScriptingStringToCpp(call->m_Arguments->m_StringArgument), "Results_Results");
+}
+
+// The game-over page's continue offer: the one-button holder (shown) holds a continue cell for
+// "Continue_Running" with its price text and currency icon, its button buying through the cell;
+// the two-button holder (hidden) another such cell and the video button, which calls the page's
+// continue choice; the choice names both holders and is the countdown's, so that a purchase
+// replayed after the top-up popup is asked for while it counts.
+TEST_F(DataBuilderMainSceneTest, TheGameOverPageOffersTheContinueInOneOrTwoButtons)
+{
+    auto* page = dynamic_cast<GameObject*>(m_MainData->At(15109));
+    ASSERT_NE(page, nullptr);
+    auto* choice = Read<cContinueButtonChoice>(*m_MainData, 66045);
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(dynamic_cast<MonoBehaviour*>(m_MainData->At(66045))->GetGameObjectPtr(), page);
+    const struct
+    {
+        SInt64 holder;
+        bool shown;
+        OrvexEngine::Ref<OrvexEngine::GameObject> cContinueButtonChoice::*field;
+    } holders[] = {{66000, true, &cContinueButtonChoice::m_OneButtonHolder}, {66020, false, &cContinueButtonChoice::m_TwoButtonHolder}};
+    for (const auto& h : holders)
+    {
+        SCOPED_TRACE(h.holder);
+        auto* holder = dynamic_cast<GameObject*>(m_MainData->At(h.holder));
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->IsActive(), h.shown);
+        EXPECT_EQ(holder->GetTransform().GetParent(), &page->GetTransform());
+        EXPECT_EQ(Native((choice->*h.field).Get()), holder);
+        // The cell (object, rect, renderer, image, button, cell; price and icon four each).
+        const SInt64 c = h.holder + 2;
+        auto* cellObject = dynamic_cast<GameObject*>(m_MainData->At(c));
+        ASSERT_NE(cellObject, nullptr);
+        EXPECT_EQ(cellObject->GetTransform().GetParent(), &holder->GetTransform());
+        auto* price = Read<TMPro::TextMeshProUGUI>(*m_MainData, c + 9);
+        auto* icon = Read<OrvexEngine::UI::Image>(*m_MainData, c + 13);
+        Read<OrvexEngine::UI::Image>(*m_MainData, c + 3);
+        auto* cell = Read<cStoreItemContinue>(*m_MainData, c + 5);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(cell->m_KestroItemID), "Continue_Running");
+        EXPECT_EQ(ScriptingStringToCpp(cell->m_FreeText), "FREE");
+        ASSERT_NE(cell->m_PriceText, nullptr);
+        EXPECT_EQ(cell->m_PriceText->m_TextMeshPro.Get(), price);
+        EXPECT_EQ(cell->m_CurrencyIcon.Get(), icon);
+        auto* button = Read<OrvexEngine::UI::Button>(*m_MainData, c + 4);
+        ASSERT_NE(button, nullptr);
+        auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+        ASSERT_EQ(calls->m_Size, 1);
+        auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+        EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "PurchaseItem");
+        EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(cell));
+    }
+    auto* video = dynamic_cast<GameObject*>(m_MainData->At(66036));
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->GetTransform().GetParent(), &static_cast<GameObject*>(m_MainData->At(66020))->GetTransform());
+    Read<OrvexEngine::UI::Image>(*m_MainData, 66039);
+    auto* videoButton = Read<OrvexEngine::UI::Button>(*m_MainData, 66040);
+    ASSERT_NE(videoButton, nullptr);
+    auto* videoCalls = videoButton->m_OnClick->m_PersistentCalls->m_Calls;
+    ASSERT_EQ(videoCalls->m_Size, 1);
+    auto* videoCall = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(videoCalls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(videoCall->m_MethodName), "VideoButtonPressed");
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(videoCall->m_Target), reinterpret_cast<Managed::ObjectHeader*>(choice));
+
+    Read<TMPro::TextMeshProUGUI>(*m_MainData, 50003);
+    auto* timer = Read<cCountdownTimer>(*m_MainData, 50004);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->m_ContinueButtonChoiceController.Get(), choice);
 }
 
 // On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the

@@ -416,7 +416,18 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        // the managers' rate-me and notification prompts: rules,
                                        // manager and button responder each (65000 to 65005)
-                                       114, 114, 114, 114, 114, 114};
+                                       114, 114, 114, 114, 114, 114,
+                                       // the game-over page's one-button holder (object, rect) and
+                                       // its continue cell (object, rect, canvas renderer, image,
+                                       // button, cell; its price and icon: object, rect, canvas
+                                       // renderer, text or image), the two-button holder with
+                                       // another such cell and the video button (object, rect,
+                                       // canvas renderer, image, button; its label: object, rect,
+                                       // canvas renderer, text), the page's continue choice
+                                       // (66000 to 66015, 66020 to 66045)
+                                       1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
