@@ -136,6 +136,8 @@
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/StartingAreaItem.h"
+#include "Game/StoreFront/WallpaperItem.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
@@ -399,6 +401,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cDroneStoreItem>();
     Managed::ClassOf<cStoreItemUpgrade>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
+    Managed::ClassOf<cStartingAreaUnlock>();
+    Managed::ClassOf<cStartingAreaManager>();
+    Managed::ClassOf<cStartingAreaItem>();
+    Managed::ClassOf<cWallpaperItem>();
+    Managed::ClassOf<cWallpaperPreview>();
+    Managed::ClassOf<cWallpaperCloseAndUnload>();
     Managed::ClassOf<cMysteryBoxManager>();
     Managed::ClassOf<c3DMenuCharacter>();
     Managed::ClassOf<sOutfit>();
