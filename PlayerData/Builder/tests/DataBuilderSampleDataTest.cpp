@@ -55,6 +55,9 @@
 #include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Game/UI/PopupUnlockedMessage.h"
 #include "Game/UI/PopupWait.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/UITabs.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -1602,8 +1605,11 @@ protected:
         // button and label, its score and gems scripts (14); the managers' "ads" set and the advert
         // framework's front and manager (3); the managers' analytics front and manager (2); the
         // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
-        // display and its label (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 330u);
+        // display and its label (3); the store pages' tab strip, its two tabs' images, buttons,
+        // tab scripts, selected looks and labels (11); the two not-enough-currency popups their
+        // images, popups, titles, bodies, store buttons' images, buttons, scripts and labels and
+        // cancel buttons' images, buttons and labels (22).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 363u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2100,6 +2106,147 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheWaitSyncAndUnlockPopup
         {
             EXPECT_FALSE(base->m_AllowMultipleQueueItems);
         }
+    }
+}
+
+// The two not-enough-currency popups under the popup canvas: each a cPopupNotEnoughGems known to
+// the manager by its name, its four texts wired to its own text components, its store button a
+// cButton opening its currency's top-up page and its cancel button (also the back key's button)
+// calling CancelPopUp.
+TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopups)
+{
+    const struct
+    {
+        SInt64 first;
+        const char* name;
+        eButton storeAction;
+        const char* title;
+        const char* storeText;
+    } popups[] = {{64100, "popup_not_enough_gems", eButton::SHOW_IAP_GEMS, "Not enough gems", "Get Gems"},
+                  {64150, "popup_not_enough_microfilms", eButton::SHOW_IAP_MICROFILMS, "Not enough microfilms",
+                   "Get Microfilms"}};
+    auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5101));
+    ASSERT_NE(canvas, nullptr);
+    for (const auto& popup : popups)
+    {
+        SCOPED_TRACE(popup.name);
+        const SInt64 p = popup.first;
+        // The texts, images and buttons before the scripts that name them; the popup and its
+        // cancel button name each other, so the popup is read again after the button.
+        std::map<SInt64, MonoBehaviour*> read;
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        for (SInt64 offset : {9, 13, 23, 32, 17, 27, 19, 18, 5, 28, 5})
+        {
+            auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(p + offset));
+            ASSERT_NE(behaviour, nullptr) << offset;
+            if (read.count(offset) == 0)
+                behaviour->SetScript(0);
+            m_MainData->File().ReadObject(p + offset, 1, false, nullptr, nullptr, *behaviour);
+            read[offset] = behaviour;
+        }
+        SetInstanceIDRemapHook(previous);
+        auto* object = dynamic_cast<GameObject*>(m_MainData->At(p));
+        auto* rect = dynamic_cast<Transform*>(m_MainData->At(p + 1));
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(std::string(object->GetName()), popup.name) << "the manager registers it by this name";
+        EXPECT_FALSE(object->IsActive());
+        EXPECT_EQ(rect->GetParent(), canvas);
+        auto* gems = reinterpret_cast<cPopupNotEnoughGems*>(read[5]->GetInstance());
+        ASSERT_NE(gems, nullptr);
+        ASSERT_EQ(Managed::ObjectGetClass(gems), Managed::ClassOf<cPopupNotEnoughGems>());
+        EXPECT_EQ(ScriptingStringToCpp(gems->m_OpenAnimationName), "PopupIn");
+        EXPECT_EQ(ScriptingStringToCpp(gems->m_CloseAnimationName), "PopupOut");
+        EXPECT_FALSE(gems->m_AllowMultipleQueueItems);
+        EXPECT_EQ(ScriptingStringToCpp(gems->m_Title), popup.title);
+        EXPECT_FALSE(ScriptingStringToCpp(gems->m_Body).empty());
+        EXPECT_EQ(ScriptingStringToCpp(gems->m_StoreButtonText), popup.storeText);
+        EXPECT_EQ(ScriptingStringToCpp(gems->m_CancelButtonText), "Cancel");
+        auto text = [&](SInt64 offset) { return reinterpret_cast<TMPro::TextMeshProUGUI*>(read[offset]->GetInstance()); };
+        EXPECT_EQ(gems->m_TitleComponent.Get(), text(9));
+        EXPECT_EQ(gems->m_BodyComponent.Get(), text(13));
+        EXPECT_EQ(gems->m_StoreButtonTextComponent.Get(), text(23));
+        EXPECT_EQ(gems->m_CancelButtonTextComponent.Get(), text(32));
+        EXPECT_EQ(gems->m_CloseButton.Get(), reinterpret_cast<OrvexEngine::UI::Button*>(read[28]->GetInstance()));
+
+        auto* store = reinterpret_cast<cButton*>(read[19]->GetInstance());
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->m_ButtonType, popup.storeAction);
+        // Each button's one click call: the store's its cButton, the cancel's the popup.
+        const struct
+        {
+            SInt64 button;
+            const char* method;
+            Managed::ObjectHeader* target;
+        } clicks[] = {{18, "ButtonPressed", reinterpret_cast<Managed::ObjectHeader*>(store)},
+                      {28, "CancelPopUp", reinterpret_cast<Managed::ObjectHeader*>(gems)}};
+        for (const auto& click : clicks)
+        {
+            auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(read[click.button]->GetInstance());
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->m_OnClick, nullptr);
+            auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+            ASSERT_EQ(calls->m_Size, 1);
+            auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+            EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), click.method);
+            EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), click.target);
+        }
+    }
+}
+
+// The store pages' tab strip: the group selects its tab on each opening, the strip lies over the
+// pages (the group's last child) and its two tabs open "gadget" and "goodies".
+TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGoodiesPages)
+{
+    std::map<SInt64, MonoBehaviour*> read;
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    for (SInt64 pathID : {64008, 64025, 64002, 15167, 64007, 64024})
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        read[pathID] = behaviour;
+    }
+    SetInstanceIDRemapHook(previous);
+    auto* strip = reinterpret_cast<cUITabManager*>(read[64002]->GetInstance());
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(strip), Managed::ClassOf<cUITabManager>());
+    auto* group = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->m_TabManager.Get(), strip);
+    auto* groupRect = dynamic_cast<Transform*>(m_MainData->At(15166));
+    auto* stripRect = dynamic_cast<Transform*>(m_MainData->At(64001));
+    ASSERT_NE(groupRect, nullptr);
+    ASSERT_NE(stripRect, nullptr);
+    EXPECT_EQ(stripRect->GetParent(), groupRect);
+    ASSERT_GT(groupRect->GetChildrenCount(), 0);
+    EXPECT_EQ(&groupRect->GetChild(groupRect->GetChildrenCount() - 1), stripRect) << "drawn over the pages";
+
+    ASSERT_NE(strip->m_Tabs, nullptr);
+    ASSERT_EQ(strip->m_Tabs->m_Size, 2);
+    const struct
+    {
+        SInt64 tab, button;
+        const char* page;
+    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}};
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(tabs[i].page);
+        auto* tab = reinterpret_cast<cUITab*>(read[tabs[i].tab]->GetInstance());
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(*static_cast<cUITab**>(Managed::ListElementAddress(strip->m_Tabs, i)), tab);
+        EXPECT_EQ(ScriptingStringToCpp(tab->m_PageToShow), tabs[i].page);
+        EXPECT_NE(tab->m_SelectedState.Get(), nullptr);
+        auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(read[tabs[i].button]->GetInstance());
+        ASSERT_NE(button, nullptr);
+        auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+        ASSERT_EQ(calls->m_Size, 1);
+        auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+        EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ButtonPressed");
+        EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(tab));
     }
 }
 

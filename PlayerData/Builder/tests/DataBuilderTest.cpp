@@ -355,7 +355,28 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the HUD's thirteen slots, each laid out where its button or
                                        // bar rests (object, rect) (58000 to 58025)
                                        1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
-                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224};
+                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
+                                       // the store pages' tab strip (object, rect, strip) and its
+                                       // two tabs (object, rect, canvas renderer, image, button,
+                                       // tab; the selected look's and the label's object, rect,
+                                       // canvas renderer, image or text) (64000 to 64033)
+                                       1, 224, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the not-enough-gems and not-enough-microfilms popups
+                                       // (object, rect, canvas renderer, image, animation, popup),
+                                       // their title and body (object, rect, canvas renderer,
+                                       // text), store button (object, rect, canvas renderer,
+                                       // image, button, button script) and cancel button (the
+                                       // same without the script), each button's label (object,
+                                       // rect, canvas renderer, text) (64100 to 64132, 64150 to
+                                       // 64182)
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114,
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
