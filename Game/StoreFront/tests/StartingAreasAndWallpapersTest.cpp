@@ -322,7 +322,9 @@ TEST_F(StartingAreasTest, TheDefaultAreaIsGrantedAndEquippedOnceWithoutMovingThe
         EXPECT_TRUE(jungle->m_SetupComplete);
         EXPECT_EQ(m_Game->GetCurrentStartSection(), eEnvironment::TOWN);
         EXPECT_EQ(m_Sections->m_PrepareGameStartCalls, restarts);
-        // Equipped: neither display.
+        // Equipped: neither display, from the first set-up on and after a redraw.
+        EXPECT_FALSE(jungle->m_PurchaseCostText->get_activeSelf());
+        EXPECT_FALSE(jungle->m_PurchaseEquipText->get_activeSelf());
         jungle->Refresh();
         EXPECT_FALSE(jungle->m_PurchaseCostText->get_activeSelf());
         EXPECT_FALSE(jungle->m_PurchaseEquipText->get_activeSelf());
