@@ -171,6 +171,9 @@ void cStoreCategorySequentialUpgrades::MakeStoreItemSlot(KestroKit::VirtualGood*
     PositionStoreItems();
     // Cells show only once paged to.
     made->SetActive(false);
+    // The store fills a category after its first frames: the next Update sets the bar up over the
+    // cells made and pages to the first unfinished one.
+    m_RefreshProgressBar = true;
 }
 
 void cStoreCategorySequentialUpgrades::RegisterManagedClass()

@@ -15,7 +15,11 @@
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
+#include "Game/Progression/Mission.h"
+#include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Progression/SaveDataMissions.h"
+#include "ScriptApi/Events/OrvexEvent.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/UIManager.h"
@@ -74,12 +78,38 @@ struct SoundCheckedCell : cStoreItem
             .Done();
     }
 };
+// The scene's listener on an upgrade cell's success event: writes down what the purchase had done
+// by then ("after <sound> offering <next> gadget <level> missions <upgrade one> <upgrade all>").
+struct UpgradeSuccessProbe : OrvexEngine::MonoBehaviour
+{
+    static inline cStoreItemUpgrade* s_Cell = nullptr;
+    static inline cBoost* s_Gadget = nullptr;
+    static inline cMission* s_UpgradeOne = nullptr;
+    static inline cMission* s_UpgradeAll = nullptr;
+
+    void Succeeded()
+    {
+        cGameManager* game = cGameManager::GetInstance();
+        const int sound = game != nullptr && game->m_AudioManager != nullptr ? game->m_AudioManager->m_LastSound : -1;
+        Heard().push_back("after " + std::to_string(sound) + " offering " + KestroKit::Internal::ToUTF8(s_Cell->m_VirtualUpgradeId) +
+                          " gadget " + std::to_string(s_Gadget->m_CurrentUpgradeLevel) + " missions " +
+                          std::to_string(s_UpgradeOne->GetCurrentCount()) + " " + std::to_string(s_UpgradeAll->GetCurrentCount()));
+    }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<UpgradeSuccessProbe>(kGameAssemblyFileName, "", "UpgradeSuccessProbe", ClassOf<OrvexEngine::MonoBehaviour>())
+            .Method<&UpgradeSuccessProbe::Succeeded>("Succeeded")
+            .Done();
+    }
+};
 } // namespace StoreFrontCellTests
 
 namespace
 {
 using StoreFrontCellTests::Heard;
 using StoreFrontCellTests::SoundCheckedCell;
+using StoreFrontCellTests::UpgradeSuccessProbe;
 using KestroKit::Strings;
 using StoreKitScriptTests::CatchRaised;
 
@@ -1137,6 +1167,83 @@ TEST_F(StoreUpgradeCellTest, ABoughtLevelRefreshesTheGadgetsAndAShortfallOpensTh
     EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
 }
 
+// A bought level, in order: the purchase sound and the redraws, the gadgets re-reading their levels
+// (the boosts manager's coroutine), the mission event of an upgraded gadget (set to 1, not added),
+// the gadget missions' check (every chain now upgraded: its event, also set to 1), and last the
+// cell's scene event, which sees all of them done.
+TEST_F(StoreUpgradeCellTest, ABoughtLevelReachesTheGadgetsAndMissionsBeforeItsSceneEvent)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        cBoost* gadget = Add<cBoost>(Obj("Jetpack gadget"));
+        gadget->m_StoreItemName = S("Upgrade_Jetpack");
+        auto none = [&] { return static_cast<Managed::Array<cBoost*>*>(Managed::ArrayNew(Managed::ClassOf<cBoost>(), 0)); };
+        auto* jetpacks = static_cast<Managed::Array<cBoost*>*>(Managed::ArrayNew(Managed::ClassOf<cBoost>(), 1));
+        (*jetpacks)[0] = gadget;
+        cBoostsManager* boosts = Add<cBoostsManager>(Obj("Boosts"));
+        boosts->m_BoostJetpack = jetpacks;
+        boosts->m_BoostMagnet = none();
+        boosts->m_BoostSloMo = none();
+        boosts->m_BoostCloak = none();
+        boosts->m_BoostMultiplier = none();
+        m_Game->m_BoostsManager = boosts;
+
+        // Two active missions, each counted to 3 already: the events set their counts.
+        auto* missions = New<cMissionManager>();
+        auto* records = New<cSaveDataMissions>();
+        records->ResetToDefault();
+        missions->m_SaveData = records;
+        cMission* active[2] = {};
+        const eMissionEventTypes types[] = {MISSION_EVENT_UPGRADE_A_GADGET, MISSION_EVENT_UPGRADE_ALL_GADGETS};
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            cMissionSaveData* record = (*records->m_MissionsData)[slot];
+            record->m_iID = slot + 1;
+            record->m_bActive = true;
+            record->m_iCount = 3;
+            active[slot] = cMission::New();
+            active[slot]->m_MissionType = types[slot];
+            active[slot]->m_ReachCount = 10;
+            active[slot]->Load(record);
+            Managed::ListAdd(missions->m_Missions, &active[slot]);
+            records->SetActiveMissionID(slot, slot + 1);
+        }
+        cMissionManager::m_sInstance = missions;
+
+        Give("currency_gems", 6000); // levels 2 and 3: 1,500 and 4,000
+        for (const char* chain : {"Upgrade_Jetpack", "Upgrade_Magnet", "Upgrade_Slowmo", "Upgrade_Cloak", "Upgrade_Multiplier_Gadget"})
+            Level(chain, 1);
+        cStoreItemUpgrade* cell = UpgradeCell("Upgrade_Jetpack", 0);
+        UpgradeSuccessProbe* probe = Add<UpgradeSuccessProbe>(Obj("Scene listener"));
+        cell->m_Action_OnSuccess = OrvexEngine::Events::OrvexEvent::New();
+        for (const Managed::MethodRecord* method : Managed::ClassOf<UpgradeSuccessProbe>()->m_Methods)
+            if (std::string(method->m_Name) == "Succeeded")
+                cell->m_Action_OnSuccess->AddCall(OrvexEngine::Events::InvokableCall::New(probe, method));
+        UpgradeSuccessProbe::s_Cell = cell;
+        UpgradeSuccessProbe::s_Gadget = gadget;
+        UpgradeSuccessProbe::s_UpgradeOne = active[0];
+        UpgradeSuccessProbe::s_UpgradeAll = active[1];
+        Step();
+        ASSERT_EQ(T(cell->m_VirtualUpgradeId), "Upgrade_Jetpack_002");
+        EXPECT_EQ(active[0]->GetCurrentCount(), 3);
+        Heard().clear();
+        cell->PurchaseItem();
+        Step(5);
+        EXPECT_EQ(Heard(), (Strings{"after " + std::to_string(UI_PURCHASE) + " offering Upgrade_Jetpack_003 gadget 2 missions 1 1"}));
+        EXPECT_EQ(m_Store->GetVirtualGoodUpgradeLevel(S("Upgrade_Jetpack")), 2);
+
+        // Without a boosts manager or a mission manager the purchase still ends with the event.
+        m_Game->m_BoostsManager = nullptr;
+        cMissionManager::m_sInstance = nullptr;
+        Heard().clear();
+        cell->PurchaseItem();
+        Step(5);
+        EXPECT_EQ(Heard(), (Strings{"after " + std::to_string(UI_PURCHASE) + " offering Upgrade_Jetpack_004 gadget 2 missions 1 1"}));
+    });
+    cMissionManager::m_sInstance = nullptr;
+    UpgradeSuccessProbe::s_Cell = nullptr;
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
 class StoreSequentialCategoryTest : public StoreUpgradeCellTest
 {
 protected:
@@ -1279,6 +1386,30 @@ TEST_F(StoreSequentialCategoryTest, UpdateJumpsToTheFirstUnfinishedChainAndTheBu
         EXPECT_EQ(category->m_CurrentlyShowingIndex, 3);
         EXPECT_EQ(Shown(category), 0);
         EXPECT_EQ(Buttons(category), "prev/next");
+    });
+    EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
+}
+
+// The store fills a category some frames after it first updates: the bar is still set up, and the
+// first unfinished chain paged to, on the frame after its cells are made (no hide and show needed).
+TEST_F(StoreSequentialCategoryTest, CellsMadeAfterTheFirstFrameStillGetTheirBarSetUp)
+{
+    const StoreKitScriptTests::RaisedError raised = CatchRaised([&] {
+        Level("Upgrade_Jetpack", 6);
+        Level("Upgrade_Magnet", 2);
+        cStoreCategorySequentialUpgrades* category = Sequential();
+        Step(3);
+        EXPECT_FALSE(category->m_LevelProgressBar->m_SliderSetup) << "no cell, no level to show yet";
+        Fill(category, {"Upgrade_Jetpack", "Upgrade_Magnet"});
+        Step();
+        cUpgradeLevelProgress* bar = category->m_LevelProgressBar.Get();
+        EXPECT_TRUE(bar->m_SliderSetup);
+        EXPECT_FLOAT_EQ(bar->m_Slider->get_maxValue(), 12.0f);
+        EXPECT_EQ(bar->m_CurrentUpgradeLevel, 8);
+        EXPECT_EQ(category->m_CurrentlyShowingIndex, 1);
+        EXPECT_EQ(Shown(category), 0x2);
+        EXPECT_TRUE(Selected(bar, 1));
+        EXPECT_FALSE(category->m_RefreshProgressBar);
     });
     EXPECT_FALSE(raised.Raised()) << raised.m_Class << ": " << raised.m_Message;
 }

@@ -61,6 +61,9 @@
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "Game/UI/Button.h"
 #include "Game/UI/UITabs.h"
+#include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
+#include "Game/StoreFront/StoreItemUpgrade.h"
+#include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
@@ -1609,16 +1612,22 @@ protected:
         // framework's front and manager (3); the managers' analytics front and manager (2); the
         // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
         // display and its label (3); the store pages' tab strip, its two tabs' images, buttons,
-        // tab scripts, selected looks and labels (11); the two not-enough-currency popups their
+        // tab scripts, selected looks and labels, its group and page (13); the two not-enough-currency popups their
         // images, popups, titles, bodies, store buttons' images, buttons, scripts and labels and
-        // cancel buttons' images, buttons and labels (22); the store's "areas" page its image and
+        // cancel buttons' images, buttons and labels (22); the hub's Shop button its image,
+        // button, script and label (4); the "gadget" page its image and page (2), its five categories
+        // theirs, their titles, scroll views, snaps, bars' track images, sliders, bars and fill
+        // images (40), the upgrade cell template its panel image, cell, texts, icon, buy button's
+        // image and button, pip track, six pips, locked icon, new banner and model (18), the
+        // marker template its image, marker, button and two faces (5);
+        // the store's "areas" page its image and
         // page, its title's text, its three area cells' images, cells, buttons, name, description,
         // price and equip label texts and icon and equip images (28), the strip's areas tab its
         // image, button, tab script, selected look and label (5) and the area manager (1); the
         // "goodies" page's three wallpaper cells their images, cells, four texts, icon, preview
         // and buy images and buttons (33) and the wallpaper preview its script, raw image, close
         // button's image, button, script and label (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 438u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 509u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2204,14 +2213,15 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
     }
 }
 
-// The store pages' tab strip: the group selects its tab on each opening, the strip lies over the
-// pages (the group's last child) and its tabs open "gadget", "goodies" and "areas".
+// The store pages' tab strip: the store group selects its tab on each opening and shows the
+// strip's page, a top-bar group of its own drawn over the store pages, with each of its pages; the
+// strip's tabs open "gadget", "goodies" and "areas".
 TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGoodiesPages)
 {
     std::map<SInt64, MonoBehaviour*> read;
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    for (SInt64 pathID : {64008, 64025, 67111, 64002, 15167, 64007, 64024, 67110})
+    for (SInt64 pathID : {64008, 64025, 67111, 64002, 64055, 64052, 15167, 64007, 64024, 67110, 5005})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -2223,16 +2233,48 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     auto* strip = reinterpret_cast<cUITabManager*>(read[64002]->GetInstance());
     ASSERT_NE(strip, nullptr);
     ASSERT_EQ(Managed::ObjectGetClass(strip), Managed::ClassOf<cUITabManager>());
-    auto* group = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->m_TabManager.Get(), strip);
-    auto* groupRect = dynamic_cast<Transform*>(m_MainData->At(15166));
+    auto* store = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->m_TabManager.Get(), strip);
+    ASSERT_NE(store->m_AlsoShow, nullptr);
+    ASSERT_EQ(store->m_AlsoShow->m_Length, 1);
+    EXPECT_EQ(ScriptingStringToCpp((*store->m_AlsoShow)[0]), "store_tabs");
+    // The strip's page: named as the store group asks, in a top-bar group, so showing it hides
+    // nothing and it is not shown on its own.
+    EXPECT_EQ(std::string(read[64055]->GetGameObjectPtr()->GetName()), "store_tabs");
+    auto* tabsGroup = reinterpret_cast<cUIPageGroup*>(read[64052]->GetInstance());
+    ASSERT_NE(tabsGroup, nullptr);
+    EXPECT_EQ(tabsGroup->m_GroupType, GROUP_TYPE_TOP_BAR);
+    ASSERT_NE(tabsGroup->m_PageList, nullptr);
+    ASSERT_EQ(tabsGroup->m_PageList->m_Length, 1);
+    EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*tabsGroup->m_PageList)[0]->m_CachedPtr), read[64055]);
+    // The UI manager starts the tabs' group (its object is off until then) with the others.
+    auto* ui = reinterpret_cast<cUIManager*>(read[5005]->GetInstance());
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->m_UIPageGroups, nullptr);
+    bool listed = false;
+    for (int i = 0; i < ui->m_UIPageGroups->m_Length; ++i)
+        if ((*ui->m_UIPageGroups)[i] != nullptr) // the groups not read here stay unresolved
+            listed |= (*ui->m_UIPageGroups)[i] == tabsGroup;
+    EXPECT_TRUE(listed) << "the tabs' group is not among the UI manager's groups";
     auto* stripRect = dynamic_cast<Transform*>(m_MainData->At(64001));
-    ASSERT_NE(groupRect, nullptr);
+    auto* pageRect = dynamic_cast<Transform*>(m_MainData->At(64054));
+    auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5019));
     ASSERT_NE(stripRect, nullptr);
-    EXPECT_EQ(stripRect->GetParent(), groupRect);
-    ASSERT_GT(groupRect->GetChildrenCount(), 0);
-    EXPECT_EQ(&groupRect->GetChild(groupRect->GetChildrenCount() - 1), stripRect) << "drawn over the pages";
+    ASSERT_NE(pageRect, nullptr);
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(stripRect->GetParent(), pageRect);
+    // Drawn over the store pages: the tabs' group comes after the store's under the canvas.
+    int storeAt = -1, tabsAt = -1;
+    for (size_t i = 0; i < canvas->GetChildrenCount(); ++i)
+    {
+        if (&canvas->GetChild(i) == dynamic_cast<Transform*>(m_MainData->At(15166)))
+            storeAt = int(i);
+        if (&canvas->GetChild(i) == pageRect->GetParent())
+            tabsAt = int(i);
+    }
+    EXPECT_GE(storeAt, 0);
+    EXPECT_GT(tabsAt, storeAt);
 
     ASSERT_NE(strip->m_Tabs, nullptr);
     ASSERT_EQ(strip->m_Tabs->m_Size, 3);
@@ -2326,8 +2368,8 @@ TEST_F(DataBuilderSampleScriptTest, TheAreasPageCarriesThreeAreaCellsAndTheThres
     std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{15167, 15167}, {67000, 67122}});
     auto* group = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->m_PageList->m_Length, 3);
-    EXPECT_EQ(static_cast<Managed::ObjectHeader*>((*group->m_PageList)[2]), reinterpret_cast<Managed::ObjectHeader*>(read[67004]->GetInstance()));
+    ASSERT_EQ(group->m_PageList->m_Length, 4);
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>((*group->m_PageList)[3]), reinterpret_cast<Managed::ObjectHeader*>(read[67004]->GetInstance()));
     auto* page = dynamic_cast<GameObject*>(m_MainData->At(67000));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(std::string(page->GetName()), "areas") << "the tab opens the page by this name";
@@ -2431,6 +2473,105 @@ TEST_F(DataBuilderSampleScriptTest, TheGoodiesPageCarriesThreeWallpaperCellsAndT
     EXPECT_EQ(&canvas->GetChild(canvas->GetChildrenCount() - 1), previewRect) << "drawn over the pages";
     EXPECT_EQ(Managed::ObjectGetClass(read[67417]->GetInstance()), Managed::ClassOf<cWallpaperCloseAndUnload>());
     EXPECT_EQ(SampleClickOf(read[67416], reinterpret_cast<Managed::ObjectHeader*>(read[67417]->GetInstance())), "CloseAndUnload");
+}
+
+// The store's "gadget" page: five sequential categories, one per gadget chain of the catalogue,
+// over one upgrade cell template (six pips, a locked icon, a new banner, a price with its icon, a
+// buy button and a gadget model) and a bar each (a slider with its fill area, one marker template,
+// every chain's levels counted); one chain a category, so no paging buttons. The hub's Shop button
+// opens the page.
+TEST_F(DataBuilderSampleScriptTest, TheGadgetPageHoldsFiveUpgradeCategoriesOpenedByTheHubsShopButton)
+{
+    std::map<SInt64, MonoBehaviour*> read;
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    std::vector<SInt64> order = {64413, 64417, 64421, 64425, 64469, 64484, 64204, 15167, 64045, 64044};
+    for (int i = 0; i < 6; ++i)
+        order.push_back(64438 + 4 * i);
+    order.push_back(64406);
+    for (int c = 0; c < 5; ++c)
+        for (SInt64 offset : {9, 10, 17, 18, 2}) // scroll view, snap, slider, bar, category
+            order.push_back(64210 + 30 * c + offset);
+    for (SInt64 pathID : order)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        read[pathID] = behaviour;
+    }
+    SetInstanceIDRemapHook(previous);
+    auto instance = [&](SInt64 pathID) { return reinterpret_cast<Managed::ObjectHeader*>(read[pathID]->GetInstance()); };
+
+    // The page, in the store group, named as the Shop button asks.
+    EXPECT_EQ(std::string(read[64204]->GetGameObjectPtr()->GetName()), "gadget");
+    auto* store = reinterpret_cast<cUIPageGroup*>(instance(15167));
+    ASSERT_NE(store->m_PageList, nullptr);
+    bool listed = false;
+    for (int i = 0; i < store->m_PageList->m_Length; ++i)
+        listed |= (*store->m_PageList)[i] != nullptr &&
+                  reinterpret_cast<MonoBehaviour*>((*store->m_PageList)[i]->m_CachedPtr) == read[64204];
+    EXPECT_TRUE(listed) << "the page is not among the store group's pages";
+    auto* shop = reinterpret_cast<cButton*>(instance(64045));
+    ASSERT_EQ(Managed::ObjectGetClass(shop), Managed::ClassOf<cButton>());
+    EXPECT_EQ(shop->m_ButtonType, eButton::SHOP);
+    EXPECT_EQ(std::string(dynamic_cast<Transform*>(m_MainData->At(64041))->GetParent()->GetGameObjectPtr()->GetName()), "HUB");
+    auto* click = reinterpret_cast<OrvexEngine::UI::Button*>(instance(64044));
+    ASSERT_EQ(click->m_OnClick->m_PersistentCalls->m_Calls->m_Size, 1);
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(click->m_OnClick->m_PersistentCalls->m_Calls, 0));
+    EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ButtonPressed");
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(shop));
+
+    // The cell template.
+    auto* cell = reinterpret_cast<cStoreItemUpgrade*>(instance(64406));
+    ASSERT_EQ(Managed::ObjectGetClass(cell), Managed::ClassOf<cStoreItemUpgrade>());
+    ASSERT_NE(cell->m_UpgradePips, nullptr);
+    ASSERT_EQ(cell->m_UpgradePips->m_Length, 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>((*cell->m_UpgradePips)[i]), instance(64438 + 4 * i)) << "pip " << i;
+    EXPECT_NE(cell->m_LockedIcon.Get(), nullptr);
+    EXPECT_NE(cell->m_NewBanner.Get(), nullptr);
+    EXPECT_NE(cell->m_BuyButtonHolder.Get(), nullptr);
+    EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(cell->m_CurrencyIcon.Get()), instance(64425));
+    EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(cell->m_3DObject.Get()), instance(64469));
+    ASSERT_NE(cell->m_PriceText, nullptr);
+    EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(cell->m_PriceText->m_TextMeshPro.Get()), instance(64421));
+    EXPECT_EQ(ScriptingStringToCpp(cell->m_FullyUpgradedText), "Fully Upgraded");
+    EXPECT_NE(cell->m_Action_OnSuccess, nullptr);
+    EXPECT_FALSE(dynamic_cast<GameObject*>(m_MainData->At(64400))->IsActive()) << "the templates are not drawn";
+    auto native = [](auto* wrapper) { return wrapper != nullptr ? reinterpret_cast<Managed::WrapperObject*>(wrapper)->m_CachedPtr : nullptr; };
+
+    const char* categories[] = {"Jetpacks", "Magnets", "SloMo", "Cloak", "Multiplier Gadget"};
+    for (int c = 0; c < 5; ++c)
+    {
+        SCOPED_TRACE(categories[c]);
+        const SInt64 base = 64210 + 30 * c;
+        auto* category = reinterpret_cast<cStoreCategorySequentialUpgrades*>(instance(base + 2));
+        ASSERT_EQ(Managed::ObjectGetClass(category), Managed::ClassOf<cStoreCategorySequentialUpgrades>());
+        EXPECT_EQ(ScriptingStringToCpp(category->m_StoreCategory), categories[c]);
+        EXPECT_EQ(category->m_StoreType, eStoreType::SCROLL_BOX_HORIZONTAL);
+        EXPECT_EQ(native(category->m_StoreItemTemplate.Get()), m_MainData->At(64402));
+        EXPECT_FALSE(category->m_PrevButton);
+        EXPECT_FALSE(category->m_NextButton);
+        // The paging view's snap, found through the category's scroll view at its start.
+        EXPECT_EQ(native(category->m_ScrollRect.Get()), read[base + 9]);
+        EXPECT_EQ(read[base + 9]->GetGameObjectPtr(), read[base + 10]->GetGameObjectPtr());
+        auto* bar = reinterpret_cast<cUpgradeLevelProgress*>(instance(base + 18));
+        EXPECT_EQ(category->m_LevelProgressBar.Get(), bar);
+        EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(bar->m_Slider.Get()), instance(base + 17));
+        EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(bar->m_ScrollBoxSnap.Get()), instance(base + 10));
+        EXPECT_FALSE(bar->m_LastItemHasNoVisibleSteps);
+        // The fill area is the bar's child; the slider's fill lies in it.
+        auto* fillArea = dynamic_cast<Transform*>(m_MainData->At(base + 20));
+        ASSERT_NE(fillArea, nullptr);
+        EXPECT_EQ(native(bar->m_SliderFillAreaTransform.Get()), fillArea);
+        EXPECT_EQ(fillArea->GetParent(), dynamic_cast<Transform*>(m_MainData->At(base + 14)));
+        auto* slider = reinterpret_cast<OrvexEngine::UI::Slider*>(instance(base + 17));
+        auto* fill = dynamic_cast<Transform*>(static_cast<Object*>(native(slider->m_FillRect.Get())));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->GetParent(), fillArea);
+        EXPECT_EQ(native(bar->m_Template.Get()), read[64484]->GetGameObjectPtr()) << "the marker template carries the marker";
+    }
 }
 
 // The first scene's "Social Player Manager": the two leaderboard modes ("Main" of one period,

@@ -363,6 +363,13 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114,
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the hub's Shop button (object, rect, canvas renderer,
+                                       // image, button, button script; the label's object, rect,
+                                       // canvas renderer, text) (64040 to 64049)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       // the strip's top-bar group (object, rect, group) and its
+                                       // page (object, rect, page, animation) (64050 to 64056)
+                                       1, 224, 114, 1, 224, 114, 111,
                                        // the not-enough-gems and not-enough-microfilms popups
                                        // (object, rect, canvas renderer, image, animation, popup),
                                        // their title and body (object, rect, canvas renderer,
@@ -377,6 +384,36 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
                                        1, 224, 222, 114,
+                                       // the store's "gadget" page (object, rect, canvas renderer,
+                                       // image, page, animation) (64200 to 64205), then its five
+                                       // sequential categories (object, rect, category), each with
+                                       // its title (object, rect, canvas renderer, text), paging view
+                                       // (object, rect, scroll view, snap), content (object, rect)
+                                       // and level bar (object, rect, canvas renderer, track image,
+                                       // slider, bar; the fill area's object and rect; the fill's
+                                       // object, rect, canvas renderer, image) (64210 to 64354)
+                                       1, 224, 222, 114, 114, 111,
+                                       1, 224, 114, 1, 224, 222, 114, 1, 224, 114, 114, 1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 222, 114, 1, 224, 114, 114, 1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 222, 114, 1, 224, 114, 114, 1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 222, 114, 1, 224, 114, 114, 1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 222, 114, 1, 224, 114, 114, 1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       // the templates' inactive holder (object, rect) and the
+                                       // upgrade cell (object, rect, canvas renderer, panel image,
+                                       // cell), its name, description, price, icon, buy button
+                                       // (with its button), pip track, six pips, locked icon and new
+                                       // banner (object, rect, canvas renderer, text or image) and
+                                       // its model holder (object, rect, model) (64400 to 64474)
+                                       1, 224, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 114,
+                                       // the marker template (object, rect, canvas renderer, image,
+                                       // marker, button) and its default and selected faces (object,
+                                       // rect, canvas renderer, image) (64480 to 64493)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        // the store's "areas" page (object, rect, canvas renderer, image,
                                        // page, animation), its title (object, rect, canvas renderer,
                                        // text), its three area cells (object, rect, canvas renderer,

@@ -1,0 +1,263 @@
+// The sample's "gadget" store page as the player draws it on Mesa, booted in a child of the test
+// (the engine starts once per process). The player is a returning one whose jetpack chain stands
+// at level 2 (given through the store manager once the hub is up); the hub's "Shop" button opens
+// the page. The jetpack category's cell then shows its first two pips lit and the third unlit, and
+// its level bar (one 6-level chain, every level counted) is filled to 2/6 of its fill area once its
+// slider has come to rest.
+
+#include "Classes/tests/InProcessBootTestSupport.h"
+#include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
+
+#include "Game/Economy/QuilStoreManager.h"
+#include "Game/Run/GameManager.h"
+#include "Game/Run/LoadingScreen.h"
+#include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
+#include "Game/StoreFront/StoreItemUpgrade.h"
+#include "Game/StoreFront/UpgradeLevelProgress.h"
+#include "Game/UI/Button.h"
+#include "Game/UI/UIManager.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "ScriptApi/UiLibrary/UI/Slider.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr int kUpgradePageFrameLimit = 1800; // 30 s of the fixed clock
+constexpr int kUpgradePageChannelTolerance = 6;
+// The canvas is 750 units wide; the frame's centre is the canvas's.
+constexpr double kUpgradePageCanvasWidth = 750.0;
+// Where the sample lays the jetpack category out (canvas units from the centre, y up): its cell's
+// pips 50 apart from x -275 at y 372, its bar's 560-wide fill area centred at y 325.
+constexpr double kUpgradePagePipsY = 372.0;
+constexpr double kUpgradePageFirstPipX = -275.0;
+constexpr double kUpgradePagePipStep = 50.0;
+constexpr double kUpgradePageBarY = 325.0;
+constexpr double kUpgradePageFillLeft = -280.0;
+constexpr double kUpgradePageFillWidth = 560.0;
+
+std::string UpgradePageReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The script of class T on the game object, or null.
+template <typename T>
+T* UpgradePageScriptOn(GameObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object->GetComponentPtrAtIndex(i)))
+        {
+            auto* instance = reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
+            if (instance != nullptr && Managed::ObjectGetClass(instance) == Managed::ClassOf<T>())
+                return reinterpret_cast<T*>(instance);
+        }
+    return nullptr;
+}
+
+// Boots the bundle to the hub, gives the jetpack its second level, opens the page with the hub's
+// Shop button and waits for the bar to rest; writes what went wrong to `results`/"problems" and
+// the frame to `results`/"page.png"; ends the process with status 0.
+[[noreturn]] void BootToTheUpgradePage(const fs::path& bundle, const fs::path& results)
+{
+    std::string problems;
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    StartInProcessBoot(bundle);
+    // A returning player, so the hub comes up rather than the tutorial.
+    auto bootPlayer = [] {
+        cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
+        return component != nullptr ? component->GetSaveData() : nullptr;
+    };
+    for (int woken = 0; woken < kUpgradePageFrameLimit && bootPlayer() == nullptr; ++woken)
+        StepInProcessBootFrame();
+    if (bootPlayer() == nullptr)
+        problems += "no player save data after the boot scene's load\n";
+    else
+        bootPlayer()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    auto hubShown = [] {
+        cGameManager* game = cGameManager::GetInstance();
+        cUIManager* ui = cUIManager::GetInstance();
+        return game != nullptr && game->GetLoadingScreen() != nullptr && game->GetLoadingScreen()->IsIdle() &&
+               ui != nullptr && ui->IsPageVisible(Managed::StringNew("HUB"));
+    };
+    int frame = 0;
+    for (; frame < kUpgradePageFrameLimit && !hubShown(); ++frame)
+        StepInProcessBootFrame();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (!hubShown())
+    {
+        cGameManager* game = cGameManager::GetInstance();
+        const bool idle = game != nullptr && game->GetLoadingScreen() != nullptr && game->GetLoadingScreen()->IsIdle();
+        problems += "the hub is not shown after " + std::to_string(frame) + " frames (overlay " +
+                    (idle ? "idle" : "busy") + ", hub " +
+                    (ui == nullptr ? "no UI" : ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")) ? "showing" : "hidden") +
+                    ")\n";
+    }
+
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    Managed::StringObject* jetpack = Managed::StringNew("Upgrade_Jetpack");
+    if (store == nullptr)
+        problems += "no store manager\n";
+    else
+    {
+        store->UpgradeVirtualGoodToLevel(jetpack, 2, true, Managed::StringNew("Test"));
+        for (int i = 0; i < 120 && store->GetVirtualGoodUpgradeLevel(jetpack) != 2; ++i)
+            StepInProcessBootFrame();
+        if (store->GetVirtualGoodUpgradeLevel(jetpack) != 2)
+            problems += "the store left the jetpack at level " + std::to_string(store->GetVirtualGoodUpgradeLevel(jetpack)) + "\n";
+    }
+
+    cButton* shop = UpgradePageScriptOn<cButton>(FindBootGameObject("Shop"));
+    if (shop == nullptr)
+        problems += "the hub has no Shop button\n";
+    else
+        shop->ButtonPressed();
+    // The page shows, its categories are filled, the jetpack's bar is set up and its slider rests.
+    cStoreCategorySequentialUpgrades* jetpacks = nullptr;
+    auto resting = [&] {
+        jetpacks = UpgradePageScriptOn<cStoreCategorySequentialUpgrades>(FindBootGameObject("Jetpacks"));
+        if (jetpacks == nullptr || !jetpacks->m_LevelProgressBar || jetpacks->StoreItemCount() != 1)
+            return false;
+        cUpgradeLevelProgress& bar = *jetpacks->m_LevelProgressBar;
+        return ui != nullptr && ui->IsPageVisible(Managed::StringNew("gadget")) &&
+               ui->IsPageVisible(Managed::StringNew("store_tabs")) && bar.m_SliderSetup && !bar.m_SliderMoving &&
+               !jetpacks->m_RefreshProgressBar;
+    };
+    int waited = 0;
+    for (; waited < kUpgradePageFrameLimit && !resting(); ++waited)
+        StepInProcessBootFrame();
+    if (!resting())
+        problems += "the page did not come to rest (" + std::string(jetpacks == nullptr ? "no jetpack category" : "its bar still set up or moving") + ")\n";
+    else
+    {
+        cUpgradeLevelProgress& bar = *jetpacks->m_LevelProgressBar;
+        if (bar.m_Slider->get_maxValue() != 6.0f || bar.m_Slider->get_value() != 2.0f)
+            problems += "the slider rests at " + std::to_string(bar.m_Slider->get_value()) + " of " +
+                        std::to_string(bar.m_Slider->get_maxValue()) + "\n";
+        auto* cell = reinterpret_cast<cStoreItemUpgrade*>(*static_cast<cStoreItem**>(Managed::ListElementAddress(jetpacks->m_StoreItems, 0)));
+        if (Managed::StringToUTF8(cell->m_VirtualUpgradeId) != "Upgrade_Jetpack_003")
+            problems += "the cell offers " + Managed::StringToUTF8(cell->m_VirtualUpgradeId) + "\n";
+    }
+    // The tabs' and page's clips have ended.
+    for (int i = 0; i < 30; ++i)
+        StepInProcessBootFrame();
+
+    QueueScreenshot("UpgradePageGLTest-frame.png", 1);
+    const fs::path shot = GetPendingScreenshotPath();
+    StepInProcessBootFrame();
+    WaitForScreenshotWriter();
+    for (int i = 0; i < 3 && (!fs::exists(shot) || fs::file_size(shot) == 0); ++i)
+    {
+        StepInProcessBootFrame();
+        WaitForScreenshotWriter();
+    }
+    std::error_code error;
+    fs::copy_file(shot, results / "page.png", fs::copy_options::overwrite_existing, error);
+    if (error || !fs::exists(results / "page.png") || fs::file_size(results / "page.png") == 0)
+        problems += "no screenshot at " + shot.string() + "\n";
+    std::ofstream(results / "problems", std::ios::binary) << problems;
+    std::fprintf(stderr, "the upgrade page boot ended\n");
+    std::fflush(stderr);
+    std::_Exit(0);
+}
+
+class UpgradePageGLTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The death test's child executes this program again: it takes its parent's folder.
+        if (const char* inherited = std::getenv("ORVEX_UPGRADE_PAGE_TEST_ROOT"))
+        {
+            s_Root = inherited;
+            s_Inherited = true;
+            return;
+        }
+        s_Root = fs::temp_directory_path() / ("orvex_upgrade_page_" + std::to_string(getpid()));
+        setenv("ORVEX_UPGRADE_PAGE_TEST_ROOT", s_Root.c_str(), 1);
+        fs::remove_all(s_Root);
+        fs::create_directories(s_Root / "results");
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, s_Root / "bundle");
+        if (built.status != 0)
+            s_Problem = "the data builder failed:\n" + built.output;
+    }
+    static void TearDownTestSuite()
+    {
+        if (!s_Inherited)
+            fs::remove_all(s_Root);
+    }
+
+    static inline fs::path s_Root;
+    static inline bool s_Inherited = false;
+    static inline std::string s_Problem;
+};
+
+TEST_F(UpgradePageGLTest, TheJetpackAtLevelTwoLightsTwoPipsAndFillsTwoSixthsOfItsBar)
+{
+    ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootToTheUpgradePage(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0),
+                "the upgrade page boot ended");
+    EXPECT_EQ(UpgradePageReadText(s_Root / "results" / "problems"), "");
+
+    PngFrameTest::RgbaFrame frame;
+    ASSERT_TRUE(PngFrameTest::ReadPng(s_Root / "results" / "page.png", frame));
+    const fs::path kept = PngFrameTest::KeepFrame(s_Root / "results" / "page.png", "UpgradePageGLTest-frame.png");
+    const double scale = frame.width / kUpgradePageCanvasWidth;
+    auto pixel = [&](double x, double y) { return frame.At(int(frame.width / 2.0 + x * scale), int(frame.height / 2.0 - y * scale)); };
+    // The sample's colours: a lit pip, the pip track under an unlit one, the bar's fill and track.
+    const std::array<int, 3> lit{80, 210, 240}, unlit{10, 10, 20}, fill{60, 180, 80}, track{10, 10, 20};
+    const double fillEnd = kUpgradePageFillLeft + kUpgradePageFillWidth * 2.0 / 6.0;
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::array<int, 3> color;
+    } probes[] = {
+        {"pip 0", kUpgradePageFirstPipX, kUpgradePagePipsY, lit},
+        {"pip 1", kUpgradePageFirstPipX + kUpgradePagePipStep, kUpgradePagePipsY, lit},
+        {"pip 2", kUpgradePageFirstPipX + 2 * kUpgradePagePipStep, kUpgradePagePipsY, unlit},
+        {"pip 5", kUpgradePageFirstPipX + 5 * kUpgradePagePipStep, kUpgradePagePipsY, unlit},
+        // Clear of the marker at the fill area's start (20 in, 24 wide) and of the fill's end.
+        {"the fill left of 2/6", (kUpgradePageFillLeft + 40.0 + fillEnd) / 2.0, kUpgradePageBarY, fill},
+        {"the fill just left of 2/6", fillEnd - 8.0, kUpgradePageBarY, fill},
+        {"the track just right of 2/6", fillEnd + 8.0, kUpgradePageBarY, track},
+        {"the track at 5/6", kUpgradePageFillLeft + kUpgradePageFillWidth * 5.0 / 6.0, kUpgradePageBarY, track},
+    };
+    bool failed = false;
+    for (const auto& probe : probes)
+    {
+        const std::array<int, 3> got = pixel(probe.x, probe.y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[size_t(c)] - probe.color[size_t(c)]) > kUpgradePageChannelTolerance)
+            {
+                ADD_FAILURE() << probe.what << " at (" << probe.x << ", " << probe.y << ") is " << PngFrameTest::ColorText(got)
+                              << ", not " << PngFrameTest::ColorText(probe.color);
+                failed = true;
+                break;
+            }
+    }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << kept;
+}
+} // namespace
