@@ -3,7 +3,8 @@
 // at level 2 (given through the store manager once the hub is up); the hub's "Shop" button opens
 // the page. The jetpack category's cell then shows its first two pips lit and the third unlit, and
 // its level bar (one 6-level chain, every level counted) is filled to 2/6 of its fill area once its
-// slider has come to rest.
+// slider has come to rest. Buying the next level then, short of gems, opens the sample's gems
+// popup, whose cancel reports the answer.
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
@@ -11,17 +12,21 @@
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Services/AnalyticsManager.h"
+#include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Game/UI/Button.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "ScriptApi/UiLibrary/UI/Slider.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +180,40 @@ T* UpgradePageScriptOn(GameObject* object)
     fs::copy_file(shot, results / "page.png", fs::copy_options::overwrite_existing, error);
     if (error || !fs::exists(results / "page.png") || fs::file_size(results / "page.png") == 0)
         problems += "no screenshot at " + shot.string() + "\n";
+    // Short of gems for the next level: the sample's gems popup opens with its texts, and its cancel
+    // reports the answer under the jetpacks' category.
+    if (jetpacks != nullptr && store != nullptr && jetpacks->StoreItemCount() == 1)
+    {
+        auto* cell = reinterpret_cast<cStoreItemUpgrade*>(*static_cast<cStoreItem**>(Managed::ListElementAddress(jetpacks->m_StoreItems, 0)));
+        if (store->GetItemBalance(Managed::StringNew("currency_gems")) >= 4000)
+            problems += "the player can pay for the third level\n";
+        cAnalyticsManager::LoggedEvents().clear();
+        cell->PurchaseItem();
+        Managed::StringObject* name = Managed::StringNew("popup_not_enough_gems");
+        cPopupManager* popups = cPopupManager::GetInstance();
+        for (int i = 0; i < 300 && (popups == nullptr || !popups->IsPopupActive(name)); ++i)
+            StepInProcessBootFrame();
+        auto* popup = UpgradePageScriptOn<cPopupNotEnoughGems>(FindBootGameObject("popup_not_enough_gems"));
+        if (popups == nullptr || popup == nullptr || !popups->IsPopupActive(name))
+            problems += "a purchase short of gems opened no gems popup\n";
+        else
+        {
+            if (Managed::StringToUTF8(popup->m_TitleComponent->get_text()) != "Not enough gems" ||
+                Managed::StringToUTF8(popup->m_StoreButtonTextComponent->get_text()) != "Get Gems")
+                problems += "the gems popup shows \"" + Managed::StringToUTF8(popup->m_TitleComponent->get_text()) + "\"\n";
+            popup->CancelPopUp();
+            for (int i = 0; i < 120 && popups->IsPopupActive(name); ++i)
+                StepInProcessBootFrame();
+            if (popups->IsPopupActive(name))
+                problems += "the gems popup stays after its cancel\n";
+            bool reported = false;
+            for (const cAnalyticsManager::sLoggedEvent& event : cAnalyticsManager::LoggedEvents())
+                for (const auto& [key, value] : event.m_Pairs)
+                    reported |= event.m_Name == "Not Enough Currency" && key == "currency_gems - Cancelled" && value == "Jetpacks";
+            if (!reported)
+                problems += "the cancel was not reported under \"Jetpacks\"\n";
+        }
+    }
     std::ofstream(results / "problems", std::ios::binary) << problems;
     std::fprintf(stderr, "the upgrade page boot ended\n");
     std::fflush(stderr);

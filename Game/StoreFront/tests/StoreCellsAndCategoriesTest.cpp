@@ -1278,7 +1278,20 @@ protected:
         m_Indicator->m_ItemHolderRectTransform = Rect(holder);
         bar->m_SelectedItemIndicator = m_Indicator;
         category->m_LevelProgressBar = bar;
+        m_Categories.push_back(category);
         return category;
+    }
+    // The cells a category made are copies of its template, which the base does not know of: left
+    // behind, an active upgrade cell's timed refresh would run in a later test that has no clock.
+    void TearDown() override
+    {
+        for (cStoreCategorySequentialUpgrades* category : m_Categories)
+            for (int i = 0; i < category->StoreItemCount(); ++i)
+                if (auto* object = static_cast<GameObject*>(
+                        reinterpret_cast<Managed::WrapperObject*>(CellAt(category, i)->get_gameObject().Get())->m_CachedPtr))
+                    DestroyGameObjectHierarchy(*object);
+        m_Categories.clear();
+        StoreUpgradeCellTest::TearDown();
     }
     void Fill(cStoreCategorySequentialUpgrades* category, std::initializer_list<const char*> upgrades)
     {
@@ -1302,6 +1315,7 @@ protected:
                (category->m_NextButton->get_activeSelf() ? "next" : "-");
     }
 
+    std::vector<cStoreCategorySequentialUpgrades*> m_Categories;
     GameObject* m_Object = nullptr;
     cScrollBoxSnap* m_Snap = nullptr;
     cUpgradeLevelSelectedItem* m_Indicator = nullptr;
