@@ -17,6 +17,7 @@
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Platform/UIKit/ImageView.h"
 #include "Platform/UIKit/PhotoAlbum.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "Runtime/TextAndCanvas/UIInternalCalls.h"
 #include "ScriptApi/Events/InvokableCall.h"
@@ -392,6 +393,29 @@ TEST_F(StartingAreasTest, BuyingTheTownEquipsOnlyItMovesTheRunsStartAndFiresTheS
         EXPECT_FALSE(Equipped("Starting_Area_Jungle"));
         EXPECT_TRUE(Equipped("Starting_Area_Town"));
         EXPECT_EQ(SuccessHeard(), 1);
+    });
+}
+
+TEST_F(StartingAreasTest, ACellOfAGoneSceneGivesItsPlaceToTheNewScenesCellAndIsLeftOutOfPurchases)
+{
+    NoRaise([&] {
+        cStartingAreaItem* old = Area("Starting_Area_Town", "Starting_Area_Unlock_Town");
+        Area("Starting_Area_Snow", "Starting_Area_Unlock_Snow");
+        DestroyGameObjectHierarchy(*NativeOf(old)->GetGameObjectPtr());
+        cStartingAreaItem* town = Area("Starting_Area_Town", "Starting_Area_Unlock_Town");
+        ASSERT_EQ(cStartingAreaItem::m_StartingAreaItems->m_Size, 2);
+        EXPECT_EQ(*static_cast<cStartingAreaItem**>(Managed::ListElementAddress(cStartingAreaItem::m_StartingAreaItems, 0)), town);
+        // A gone cell listed (its place not yet taken) is passed over by a purchase.
+        Record()->SetScoreMultiplier(5.0f);
+        cStartingAreaItem* jungle = Area("Starting_Area_Jungle", "Starting_Area_Unlock_Jungle");
+        DestroyGameObjectHierarchy(*NativeOf(jungle)->GetGameObjectPtr());
+        Give("currency_gems", 300);
+        town->Refresh();
+        town->PurchaseItem();
+        Step(10);
+        EXPECT_TRUE(Equipped("Starting_Area_Town"));
+        EXPECT_EQ(Balance("currency_gems"), 100);
+        EXPECT_EQ(AllErrors(), "");
     });
 }
 
