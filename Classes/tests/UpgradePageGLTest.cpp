@@ -4,7 +4,7 @@
 // the page. The jetpack category's cell then shows its first two pips lit and the third unlit, and
 // its level bar (one 6-level chain, every level counted) is filled to 2/6 of its fill area once its
 // slider has come to rest. Buying the next level then, short of gems, opens the sample's gems
-// popup, whose cancel reports the answer.
+// popup, whose cancel reports the answer; the store's goodies tab then switches the page.
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
@@ -20,6 +20,7 @@
 #include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Game/UI/Button.h"
 #include "Game/UI/PopupManager.h"
+#include "Game/UI/UITabs.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -213,6 +214,28 @@ T* UpgradePageScriptOn(GameObject* object)
             if (!reported)
                 problems += "the cancel was not reported under \"Jetpacks\"\n";
         }
+    }
+    // The store's tab strip: the gadget tab is the selected one on this page, and the goodies tab
+    // switches to "goodies" with the strip still shown.
+    cUITab* gadgetTab = UpgradePageScriptOn<cUITab>(FindBootGameObject("StorePages Tab Gadgets"));
+    cUITab* goodiesTab = UpgradePageScriptOn<cUITab>(FindBootGameObject("StorePages Tab Goodies"));
+    if (ui == nullptr || gadgetTab == nullptr || goodiesTab == nullptr)
+        problems += "the store's tabs are missing\n";
+    else
+    {
+        if (!gadgetTab->IsSelected() || goodiesTab->IsSelected())
+            problems += "the gadget page opened without its tab selected alone\n";
+        for (int i = 0; i < 120 && ui->IsWaitingForPages(); ++i)
+            StepInProcessBootFrame();
+        goodiesTab->ButtonPressed();
+        Managed::StringObject* goodies = Managed::StringNew("goodies");
+        for (int i = 0; i < 300 && !ui->IsPageVisible(goodies); ++i)
+            StepInProcessBootFrame();
+        if (!ui->IsPageVisible(goodies) || ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("gadget")) ||
+            !ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("store_tabs")))
+            problems += "the goodies tab did not switch the store to \"goodies\" under the strip\n";
+        if (!goodiesTab->IsSelected() || gadgetTab->IsSelected())
+            problems += "after the switch the goodies tab is not the one selected\n";
     }
     std::ofstream(results / "problems", std::ios::binary) << problems;
     std::fprintf(stderr, "the upgrade page boot ended\n");

@@ -61,6 +61,7 @@
 #include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "Game/UI/Button.h"
 #include "Game/UI/UITabs.h"
+#include "Runtime/AnimationData/Animation.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
@@ -2245,6 +2246,12 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     auto* tabsGroup = reinterpret_cast<cUIPageGroup*>(read[64052]->GetInstance());
     ASSERT_NE(tabsGroup, nullptr);
     EXPECT_EQ(tabsGroup->m_GroupType, GROUP_TYPE_TOP_BAR);
+    // Started with the UI, so the strip has taken its tabs before the first opening selects one.
+    ASSERT_NE(tabsGroup->m_InitialiseAtStartup, nullptr);
+    ASSERT_EQ(tabsGroup->m_InitialiseAtStartup->m_Length, 1);
+    EXPECT_EQ(ScriptingStringToCpp((*tabsGroup->m_InitialiseAtStartup)[0]), "store_tabs");
+    // No clip: a switch between store pages hides and shows the strip again in the same call.
+    EXPECT_EQ(read[64055]->GetGameObjectPtr()->QueryComponent<::Animation>(), nullptr);
     ASSERT_NE(tabsGroup->m_PageList, nullptr);
     ASSERT_EQ(tabsGroup->m_PageList->m_Length, 1);
     EXPECT_EQ(reinterpret_cast<MonoBehaviour*>((*tabsGroup->m_PageList)[0]->m_CachedPtr), read[64055]);

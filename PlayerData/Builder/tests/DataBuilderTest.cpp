@@ -368,8 +368,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // canvas renderer, text) (64040 to 64049)
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
                                        // the strip's top-bar group (object, rect, group) and its
-                                       // page (object, rect, page, animation) (64050 to 64056)
-                                       1, 224, 114, 1, 224, 114, 111,
+                                       // page (object, rect, page) (64050 to 64055)
+                                       1, 224, 114, 1, 224, 114,
                                        // the not-enough-gems and not-enough-microfilms popups
                                        // (object, rect, canvas renderer, image, animation, popup),
                                        // their title and body (object, rect, canvas renderer,
