@@ -128,6 +128,7 @@ TEST_F(StartingAreasGLTest, TheEquippedJungleShowsNeitherDisplayAndTheLockedTown
     const std::array<int, 3> panel{217, 140, 38};
     const std::array<int, 3> page{20, 31, 51};
     const std::array<int, 3> microfilm{230, 180, 60};
+    const std::array<int, 3> selected{230, 180, 40};
     const struct
     {
         const char* what;
@@ -139,6 +140,7 @@ TEST_F(StartingAreasGLTest, TheEquippedJungleShowsNeitherDisplayAndTheLockedTown
         {"the page between the jungle and the town", 0.0, 210.0, page},
         {"the town's currency icon (the microfilm's)", 230.0, 150.0, microfilm},
         {"the town's equip display place (no equip display)", 250.0, 175.0, panel},
+        {"the areas tab's selected look", 0.0, -272.0, selected},
     };
     bool failed = false;
     for (const auto& probe : probes)
