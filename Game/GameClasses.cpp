@@ -137,6 +137,8 @@
 #include "Game/StoreFront/StoreItemContinue.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/StoreItem.h"
+#include "Game/StoreFront/StartingAreaItem.h"
+#include "Game/StoreFront/WallpaperItem.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
@@ -408,6 +410,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cStoreItemUpgrade>();
     Managed::ClassOf<cStoreItemContinue>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
+    Managed::ClassOf<cStartingAreaUnlock>();
+    Managed::ClassOf<cStartingAreaManager>();
+    Managed::ClassOf<cStartingAreaItem>();
+    Managed::ClassOf<cWallpaperItem>();
+    Managed::ClassOf<cWallpaperPreview>();
+    Managed::ClassOf<cWallpaperCloseAndUnload>();
     Managed::ClassOf<cMysteryBoxManager>();
     Managed::ClassOf<c3DMenuCharacter>();
     Managed::ClassOf<sOutfit>();

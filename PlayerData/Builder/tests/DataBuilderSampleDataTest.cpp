@@ -62,6 +62,9 @@
 #include "Game/StoreFront/StoreItemContinue.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
+#include "Game/StoreFront/StartingAreaItem.h"
+#include "Game/StoreFront/WallpaperItem.h"
+#include "ScriptApi/UiLibrary/UI/RawImage.h"
 #include "Game/UI/Button.h"
 #include "Game/UI/UITabs.h"
 #include "Runtime/AnimationData/Animation.h"
@@ -1626,8 +1629,14 @@ protected:
         // marker template its image, marker, button and two faces (5); the managers' rate-me and
         // notification prompts: rules, manager and button responder each (6); the game-over page's
         // two continue cells with their images, buttons, price texts and icons, the video button's
-        // image, button and label and the page's continue choice (14).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 454u);
+        // image, button and label and the page's continue choice (14); the store's "areas" page its
+        // image and page, its title's text, its three area cells' images, cells, buttons, name,
+        // description, price and equip label texts and icon and equip images (28), the strip's areas
+        // tab its image, button, tab script, selected look and label (5) and the area manager (1);
+        // the "goodies" page's three wallpaper cells their images, cells, four texts, icon, preview
+        // and buy images and buttons (33) and the wallpaper preview its script, raw image, close
+        // button's image, button, script and label (6).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 529u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2304,13 +2313,13 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
 
 // The store pages' tab strip: the store group selects its tab on each opening and shows the
 // strip's page, a top-bar group of its own drawn over the store pages, with each of its pages; the
-// strip's two tabs open "gadget" and "goodies".
+// strip's tabs open "gadget", "goodies" and "areas".
 TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGoodiesPages)
 {
     std::map<SInt64, MonoBehaviour*> read;
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    for (SInt64 pathID : {64008, 64025, 64002, 64055, 64052, 15167, 64007, 64024, 5005})
+    for (SInt64 pathID : {64008, 64025, 67111, 64002, 64055, 64052, 15167, 64007, 64024, 67110, 5005})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -2372,13 +2381,13 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     EXPECT_GT(tabsAt, storeAt);
 
     ASSERT_NE(strip->m_Tabs, nullptr);
-    ASSERT_EQ(strip->m_Tabs->m_Size, 2);
+    ASSERT_EQ(strip->m_Tabs->m_Size, 3);
     const struct
     {
         SInt64 tab, button;
         const char* page;
-    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}};
-    for (int i = 0; i < 2; ++i)
+    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}, {67111, 67110, "areas"}};
+    for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(tabs[i].page);
         auto* tab = reinterpret_cast<cUITab*>(read[tabs[i].tab]->GetInstance());
@@ -2394,6 +2403,180 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
         EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), "ButtonPressed");
         EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), reinterpret_cast<Managed::ObjectHeader*>(tab));
     }
+}
+
+// The area and wallpaper tests' reads: each behaviour read once with its script's fields, and
+// the one click call of a button.
+namespace
+{
+// Every behaviour of the path IDs (and of the ranges first..last); read twice, so a reference
+// to a behaviour read after its holder finds its instance.
+std::map<SInt64, MonoBehaviour*> ReadSampleBehaviours(LoadedFile& file, std::initializer_list<std::pair<SInt64, SInt64>> ranges)
+{
+    std::map<SInt64, MonoBehaviour*> read;
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&file.References());
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& [first, last] : ranges)
+            for (SInt64 pathID = first; pathID <= last; ++pathID)
+            {
+                auto* behaviour = dynamic_cast<MonoBehaviour*>(file.At(pathID));
+                if (behaviour == nullptr)
+                    continue;
+                if (pass == 0)
+                    behaviour->SetScript(0);
+                file.File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+                read[pathID] = behaviour;
+            }
+    SetInstanceIDRemapHook(previous);
+    return read;
+}
+
+std::string SampleClickOf(MonoBehaviour* buttonBehaviour, Managed::ObjectHeader* target)
+{
+    auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(buttonBehaviour->GetInstance());
+    if (button == nullptr || button->m_OnClick == nullptr)
+        return "no button";
+    auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+    if (calls->m_Size != 1)
+        return std::to_string(calls->m_Size) + " calls";
+    auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+    if (static_cast<Managed::ObjectHeader*>(call->m_Target) != target)
+        return "another target";
+    return ScriptingStringToCpp(call->m_MethodName);
+}
+
+SInt32 SampleInstanceOf(Managed::ObjectHeader* wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<Managed::WrapperObject*>(wrapper)->m_InstanceID : 0;
+}
+} // namespace
+
+// The store's "areas" page: one of the store pages, three scene-placed area cells (the jungle the
+// default one), each with its unlock good, its cost display (price and currency icon) and equip
+// display and a tap that buys; the thresholds manager on a root object of its own, at the unlock
+// goods' descriptions' multipliers.
+TEST_F(DataBuilderSampleScriptTest, TheAreasPageCarriesThreeAreaCellsAndTheThresholdsManager)
+{
+    struct Area
+    {
+        SInt64 cell;
+        const char* good;
+        const char* unlock;
+        bool byDefault;
+        int threshold;
+    };
+    const Area areas[] = {{67014, "Starting_Area_Jungle", "Starting_Area_Unlock_Jungle", true, 3},
+                          {67046, "Starting_Area_Town", "Starting_Area_Unlock_Town", false, 5},
+                          {67078, "Starting_Area_Snow", "Starting_Area_Unlock_Snow", false, 10}};
+    std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{15167, 15167}, {67000, 67122}});
+    auto* group = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->m_PageList->m_Length, 4);
+    EXPECT_EQ(static_cast<Managed::ObjectHeader*>((*group->m_PageList)[3]), reinterpret_cast<Managed::ObjectHeader*>(read[67004]->GetInstance()));
+    auto* page = dynamic_cast<GameObject*>(m_MainData->At(67000));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(std::string(page->GetName()), "areas") << "the tab opens the page by this name";
+    EXPECT_FALSE(page->IsActive());
+
+    auto* manager = reinterpret_cast<cStartingAreaManager*>(read[67122]->GetInstance());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(manager), Managed::ClassOf<cStartingAreaManager>());
+    EXPECT_TRUE(read[67122]->GetGameObjectPtr()->IsActive());
+    EXPECT_EQ(read[67122]->GetGameObjectPtr()->GetComponent<Transform>().GetParent(), nullptr);
+    ASSERT_NE(manager->m_StartingAreaUnlock, nullptr);
+    ASSERT_EQ(manager->m_StartingAreaUnlock->m_Length, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        const Area& area = areas[i];
+        SCOPED_TRACE(area.good);
+        EXPECT_EQ(ScriptingStringToCpp((*manager->m_StartingAreaUnlock)[i]->m_KestroId), area.good);
+        EXPECT_EQ(manager->GetUnlockAtMultiplierValue(Managed::StringNew(area.good)), area.threshold);
+        auto* cell = reinterpret_cast<cStartingAreaItem*>(read[area.cell]->GetInstance());
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(Managed::ObjectGetClass(cell), Managed::ClassOf<cStartingAreaItem>());
+        EXPECT_EQ(ScriptingStringToCpp(cell->m_KestroItemID), area.good);
+        EXPECT_EQ(ScriptingStringToCpp(cell->m_AlternatePriceKestroItemID), area.unlock);
+        EXPECT_EQ(cell->m_UnlockAndEquipByDefault, area.byDefault);
+        EXPECT_TRUE(cell->m_IsLocked) << "never stored";
+        EXPECT_NE(cell->m_Action_OnSuccess, nullptr);
+        // The cost display holds the price and the icon; the equip display is a sibling.
+        EXPECT_EQ(SampleInstanceOf(cell->m_PurchaseCostText.Get()), m_MainData->IDOf(area.cell + 10));
+        EXPECT_EQ(SampleInstanceOf(cell->m_PurchaseEquipText.Get()), m_MainData->IDOf(area.cell + 20));
+        EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(cell->m_CurrencyIcon.Get()),
+                  reinterpret_cast<Managed::ObjectHeader*>(read[area.cell + 19]->GetInstance()));
+        auto* icon = dynamic_cast<Transform*>(m_MainData->At(area.cell + 17));
+        auto* cost = dynamic_cast<Transform*>(m_MainData->At(area.cell + 11));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->GetParent(), cost);
+        ASSERT_NE(cell->m_PriceText, nullptr);
+        EXPECT_NE(cell->m_PriceText->m_TextMeshPro.Get(), nullptr);
+        EXPECT_EQ(SampleClickOf(read[area.cell + 1], reinterpret_cast<Managed::ObjectHeader*>(cell)), "PurchaseItem");
+    }
+}
+
+// The "goodies" page's three wallpaper cells, each naming its texture in the resources
+// ("Wallpapers/<item id>", 64 x 64) with a preview and a buy button, and the persistent preview
+// over the pages: a hidden raw image with a close button that frees the texture.
+TEST_F(DataBuilderSampleScriptTest, TheGoodiesPageCarriesThreeWallpaperCellsAndThePersistentPreview)
+{
+    const struct
+    {
+        SInt64 cell;
+        const char* good;
+        SInt64 texture;
+    } walls[] = {{67304, "wallpaper_spydrop", 67500}, {67339, "wallpaper_villians", 67501}, {67374, "wallpaper_snow", 67502}};
+    std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{67300, 67421}});
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    auto* goodies = dynamic_cast<Transform*>(m_MainData->At(57001));
+    ASSERT_NE(goodies, nullptr);
+    for (const auto& wall : walls)
+    {
+        SCOPED_TRACE(wall.good);
+        auto* cell = reinterpret_cast<cWallpaperItem*>(read[wall.cell]->GetInstance());
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(Managed::ObjectGetClass(cell), Managed::ClassOf<cWallpaperItem>());
+        EXPECT_EQ(ScriptingStringToCpp(cell->m_KestroItemID), wall.good);
+        const std::string path = std::string("Wallpapers/") + wall.good;
+        EXPECT_EQ(ScriptingStringToCpp(cell->m_PathToWallPaperAsset), path);
+        EXPECT_EQ(read[wall.cell]->GetGameObjectPtr()->GetComponent<Transform>().GetParent(), goodies);
+        EXPECT_EQ(SampleClickOf(read[wall.cell + 21], reinterpret_cast<Managed::ObjectHeader*>(cell)), "ShowPreview");
+        EXPECT_EQ(SampleClickOf(read[wall.cell + 30], reinterpret_cast<Managed::ObjectHeader*>(cell)), "PurchaseItem");
+        // The resources' paths are kept in lower case and looked up without regard to it.
+        std::string key = path;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        bool found = false;
+        for (const auto& [name, asset] : resources->GetContainer())
+            if (name == key)
+            {
+                found = true;
+                EXPECT_EQ(asset.GetInstanceID(), m_Shared->IDOf(wall.texture));
+            }
+        EXPECT_TRUE(found);
+        auto* texture = dynamic_cast<Texture2D*>(m_Shared->At(wall.texture));
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetDataWidth(), 64);
+        EXPECT_EQ(texture->GetDataHeight(), 64);
+    }
+
+    auto* preview = reinterpret_cast<cWallpaperPreview*>(read[67407]->GetInstance());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(preview), Managed::ClassOf<cWallpaperPreview>());
+    EXPECT_TRUE(read[67407]->GetGameObjectPtr()->IsActive()) << "awake from the start: the cells hide its preview";
+    EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(preview->m_RawImageObject.Get()),
+              reinterpret_cast<Managed::ObjectHeader*>(read[67411]->GetInstance()));
+    EXPECT_EQ(SampleInstanceOf(preview->m_PreviewObject.Get()), m_MainData->IDOf(67408));
+    auto* shown = dynamic_cast<GameObject*>(m_MainData->At(67408));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->IsActive());
+    auto* canvas = dynamic_cast<Transform*>(m_MainData->At(5019));
+    auto* previewRect = &read[67407]->GetGameObjectPtr()->GetComponent<Transform>();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(previewRect->GetParent(), canvas);
+    EXPECT_EQ(&canvas->GetChild(canvas->GetChildrenCount() - 1), previewRect) << "drawn over the pages";
+    EXPECT_EQ(Managed::ObjectGetClass(read[67417]->GetInstance()), Managed::ClassOf<cWallpaperCloseAndUnload>());
+    EXPECT_EQ(SampleClickOf(read[67416], reinterpret_cast<Managed::ObjectHeader*>(read[67417]->GetInstance())), "CloseAndUnload");
 }
 
 // The store's "gadget" page: five sequential categories, one per gadget chain of the catalogue,

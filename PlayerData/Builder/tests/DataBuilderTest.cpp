@@ -427,7 +427,31 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // (66000 to 66015, 66020 to 66045)
                                        1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
+                                       // the store's "areas" page (object, rect, canvas renderer, image,
+                                       // page, animation), its title (object, rect, canvas renderer,
+                                       // text), its three area cells (object, rect, canvas renderer,
+                                       // image, cell, button; the name and description texts, the
+                                       // cost display with its price text and icon image and the
+                                       // equip display with its label), the strip's areas tab and the
+                                       // area manager's root object (67000 to 67122); the "goodies"
+                                       // page's three wallpaper cells (object, rect, canvas renderer,
+                                       // image, cell; four texts and images, the preview and buy
+                                       // buttons) and the wallpaper preview (67300 to 67421)
+                                       1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 114, 1, 224,
+                                       222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 4, 114, 1, 224, 222,
+                                       114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1,
+                                       224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 114, 1, 224, 222,
+                                       114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
