@@ -272,6 +272,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
     Managed::ClassOf<cGameCenterWrapper>();
+    Managed::ClassOf<eLeaderboardStatus>();
+    Managed::ClassOf<eLeaderboardTimeScope>();
+    Managed::ClassOf<eLeaderboardPlayerScope>();
+    Managed::ClassOf<cGameCenterLeaderboard>();
     Managed::ClassOf<cGameCenterManager>();
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();

@@ -4,6 +4,7 @@
 
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Game/Social/tests/GameCenterTestSupport.h"
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
 
@@ -703,21 +704,32 @@ TEST_F(SocialPlayerManagerTest, RefreshStateReadsTheServiceManagers)
     EXPECT_TRUE(m_Social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK));
     facebook->m_bLoggedIn = true;
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK)) << "logged in: the idle database decides";
+    GameCenterTests::ScopedRecordingGameCenter plugin;
     auto* gameCenter = Make<cGameCenterManager>("Game Center");
     cGameCenterManager::s_Instance = gameCenter;
-    gameCenter->m_LeaderboardStatus = cGameCenterManager::STATE_LOADING;
+    gameCenter->m_LeaderboardStatus = STATE_REQUESTING;
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_NATIVE)) << "not signed in";
-    gameCenter->m_bLoggedIn = true;
+    GameCenterTests::SignedIn() = true;
     EXPECT_TRUE(m_Social->IsWaitingForServiceRefresh(SOCIAL_NATIVE));
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_SELF));
 
     // The global leaderboards are fetched again only once rows were loaded.
+    gameCenter->AddLeaderboard(S("gc.global"), S("Main"), COLLECTION_GLOBAL, SCORE_ALL_TIME);
+    gameCenter->AddLeaderboard(S("gc.friends"), S("Main"), COLLECTION_FRIENDS_ONLY, SCORE_ALL_TIME);
+    for (int i = 0; i < 2; ++i)
+    {
+        cGameCenterLeaderboard* definition =
+            *static_cast<cGameCenterLeaderboard**>(Managed::ListElementAddress(gameCenter->m_GCLeaderboardDefinitions, i));
+        Managed::ListAdd(gameCenter->m_LeaderboardsLoaded, &definition);
+    }
     m_Social->ClearGlobalNativePlayers();
-    EXPECT_EQ(gameCenter->m_GlobalLeaderboardClears, 0);
+    EXPECT_EQ(gameCenter->m_LeaderboardsLoaded->m_Size, 2);
     m_Me->AddSocialAccount(SOCIAL_NATIVE, S("G-me"), S("me"), S("me"));
     m_Social->AddNativeGlobalPlayer(S("G1"), S("one"));
     m_Social->ClearGlobalNativePlayers();
-    EXPECT_EQ(gameCenter->m_GlobalLeaderboardClears, 1);
+    ASSERT_EQ(gameCenter->m_LeaderboardsLoaded->m_Size, 1) << "the global definition is forgotten";
+    EXPECT_EQ(T((*static_cast<cGameCenterLeaderboard**>(Managed::ListElementAddress(gameCenter->m_LeaderboardsLoaded, 0)))->m_Name),
+              "gc.friends");
 }
 
 TEST_F(SocialPlayerManagerTest, ExportNamesTheServicesAndRefusesAKeyTwice)
