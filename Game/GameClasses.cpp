@@ -117,6 +117,7 @@
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
+#include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -269,6 +270,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<LoadPictureCallback>();
+    Managed::ClassOf<QVSocial::QVFacebook::cFacebookUtil>();
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
     Managed::ClassOf<cGameCenterWrapper>();

@@ -356,6 +356,14 @@ void FB::ResetForTesting(const std::string& settingsPath)
     SocialKitLoad(settingsPath);
 }
 
+void FB::SetLoggedInForTesting(bool loggedIn)
+{
+    SocialKitSession& session = LoadedSession();
+    session.loggedIn = loggedIn;
+    session.userId = loggedIn ? session.settings.GetString("user.id") : std::string();
+    session.accessToken = loggedIn ? session.settings.GetString("access.token") : std::string();
+}
+
 std::vector<std::string> FB::TakeCallLog()
 {
     std::vector<std::string> log;

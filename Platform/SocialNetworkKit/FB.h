@@ -79,6 +79,8 @@ struct FB : Managed::ObjectHeader
     // Tests: loads a settings file (empty path: no settings) and forgets the session; the scopes
     // and paths asked for so far (the token is not in them).
     static void ResetForTesting(const std::string& settingsPath);
+    // Tests of the SDK's callers: a login held (or none), with the settings' user and token.
+    static void SetLoggedInForTesting(bool loggedIn);
     static std::vector<std::string> TakeCallLog();
     // Transfers and answers still waiting for the run loop.
     static int PendingCount();

@@ -13,6 +13,8 @@
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ClassRegistry.h"
 #include "Runtime/IosPlayerGlue/NativeMessageQueue.h"
+#include "ScriptApi/PlayerPrefs.h"
+#include "ScriptApi/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +50,14 @@ protected:
         cSocialPlayerManager::s_Instance = nullptr;
         QuilApp::s_Instance = nullptr;
         GcHeard::Events().clear();
-        Listen(cGameCenterManager::OnAuthenticatedSuccess, "AuthenticatedSuccess");
-        Listen(cGameCenterManager::OnFirstEverAuthenticatedSuccess, "FirstEverAuthenticatedSuccess");
-        Listen(cGameCenterManager::OnGetFriendsSuccess, "GetFriendsSuccess");
-        Listen(cGameCenterManager::OnGetPlayerDataSuccess, "GetPlayerDataSuccess");
-        Listen(cGameCenterManager::OnGetScoreSuccess, "GetScoreSuccess");
-        Listen(cGameCenterManager::OnGetScoreFailed, "GetScoreFailed");
-        Listen(cGameCenterManager::OnAuthenticatedFailed, "AuthenticatedFailed");
-        Listen(cGameCenterManager::OnAchievementsResetSuccess, "AchievementsResetSuccess");
+        Listen<1>(cGameCenterManager::OnAuthenticatedSuccess, "AuthenticatedSuccess");
+        Listen<2>(cGameCenterManager::OnFirstEverAuthenticatedSuccess, "FirstEverAuthenticatedSuccess");
+        Listen<3>(cGameCenterManager::OnGetFriendsSuccess, "GetFriendsSuccess");
+        Listen<4>(cGameCenterManager::OnGetPlayerDataSuccess, "GetPlayerDataSuccess");
+        Listen<5>(cGameCenterManager::OnGetScoreSuccess, "GetScoreSuccess");
+        Listen<6>(cGameCenterManager::OnGetScoreFailed, "GetScoreFailed");
+        Listen<7>(cGameCenterManager::OnAuthenticatedFailed, "AuthenticatedFailed");
+        Listen<8>(cGameCenterManager::OnAchievementsResetSuccess, "AchievementsResetSuccess");
     }
     void TearDown() override
     {
@@ -65,10 +67,11 @@ protected:
         DailyProgressionTest::TearDown();
     }
 
-    template <int N>
-    static void Listen(cStaticEvent<>& event, const char (&name)[N])
+    template <int Id>
+    static void Listen(cStaticEvent<>& event, const char* name)
     {
-        static const char* s_Name = name;
+        static const char* s_Name = nullptr;
+        s_Name = name;
         event.Add(nullptr, [](Managed::ObjectHeader*) { GcHeard::Events().push_back(s_Name); });
     }
 

@@ -4,6 +4,7 @@
 
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Platform/SocialNetworkKit/FB.h"
 #include "Game/Social/tests/GameCenterTestSupport.h"
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -49,6 +50,7 @@ protected:
     void TearDown() override
     {
         ResetSocialStatics();
+        Facebook::FB::ResetForTesting("");
         DailyProgressionTest::TearDown();
     }
     static void ResetSocialStatics()
@@ -540,7 +542,7 @@ protected:
         m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
         m_Facebook = Make<cFacebookManager>("Facebook");
         cFacebookManager::s_Instance = m_Facebook;
-        m_Facebook->m_bLoggedIn = true;
+        Facebook::FB::SetLoggedInForTesting(true);
     }
     // Scores per history position 0..4 of the weekly board, already aligned to this week.
     cSocialPlayer* Scored(cSocialPlayer* player, const std::vector<int>& scores)
@@ -648,8 +650,8 @@ TEST_F(SocialWeeklyTest, ProcessingWaitsForFacebookAndTheDatabase)
         SCOPED_TRACE(c.name);
         if (!c.myFacebook)
             m_Me->RemoveSocialAccount(SOCIAL_FACEBOOK);
-        m_Facebook->m_bLoggedIn = !c.loggingIn;
-        m_Facebook->m_State = c.loggingIn ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_IDLE;
+        Facebook::FB::SetLoggedInForTesting(!c.loggingIn);
+        m_Facebook->m_State = c.loggingIn ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_NOT_LOGGED_IN;
         cQVDatabaseController::s_Instance = c.database ? m_Database : nullptr;
         m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 12);
         m_Social->SetShouldProcessWeeklyLeaderboards(true);
@@ -702,7 +704,7 @@ TEST_F(SocialPlayerManagerTest, RefreshStateReadsTheServiceManagers)
     cFacebookManager::s_Instance = facebook;
     facebook->m_State = cFacebookManager::STATE_LOGGING_IN;
     EXPECT_TRUE(m_Social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK));
-    facebook->m_bLoggedIn = true;
+    Facebook::FB::SetLoggedInForTesting(true);
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK)) << "logged in: the idle database decides";
     GameCenterTests::ScopedRecordingGameCenter plugin;
     auto* gameCenter = Make<cGameCenterManager>("Game Center");
