@@ -272,6 +272,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cQVDatabaseController>();
     Managed::ClassOf<LoadPictureCallback>();
     Managed::ClassOf<QVSocial::QVFacebook::cFacebookUtil>();
+    Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
     Managed::ClassOf<cGameCenterWrapper>();

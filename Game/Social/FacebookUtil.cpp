@@ -95,6 +95,17 @@ Managed::DictionaryObject* FbFriendEntry(Managed::ObjectHeader* friendObject, in
 }
 } // namespace
 
+cFBImages::cFBImages() : m_Key(Managed::StringNew("")), m_ImageFileName(Managed::StringNew("")) {}
+
+void cFBImages::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cFBImages>(kGameAssemblyFileName, "QVSocial.QVFacebook", "cFBImages", nullptr,
+                                     Managed::kTypeAttrPublic | Managed::kTypeAttrSerializable)
+        .Field("m_Key", &cFBImages::m_Key)
+        .Field("m_ImageFileName", &cFBImages::m_ImageFileName)
+        .Done();
+}
+
 Managed::StringObject* cFacebookUtil::GetPictureURL(Managed::StringObject* facebookID, int32_t width, int32_t height,
                                                     Managed::StringObject* type)
 {

@@ -14,6 +14,17 @@ struct DictionaryObject;
 
 namespace QVSocial::QVFacebook
 {
+// One story picture: the key a story asks for and the file name the sharing component appends
+// to its image base address (a serializable record set in scene data).
+struct cFBImages : Managed::ObjectHeader
+{
+    Managed::StringObject* m_Key = nullptr;           // "" once constructed
+    Managed::StringObject* m_ImageFileName = nullptr; // "" once constructed
+
+    cFBImages();
+    static void RegisterManagedClass();
+};
+
 struct cFacebookUtil : Managed::ObjectHeader
 {
     using ObjectList = Managed::List<Managed::ObjectHeader*>;

@@ -271,11 +271,14 @@ void cGameCenterManager::AddPlayerId(Managed::StringObject* id)
 bool cGameCenterManager::AddPlayerFromRecord(const char* method, Managed::StringObject* text, bool isMe)
 {
     const std::vector<std::string> fields = GcSplit(GcText(text), ',');
-    if (fields.size() != 4 || fields[0].empty())
+    if (fields.size() != 4)
     {
         GcRefuse(method, "refused a player record of " + std::to_string(fields.size()) + " fields");
         return false;
     }
+    // a sign-in that names no player (a service with no account set up) registers nobody
+    if (fields[0].empty())
+        return false;
     if (isMe)
         AddPlayerId(Managed::StringNew(fields[0].c_str()));
     if (cSocialPlayerManager* social = GcSocialManager())

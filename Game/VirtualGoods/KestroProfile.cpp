@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/SocialNetworkKit/FB.h"
 
 namespace KestroKit::Profile
 {
@@ -145,6 +146,9 @@ void KestroProfile::Initialize()
     KestroUtils::LogDebug(TAG, "KestroProfile Initializing ...");
     s_Initialized = true;
     s_FacebookLoggedIn = Highway::KestroServicesSettings::Current().facebookLoggedIn;
+    // The profile runs the social network SDK: its initialisation (and a login it kept from an
+    // earlier launch) completes later, which the Facebook manager's login watch picks up.
+    Facebook::FB::Init(nullptr, nullptr, nullptr);
     ProfileEvents::RaiseProfileInitialized();
 }
 

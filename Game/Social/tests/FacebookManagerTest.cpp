@@ -97,6 +97,10 @@ class FacebookUtilTest : public DailyProgressionTest
 
 TEST_F(FacebookUtilTest, PicturePathsFollowTheGivenParts)
 {
+    auto* image = static_cast<QVSocial::QVFacebook::cFBImages*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<QVSocial::QVFacebook::cFBImages>()));
+    EXPECT_EQ(FbTestText(image->m_Key), "") << "a story picture's fields start empty";
+    EXPECT_EQ(FbTestText(image->m_ImageFileName), "");
     const struct
     {
         int width, height;

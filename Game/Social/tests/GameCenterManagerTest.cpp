@@ -283,6 +283,14 @@ TEST_F(GameCenterTest, PlayerRecordsOfAnotherShapeAreRefused)
     EXPECT_EQ(m_Manager->m_Players->m_Size, 0);
     EXPECT_TRUE(Taken().empty());
     EXPECT_EQ(Native("G:1"), nullptr);
+
+    // a sign-in without a player identifier registers nobody, quietly
+    Lines().clear();
+    Send("onAuthenticationSuccess", ",,FALSE,");
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_TRUE(GcHeard::Events().empty());
+    EXPECT_EQ(m_Manager->m_Players->m_Size, 0);
+    EXPECT_FALSE(m_Me->IsConnectedToSocialService(SOCIAL_NATIVE));
 }
 
 // ---- score pages ----
