@@ -355,7 +355,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the HUD's thirteen slots, each laid out where its button or
                                        // bar rests (object, rect) (58000 to 58025)
                                        1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
-                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224};
+                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
+                                       // the social service managers, Facebook's and Game
+                                       // Center's (object, transform, manager) (69000 to 69005)
+                                       1, 4, 114, 1, 4, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
