@@ -117,6 +117,7 @@
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
+#include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -272,9 +273,16 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<LoadPictureCallback>();
+    Managed::ClassOf<QVSocial::QVFacebook::cFacebookUtil>();
+    Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
     Managed::ClassOf<cGameCenterWrapper>();
+    Managed::ClassOf<eLeaderboardStatus>();
+    Managed::ClassOf<eLeaderboardTimeScope>();
+    Managed::ClassOf<eLeaderboardPlayerScope>();
+    Managed::ClassOf<cGameCenterLeaderboard>();
     Managed::ClassOf<cGameCenterManager>();
     Managed::ClassOf<cCharacterManager>();
     Managed::ClassOf<cRemoteData>();

@@ -10,6 +10,17 @@ cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseUpload
 cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseDownloadGameData;
 cStaticEvent<Managed::DictionaryObject*> cQVDatabaseController::OnDatabaseDownloadLegacyData;
 
+void cQVDatabaseController::RequestLogin(Managed::StringObject* userId, Managed::StringObject*)
+{
+    m_LoginUserId = userId;
+    ++m_LoginRequests;
+}
+
+void cQVDatabaseController::RequestLogout()
+{
+    ++m_LogoutRequests;
+}
+
 void cQVDatabaseController::RequestDataUpload()
 {
     if (m_bLoggedIn)

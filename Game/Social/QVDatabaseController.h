@@ -28,6 +28,13 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     static cStaticEvent<Managed::DictionaryObject*> OnDatabaseDownloadLegacyData;
 
     bool m_bLoggedIn = false;       // state tests set
+    // The Facebook login's hand-over, in least form: the user id is kept and the calls counted
+    // (the token is passed on by the full client, never kept).
+    Managed::StringObject* m_LoginUserId = nullptr;
+    int32_t m_LoginRequests = 0;
+    int32_t m_LogoutRequests = 0;
+    void RequestLogin(Managed::StringObject* userId, Managed::StringObject* accessToken);
+    void RequestLogout();
     int32_t m_DataUploadRequests = 0; // uploads asked for while logged in
     // When logged in, asks for the player's document to be uploaded.
     void RequestDataUpload();

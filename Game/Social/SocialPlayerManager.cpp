@@ -286,7 +286,7 @@ bool cSocialPlayerManager::WaitingForServiceRefresh(eSocialType socialType)
     {
         cGameCenterManager* gameCenter = cGameCenterManager::GetInstance();
         return OrvexEngine::Ref<cGameCenterManager>(gameCenter) && gameCenter->IsLoggedIn() &&
-               gameCenter->m_LeaderboardStatus != cGameCenterManager::STATE_IDLE;
+               gameCenter->m_LeaderboardStatus != STATE_IDLE;
     }
     return false;
 }

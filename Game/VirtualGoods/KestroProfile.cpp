@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/SocialNetworkKit/FB.h"
 
 namespace KestroKit::Profile
 {
@@ -145,6 +146,9 @@ void KestroProfile::Initialize()
     KestroUtils::LogDebug(TAG, "KestroProfile Initializing ...");
     s_Initialized = true;
     s_FacebookLoggedIn = Highway::KestroServicesSettings::Current().facebookLoggedIn;
+    // The profile runs the social network SDK: its initialisation (and a login it kept from an
+    // earlier launch) completes later, which the Facebook manager's login watch picks up.
+    Facebook::FB::Init(nullptr, nullptr, nullptr);
     ProfileEvents::RaiseProfileInitialized();
 }
 
@@ -157,6 +161,8 @@ void KestroProfile::ResetForTesting()
 {
     s_Initialized = false;
     s_FacebookLoggedIn = false;
+    Calls().clear();
+    GrantedPermissions().clear();
 }
 
 void KestroProfile::RegisterManagedClass()
@@ -165,6 +171,65 @@ void KestroProfile::RegisterManagedClass()
     ClassBuilder<KestroProfile>(kGameAssemblyFileName, kProfileNamespace, "KestroProfile")
         .Method<&KestroProfile::Initialize>("Initialize", kMethodPublic | kMethodStatic)
         .Method<&KestroProfile::IsLoggedIn>("IsLoggedIn", kMethodPublic | kMethodStatic)
+        .Method<&KestroProfile::SetBasicLoginPermissionRequest>("SetBasicLoginPermissionRequest", kMethodPublic | kMethodStatic)
+        .Method<&KestroProfile::Login>("Login", kMethodPublic | kMethodStatic)
+        .Method<&KestroProfile::Logout>("Logout", kMethodPublic | kMethodStatic)
+        .Method<&KestroProfile::CheckForPermission>("CheckForPermission", kMethodPublic | kMethodStatic)
         .Done();
+}
+
+namespace
+{
+std::string ProfileCallText(Managed::StringObject* text)
+{
+    return text != nullptr ? Managed::StringToUTF8(text) : std::string();
+}
+std::string ProfileCallProvider(Provider* provider)
+{
+    return provider != nullptr ? ProfileCallText(provider->m_Value) : std::string("null");
+}
+} // namespace
+
+std::vector<std::string>& KestroProfile::Calls()
+{
+    static std::vector<std::string> s_Calls;
+    return s_Calls;
+}
+
+std::vector<std::string>& KestroProfile::GrantedPermissions()
+{
+    static std::vector<std::string> s_Granted;
+    return s_Granted;
+}
+
+void KestroProfile::SetBasicLoginPermissionRequest(Provider* provider, Managed::StringObject* permission, bool clearFirst)
+{
+    Calls().push_back("SetBasicLoginPermissionRequest " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
+                      (clearFirst ? " True" : " False"));
+}
+
+void KestroProfile::Login(Provider* provider, Managed::StringObject* payload, Managed::ObjectHeader*)
+{
+    Calls().push_back("Login " + ProfileCallProvider(provider) + " " + ProfileCallText(payload));
+}
+
+void KestroProfile::Logout(Provider* provider)
+{
+    Calls().push_back("Logout " + ProfileCallProvider(provider));
+    if (provider != nullptr && provider == Provider::FACEBOOK)
+        s_FacebookLoggedIn = false;
+}
+
+bool KestroProfile::CheckForPermission(Provider* provider, Managed::StringObject* permission, bool makeAPICall)
+{
+    Calls().push_back("CheckForPermission " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
+                      (makeAPICall ? " True" : " False"));
+    if (!IsLoggedIn(provider))
+        return false;
+    const std::string wanted = ProfileCallText(permission);
+    for (const std::string& granted : GrantedPermissions())
+        if (granted == wanted)
+            return true;
+    return false;
 }
 } // namespace KestroKit::Profile

@@ -8,6 +8,9 @@
 #include "Platform/ManagedRuntime/ManagedObject.h"
 #include "ScriptApi/EngineObjects.h"
 
+#include <string>
+#include <vector>
+
 namespace KestroKit::Profile
 {
 // A social provider; the statics are the only instances, so identity is equality.
@@ -74,6 +77,17 @@ struct KestroProfile : Managed::ObjectHeader
     // Only Facebook logins are kept; false for null and any other provider.
     static bool IsLoggedIn(Provider* provider);
     static void SetLoggedInForTesting(bool facebookLoggedIn) { s_FacebookLoggedIn = facebookLoggedIn; }
+
+    // The social profile's login calls, in least form: each is written down (tests read Calls();
+    // "Login facebook <payload>", "CheckForPermission facebook user_friends False", ...) and the
+    // outcome events are raised by tests. Permissions asked for at login are kept per call.
+    static void SetBasicLoginPermissionRequest(Provider* provider, Managed::StringObject* permission, bool clearFirst);
+    static void Login(Provider* provider, Managed::StringObject* payload, Managed::ObjectHeader* reward);
+    static void Logout(Provider* provider);
+    // Whether the provider's login holds and the permission was granted (tests grant them).
+    static bool CheckForPermission(Provider* provider, Managed::StringObject* permission, bool makeAPICall);
+    static std::vector<std::string>& Calls();
+    static std::vector<std::string>& GrantedPermissions();
 
     static void ResetForTesting();
     static void RegisterManagedClass();

@@ -15,12 +15,14 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Game/Social/tests/GameCenterTestSupport.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/NumberFormat.h"
 
+#include <optional>
 #include <utility>
 
 namespace
@@ -102,8 +104,8 @@ protected:
     // Connected to the device's game service and to Facebook as asked.
     void Connect(bool native, bool facebook)
     {
+        m_GameCenterPlugin.emplace(native);
         auto* gameCenter = New<cGameCenterManager>();
-        gameCenter->m_bLoggedIn = native;
         cGameCenterManager::s_Instance = gameCenter;
         auto* social = New<cSocialPlayerManager>();
         social->m_Me = New<cSocialPlayer>();
@@ -113,6 +115,7 @@ protected:
     }
 
     Quillon::cQuilStoreManager* m_Store = nullptr;
+    std::optional<GameCenterTests::ScopedRecordingGameCenter> m_GameCenterPlugin;
     cSaveDataComponent_Stats* m_Stats = nullptr;
     cSaveDataComponent_Player* m_Player = nullptr;
     cAchievementManager* m_Achievements = nullptr;

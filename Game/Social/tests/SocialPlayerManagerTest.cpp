@@ -4,6 +4,8 @@
 
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Platform/SocialNetworkKit/FB.h"
+#include "Game/Social/tests/GameCenterTestSupport.h"
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
 
@@ -48,6 +50,7 @@ protected:
     void TearDown() override
     {
         ResetSocialStatics();
+        Facebook::FB::ResetForTesting("");
         DailyProgressionTest::TearDown();
     }
     static void ResetSocialStatics()
@@ -539,7 +542,7 @@ protected:
         m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
         m_Facebook = Make<cFacebookManager>("Facebook");
         cFacebookManager::s_Instance = m_Facebook;
-        m_Facebook->m_bLoggedIn = true;
+        Facebook::FB::SetLoggedInForTesting(true);
     }
     // Scores per history position 0..4 of the weekly board, already aligned to this week.
     cSocialPlayer* Scored(cSocialPlayer* player, const std::vector<int>& scores)
@@ -647,8 +650,8 @@ TEST_F(SocialWeeklyTest, ProcessingWaitsForFacebookAndTheDatabase)
         SCOPED_TRACE(c.name);
         if (!c.myFacebook)
             m_Me->RemoveSocialAccount(SOCIAL_FACEBOOK);
-        m_Facebook->m_bLoggedIn = !c.loggingIn;
-        m_Facebook->m_State = c.loggingIn ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_IDLE;
+        Facebook::FB::SetLoggedInForTesting(!c.loggingIn);
+        m_Facebook->m_State = c.loggingIn ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_NOT_LOGGED_IN;
         cQVDatabaseController::s_Instance = c.database ? m_Database : nullptr;
         m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 12);
         m_Social->SetShouldProcessWeeklyLeaderboards(true);
@@ -701,23 +704,34 @@ TEST_F(SocialPlayerManagerTest, RefreshStateReadsTheServiceManagers)
     cFacebookManager::s_Instance = facebook;
     facebook->m_State = cFacebookManager::STATE_LOGGING_IN;
     EXPECT_TRUE(m_Social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK));
-    facebook->m_bLoggedIn = true;
+    Facebook::FB::SetLoggedInForTesting(true);
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK)) << "logged in: the idle database decides";
+    GameCenterTests::ScopedRecordingGameCenter plugin;
     auto* gameCenter = Make<cGameCenterManager>("Game Center");
     cGameCenterManager::s_Instance = gameCenter;
-    gameCenter->m_LeaderboardStatus = cGameCenterManager::STATE_LOADING;
+    gameCenter->m_LeaderboardStatus = STATE_REQUESTING;
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_NATIVE)) << "not signed in";
-    gameCenter->m_bLoggedIn = true;
+    GameCenterTests::SignedIn() = true;
     EXPECT_TRUE(m_Social->IsWaitingForServiceRefresh(SOCIAL_NATIVE));
     EXPECT_FALSE(m_Social->IsWaitingForServiceRefresh(SOCIAL_SELF));
 
     // The global leaderboards are fetched again only once rows were loaded.
+    gameCenter->AddLeaderboard(S("gc.global"), S("Main"), COLLECTION_GLOBAL, SCORE_ALL_TIME);
+    gameCenter->AddLeaderboard(S("gc.friends"), S("Main"), COLLECTION_FRIENDS_ONLY, SCORE_ALL_TIME);
+    for (int i = 0; i < 2; ++i)
+    {
+        cGameCenterLeaderboard* definition =
+            *static_cast<cGameCenterLeaderboard**>(Managed::ListElementAddress(gameCenter->m_GCLeaderboardDefinitions, i));
+        Managed::ListAdd(gameCenter->m_LeaderboardsLoaded, &definition);
+    }
     m_Social->ClearGlobalNativePlayers();
-    EXPECT_EQ(gameCenter->m_GlobalLeaderboardClears, 0);
+    EXPECT_EQ(gameCenter->m_LeaderboardsLoaded->m_Size, 2);
     m_Me->AddSocialAccount(SOCIAL_NATIVE, S("G-me"), S("me"), S("me"));
     m_Social->AddNativeGlobalPlayer(S("G1"), S("one"));
     m_Social->ClearGlobalNativePlayers();
-    EXPECT_EQ(gameCenter->m_GlobalLeaderboardClears, 1);
+    ASSERT_EQ(gameCenter->m_LeaderboardsLoaded->m_Size, 1) << "the global definition is forgotten";
+    EXPECT_EQ(T((*static_cast<cGameCenterLeaderboard**>(Managed::ListElementAddress(gameCenter->m_LeaderboardsLoaded, 0)))->m_Name),
+              "gc.friends");
 }
 
 TEST_F(SocialPlayerManagerTest, ExportNamesTheServicesAndRefusesAKeyTwice)

@@ -293,7 +293,7 @@ protected:
     // The Facebook service refreshes while its login is under way.
     void FacebookRefreshing(bool refreshing)
     {
-        m_Facebook->m_State = refreshing ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_IDLE;
+        m_Facebook->m_State = refreshing ? cFacebookManager::STATE_LOGGING_IN : cFacebookManager::STATE_NOT_LOGGED_IN;
     }
     cFacebookManager* m_Facebook = nullptr;
     bool WelcomeQueued() const

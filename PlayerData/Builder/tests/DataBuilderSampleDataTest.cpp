@@ -11,6 +11,8 @@
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/MissionEndGameChecks.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
@@ -1635,8 +1637,9 @@ protected:
         // tab its image, button, tab script, selected look and label (5) and the area manager (1);
         // the "goodies" page's three wallpaper cells their images, cells, four texts, icon, preview
         // and buy images and buttons (33) and the wallpaper preview its script, raw image, close
-        // button's image, button, script and label (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 529u);
+        // button's image, button, script and label (6); the
+        // Facebook and Game Center managers (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 531u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2719,6 +2722,62 @@ TEST_F(DataBuilderSampleScriptTest, TheSocialPlayerManagerCarriesItsModesAndDefa
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetDataWidth(), 64);
     EXPECT_EQ(texture->GetDataHeight(), 64);
+}
+
+// The first scene's social service managers: "Facebook Manager" with the Graph version and the
+// basic permissions, and "GameCenterManager" (the name the plugin's messages address) with its
+// three leaderboard definitions.
+TEST_F(DataBuilderSampleScriptTest, TheSocialServiceManagersCarryTheirSettings)
+{
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    auto* object = dynamic_cast<GameObject*>(m_MainData->At(69003));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(std::string(object->GetName()), "GameCenterManager");
+    auto* gcBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(69005));
+    ASSERT_NE(gcBehaviour, nullptr);
+    gcBehaviour->SetScript(0);
+    m_MainData->File().ReadObject(69005, 1, false, nullptr, nullptr, *gcBehaviour);
+    auto* fbBehaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(69002));
+    ASSERT_NE(fbBehaviour, nullptr);
+    fbBehaviour->SetScript(0);
+    m_MainData->File().ReadObject(69002, 1, false, nullptr, nullptr, *fbBehaviour);
+    SetInstanceIDRemapHook(previous);
+
+    auto* gameCenter = reinterpret_cast<cGameCenterManager*>(gcBehaviour->GetInstance());
+    ASSERT_NE(gameCenter, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(gameCenter), Managed::ClassOf<cGameCenterManager>());
+    ASSERT_NE(gameCenter->m_GCLeaderboardDefinitions, nullptr);
+    ASSERT_EQ(gameCenter->m_GCLeaderboardDefinitions->m_Size, 3);
+    const struct
+    {
+        const char* name;
+        const char* linked;
+        eLeaderboardPlayerScope player;
+        eLeaderboardTimeScope time;
+    } definitions[] = {{"orvex.runner.main", "Main", COLLECTION_FRIENDS_ONLY, SCORE_ALL_TIME},
+                       {"orvex.runner.main.global", "Main", COLLECTION_GLOBAL, SCORE_ALL_TIME},
+                       {"orvex.runner.weekly", "Weekly", COLLECTION_FRIENDS_ONLY, SCOPE_THIS_WEEK}};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(definitions[i].name);
+        auto* definition =
+            *static_cast<cGameCenterLeaderboard**>(Managed::ListElementAddress(gameCenter->m_GCLeaderboardDefinitions, i));
+        ASSERT_NE(definition, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(definition->m_Name), definitions[i].name);
+        EXPECT_EQ(ScriptingStringToCpp(definition->m_LinkToLeaderboardName), definitions[i].linked);
+        EXPECT_EQ(definition->m_PlayerScope, definitions[i].player);
+        EXPECT_EQ(definition->m_TimeScope, definitions[i].time);
+        EXPECT_EQ(definition->m_TimeBetweenRefreshes, 120);
+    }
+    EXPECT_EQ(gameCenter->m_TimeOutPeriod, 30.0f);
+
+    auto* facebook = reinterpret_cast<cFacebookManager*>(fbBehaviour->GetInstance());
+    ASSERT_NE(facebook, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(facebook), Managed::ClassOf<cFacebookManager>());
+    EXPECT_EQ(ScriptingStringToCpp(facebook->m_ForceGraphVersion), "v2.2");
+    EXPECT_EQ(ScriptingStringToCpp(facebook->BuildPermissionRequestString()), "public_profile,user_friends");
+    EXPECT_EQ(facebook->m_MaxNumFriends, 100);
 }
 
 // The first scene's "Store Manager": the store manager with the wait popup's name and the icons

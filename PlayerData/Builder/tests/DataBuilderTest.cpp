@@ -451,7 +451,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
                                        222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 114, 1, 224, 222,
-                                       114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
+                                       114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       // the social service managers, Facebook's and Game
+                                       // Center's (object, transform, manager) (69000 to 69005)
+                                       1, 4, 114, 1, 4, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
