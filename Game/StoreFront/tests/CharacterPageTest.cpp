@@ -23,9 +23,13 @@
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/UiLibrary/UI/HorizontalLayoutGroup.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
+#include "ScriptApi/UiLibrary/UI/ScrollRect.h"
+#include "ScriptApi/GUIStyle.h"
 #include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 
 #include <string>
+
+using OrvexEngine::Ref;
 
 namespace
 {
@@ -122,7 +126,43 @@ protected:
     }
     static constexpr const char* kButtons[5] = {"purchase", "equip", "equipped", "locked", "collect"};
 
+    static OrvexEngine::RectTransform* Rect(GameObject& object)
+    {
+        return static_cast<OrvexEngine::RectTransform*>(Wrap(object)->get_transform().Get());
+    }
+    // The strip in a 320-wide snapping view: 100-wide cells with both ticks, the badge, a
+    // picture and both logos, spaced 10 apart; started with that character equipped.
+    cScrollContentsCreator* Strip(eRunner equipped)
+    {
+        m_Player->GetSaveData()->SetEquippedCharacter(equipped);
+        GameObject& view = Obj("View");
+        Rect(view)->set_sizeDelta(OrvexEngine::Vector2(320.0f, 200.0f));
+        Add<OrvexEngine::UI::ScrollRect>(view);
+        m_Snap = Add<cScrollBoxSnap>(view);
+        m_Snap->m_ScrollType = SCROLL_HORIZONTAL;
+        GameObject& stripObject = Obj("Strip", &view);
+        m_Snap->m_ScreensContainer = Wrap(stripObject)->get_transform();
+        auto* layout = Add<OrvexEngine::UI::HorizontalLayoutGroup>(stripObject);
+        layout->set_spacing(10.0f);
+        GameObject& cellObject = Obj("Cell");
+        Rect(cellObject)->set_sizeDelta(OrvexEngine::Vector2(100.0f, 150.0f));
+        cScrollCharacter* cell = Add<cScrollCharacter>(cellObject);
+        for (const char* child : {"Tick", "Tick_Purchased", "NewIcon"})
+            Obj(child, &cellObject);
+        cell->m_Image = Add<OrvexEngine::UI::Image>(Obj("Picture", &cellObject));
+        cell->m_GoodLogo = Wrap(Obj("Good", &cellObject));
+        cell->m_EvilLogo = Wrap(Obj("Evil", &cellObject));
+        cScrollContentsCreator* strip = Add<cScrollContentsCreator>(stripObject);
+        strip->m_ScrollItem = Wrap(cellObject);
+        strip->m_ScrollSnap = m_Snap;
+        strip->m_Layout = layout;
+        Step(); // Start
+        return strip;
+    }
+    static bool Shown(const OrvexEngine::Ref<OrvexEngine::Transform>& part) { return part && part->get_gameObject()->get_activeSelf(); }
+
     cCharacterStoreItemManager* m_Page = nullptr;
+    cScrollBoxSnap* m_Snap = nullptr;
 };
 
 struct CharacterPageCase
@@ -235,4 +275,108 @@ TEST_F(CharacterPageTest, BuyingTheLastMainCharacterCompletesTheAllStarCast)
     store->PurchaseItem();
     ASSERT_TRUE(StepUntil([&] { return Notices() >= 1; }));
     EXPECT_EQ((*achievements->GetSaveData()->m_AchievementProgressData)[ACHIEVEMENT_ALL_STAR_CAST], 100.0f);
+}
+
+// ---- the strip
+
+TEST_F(CharacterPageTest, AStripPictureGrowsWithinEightyUnitsOfTheCentre)
+{
+    const cScrollContentsCreator& strip = *New<cScrollContentsCreator>();
+    const struct
+    {
+        float distance, scale;
+    } cases[] = {{0.0f, 0.8f}, {40.0f, 0.65f}, {80.0f, 0.5f}, {120.0f, 0.5f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(strip.ScaleAtDistance(c.distance), c.scale) << c.distance;
+}
+
+TEST_F(CharacterPageTest, TheStripIsPaddedToCentreItsEndsAndShowsTheEquippedOutfit)
+{
+    Give(Brisko);
+    Give(Brisko_Tuxedo);
+    cScrollContentsCreator* strip = Strip(Brisko_Tuxedo);
+    ASSERT_EQ(strip->m_Items->m_Size, 13);
+    EXPECT_EQ(strip->m_Layout->get_padding()->get_left(), 110);
+    EXPECT_EQ(strip->m_Layout->get_padding()->get_right(), 110);
+    EXPECT_FLOAT_EQ(strip->m_RectTransform->get_sizeDelta().x, 1640.0f);
+    EXPECT_EQ(m_Snap->m_NumScreens, 13);
+
+    for (int i = 0; i < 13; ++i)
+    {
+        SCOPED_TRACE(i);
+        cScrollCharacter* cell = strip->GetScrollCharacter(i);
+        EXPECT_EQ(cell->m_OutfitRunner, i == 4 ? Brisko_Tuxedo : m_Characters->GetScrollCharacterFromIndex(i));
+        EXPECT_EQ(Shown(cell->m_Tick), i == 4);
+        EXPECT_EQ(Shown(cell->m_TickPurchased), i == 4) << "only Brisko's entry is owned";
+        EXPECT_EQ(cell->m_EvilLogo->get_activeSelf(), i <= 3);
+        EXPECT_EQ(cell->m_GoodLogo->get_activeSelf(), i > 3);
+        EXPECT_NE(cell->m_Image.Get(), nullptr);
+    }
+
+    // The outfit buttons: Brisko has four outfits.
+    cScrollCharacter* brisko = strip->GetScrollCharacter(4);
+    EXPECT_TRUE(strip->OutfitButtonClicked(4, 0));
+    EXPECT_EQ(brisko->m_OutfitRunner, Brisko);
+    EXPECT_TRUE(strip->OutfitButtonClicked(4, 3));
+    EXPECT_EQ(brisko->m_OutfitRunner, Brisko_Tuxedo);
+    EXPECT_FALSE(strip->OutfitButtonClicked(4, 4));
+    EXPECT_EQ(brisko->m_OutfitRunner, Brisko_Tuxedo);
+    // The villains' outfits carry the evil logo too; a good character's outfit the good one.
+    EXPECT_TRUE(strip->OutfitButtonClicked(2, 1));
+    EXPECT_EQ(strip->GetScrollCharacter(2)->m_OutfitRunner, VerAvur_Wrestler);
+    EXPECT_TRUE(strip->GetScrollCharacter(2)->m_EvilLogo->get_activeSelf());
+    EXPECT_TRUE(strip->OutfitButtonClicked(3, 1));
+    EXPECT_TRUE(strip->GetScrollCharacter(3)->m_EvilLogo->get_activeSelf());
+    EXPECT_TRUE(strip->OutfitButtonClicked(8, 2));
+    EXPECT_FALSE(strip->GetScrollCharacter(8)->m_EvilLogo->get_activeSelf());
+
+    // The tick follows the equipped entry; the owned tick follows ownership.
+    strip->SetTick(7);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(Shown(strip->GetScrollCharacter(i)->m_Tick), i == 7) << i;
+    Give(RizozeRadiriz);
+    strip->UpdatedPurchasedTicks();
+    EXPECT_TRUE(Shown(strip->GetScrollCharacter(7)->m_TickPurchased));
+}
+
+TEST_F(CharacterPageTest, APictureKeepsItsLowerEdgeWhateverItsScale)
+{
+    cScrollContentsCreator* strip = Strip(Brisko);
+    cScrollCharacter* cell = strip->GetScrollCharacter(0);
+    Ref<OrvexEngine::RectTransform> picture = cell->m_Image->get_rectTransform();
+    picture->set_sizeDelta(OrvexEngine::Vector2(32.0f, 100.0f));
+    const float x = picture->get_localPosition().x;
+    cell->SetImageScale(0.8f);
+    EXPECT_FLOAT_EQ(picture->get_localPosition().y, -29.0f);
+    EXPECT_FLOAT_EQ(picture->get_localPosition().x, x);
+    EXPECT_FLOAT_EQ(picture->get_localScale().x, 0.8f);
+    EXPECT_FLOAT_EQ(picture->get_localScale().z, 0.8f);
+    cell->SetImageScale(0.5f);
+    EXPECT_FLOAT_EQ(picture->get_localPosition().y, -44.0f);
+    // The strip's frame scales the cell in view (the snap rests on the first) by its distance.
+    Step();
+    EXPECT_FLOAT_EQ(picture->get_localScale().x, strip->ScaleAtDistance(m_Snap->GetItemXDistance(0)));
+}
+
+TEST_F(CharacterPageTest, TheBadgeGoesOnceTheCharacterWasSeenAndTheTickMovesOnEquip)
+{
+    Give(Brisko);
+    Give(AgentRezur);
+    cScrollContentsCreator* strip = Strip(Brisko);
+    cScrollCharacter* rezur = strip->GetScrollCharacter(8);
+    ASSERT_TRUE(Shown(rezur->m_NewIcon));
+    cCharacterStoreItemManager* store = Page();
+    store->m_ScrollCharacters = strip;
+    Start(store);
+    EXPECT_TRUE(Shown(rezur->m_NewIcon)) << "not seen yet";
+    EXPECT_FALSE(Shown(strip->GetScrollCharacter(4)->m_NewIcon)) << "Brisko was shown";
+    store->SetCurrentItem(AgentRezur);
+    EXPECT_FALSE(Shown(rezur->m_NewIcon));
+    EXPECT_EQ(ShownButton(), "equip");
+    store->EquipCurrentItem(true);
+    EXPECT_TRUE(Shown(rezur->m_Tick));
+    EXPECT_FALSE(Shown(strip->GetScrollCharacter(4)->m_Tick));
+    EXPECT_EQ(ShownButton(), "equipped");
+    EXPECT_EQ(m_Audio->m_LastSound, UI_EQUIP);
+    EXPECT_EQ(m_Player->GetSaveData()->GetEquippedCharacter(), AgentRezur);
 }
