@@ -33,52 +33,9 @@ using OrvexEngine::Ref;
 
 namespace
 {
-class CharacterPageTest : public CharacterTest
+class CharacterPageTest : public CharacterUiTest
 {
 protected:
-    void SetUp() override
-    {
-        CharacterTest::SetUp();
-        LoadUiLibraryScripts();
-        ScriptComponentTest::ListImages(ScriptComponentTest::EnsureLoadedManager(), {kTextComponentsAssemblyFileName});
-        RegisterUIInternalCalls();
-        RegisterTextGeneratorInternalCalls();
-        RegisterMaterialInternalCalls();
-        RegisterShaderInternalCalls();
-        RegisterTextureInternalCalls();
-        RegisterSpriteInternalCalls();
-        RegisterTransformInternalCalls();
-    }
-    void TearDown() override
-    {
-        cAchievementManager::m_sInstance = nullptr;
-        CharacterTest::TearDown();
-    }
-
-    static OrvexEngine::GameObject* Wrap(GameObject& object) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&object)); }
-    GameObject& Obj(const char* name, GameObject* parent = nullptr)
-    {
-        GameObject* object = CreateGameObject(name, 1, 0, "RectTransform", nullptr);
-        m_Objects.push_back(object->GetInstanceID());
-        if (parent != nullptr)
-            Wrap(*object)->get_transform()->SetParent(Wrap(*parent)->get_transform(), false);
-        return *object;
-    }
-    // A script component of class T on the object, woken as a scene load wakes it.
-    template <class T>
-    T* Add(GameObject& object)
-    {
-        auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
-        behaviour->SetScript(script->GetInstanceID());
-        object.AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        return static_cast<T*>(behaviour->GetInstance());
-    }
     TMPro::TextMeshProUGUI* Text(const char* name, GameObject& parent) { return Add<TMPro::TextMeshProUGUI>(Obj(name, &parent)); }
 
     // The page's store item manager with its shared texts, icons, buttons and logos.
@@ -126,16 +83,13 @@ protected:
     }
     static constexpr const char* kButtons[5] = {"purchase", "equip", "equipped", "locked", "collect"};
 
-    static OrvexEngine::RectTransform* Rect(GameObject& object)
-    {
-        return static_cast<OrvexEngine::RectTransform*>(Wrap(object)->get_transform().Get());
-    }
     // The strip in a 320-wide snapping view: 100-wide cells with both ticks, the badge, a
     // picture and both logos, spaced 10 apart; started with that character equipped.
     cScrollContentsCreator* Strip(eRunner equipped)
     {
         m_Player->GetSaveData()->SetEquippedCharacter(equipped);
         GameObject& view = Obj("View");
+        Root(view); // the cells are made under it
         Rect(view)->set_sizeDelta(OrvexEngine::Vector2(320.0f, 200.0f));
         Add<OrvexEngine::UI::ScrollRect>(view);
         m_Snap = Add<cScrollBoxSnap>(view);

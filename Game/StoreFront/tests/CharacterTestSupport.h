@@ -17,6 +17,18 @@
 #include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Game/Progression/AchievementManager.h"
+#include "Platform/TextComponents/TextComponents.h"
+#include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
+#include "Runtime/TextAndCanvas/UIInternalCalls.h"
+#include "ScriptApi/MaterialInternalCalls.h"
+#include "ScriptApi/ShaderInternalCalls.h"
+#include "ScriptApi/SpriteInternalCalls.h"
+#include "ScriptApi/TextureInternalCalls.h"
+#include "ScriptApi/Transform.h"
+#include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 
 namespace CharacterTests
 {
@@ -125,4 +137,65 @@ public: // read by handlers of static events
     cSaveDataManager* m_Saves = nullptr;
     cCharacterManager* m_Characters = nullptr;
     cUnlockedItemManager* m_Unlocks = nullptr;
+};
+
+// The same world with the UI library and the text kit: pages, texts, images.
+class CharacterUiTest : public CharacterTest
+{
+protected:
+    void SetUp() override
+    {
+        CharacterTest::SetUp();
+        LoadUiLibraryScripts();
+        ScriptComponentTest::ListImages(ScriptComponentTest::EnsureLoadedManager(), {kTextComponentsAssemblyFileName});
+        RegisterUIInternalCalls();
+        RegisterTextGeneratorInternalCalls();
+        RegisterMaterialInternalCalls();
+        RegisterShaderInternalCalls();
+        RegisterTextureInternalCalls();
+        RegisterSpriteInternalCalls();
+        RegisterTransformInternalCalls();
+    }
+    void TearDown() override
+    {
+        cAchievementManager::m_sInstance = nullptr;
+        // Whole subtrees first: copies made under these roots are not in m_Objects.
+        for (auto it = m_Roots.rbegin(); it != m_Roots.rend(); ++it)
+            if (auto* root = dynamic_cast<GameObject*>(FindObjectInMemory(*it)))
+                DestroyGameObjectHierarchy(*root);
+        m_Roots.clear();
+        CharacterTest::TearDown();
+    }
+    // A root whose whole subtree goes at tear-down.
+    void Root(GameObject& root) { m_Roots.push_back(root.GetInstanceID()); }
+    std::vector<int32_t> m_Roots;
+
+    static OrvexEngine::GameObject* Wrap(GameObject& object) { return static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(&object)); }
+    GameObject& Obj(const char* name, GameObject* parent = nullptr)
+    {
+        GameObject* object = CreateGameObject(name, 1, 0, "RectTransform", nullptr);
+        m_Objects.push_back(object->GetInstanceID());
+        if (parent != nullptr)
+            Wrap(*object)->get_transform()->SetParent(Wrap(*parent)->get_transform(), false);
+        return *object;
+    }
+    // A script component of class T on the object, woken as a scene load wakes it.
+    template <class T>
+    T* Add(GameObject& object)
+    {
+        auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(behaviour->GetInstanceID());
+        behaviour->Reset();
+        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
+        if (script == nullptr)
+            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
+        behaviour->SetScript(script->GetInstanceID());
+        object.AddComponentEntryQuiet(*behaviour);
+        behaviour->AfterLoad(0);
+        return static_cast<T*>(behaviour->GetInstance());
+    }
+    static OrvexEngine::RectTransform* Rect(GameObject& object)
+    {
+        return static_cast<OrvexEngine::RectTransform*>(Wrap(object)->get_transform().Get());
+    }
 };
