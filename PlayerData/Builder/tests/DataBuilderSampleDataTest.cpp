@@ -1603,7 +1603,7 @@ protected:
         // framework's front and manager (3); the managers' analytics front and manager (2); the
         // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
         // display and its label (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 330u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 331u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1765,6 +1765,13 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     characters->SetupCharacters();
     EXPECT_EQ(characters->GetScrollCharactersCount(), 13);
     EXPECT_EQ(characters->GetOutfitCount(RizozeRadiriz_catsuit), 4);
+    // The collectable characters are looked at once, soon after the main scene loads.
+    EXPECT_FLOAT_EQ(characters->m_fUnlockDelay, 2.0f);
+
+    // Beside it the queue of the unlocked-item popup.
+    auto* unlocks = dynamic_cast<MonoBehaviour*>(m_MainData->At(68000));
+    ASSERT_NE(unlocks, nullptr);
+    EXPECT_EQ(unlocks->GetGameObjectPtr(), m_MainData->At(480));
 }
 
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers
@@ -2918,7 +2925,8 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
         EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
     const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
                                                        {26, "Gems"}, {27, "SectionAnimations"}, {28, "ObstacleStatistics"},
-                                                       {29, "DailyLetters"}, {30, "LightSwitches"}, {31, "MysteryBox"}};
+                                                       {29, "DailyLetters"}, {30, "LightSwitches"}, {31, "MysteryBox"},
+                                                       {16, "MenuScrollCharacter"}, {17, "Results3DObject"}};
     for (const auto& [layer, name] : layers)
         EXPECT_EQ(tags->LayerToString(layer), name) << layer;
 

@@ -355,7 +355,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the HUD's thirteen slots, each laid out where its button or
                                        // bar rests (object, rect) (58000 to 58025)
                                        1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
-                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224};
+                                       1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
+                                       // the managers' unlocked-item queue (68000)
+                                       114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
