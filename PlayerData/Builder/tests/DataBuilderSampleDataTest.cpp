@@ -1603,7 +1603,7 @@ protected:
         // framework's front and manager (3); the managers' analytics front and manager (2); the
         // store's "goodies" page (13); the crash reporting's starter (1); the hub's best score, its
         // display and its label (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 331u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 343u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -3171,6 +3171,31 @@ TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
 }
 
 // The loading screen's two pictures are sprites of their own textures under "2D/Loading Screen/".
+// The character select's pictures: a 32 x 64 sprite for each of the 25 members of the strip,
+// named after the member; the swimsuits are in no entry and have none.
+TEST_F(DataBuilderSampleScriptTest, TheCharacterSelectPicturesAreSpriteResources)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int found = 0;
+    for (int member = 0; member < CHARACTER_COUNT; ++member)
+    {
+        std::string path = std::string("2d/characterselect/character_") + GetRunnerName(member);
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const ResourceManager::Range range = resources->GetPathRange(path);
+        const bool inStrip = member != RizozeRadiriz_swimsuit && member != Brisko_Swimsuit;
+        ASSERT_EQ(std::distance(range.first, range.second), inStrip ? 1 : 0) << path;
+        if (!inStrip)
+            continue;
+        auto* sprite = dynamic_cast<Sprite*>(PPtrDereference(range.first->second.GetInstanceID()));
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_EQ(sprite->GetRect().width, 32.0f) << path;
+        EXPECT_EQ(sprite->GetRect().height, 64.0f) << path;
+        ++found;
+    }
+    EXPECT_EQ(found, 25);
+}
+
 TEST_F(DataBuilderSampleScriptTest, TheLoadingScreenPicturesAreSpriteResources)
 {
     auto* resources = Only<ResourceManager>(*m_MainData);

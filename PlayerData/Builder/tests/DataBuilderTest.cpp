@@ -357,7 +357,18 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
                                        1, 224, 1, 224, 1, 224, 1, 224, 1, 224, 1, 224,
                                        // the managers' unlocked-item queue (68000)
-                                       114};
+                                       114,
+                                       // the "character_select" page (object, rect, canvas renderer,
+                                       // image, page, animation, change controller, store items), its
+                                       // view (object, rect, scroll, snap), strip (object, rect, layout,
+                                       // contents), the cell template's holder and the cell (object,
+                                       // rect, cell; "Tick", "Tick_Purchased", "NewIcon": object, rect;
+                                       // the picture: object, rect, canvas renderer, image), the menu
+                                       // character (object, rect, animation controller, model) and the
+                                       // outfit highlight (object, rect) (68001 to 68061)
+                                       1, 224, 222, 114, 114, 111, 114, 114, 1, 224, 114, 114, 1, 224, 114, 114,
+                                       1, 224, 1, 224, 114, 1, 224, 1, 224, 1, 224, 1, 224, 222, 114, 1,
+                                       224, 114, 114, 1, 224};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
