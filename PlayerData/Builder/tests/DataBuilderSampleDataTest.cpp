@@ -22,6 +22,7 @@
 #include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterSelectGunManager.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
@@ -1148,8 +1149,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
     // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
-    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
-    ASSERT_EQ(materials.size(), 22u);
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs; the
+    // character select models' 25 unlit colours with those models.
+    ASSERT_EQ(materials.size(), 47u);
     struct Expected
     {
         const char* material;
@@ -2813,6 +2815,47 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     ASSERT_EQ(script->m_GadgetAttachPoint->m_Length, static_cast<int>(eGadgetAttachPoint::COUNT));
     EXPECT_STREQ(reinterpret_cast<GameObject*>((*script->m_GadgetAttachPoint)[static_cast<int>(eGadgetAttachPoint::HIP_POINT)]->m_CachedPtr)->GetName(),
                  "Brisko Hip");
+}
+
+// The character select's models: for each of the 25 members of the strip a resource
+// "CharacterSelect/" + member, a box of the member's colour with the menu animator controller, a
+// "Bip01 Pelvis" child and the gun manager with its two guns.
+TEST_F(DataBuilderMainSceneTest, TheCharacterSelectModelsAreResourcesWithTheirControllerPelvisAndGuns)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int found = 0;
+    for (int member = 0; member < CHARACTER_COUNT; ++member)
+    {
+        if (member == RizozeRadiriz_swimsuit || member == Brisko_Swimsuit)
+            continue;
+        std::string path = std::string("characterselect/") + GetRunnerName(member);
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        SCOPED_TRACE(path);
+        const ResourceManager::Range range = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(range.first, range.second), 1);
+        auto* model = dynamic_cast<GameObject*>(PPtrDereference(range.first->second.GetInstanceID()));
+        ASSERT_NE(model, nullptr);
+        EXPECT_STREQ(model->GetName(), GetRunnerName(member));
+        EXPECT_EQ(Scripts(*model), (std::vector<std::string>{"cCharacterSelectGunManager"}));
+        auto* animator = model->QueryComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(68199));
+        bool pelvis = false;
+        for (unsigned i = 0; i < model->GetTransform().GetChildrenCount(); ++i)
+            pelvis |= std::string(model->GetTransform().GetChild(i).GetGameObject().GetName()) == "Bip01 Pelvis";
+        EXPECT_TRUE(pelvis);
+        ++found;
+    }
+    EXPECT_EQ(found, 25);
+    auto* left = Read<cWeapon>(*m_Shared, 68213);
+    auto* right = Read<cWeapon>(*m_Shared, 68216);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    auto* guns = Read<cCharacterSelectGunManager>(*m_Shared, 68204); // after the guns it references
+    ASSERT_NE(guns, nullptr);
+    EXPECT_EQ(guns->m_LeftHandGun.Get(), left);
+    EXPECT_EQ(guns->m_RightHandGun.Get(), right);
 }
 
 // The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
