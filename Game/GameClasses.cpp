@@ -125,13 +125,18 @@
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterSelectAnimationController.h"
+#include "Game/StoreFront/CharacterSelectGunManager.h"
+#include "Game/StoreFront/CharacterStoreItem.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
 #include "Game/StoreFront/EnableAllUIInput.h"
+#include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
+#include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
@@ -431,6 +436,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cScrollCharacter>();
     Managed::ClassOf<cScrollContentsCreator>();
     Managed::ClassOf<cCharacterStoreItemManager>();
+    Managed::ClassOf<cCharacterStoreItem>();
+    Managed::ClassOf<CharacterSelectAnimationController>();
+    Managed::ClassOf<cCharacterSelectGunManager>();
+    Managed::ClassOf<cResults3DCharacterControl>();
+    Managed::ClassOf<cLoginReward_CharacterUnlocked>();
     Managed::ClassOf<cUpgrade3DObject>();
     Managed::ClassOf<sUnlockInfo>();
     Managed::ClassOf<cUnlockedItemManager>();

@@ -2,13 +2,26 @@
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Progression/SaveDataManager.h"
+#include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/CharacterPerkManager.h"
+#include "Game/Run/GameInit.h"
+#include "Game/Run/GameManager.h"
+#include "Game/StoreFront/UnlockedItemManager.h"
+#include "Game/World/AudioManager.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 #include "Game/VirtualGoods/StoreInfo.h"
 #include "Game/VirtualGoods/VirtualItems.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Random.h"
+#include "ScriptApi/Time.h"
 
 #include <iterator>
 
@@ -76,14 +89,14 @@ void CharacterForScrollBox::RegisterManagedClass()
 
 int cCharacterManager::GetScrollCharactersCount() const
 {
-    return m_ScrollCharacters != nullptr ? m_ScrollCharacters->m_Length : 0;
+    return scrollChars != nullptr ? scrollChars->m_Length : 0;
 }
 
 eRunner cCharacterManager::GetScrollCharacterFromIndex(int index) const
 {
     if (index < 0 || index >= GetScrollCharactersCount())
         return Brisko;
-    return static_cast<eRunner>((*m_ScrollCharacters)[index]);
+    return static_cast<eRunner>((*scrollChars)[index]);
 }
 
 namespace
@@ -170,6 +183,13 @@ cCharacterManager::cCharacterManager()
     : m_CharacterItemIDs(static_cast<Managed::Array<Managed::StringObject*>*>(
           Managed::ArrayNew(Managed::Corlib().m_String, CHARACTER_COUNT)))
 {
+    scrollChars = static_cast<Managed::Array<int32_t>*>(
+        Managed::ArrayNew(Managed::Corlib().m_Int32, static_cast<int>(std::size(kCharacterManagerScroll))));
+    for (size_t i = 0; i < std::size(kCharacterManagerScroll); ++i)
+        (*scrollChars)[static_cast<int>(i)] = kCharacterManagerScroll[i];
+    m_UnlockableChars = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 2));
+    (*m_UnlockableChars)[0] = Brisko_blocky;
+    (*m_UnlockableChars)[1] = AgentRezur_blocky;
 }
 
 void cCharacterManager::Awake()
@@ -182,16 +202,30 @@ void cCharacterManager::Awake()
     s_Instance = this;
     DontDestroyOnLoad(get_gameObject());
     SetupCharacters();
+    if (cGameInit::GetInstance() != nullptr)
+        cGameInit::UpdateLoadingProgress(6.0f);
+}
+
+void cCharacterManager::Update()
+{
+    if (m_fUnlockDelay <= 0.0f)
+        return;
+    m_fUnlockDelay -= OrvexEngine::Time::get_deltaTime();
+    if (m_fUnlockDelay <= 0.0f)
+    {
+        m_fUnlockDelay = 0.0f;
+        CheckUnlockableCharacters();
+    }
 }
 
 void cCharacterManager::SetupCharacters()
 {
-    if (m_ScrollCharacters == nullptr)
+    if (scrollChars == nullptr)
     {
-        m_ScrollCharacters = static_cast<Managed::Array<int32_t>*>(
+        scrollChars = static_cast<Managed::Array<int32_t>*>(
             Managed::ArrayNew(Managed::Corlib().m_Int32, static_cast<int>(std::size(kCharacterManagerScroll))));
         for (size_t i = 0; i < std::size(kCharacterManagerScroll); ++i)
-            (*m_ScrollCharacters)[static_cast<int>(i)] = kCharacterManagerScroll[i];
+            (*scrollChars)[static_cast<int>(i)] = kCharacterManagerScroll[i];
     }
     Characters = static_cast<Managed::List<CharacterForScrollBox*>*>(
         Managed::ListNew(Managed::ClassOf<Managed::List<CharacterForScrollBox*>>(), GetScrollCharactersCount()));
@@ -226,7 +260,8 @@ CharacterForScrollBox* cCharacterManager::GetScrollEntry(eRunner character) cons
 {
     const int index = GetScrollIndex(character);
     if (Characters == nullptr || index < 0 || index >= Characters->m_Size)
-        RaiseCharacterManagerIndex();
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_IndexOutOfRangeException,
+                                             "Index was outside the bounds of the array."));
     return *static_cast<CharacterForScrollBox**>(Managed::ListElementAddress(Characters, index));
 }
 
@@ -255,6 +290,18 @@ bool cCharacterManager::IsAMainCharacter(eRunner character) const
         if (GetScrollCharacterFromIndex(i) == character)
             return true;
     return false;
+}
+
+const char* GetRunnerName(int runner)
+{
+    static constexpr const char* kNames[CHARACTER_COUNT] = {
+        "Brisko", "Brisko_Groovy", "Brisko_Tuxedo", "Brisko_Tacticalturtleneck", "RizozeRadiriz",
+        "RizozeRadiriz_flying", "RizozeRadiriz_catsuit", "RizozeRadiriz_groovy", "RizozeRadiriz_swimsuit",
+        "DrRovararEriver", "VeziziruZazeza", "Dudazez", "VerAvur", "VorOzaza", "BriskoJr", "AgentRezur",
+        "Brisko_Gold", "RizozeRadiriz_gold", "BriskoJr_kungfu", "BriskoJr_future", "AgentRezur_camo",
+        "AgentRezur_retro", "Brisko_blocky", "AgentRezur_blocky", "Brisko_Swimsuit", "VerAvur_Wrestler",
+        "Dudazez_Formal"};
+    return runner >= 0 && runner < CHARACTER_COUNT ? kNames[runner] : "";
 }
 
 void RegisterManagedClass(eRunner*)
@@ -332,13 +379,170 @@ eRunner cCharacterManager::GetCharacterFromKestroID(Managed::StringObject* kestr
     return Brisko;
 }
 
+bool cCharacterManager::AreAllCharactersAndOutfitsOwned()
+{
+    if (Characters == nullptr)
+        return true;
+    for (int i = 0; i < Characters->m_Size; ++i)
+    {
+        const CharacterForScrollBox* entry = *static_cast<CharacterForScrollBox**>(Managed::ListElementAddress(Characters, i));
+        if (!IsCharacterOwned(static_cast<eRunner>(entry->m_Type)))
+            return false;
+        for (int k = 0; k < entry->OutfitCount(); ++k)
+            if (!IsCharacterOwned(static_cast<eRunner>(entry->GetOutfit(k).m_Outfit)))
+                return false;
+    }
+    return true;
+}
+
+bool cCharacterManager::IsEvil(eRunner character) const
+{
+    const int bit = static_cast<int>(character) - VeziziruZazeza + 1; // value - 9
+    return bit >= 0 && character <= Dudazez_Formal && ((0x3000Fu >> bit) & 1u) != 0;
+}
+
+namespace
+{
+bool IsCharacterManagerUnlockable(Managed::Array<int32_t>* unlockables, int character)
+{
+    if (unlockables == nullptr)
+        return false;
+    for (int i = 0; i < unlockables->m_Length; ++i)
+        if ((*unlockables)[i] == character)
+            return true;
+    return false;
+}
+
+// Whichever of the run's managers is there; the screens' own tests run without them.
+void CharacterManagerPlay(eSound sound)
+{
+    cGameManager* game = cGameManager::GetInstance();
+    if (game != nullptr && game->m_AudioManager != nullptr)
+        game->m_AudioManager->TryPlaySound(sound, 0.0f, true);
+}
+} // namespace
+
+eRunner cCharacterManager::GetRandomCharacterToBuy()
+{
+    // Members 1 to 26 in order; fixed-size, so a draw allocates nothing.
+    int32_t candidates[CHARACTER_COUNT];
+    int32_t count = 0;
+    for (int member = 1; member < CHARACTER_COUNT; ++member)
+    {
+        const eRunner character = static_cast<eRunner>(member);
+        if (character == Brisko_Gold || character == RizozeRadiriz_gold)
+            continue;
+        if (IsCharacterOwned(character) || IsCharacterManagerUnlockable(m_UnlockableChars, member))
+            continue;
+        if (IsAMainCharacter(character))
+            candidates[count++] = member;
+        else
+        {
+            const int index = GetScrollIndex(character);
+            if (index != -1 && IsCharacterOwned(GetScrollCharacterFromIndex(index)))
+                candidates[count++] = member;
+        }
+    }
+    if (count == 0)
+        return Brisko;
+    return static_cast<eRunner>(candidates[OrvexEngine::Random::Range(0, count)]);
+}
+
+void cCharacterManager::EquipCharacter(eRunner character)
+{
+    Managed::StringObject* itemId = CharacterItemIdOf(m_CharacterItemIDs, character); // index error first
+    if (Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance())
+        store->EquipItem(itemId, false);
+    if (cSaveDataComponent_Player* player = cSaveDataComponent_Player::GetInstance())
+        player->GetSaveData()->SetEquippedCharacter(character);
+    cGameManager* game = cGameManager::GetInstance();
+    if (game != nullptr && game->GetCharacterController() != nullptr)
+        OrvexEngine::Ref<cCharacterController>(game->GetCharacterController())->ChangeCharacter(character, false);
+    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
+        stats->SetStatAllPeriods(INTSTAT_RUNS_SINCE_CHARACTER_CHANGED, 0);
+    if (cCharacterPerkManager* perks = cCharacterPerkManager::GetInstance())
+        perks->SetPerk(character);
+    if (cSaveDataManager* saves = cSaveDataManager::GetInstance())
+        saves->SaveGame();
+}
+
+void cCharacterManager::CheckUnlockableCharacters()
+{
+    cGameManager* game = cGameManager::GetInstance();
+    if (game != nullptr && game->IsRunnerMode())
+        return;
+    if (m_UnlockableChars == nullptr)
+        return;
+    for (int i = 0; i < m_UnlockableChars->m_Length; ++i)
+        if (CheckForUnlockableCharacter(static_cast<eRunner>((*m_UnlockableChars)[i])))
+            return;
+}
+
+bool cCharacterManager::CheckForUnlockableCharacter(eRunner character)
+{
+    Managed::StringObject* itemId = CharacterItemIdOf(m_CharacterItemIDs, character);
+    if (IsCharacterOwned(character))
+        return false;
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    if (store == nullptr || KestroKit::Internal::IsNullOrEmpty(itemId))
+        return false;
+    KestroKit::VirtualItem* item = KestroKit::StoreInfo::GetItemByItemId(KestroKit::Internal::ToUTF8(itemId));
+    if (item == nullptr || !Managed::ObjectIsInstance(item, Managed::ClassOf<KestroKit::PurchasableVirtualItem>()))
+        return false;
+    KestroKit::PurchaseType* price = static_cast<KestroKit::PurchasableVirtualItem*>(item)->m_PurchaseType;
+    if (price == nullptr || !Managed::ObjectIsInstance(price, Managed::ClassOf<KestroKit::PurchaseWithVirtualItem>()) ||
+        !price->CanAfford())
+        return false;
+    m_CollectableRunnerToUnlock = character;
+    const Managed::ClassRecord* klass = Managed::ClassOf<cCharacterManager>();
+    auto* start = static_cast<Quillon::StartPurchaseCallback*>(Managed::DelegateNew(
+        Managed::ClassOf<Quillon::StartPurchaseCallback>(), this,
+        KestroKit::Internal::DeclaredMethod(klass, "OnUnlockablePurchaseStart")));
+    auto* success = static_cast<Quillon::SuccessfulPurchaseCallback*>(Managed::DelegateNew(
+        Managed::ClassOf<Quillon::SuccessfulPurchaseCallback>(), this,
+        KestroKit::Internal::DeclaredMethod(klass, "OnUnlockablePurchaseSuccess")));
+    auto* failed = static_cast<Quillon::FailedPurchaseCallback*>(Managed::DelegateNew(
+        Managed::ClassOf<Quillon::FailedPurchaseCallback>(), this,
+        KestroKit::Internal::DeclaredMethod(klass, "OnUnlockablePurchaseFailed")));
+    store->StartPurchaseItem(itemId, false, start, success, failed);
+    return true;
+}
+
+void cCharacterManager::OnUnlockablePurchaseSuccess()
+{
+    CharacterManagerPlay(UI_PURCHASE);
+    if (cUnlockedItemManager* unlocks = cUnlockedItemManager::GetInstance())
+        unlocks->ShowRewardPopup(CHARACTER, CharacterItemIdOf(m_CharacterItemIDs, static_cast<eRunner>(m_CollectableRunnerToUnlock)));
+    m_fUnlockDelay = 0.1f;
+}
+
+void cCharacterManager::OnUnlockablePurchaseFailed()
+{
+    CharacterManagerPlay(UI_BUTTON_PRESS);
+    m_fUnlockDelay = 0.5f;
+}
+
 void cCharacterManager::RegisterManagedClass()
 {
     Managed::ClassBuilder<cCharacterManager>(kGameAssemblyFileName, "", "cCharacterManager", Managed::ClassOf<OrvexEngine::MonoBehaviour>())
-        .Field("m_ScrollCharacters", &cCharacterManager::m_ScrollCharacters, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_fUnlockDelay", &cCharacterManager::m_fUnlockDelay)
         .Field("m_CharacterItemIDs", &cCharacterManager::m_CharacterItemIDs)
+        .Field("scrollChars", &cCharacterManager::scrollChars, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Field("Characters", &cCharacterManager::Characters, Managed::kFieldNotSerialized)
+        .Field("m_CollectableRunnerToUnlock", &cCharacterManager::m_CollectableRunnerToUnlock, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
+        .Field("m_UnlockableChars", &cCharacterManager::m_UnlockableChars, Managed::kFieldPrivate | Managed::kFieldNotSerialized)
         .Method<&cCharacterManager::Awake>("Awake", Managed::kMethodPrivate)
+        .Method<&cCharacterManager::Update>("Update", Managed::kMethodPrivate)
+        .Method<&cCharacterManager::IsMainCharacterOwned>("IsMainCharacterOwned")
+        .Method<&cCharacterManager::AreAllCharactersAndOutfitsOwned>("AreAllCharactersAndOutfitsOwned")
+        .Method<&cCharacterManager::IsEvil>("IsEvil")
+        .Method<&cCharacterManager::GetRandomCharacterToBuy>("GetRandomCharacterToBuy")
+        .Method<&cCharacterManager::EquipCharacter>("EquipCharacter")
+        .Method<&cCharacterManager::CheckUnlockableCharacters>("CheckUnlockableCharacters")
+        .Method<&cCharacterManager::CheckForUnlockableCharacter>("CheckForUnlockableCharacter")
+        .Method<&cCharacterManager::OnUnlockablePurchaseStart>("OnUnlockablePurchaseStart")
+        .Method<&cCharacterManager::OnUnlockablePurchaseSuccess>("OnUnlockablePurchaseSuccess")
+        .Method<&cCharacterManager::OnUnlockablePurchaseFailed>("OnUnlockablePurchaseFailed")
         .Method<&cCharacterManager::SetupCharacters>("SetupCharacters")
         .Method<&cCharacterManager::GetScrollCharactersCount>("GetScrollCharactersCount")
         .Method<&cCharacterManager::GetScrollCharacterFromIndex>("GetScrollCharacterFromIndex")

@@ -1,8 +1,8 @@
 #pragma once
-// The character manager in its least form so far: the singleton, its scroll list of main
-// characters and each character's store item id (state that tests set; the store front fills it
-// later), the carousel's entries with their outfits and button colours, and the ownership and
-// name reads over the store.
+// The registry of the playable characters: the singleton (it survives scene loads), each
+// character's store item id, the character select's thirteen entries with their outfits and button
+// colours, ownership and equipping through the store, and the automatic unlock of the two
+// collectable characters once their currency covers the price.
 
 #include "Game/StoreFront/eRunner.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
@@ -42,19 +42,27 @@ struct CharacterForScrollBox : Managed::ObjectHeader
 
 struct cCharacterManager : OrvexEngine::MonoBehaviour
 {
-    Managed::Array<int32_t>* m_ScrollCharacters = nullptr; // eRunner values
+    // Countdown to the next look at the collectable characters; 0 = idle. Set in the scene.
+    float m_fUnlockDelay = 0.0f;
     Managed::Array<Managed::StringObject*>* m_CharacterItemIDs; // indexed by eRunner; made with 27 empty slots
-    // One entry per scroll position, built by SetupCharacters from m_ScrollCharacters.
+    // The main character of each scroll position, left to right (eRunner values); the game's
+    // thirteen from the constructor, tests may put their own.
+    Managed::Array<int32_t>* scrollChars = nullptr;
+    // One entry per scroll position, built by SetupCharacters from scrollChars.
     Managed::List<CharacterForScrollBox*>* Characters = nullptr;
+    int32_t m_CollectableRunnerToUnlock = Brisko_blocky; // eRunner whose unlock is under way
+    Managed::Array<int32_t>* m_UnlockableChars = nullptr; // Brisko_blocky, AgentRezur_blocky
 
     cCharacterManager();
 
     static cCharacterManager* s_Instance;
     static cCharacterManager* GetInstance() { return s_Instance; }
 
-    // The first manager becomes the singleton, survives scene loads and builds its carousel; a
-    // later one removes its object at once.
+    // The first manager becomes the singleton, survives scene loads, builds its carousel and adds
+    // to the start-up screen's progress; a later one removes its object at once.
     void Awake();
+    // The unlock countdown: at 0 the collectable characters are looked at again.
+    void Update();
     // The carousel entries over m_ScrollCharacters (the game's thirteen when none was set), each
     // main character first with its further outfits and their button colours.
     void SetupCharacters();
@@ -70,9 +78,10 @@ struct cCharacterManager : OrvexEngine::MonoBehaviour
     // GetScrollIndex is not -1.
     bool IsValidCharacter(eRunner character) const { return GetScrollIndex(character) != -1; }
     // The carousel entry that lists the character; a character the carousel does not list raises
-    // System.ArgumentOutOfRangeException, as for the three reads below.
+    // System.IndexOutOfRangeException, as for the four reads below.
     CharacterForScrollBox* GetScrollEntry(eRunner character) const;
     eRunner GetMainCharacter(eRunner character) const;
+    bool IsMainCharacterOwned(eRunner character) { return IsCharacterOwned(GetMainCharacter(character)); }
     // The character's position among its entry's outfits (its main character is 0).
     int GetOutfitIndex(eRunner character) const;
     int GetOutfitCount(eRunner character) const;
@@ -88,6 +97,26 @@ struct cCharacterManager : OrvexEngine::MonoBehaviour
     bool AreAllMainCharactersOwned();
     // Some main character other than Brisko owned.
     bool IsACharacterOwned();
+    // Every character the carousel lists, main or outfit, owned.
+    bool AreAllCharactersAndOutfitsOwned();
+    // Villains: 9, 10, 11, 12, 25 and 26.
+    bool IsEvil(eRunner character) const;
+    // A purchasable character at random (the engine's random state): a main character not owned,
+    // or an outfit not owned whose main character is; never gold or collectable. Brisko when
+    // there is none.
+    eRunner GetRandomCharacterToBuy();
+    // Equips the character in the store, the player record, the run, the statistics and the perks,
+    // then saves.
+    void EquipCharacter(eRunner character);
+    // Outside runs: starts the unlock of the first collectable character the player can afford.
+    void CheckUnlockableCharacters();
+    // True when an unlock purchase was started for the character.
+    bool CheckForUnlockableCharacter(eRunner character);
+    void OnUnlockablePurchaseStart() {}
+    // The purchase sound, the unlock notice, and the next character looked at 0.1 s later.
+    void OnUnlockablePurchaseSuccess();
+    // The button sound, and a retry 0.5 s later.
+    void OnUnlockablePurchaseFailed();
     // The catalogue name of the character's item; an unknown id raises the catalogue's
     // VirtualItemNotFoundException.
     Managed::StringObject* GetCharacterDisplayName(eRunner character);

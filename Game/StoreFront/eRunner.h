@@ -35,3 +35,5 @@ enum eRunner : int
 };
 // The managed enumeration "eRunner", for the methods that take or return a character.
 void RegisterManagedClass(eRunner*);
+// The member's name as resource paths spell it ("Brisko_Tuxedo"); "" outside the 27.
+const char* GetRunnerName(int runner);

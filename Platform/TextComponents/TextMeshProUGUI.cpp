@@ -273,6 +273,22 @@ void TextMeshProUGUI::UpdateGeometry()
 {
     if (m_Font)
         Graphic::UpdateGeometry();
+    m_TextInfo = GetTextInfo(OrEmpty(m_Text));
+}
+
+TextInfo* TextMeshProUGUI::get_textInfo()
+{
+    if (m_TextInfo == nullptr)
+        m_TextInfo = GetTextInfo(OrEmpty(m_Text));
+    return m_TextInfo;
+}
+
+void TextMeshProUGUI::ForceMeshUpdate()
+{
+    // An inactive text builds no mesh; its line data still follows the text.
+    if (CallIsActive(this))
+        CallUpdateGeometry(this);
+    m_TextInfo = GetTextInfo(OrEmpty(m_Text));
 }
 
 void TextMeshProUGUI::OnFillVBO(UI::VertexList* vbo)
@@ -329,6 +345,7 @@ void TextMeshProUGUI::RegisterManagedClass()
         .Field("m_TextCache", &T::m_TextCache, kFieldPrivate)
         .Field("m_TextCacheForLayout", &T::m_TextCacheForLayout, kFieldPrivate)
         .Field("m_DisableFontTextureRebuiltCallback", &T::m_DisableFontTextureRebuiltCallback, kFieldPrivate)
+        .Field("m_TextInfo", &T::m_TextInfo, kFieldPrivate | kFieldNotSerialized)
         .StaticField("s_DefaultText", &T::s_DefaultText, kFieldPrivate)
         .Method<&T::get_text>("get_text", member)
         .Method<&T::set_text>("set_text", member)
@@ -346,6 +363,8 @@ void TextMeshProUGUI::RegisterManagedClass()
         .Method<&T::get_enableWordWrapping>("get_enableWordWrapping")
         .Method<&T::set_enableWordWrapping>("set_enableWordWrapping")
         .Method<&T::GetTextInfo>("GetTextInfo")
+        .Method<&T::get_textInfo>("get_textInfo")
+        .Method<&T::ForceMeshUpdate>("ForceMeshUpdate")
         .Method<&T::get_pixelsPerUnit>("get_pixelsPerUnit")
         .Method<&T::FontTextureChanged>("FontTextureChanged")
         .Method<&T::SetVerticesDirty>("SetVerticesDirty", member)

@@ -54,6 +54,7 @@ struct TextMeshProUGUI : OrvexEngine::UI::MaskableGraphic
     OrvexEngine::TextGenerator* m_TextCache = nullptr;
     OrvexEngine::TextGenerator* m_TextCacheForLayout = nullptr;
     bool m_DisableFontTextureRebuiltCallback = false;
+    TextInfo* m_TextInfo = nullptr; // the line data of the last mesh built
     ChangeLatch m_Changed;
     OrvexEngine::UI::FontTrackedTextLink<TextMeshProUGUI> m_Tracking;
 
@@ -86,6 +87,11 @@ struct TextMeshProUGUI : OrvexEngine::UI::MaskableGraphic
     // `text` laid out in the rect as the text would draw it: its lines and their lengths in canvas
     // units ("" is one line of 0).
     TextInfo* GetTextInfo(Managed::StringObject* text);
+    // The line data of the text as last built: a new text is answered after the canvas has
+    // rebuilt it, or at once after ForceMeshUpdate.
+    TextInfo* get_textInfo();
+    // Rebuilds the mesh and the line data now, so a caller reads them in the same frame.
+    void ForceMeshUpdate();
     // The settings as the FontData record Text's steps read (refreshed on every call).
     OrvexEngine::UI::FontData* GetTypography();
     OrvexEngine::TextGenerator* get_cachedTextGenerator();

@@ -15,6 +15,7 @@
 #include "Game/StoreFront/StoreItem.h"
 #include "Runtime/ObjectModel/BehaviourManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 
 #include <string>
 #include <vector>
@@ -87,6 +88,9 @@ protected:
         StoreEventsTest::SetUp();
         RegisterTimeInternalCalls();
         RegisterApplicationInternalCalls();
+        // The menu character draws its fidgets and loads its models.
+        RegisterRandomInternalCalls();
+        RegisterResourcesInternalCalls();
         Quillon::cQuilStoreManager::ResetForTesting();
         cMysteryBoxManager::OnMysteryRewardDismissed.Clear();
         cSaveDataComponent_Stats::s_Instance = nullptr;

@@ -105,10 +105,10 @@ protected:
         m_Characters = static_cast<cCharacterManager*>(
             Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterManager>()));
         m_Handles.push_back(Managed::GCHandleNew(m_Characters));
-        m_Characters->m_ScrollCharacters =
+        m_Characters->scrollChars =
             static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 13));
         for (int i = 0; i < 13; ++i)
-            (*m_Characters->m_ScrollCharacters)[i] = kImportScroll[i];
+            (*m_Characters->scrollChars)[i] = kImportScroll[i];
         m_Characters->m_CharacterItemIDs = static_cast<Managed::Array<Managed::StringObject*>*>(
             Managed::ArrayNew(Managed::Corlib().m_String, 27));
         for (int i = 0; i < 27; ++i)

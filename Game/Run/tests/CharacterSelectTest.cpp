@@ -127,7 +127,7 @@ TEST_F(CharacterSelectTest, ACarouselOfOneWrapsToItself)
 {
     auto* scroll = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 1));
     (*scroll)[0] = Brisko;
-    m_Characters->m_ScrollCharacters = scroll;
+    m_Characters->scrollChars = scroll;
     m_Characters->SetupCharacters();
     ASSERT_EQ(m_Characters->GetScrollCharactersCount(), 1);
 

@@ -5,6 +5,7 @@
 #include "Game/Economy/tests/EconomyTestSupport.h"
 
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterStoreItem.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
@@ -123,9 +124,9 @@ TEST_F(CharacterCarouselTest, EveryCharacterOfTheCarouselIsFoundInItsEntry)
         EXPECT_EQ(characters->GetScrollIndex(outside), -1);
         EXPECT_FALSE(characters->IsValidCharacter(outside));
         EXPECT_EQ(StoreKitScriptTests::CatchRaised([&] { characters->GetOutfitCount(outside); }).m_Class,
-                  "ArgumentOutOfRangeException");
+                  "IndexOutOfRangeException");
         EXPECT_EQ(StoreKitScriptTests::CatchRaised([&] { characters->GetOutfitIndex(outside); }).m_Class,
-                  "ArgumentOutOfRangeException");
+                  "IndexOutOfRangeException");
     }
     EXPECT_EQ(characters->GetScrollCharacterFromIndex(13), Brisko);
     EXPECT_EQ(characters->GetScrollCharacterFromIndex(-1), Brisko);
@@ -202,7 +203,8 @@ TEST_F(CharacterCarouselTest, TheStoreItemManagerShowsOneButtonByOwnership)
 {
     UseStore();
     cCharacterManager* characters = GameCharacters();
-    Give("Character_Brisko");
+    // Brisko is left unowned: an owned Brisko's item equips it when the items are made.
+    Give("Character_The_Queen");
     Give("Character_Rezur");
     m_StoreManager->EquipItem(S("Character_Rezur"));
     Step();
@@ -222,12 +224,14 @@ TEST_F(CharacterCarouselTest, TheStoreItemManagerShowsOneButtonByOwnership)
 
     // No saved record: the first equipped character starts.
     store->WorkOutStartingCharacter();
+    for (int member = 0; member < CHARACTER_COUNT; ++member)
+        m_Objects.push_back(store->ItemOf(member)->m_InstanceID); // torn down before their object
     EXPECT_EQ(store->GetCurrentItemIndex(), AgentRezur);
 
     const CharacterCarouselButtonCase cases[] = {
         {"owned and equipped", AgentRezur, false, "equipped"},
-        {"owned, not equipped", Brisko, false, "equip"},
-        {"a main character not owned", VorOzaza, false, "purchase"},
+        {"owned, not equipped", VorOzaza, false, "equip"},
+        {"a main character not owned", BriskoJr, false, "purchase"},
         {"an outfit of an owned main character", AgentRezur_camo, false, "purchase"},
         {"an outfit of a main character not owned", RizozeRadiriz_catsuit, false, "locked"},
         {"just purchased", RizozeRadiriz_catsuit, true, "equipped"},

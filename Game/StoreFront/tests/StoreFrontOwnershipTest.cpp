@@ -41,7 +41,7 @@ protected:
         int i = 0;
         for (eRunner character : scroll)
             (*list)[i++] = character;
-        manager->m_ScrollCharacters = list;
+        manager->scrollChars = list;
         const char* ids[] = {"Character_Brisko", "Character_Groovy_Outfit_Brisko", "", "", "Character_Rizoze_Radiriz",
                              "", "", "", "", "", "", "", "", "", "", "Character_Rezur"};
         auto* itemIds = static_cast<Managed::Array<Managed::StringObject*>*>(

@@ -540,7 +540,7 @@ TEST_F(BadgesTest, BeforeTheCharacterListExistsAnUnseenScrollCharacterShowsTheCh
     auto* scroll = static_cast<Managed::Array<int32_t>*>(Managed::ArrayNew(Managed::Corlib().m_Int32, 2));
     (*scroll)[0] = 0;
     (*scroll)[1] = BriskoJr; // unseen in a new record
-    characters->m_ScrollCharacters = scroll;
+    characters->scrollChars = scroll;
 
     badges->RefreshNewIcons();
     EXPECT_EQ(Tabs(badges), "00000") << "the list's badges exist: only they count";

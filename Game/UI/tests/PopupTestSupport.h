@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 
 namespace UITest
 {
@@ -86,6 +87,9 @@ protected:
         m_PreviousTime = ManagerPtrByIndex(kManagerIndexTimeManager);
         SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
         RegisterTimeInternalCalls();
+        // The menu character draws its fidgets and loads its models.
+        RegisterRandomInternalCalls();
+        RegisterResourcesInternalCalls();
         m_Time->Update();
         Managed::ClassOf<cTestPopup>();
         ResetPopupStatics();

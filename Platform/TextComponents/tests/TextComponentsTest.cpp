@@ -207,6 +207,30 @@ INSTANTIATE_TEST_SUITE_P(Lines, GetTextInfoTest,
                          ::testing::Values(LineCase{"ABC", {30.0f}}, LineCase{"", {0.0f}},
                                            LineCase{"AB\nCDE", {20.0f, 30.0f}}));
 
+// --- ForceMeshUpdate -------------------------------------------------------------------------
+
+TEST_F(TextComponentsTest, ForceMeshUpdateAnswersTheNewTextsLinesAndMeshInTheSameFrame)
+{
+    ::Font* font = MakeFixedMetricFont();
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    TextMeshProUGUI* label = m_World.Label("Label", &canvas, font, "AB", 300.0f, 100.0f);
+    m_World.NextFrame({&canvas});
+    ASSERT_EQ(label->get_textInfo()->lineCount, 1);
+    ASSERT_FLOAT_EQ((*label->get_textInfo()->lineInfo)[0].length, 20.0f);
+    const size_t before = TextWorld::VerticesOf(label).size();
+
+    // Until the canvas rebuilds, the line data is the old text's.
+    label->set_text(Str("ABC\nDEFG"));
+    EXPECT_EQ(label->get_textInfo()->lineCount, 1);
+    label->ForceMeshUpdate();
+    TMPro::TextInfo* info = label->get_textInfo();
+    ASSERT_EQ(info->lineCount, 2);
+    EXPECT_FLOAT_EQ((*info->lineInfo)[0].length, 30.0f);
+    EXPECT_FLOAT_EQ((*info->lineInfo)[1].length, 40.0f);
+    EXPECT_GT(TextWorld::VerticesOf(label).size(), before) << "the mesh holds the new text's glyphs";
+    DestroySingleObject(font);
+}
+
 // --- drawing and sizing as Text does --------------------------------------------------------
 
 void ExpectSameVertices(Managed::ObjectHeader* left, Managed::ObjectHeader* right)

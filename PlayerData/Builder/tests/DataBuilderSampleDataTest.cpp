@@ -26,6 +26,7 @@
 #include "Game/Services/RateMeManager.h"
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterSelectGunManager.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
@@ -1166,8 +1167,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
     // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
-    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs.
-    ASSERT_EQ(materials.size(), 22u);
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs; the
+    // character select models' 25 unlit colours with those models.
+    ASSERT_EQ(materials.size(), 47u);
     struct Expected
     {
         const char* material;
@@ -1638,8 +1640,9 @@ protected:
         // the "goodies" page's three wallpaper cells their images, cells, four texts, icon, preview
         // and buy images and buttons (33) and the wallpaper preview its script, raw image, close
         // button's image, button, script and label (6); the
-        // Facebook and Game Center managers (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 531u);
+        // Facebook and Game Center managers (2); the "character_select" page's scripts and the managers'
+        // unlocked-item queue (13).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 544u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1801,6 +1804,13 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     characters->SetupCharacters();
     EXPECT_EQ(characters->GetScrollCharactersCount(), 13);
     EXPECT_EQ(characters->GetOutfitCount(RizozeRadiriz_catsuit), 4);
+    // The collectable characters are looked at once, soon after the main scene loads.
+    EXPECT_FLOAT_EQ(characters->m_fUnlockDelay, 2.0f);
+
+    // Beside it the queue of the unlocked-item popup.
+    auto* unlocks = dynamic_cast<MonoBehaviour*>(m_MainData->At(68000));
+    ASSERT_NE(unlocks, nullptr);
+    EXPECT_EQ(unlocks->GetGameObjectPtr(), m_MainData->At(480));
 }
 
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers
@@ -3442,6 +3452,47 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
                  "Brisko Hip");
 }
 
+// The character select's models: for each of the 25 members of the strip a resource
+// "CharacterSelect/" + member, a box of the member's colour with the menu animator controller, a
+// "Bip01 Pelvis" child and the gun manager with its two guns.
+TEST_F(DataBuilderMainSceneTest, TheCharacterSelectModelsAreResourcesWithTheirControllerPelvisAndGuns)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int found = 0;
+    for (int member = 0; member < CHARACTER_COUNT; ++member)
+    {
+        if (member == RizozeRadiriz_swimsuit || member == Brisko_Swimsuit)
+            continue;
+        std::string path = std::string("characterselect/") + GetRunnerName(member);
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        SCOPED_TRACE(path);
+        const ResourceManager::Range range = resources->GetPathRange(path);
+        ASSERT_EQ(std::distance(range.first, range.second), 1);
+        auto* model = dynamic_cast<GameObject*>(PPtrDereference(range.first->second.GetInstanceID()));
+        ASSERT_NE(model, nullptr);
+        EXPECT_STREQ(model->GetName(), GetRunnerName(member));
+        EXPECT_EQ(Scripts(*model), (std::vector<std::string>{"cCharacterSelectGunManager"}));
+        auto* animator = model->QueryComponent<Animator>();
+        ASSERT_NE(animator, nullptr);
+        EXPECT_EQ(animator->m_Controller.GetInstanceID(), m_Shared->IDOf(68199));
+        bool pelvis = false;
+        for (unsigned i = 0; i < model->GetTransform().GetChildrenCount(); ++i)
+            pelvis |= std::string(model->GetTransform().GetChild(i).GetGameObject().GetName()) == "Bip01 Pelvis";
+        EXPECT_TRUE(pelvis);
+        ++found;
+    }
+    EXPECT_EQ(found, 25);
+    auto* left = Read<cWeapon>(*m_Shared, 68213);
+    auto* right = Read<cWeapon>(*m_Shared, 68216);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    auto* guns = Read<cCharacterSelectGunManager>(*m_Shared, 68204); // after the guns it references
+    ASSERT_NE(guns, nullptr);
+    EXPECT_EQ(guns->m_LeftHandGun.Get(), left);
+    EXPECT_EQ(guns->m_RightHandGun.Get(), right);
+}
+
 // The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
 // second, the music three seconds and the ambiences two, Ogg), each its own tone, not preloaded; the manager
 // names the scene's two music sources, quiet and not playing on their own; the water strip's
@@ -3619,7 +3670,8 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
         EXPECT_EQ(tags->TagToString(20001 + i), collisionTags[i]);
     const std::pair<unsigned, const char*> layers[] = {{22, "DeathWater"}, {23, "LaneBlockers"}, {25, "Pickups"},
                                                        {26, "Gems"}, {27, "SectionAnimations"}, {28, "ObstacleStatistics"},
-                                                       {29, "DailyLetters"}, {30, "LightSwitches"}, {31, "MysteryBox"}};
+                                                       {29, "DailyLetters"}, {30, "LightSwitches"}, {31, "MysteryBox"},
+                                                       {16, "MenuScrollCharacter"}, {17, "Results3DObject"}};
     for (const auto& [layer, name] : layers)
         EXPECT_EQ(tags->LayerToString(layer), name) << layer;
 
@@ -3864,6 +3916,31 @@ TEST_F(DataBuilderSampleScriptTest, EverySectionsFloorMeshIsAResourceOfItsOwn)
 }
 
 // The loading screen's two pictures are sprites of their own textures under "2D/Loading Screen/".
+// The character select's pictures: a 32 x 64 sprite for each of the 25 members of the strip,
+// named after the member; the swimsuits are in no entry and have none.
+TEST_F(DataBuilderSampleScriptTest, TheCharacterSelectPicturesAreSpriteResources)
+{
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int found = 0;
+    for (int member = 0; member < CHARACTER_COUNT; ++member)
+    {
+        std::string path = std::string("2d/characterselect/character_") + GetRunnerName(member);
+        std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const ResourceManager::Range range = resources->GetPathRange(path);
+        const bool inStrip = member != RizozeRadiriz_swimsuit && member != Brisko_Swimsuit;
+        ASSERT_EQ(std::distance(range.first, range.second), inStrip ? 1 : 0) << path;
+        if (!inStrip)
+            continue;
+        auto* sprite = dynamic_cast<Sprite*>(PPtrDereference(range.first->second.GetInstanceID()));
+        ASSERT_NE(sprite, nullptr) << path;
+        EXPECT_EQ(sprite->GetRect().width, 32.0f) << path;
+        EXPECT_EQ(sprite->GetRect().height, 64.0f) << path;
+        ++found;
+    }
+    EXPECT_EQ(found, 25);
+}
+
 TEST_F(DataBuilderSampleScriptTest, TheLoadingScreenPicturesAreSpriteResources)
 {
     auto* resources = Only<ResourceManager>(*m_MainData);

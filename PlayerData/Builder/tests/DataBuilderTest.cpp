@@ -452,6 +452,19 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
                                        222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 114, 1, 224, 222,
                                        114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       // the managers' unlocked-item queue (68000)
+                                       114,
+                                       // the "character_select" page (object, rect, canvas renderer,
+                                       // image, page, animation, change controller, store items), its
+                                       // view (object, rect, scroll, snap), strip (object, rect, layout,
+                                       // contents), the cell template's holder and the cell (object,
+                                       // rect, cell; "Tick", "Tick_Purchased", "NewIcon": object, rect;
+                                       // the picture: object, rect, canvas renderer, image), the menu
+                                       // character (object, rect, animation controller, model) and the
+                                       // outfit highlight (object, rect) (68001 to 68061)
+                                       1, 224, 222, 114, 114, 111, 114, 114, 1, 224, 114, 114, 1, 224, 114, 114,
+                                       1, 224, 1, 224, 114, 1, 224, 1, 224, 1, 224, 1, 224, 222, 114, 1,
+                                       224, 114, 114, 1, 224,
                                        // the social service managers, Facebook's and Game
                                        // Center's (object, transform, manager) (69000 to 69005)
                                        1, 4, 114, 1, 4, 114};
