@@ -2485,7 +2485,9 @@ TEST_F(DataBuilderSampleScriptTest, TheAreasPageCarriesThreeAreaCellsAndTheThres
     std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{15167, 15167}, {67000, 67122}});
     auto* group = reinterpret_cast<cUIPageGroup*>(read[15167]->GetInstance());
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->m_PageList->m_Length, 4);
+    // The store group lists the areas page after the characters', goodies and gadget pages (the
+    // character select page comes last).
+    ASSERT_EQ(group->m_PageList->m_Length, 5);
     EXPECT_EQ(static_cast<Managed::ObjectHeader*>((*group->m_PageList)[3]), reinterpret_cast<Managed::ObjectHeader*>(read[67004]->GetInstance()));
     auto* page = dynamic_cast<GameObject*>(m_MainData->At(67000));
     ASSERT_NE(page, nullptr);
