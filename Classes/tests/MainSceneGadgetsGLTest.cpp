@@ -82,7 +82,8 @@ cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, s
 // stands in the runner's way, and the lane of `target` (when it lies ahead) whenever that lane is
 // clear. One frame, or a swipe's three: the frames stepped, 0 with the reason when the shell drove
 // another number.
-int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target, std::string& problems)
+int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target, std::string& problems,
+                         bool avoidPickups = false)
 {
     int wanted = -1;
     if (target != nullptr && target->IsActive())
@@ -98,7 +99,9 @@ int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sect
         if (along > 2.0f && along < 40.0f)
             wanted = std::clamp(int(run.controller->m_TargetLane) + int(std::lround(across / 2.0f)), 0, 2);
     }
-    return TrackPilot::PlayFrame(TrackPilot::Pilot(), run, sections, problems, wanted);
+    TrackPilot::Pilot pilot;
+    pilot.avoidPickups = avoidPickups;
+    return TrackPilot::PlayFrame(pilot, run, sections, problems, wanted);
 }
 
 // A returning player's run on "MainScene", loaded anew on seed 1 (the same track every time) and
@@ -249,9 +252,10 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
     if (!(duration > 0.0f))
         return problems + "the magnet started with a duration of " + std::to_string(duration) + "\n";
     int running = 0;
+    // Past the other pickups meanwhile: one of them would replace the magnet.
     while (boosts->IsBoostActive(BOOST_MAGNET) != nullptr && running < int(duration * 60.0f) + 120 && run.game->IsRunnerAlive())
     {
-        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, problems);
+        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, problems, true);
         if (stepped == 0)
             return problems;
         running += stepped;

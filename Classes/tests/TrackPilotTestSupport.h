@@ -54,7 +54,7 @@ inline bool PilotTagSparesASlide(const std::string& tag)
 
 // Rays along the heading from the runner's place moved `across` lanes' metres sideways, at the
 // heights of a runner's body, each a capsule's width apart; the default layer and the water.
-inline LaneAhead PilotLook(cCharacterController& controller, float across, float from, float range)
+inline LaneAhead PilotLook(cCharacterController& controller, float across, float from, float range, bool pickups = false)
 {
     using OrvexEngine::Vector3;
     LaneAhead ahead;
@@ -63,13 +63,14 @@ inline LaneAhead PilotLook(cCharacterController& controller, float across, float
     const Vector3 forward = holder->get_forward();
     const Vector3 right = holder->get_right();
     const Vector3 at = holder->get_position() + right * across + forward * from;
-    constexpr int32_t kMask = (1 << 0) | (1 << 22);
+    // The pickups' layer too when they are to be passed by: a gadget taken replaces the one running.
+    const int32_t mask = (1 << 0) | (1 << 22) | (pickups ? (1 << 25) : 0);
     for (float height : {0.05f, 0.3f, 0.9f, 1.45f, 1.9f})
         for (float side : {-0.35f, 0.0f, 0.35f})
         {
             const Vector3 origin{at.x + right.x * side, height, at.z + right.z * side};
             OrvexEngine::RaycastHit hit;
-            if (!OrvexEngine::Physics::Raycast(origin, forward, hit, range - from, kMask))
+            if (!OrvexEngine::Physics::Raycast(origin, forward, hit, range - from, mask))
                 continue;
             const float distance = from + hit.get_distance();
             // What lies further on than the nearest thing by more than an obstacle's depth is the
@@ -93,6 +94,8 @@ inline LaneAhead PilotLook(cCharacterController& controller, float across, float
 
 struct Pilot
 {
+    bool avoidPickups = false; // steer around the gadget pickups as around obstacles
+
     // The move for this frame; kNone while a move is under way or nothing needs one. `wantedLane`
     // (0 left to 2 right, -1 none) is taken whenever the way there is clear; without `dodge` only
     // the turns are taken and the runner runs into whatever stands in its lane; without `turns`
@@ -118,7 +121,7 @@ struct Pilot
         }
         const float speed = std::max(run.game->m_fCurrentRunnerSpeed, 10.0f);
         const float lookAhead = speed * 0.9f;
-        const LaneAhead here = PilotLook(controller, 0.0f, 0.0f, lookAhead + 4.0f);
+        const LaneAhead here = PilotLook(controller, 0.0f, 0.0f, lookAhead + 4.0f, avoidPickups);
         if (!dodge)
         {
             // On a straight, into the lane beside when the next obstacle ahead stands there.
@@ -137,7 +140,7 @@ struct Pilot
         const auto clearBeside = [&](int side)
         {
             return lane + side >= 0 && lane + side <= 2 &&
-                   PilotLook(controller, 2.0f * float(side), -1.0f, lookAhead + 8.0f).distance >
+                   PilotLook(controller, 2.0f * float(side), -1.0f, lookAhead + 8.0f, avoidPickups).distance >
                        lookAhead + 6.0f;
         };
         if (here.distance > lookAhead)
