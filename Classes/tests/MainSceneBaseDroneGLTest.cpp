@@ -12,6 +12,7 @@
 // Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/TrackPilotTestSupport.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -116,17 +117,18 @@ cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, Bui
     return sections;
 }
 
-// A player's frame: a turn is swiped into once it is under way, otherwise one frame is stepped.
-// The frames stepped, 0 with the reason when the shell drove another number.
-int BaseDronePlay(cSectionsManager& sections, int32_t& swipedTurn, std::string& problems)
+// A player's frame: the track's pilot takes the turns and, with `dodge`, the lanes, jumps and slides
+// around what stands in the runner's way. The frames stepped, 0 with the reason when the shell drove
+// another number.
+int BaseDronePlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, std::string& problems, bool dodge = true)
 {
-    cSection* main = sections.m_MainSection.Get();
-    if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() && swipedTurn != main->m_UniqueID)
-    {
-        swipedTurn = main->m_UniqueID;
-        return BuiltRun::Swipe(main->m_Type == TYPE_TURN_LEFT ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
-    }
-    return BuiltRun::StepFrames(1, problems) ? 1 : 0;
+    const TrackPilot::Pilot pilot;
+    const TrackPilot::Move move = pilot.Decide(run, sections, -1, dodge);
+    if (move == TrackPilot::Move::kNone)
+        return BuiltRun::StepFrames(1, problems) ? 1 : 0;
+    float dx = 0.0f, dy = 0.0f;
+    TrackPilot::SwipeOf(move, dx, dy);
+    return BuiltRun::Swipe(dx, dy, problems) ? 3 : 0;
 }
 
 std::string BaseDroneWhere(const BuiltRun::RunObjects& run, int frames)
@@ -207,11 +209,10 @@ std::string TheFirstBaseIsShotDownByTaps()
     cShootingManager* shooting = run.game->m_pShootingManager.Get();
     if (shooting == nullptr)
         return "the game manager has no shooting manager\n";
-    int32_t swipedTurn = -1;
     int frames = 0;
     while (!shooting->IsShootingAllowed() && frames < 12000 && run.game->IsRunnerAlive())
     {
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;
@@ -348,11 +349,10 @@ std::string TheDroneLaunchedFromItsButtonTakesACrate()
         return problems + "no drone button in the in-run menu\n";
     // The button comes once the run's offer of boosts has gone (the air drop's time after the intro),
     // and is tapped once it has slid in (its clips are short).
-    int32_t swipedTurn = -1;
     int frames = 0;
     while (!(button->m_bVisible && button->m_Canvas->get_enabled()) && frames < 2400 && run.game->IsRunnerAlive())
     {
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;
@@ -387,7 +387,7 @@ std::string TheDroneLaunchedFromItsButtonTakesACrate()
         cSection* main = sections->m_MainSection.Get();
         if (main != nullptr && main->m_Type == TYPE_STRAIGHT && !sections->IsTurning() && run.controller->m_CurrentLane == run.controller->m_TargetLane)
             break;
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;
@@ -399,7 +399,7 @@ std::string TheDroneLaunchedFromItsButtonTakesACrate()
     int after = 0;
     while (crate->IsActive() && after < 120 && run.game->IsRunnerAlive())
     {
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems, false);
         if (stepped == 0)
             return problems;
         after += stepped;
@@ -464,11 +464,10 @@ std::string TheMagnetSpherePullsGemsWhileAMagnetRuns()
     if (boosts == nullptr)
         return "no boosts manager\n";
     // The magnet, as its pickup starts it, once the gems' rows lie ahead.
-    int32_t swipedTurn = -1;
     int frames = 0;
     while (frames < 600 && run.game->IsRunnerAlive())
     {
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;
@@ -493,7 +492,7 @@ std::string TheMagnetSpherePullsGemsWhileAMagnetRuns()
     while (boosts->IsBoostActive(BOOST_MAGNET) != nullptr && run.game->IsRunnerAlive() && frames < 4800)
     {
         watchThePull();
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;
@@ -507,7 +506,7 @@ std::string TheMagnetSpherePullsGemsWhileAMagnetRuns()
     for (int after = 0; after < 60 && run.game->IsRunnerAlive(); ++after)
     {
         watchThePull();
-        const int stepped = BaseDronePlay(*sections, swipedTurn, problems);
+        const int stepped = BaseDronePlay(run, *sections, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;

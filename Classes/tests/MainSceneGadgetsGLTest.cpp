@@ -8,6 +8,7 @@
 // store level gives and ends, its bar slid away. Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/TrackPilotTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -76,25 +78,30 @@ cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, s
     return sections;
 }
 
-// A player's frame on the straight track: a turn is swiped into once it is under way; otherwise
-// the runner takes the lane of `target` (when it lies ahead) one swipe at a time. One frame, or a
-// swipe's three: the frames stepped, 0 with the reason when the shell drove another number.
-int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target,
-                          int32_t& swipedTurn, std::string& problems)
+// A player's frame: the track's pilot takes the turns and the lanes, jumps and slides around what
+// stands in the runner's way, and the lane of `target` (when it lies ahead) whenever that lane is
+// clear. One frame, or a swipe's three: the frames stepped, 0 with the reason when the shell drove
+// another number.
+int MainSceneGadgetsPlay(const BuiltRun::RunObjects& run, cSectionsManager& sections, GameObject* target, std::string& problems,
+                         bool avoidPickups = false)
 {
-    cSection* main = sections.m_MainSection.Get();
-    if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() && swipedTurn != main->m_UniqueID)
+    int wanted = -1;
+    if (target != nullptr && target->IsActive())
     {
-        swipedTurn = main->m_UniqueID;
-        return BuiltRun::Swipe(main->m_Type == TYPE_TURN_LEFT ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
+        // Where it lies from the runner's own place, lane offset included.
+        OrvexEngine::Ref<OrvexEngine::Transform> holder = run.controller->m_RunnerHolder->get_transform();
+        const Vector3f at = target->GetComponent<Transform>().GetPosition();
+        const OrvexEngine::Vector3 from = holder->get_position();
+        const OrvexEngine::Vector3 forward = holder->get_forward();
+        const OrvexEngine::Vector3 right = holder->get_right();
+        const float along = (at.x - from.x) * forward.x + (at.z - from.z) * forward.z;
+        const float across = (at.x - from.x) * right.x + (at.z - from.z) * right.z;
+        if (along > 2.0f && along < 40.0f)
+            wanted = std::clamp(int(run.controller->m_TargetLane) + int(std::lround(across / 2.0f)), 0, 2);
     }
-    if (target != nullptr && target->IsActive() && run.controller->m_CurrentLane == run.controller->m_TargetLane)
-    {
-        const Vector3f to = target->GetComponent<Transform>().GetPosition() - BuiltRun::PositionOf(*run.player);
-        if (to.z > 2.0f && to.z < 40.0f && std::abs(to.x) > 1.0f)
-            return BuiltRun::Swipe(to.x < 0.0f ? -300.0f : 300.0f, 0.0f, problems) ? 3 : 0;
-    }
-    return BuiltRun::StepFrames(1, problems) ? 1 : 0;
+    TrackPilot::Pilot pilot;
+    pilot.avoidPickups = avoidPickups;
+    return TrackPilot::PlayFrame(pilot, run, sections, problems, wanted);
 }
 
 // A returning player's run on "MainScene", loaded anew on seed 1 (the same track every time) and
@@ -204,7 +211,6 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
     if (boosts == nullptr || boosts->m_Pickups == nullptr || (*boosts->m_Pickups)[BOOST_MAGNET] == nullptr)
         return "no boosts manager with a magnet pickup\n";
     GameObject* pickup = reinterpret_cast<GameObject*>((*boosts->m_Pickups)[BOOST_MAGNET]->get_gameObject().Get()->m_CachedPtr);
-    int32_t swipedTurn = -1;
     int frames = 0;
     std::string placed;
     while (boosts->IsBoostActive(BOOST_MAGNET) == nullptr && frames < 3600 && run.game->IsRunnerAlive())
@@ -213,7 +219,7 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
             if (cGenericPickup* any = (*boosts->m_Pickups)[g]; any != nullptr && any->get_gameObject()->get_activeSelf() &&
                 placed.find(std::to_string(g)) == std::string::npos)
                 placed += std::to_string(g) + " at " + std::to_string(run.game->m_fDistancePerRun) + " m; ";
-        const int stepped = MainSceneGadgetsPlay(run, *sections, pickup, swipedTurn, problems);
+        const int stepped = MainSceneGadgetsPlay(run, *sections, pickup, problems);
         if (stepped == 0)
             return problems;
         frames += stepped;
@@ -246,9 +252,10 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
     if (!(duration > 0.0f))
         return problems + "the magnet started with a duration of " + std::to_string(duration) + "\n";
     int running = 0;
+    // Past the other pickups meanwhile: one of them would replace the magnet.
     while (boosts->IsBoostActive(BOOST_MAGNET) != nullptr && running < int(duration * 60.0f) + 120 && run.game->IsRunnerAlive())
     {
-        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, swipedTurn, problems);
+        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, problems, true);
         if (stepped == 0)
             return problems;
         running += stepped;
@@ -268,7 +275,7 @@ std::string AMagnetPickupRunsItsDurationAndEnds()
         return problems + "no magnet bar in the in-run menu\n";
     for (int after = 0; after < 70;)
     {
-        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, swipedTurn, problems);
+        const int stepped = MainSceneGadgetsPlay(run, *sections, nullptr, problems);
         if (stepped == 0)
             return problems;
         after += stepped;

@@ -1,16 +1,19 @@
 // The committed recording of a minute's run on the built sample (data/RecordedRun.touches): from
-// the hub a tap on play, the countdown, then the recorded swipes into the turns and around the
-// obstacles, through the jungle into the base. Its end state, one canonical text, is the same
-// played twice in one process, in a fresh process and with 1 and 4 job workers (by its SHA-1), and
-// its coarse figures are the committed ones (data/RecordedRun.figures). A recording that swipes
-// into the left lane and never jumps dies at the first obstacle there, the crate's hit; the game
-// over's countdown runs out (the continue declined) and the results show.
+// the hub a tap on play, the countdown, then the recorded swipes into the turns, around, over and
+// under the obstacles, through the jungle into the base with its red and blue gems, and into an
+// obstacle. Its end state, one canonical text, is the same played twice in one process, in a fresh
+// process and with 1 and 4 job workers (by its SHA-1), and its coarse figures are the committed
+// ones (data/RecordedRun.figures). A recording that swipes into the left lane and never jumps dies
+// at the first obstacle there, the crate's hit; the game over's countdown runs out (the continue
+// declined) and the results show. A player that never swipes into a turn dies at the first turn's
+// wall.
 //
 // ORVEX_RECORD_RUN=<file> in the environment plays the run by looking at the track instead and
 // writes the touches it sent as a new recording, with what it ended in beside it as <file>.ended
 // (look at the figures before committing it).
 
 #include "Classes/tests/RecordedRunTestSupport.h"
+#include "Classes/tests/TrackPilotTestSupport.h"
 
 #include "Game/World/WorldEnums.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
@@ -28,11 +31,10 @@ namespace
 namespace fs = std::filesystem;
 using RecordedRun::Outcome;
 
-// The recorded run: a minute from the tap on play. (The sections' obstacles carry no colliders
-// yet, so only the level's own crate, water and gate can end a run: the whole run's crash, the
-// game over and the results are the left-only recording's.)
-constexpr int kRecordedRunFrames = 60 * 60;
+// The recorded run: about a minute from the tap on play to the results; its player dodges for 55 s,
+// then runs into what comes, and the game over's countdown runs out. A replay stops at the results.
 constexpr int kRecordedRunFrameLimit = 60 * 100;
+constexpr int kRecordedRunDodgeUntil = 60 * 55;
 
 // Where the bodies leave their state texts for the parent's checks.
 fs::path RecordedRunStates()
@@ -58,7 +60,7 @@ std::string RecordedRunRead(const fs::path& path)
 std::string RecordedRunPlayAndKeep(const char* name, Outcome& outcome)
 {
     std::string problems;
-    if (!RecordedRun::ReplayFromTheHub("RecordedRun.touches", kRecordedRunFrames, outcome, problems))
+    if (!RecordedRun::ReplayFromTheHub("RecordedRun.touches", kRecordedRunFrameLimit, outcome, problems))
         return problems;
     RecordedRunKeep(name, outcome.state);
     RecordedRunKeep((std::string(name) + ".coarse").c_str(), outcome.coarse);
@@ -71,6 +73,18 @@ std::string TheRecordedRunEndsInTheCommittedFigures()
     std::string problems = RecordedRunPlayAndKeep("first", outcome);
     if (!problems.empty())
         return problems;
+    // What the minute must hold whatever its figures: a dozen sections over two environments, gems
+    // of each colour, a gadget, one death by an obstacle and the results.
+    if (outcome.sectionsPlaced < 12 || outcome.environments.size() < 2)
+        problems += "the run placed " + std::to_string(outcome.sectionsPlaced) + " sections in " +
+                    std::to_string(outcome.environments.size()) + " environments\n";
+    for (int colour = 0; colour < 3; ++colour)
+        if (outcome.gemsByColour[colour] <= 0)
+            problems += "the run collected no gem of colour " + std::to_string(colour) + "\n";
+    if (outcome.gadgets < 1)
+        problems += "the run took no gadget\n";
+    if (outcome.deaths != 1 || outcome.deathFrame < 0 || outcome.resultsFrame < 0)
+        problems += "the run did not end in one death and the results\n";
     const std::string committed = RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures"));
     if (outcome.coarse != committed)
         problems += "the run's coarse figures:\n" + outcome.coarse + "the committed ones:\n" + committed + "its state:\n" +
@@ -144,119 +158,30 @@ std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
     return problems;
 }
 
-// The player the recording was made from: turns are swiped into once they are under way; an
-// obstacle ahead in the runner's lane sends it to a free lane beside (or over it, with a jump);
-// from 55 s on it stops dodging and runs into what comes.
-struct RecordedRunPilot
+// Plays from the hub with the tap on play and then the moves `decide` answers each frame, swiped
+// through the touch table; `eachFrame` sees every frame of the run. False with the reason.
+bool RecordedRunPlayThePilot(TouchReplay::Recorder& recorder, Outcome& outcome, std::string& problems,
+                             const std::function<TrackPilot::Move(const BuiltRun::RunObjects&, int)>& decide,
+                             const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {})
 {
-    int32_t swipedTurn = -1;
-
-    struct Ahead
-    {
-        float x; // across, from the runner, right positive
-        float z; // along the runner's heading
-        float halfWidth;
-    };
-
-    static void Look(const BuiltRun::RunObjects& run, const Vector3f& world, float halfWidth, std::vector<Ahead>& out)
-    {
-        const Vector3f at = BuiltRun::PositionOf(*run.player);
-        const float yaw = BuiltRun::EulerAnglesOf(*run.player).y * 3.14159265f / 180.0f;
-        const float dx = world.x - at.x, dz = world.z - at.z;
-        out.push_back({dx * std::cos(yaw) - dz * std::sin(yaw), dx * std::sin(yaw) + dz * std::cos(yaw), halfWidth});
-    }
-
-    static std::vector<Ahead> Obstacles(const BuiltRun::RunObjects& run, cSectionsManager& sections)
-    {
-        std::vector<Ahead> found;
-        for (int32_t i = 0; sections.m_SectionOnScene != nullptr && i < sections.m_SectionOnScene->m_Length; ++i)
-            if (cSection* section = (*sections.m_SectionOnScene)[i])
-                for (int32_t k = 0; k < section->m_ObjectsPooled->m_Size; ++k)
-                {
-                    OrvexEngine::GameObject* object =
-                        static_cast<OrvexEngine::GameObject**>(Managed::ListElementAddress(section->m_ObjectsPooled, k))[0];
-                    if (object == nullptr || !object->get_activeInHierarchy())
-                        continue;
-                    const std::string name = Managed::StringToUTF8(object->get_name());
-                    if (name.find("bstacle") == std::string::npos)
-                        continue;
-                    const OrvexEngine::Vector3 p = object->get_transform()->get_position();
-                    const float width = std::abs(object->get_transform()->get_lossyScale().x);
-                    Look(run, Vector3f(p.x, p.y, p.z), width > 2.0f ? width * 0.5f : 0.9f, found);
-                }
-        for (const char* name : {"Crate", "Water Strip", "Laser Gate"})
-            if (GameObject* fixture = FindBootGameObject(name); fixture != nullptr && fixture->IsActive())
-                Look(run, BuiltRun::PositionOf(*fixture), fixture->GetComponent<Transform>().GetLocalScale().x * 0.5f, found);
-        return found;
-    }
-
-    static bool Blocked(const std::vector<Ahead>& obstacles, float laneOffset, float from, float to)
-    {
-        for (const Ahead& o : obstacles)
-            if (o.z > from && o.z < to && std::abs(o.x - laneOffset) < o.halfWidth + 0.6f)
-                return true;
-        return false;
-    }
-
-    // The touches for this frame (queued on the recorder); none while a swipe is under way.
-    void Decide(const BuiltRun::RunObjects& run, TouchReplay::Recorder& recorder, int frame)
-    {
-        if (!recorder.Idle())
-            return;
-        constexpr float kCentreX = 75.0f, kCentreY = 133.0f, kSwipe = 300.0f;
-        if (frame == 0)
-        {
-            recorder.Touch(TouchRecording::Phase::kBegan, 105.0f, 183.0f);
-            recorder.Touch(TouchRecording::Phase::kStationary, 105.0f, 183.0f);
-            recorder.Touch(TouchRecording::Phase::kEnded, 105.0f, 183.0f);
-            return;
-        }
-        if (!run.game->IsRunnerAliveAndRunnerMode() || frame > kRecordedRunFrames - 4)
-            return;
-        cSectionsManager& sections = *run.game->m_SectionsManager;
-        cSection* main = sections.m_MainSection.Get();
-        if (main != nullptr && main->m_Type != TYPE_STRAIGHT && sections.IsTurning() &&
-            swipedTurn != main->m_UniqueID)
-        {
-            swipedTurn = main->m_UniqueID;
-            recorder.Swipe(kCentreX, kCentreY, main->m_Type == TYPE_TURN_LEFT ? -kSwipe : kSwipe, 0.0f);
-            return;
-        }
-        if (run.controller->m_CurrentLane != run.controller->m_TargetLane)
-            return;
-        const std::vector<Ahead> obstacles = Obstacles(run, sections);
-        const int lane = int(run.controller->m_CurrentLane);
-        if (!Blocked(obstacles, 0.0f, 1.0f, 14.0f))
-            return;
-        for (int side : {1, -1})
-            if (lane + side >= 0 && lane + side <= 2 && !Blocked(obstacles, 2.0f * float(side), -1.5f, 20.0f))
-            {
-                recorder.Swipe(kCentreX, kCentreY, kSwipe * float(side), 0.0f);
-                return;
-            }
-        recorder.Swipe(kCentreX, kCentreY, 0.0f, kSwipe);
-    }
-};
-
-std::string RecordTheRun()
-{
-    const char* output = std::getenv("ORVEX_RECORD_RUN");
-    if (output == nullptr)
-        return {};
-    std::string problems;
-    Outcome outcome;
-    TouchReplay::Recorder recorder;
-    RecordedRunPilot pilot;
     const BuiltRun::RunObjects* current = nullptr;
-    const bool played = RecordedRun::PlayFromTheHub(
+    return RecordedRun::PlayFromTheHub(
         [&](const std::function<bool(int)>& afterFrame, std::string& playProblems) {
-            for (int frame = 0; frame < kRecordedRunFrames; ++frame)
+            for (int frame = 0; frame < kRecordedRunFrameLimit; ++frame)
             {
-                if (current != nullptr || frame == 0)
+                if (frame == 0)
                 {
-                    static const BuiltRun::RunObjects s_None;
-                    pilot.Decide(current != nullptr ? *current : s_None, recorder, frame);
+                    recorder.Touch(TouchRecording::Phase::kBegan, 105.0f, 183.0f);
+                    recorder.Touch(TouchRecording::Phase::kStationary, 105.0f, 183.0f);
+                    recorder.Touch(TouchRecording::Phase::kEnded, 105.0f, 183.0f);
                 }
+                else if (current != nullptr && recorder.Idle())
+                    if (const TrackPilot::Move move = decide(*current, frame); move != TrackPilot::Move::kNone)
+                    {
+                        float dx = 0.0f, dy = 0.0f;
+                        TrackPilot::SwipeOf(move, dx, dy);
+                        recorder.Swipe(75.0f, 133.0f, dx, dy);
+                    }
                 if (!recorder.Step(playProblems))
                     return false;
                 if (!afterFrame(frame))
@@ -268,8 +193,66 @@ std::string RecordTheRun()
                     return false;
             return true;
         },
-        outcome, problems, [&](const BuiltRun::RunObjects& run, int) { current = &run; });
+        outcome, problems,
+        [&](const BuiltRun::RunObjects& run, int frame) {
+            current = &run;
+            if (eachFrame)
+                eachFrame(run, frame);
+        });
+}
+
+// A player that dodges whatever stands in its lane but never swipes into a turn: the wall past the
+// first turn's bend, across its blocked lanes, ends the run there in the hit death; the results
+// show.
+std::string AMissedTurnEndsTheRunAtTheTurnsWall()
+{
+    std::string problems;
+    Outcome outcome;
+    TouchReplay::Recorder recorder;
+    const TrackPilot::Pilot pilot;
+    int32_t firstTurn = -1;
+    int32_t deathSection = -1;
+    const bool played = RecordedRunPlayThePilot(
+        recorder, outcome, problems,
+        [&](const BuiltRun::RunObjects& run, int) { return pilot.Decide(run, *run.game->m_SectionsManager, -1, true, false); },
+        [&](const BuiltRun::RunObjects& run, int) {
+            cSection* main = run.game->m_SectionsManager->m_MainSection.Get();
+            if (main == nullptr)
+                return;
+            if (deathSection < 0 && run.game->m_bRunnerDead)
+                deathSection = main->m_UniqueID;
+            if (firstTurn < 0 && main->m_Type != TYPE_STRAIGHT && run.game->IsRunnerMode())
+                firstTurn = main->m_UniqueID;
+        });
     if (!played)
+        return problems;
+    if (outcome.deathFrame < 0)
+        return "the runner never died; the run ended in:\n" + outcome.state;
+    if (firstTurn < 0 || deathSection != firstTurn)
+        problems += "the runner died on section " + std::to_string(deathSection) + ", the first turn is section " +
+                    std::to_string(firstTurn) + "; the run ended in:\n" + outcome.state;
+    if (outcome.lastCamera != static_cast<int32_t>(CAMERA_DEATH_HIT))
+        problems += "the death's camera is " + std::to_string(outcome.lastCamera) + ", not the hit death's\n";
+    if (outcome.deaths != 1 || outcome.resultsFrame < 0)
+        problems += "the run counted " + std::to_string(outcome.deaths) + " deaths and the results " +
+                    (outcome.resultsFrame < 0 ? "never showed\n" : "showed\n");
+    return problems;
+}
+
+// The player the recording was made from: the track's pilot (turns, lanes, jumps and slides); from
+// 55 s on it takes only the turns and runs into the next obstacle it sees.
+std::string RecordTheRun()
+{
+    const char* output = std::getenv("ORVEX_RECORD_RUN");
+    if (output == nullptr)
+        return {};
+    std::string problems;
+    Outcome outcome;
+    TouchReplay::Recorder recorder;
+    const TrackPilot::Pilot pilot;
+    if (!RecordedRunPlayThePilot(recorder, outcome, problems, [&](const BuiltRun::RunObjects& run, int frame) {
+            return pilot.Decide(run, *run.game->m_SectionsManager, -1, frame <= kRecordedRunDodgeUntil);
+        }))
         return problems;
     std::ofstream(output, std::ios::binary) << TouchRecording::Write(
         recorder.Touches(), "# A whole run from the hub on the small phone (150 x 266 pixels): the tap on play, then\n"
@@ -285,6 +268,7 @@ std::string RecordTheRun()
     {"MainSceneRecordedRunGLTest.TheRecordedRunPlayedTwiceInOneProcessEndsInTheSameState",
      &TheRecordedRunPlayedTwiceEndsInTheSameState},
     {"MainSceneRecordedRunGLTest.ALeftOnlyRecordingDiesAtTheFirstObstacle", &ALeftOnlyRecordingDiesAtTheFirstObstacle},
+    {"MainSceneRecordedRunGLTest.AMissedTurnEndsTheRunAtTheTurnsWall", &AMissedTurnEndsTheRunAtTheTurnsWall},
     {"MainSceneRecordedRunGLTest.RecordTheRun", &RecordTheRun},
 });
 
@@ -349,6 +333,11 @@ TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunInFreshProcessesWithOneAndFourJ
 TEST_F(MainSceneRecordedRunGLTest, ALeftOnlyRecordingDiesAtTheFirstObstacle)
 {
     ExpectTheRunHeld(&ALeftOnlyRecordingDiesAtTheFirstObstacle);
+}
+
+TEST_F(MainSceneRecordedRunGLTest, AMissedTurnEndsTheRunAtTheTurnsWall)
+{
+    ExpectTheRunHeld(&AMissedTurnEndsTheRunAtTheTurnsWall);
 }
 
 TEST_F(MainSceneRecordedRunGLTest, RecordTheRun)

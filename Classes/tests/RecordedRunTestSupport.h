@@ -15,10 +15,13 @@
 #include "Game/World/CameraManager.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
+#include "Game/World/WorldEnums.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -70,12 +73,28 @@ struct Outcome
     float distance = 0.0f;
     int deaths = 0;
     int gems = 0;
+    int gemsByColour[3] = {}; // white, red, blue
+    int gadgets = 0;
     int sectionsPlaced = 0;
     int32_t lastCamera = -1;
     int deathFrame = -1;
     int resultsFrame = -1;
 };
 
+// The kind of the run's death, by the camera it asked for: "none" without one.
+inline std::string DeathKind(const Outcome& outcome)
+{
+    if (outcome.deathFrame < 0)
+        return "none";
+    switch (outcome.lastCamera)
+    {
+    case CAMERA_DEATH_HIT: return "hit";
+    case CAMERA_DEATH_SLIDE: return "slide";
+    case CAMERA_DEATH_FALL: return "fall";
+    case CAMERA_DEATH_STUMBLE: return "stumble";
+    default: return "camera " + std::to_string(outcome.lastCamera);
+    }
+}
 
 // The canonical end state: every figure on its own line, lengths to 0.01 m, the runner to 1e-3.
 inline std::string StateText(const BuiltRun::RunObjects& run, const int (&savedBefore)[std::size(kRecordedRunSavedStats)])
@@ -140,6 +159,23 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
     while (GetDrivenFrameCount() % 6 != 0)
         if (!StepFrames(1, problems))
             return false;
+    // Which frame of the six runs no fixed step also depends on how far the fixed clock lags behind
+    // the frame clock, and a run's slow motion and pauses leave that lag anywhere: one frame at a
+    // time scale that brings it to half a step, so every run's contacts come on the same frames.
+    {
+        TimeManager& time = GetTimeManager();
+        const float scale = time.GetTimeScale();
+        const double step = time.GetFixedDeltaTime();
+        const double lag = time.GetFrameTime() - time.GetFixedTime();
+        double advance = std::fmod(0.5 * step - lag + 4.0 * step, step);
+        if (advance < 0.1 * step)
+            advance += step;
+        time.SetTimeScale(float(advance * 60.0));
+        const bool stepped = StepFrames(1, problems);
+        time.SetTimeScale(scale);
+        if (!stepped)
+            return false;
+    }
     BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems))
         return false;
@@ -207,6 +243,13 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
             outcome.distance = run.game->m_fDistancePerRun;
             outcome.deaths = run.stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_CURRENT_GAME);
             outcome.gems = run.stats->GetIntStat(INTSTAT_GEMS_COLLECTED, STATPERIOD_CURRENT_GAME);
+            const eIntStats colours[] = {INTSTAT_GEMS_WHITE_COLLECTED, INTSTAT_GEMS_RED_COLLECTED, INTSTAT_GEMS_BLUE_COLLECTED};
+            for (size_t i = 0; i < std::size(colours); ++i)
+                outcome.gemsByColour[i] = run.stats->GetIntStat(colours[i], STATPERIOD_CURRENT_GAME);
+            outcome.gadgets = 0;
+            for (eIntStats gadget : {INTSTAT_BOOST_JETPACKS_USED, INTSTAT_BOOST_MAGNET_USED, INTSTAT_BOOST_CLOAK_USED,
+                                     INTSTAT_BOOST_SLOMO_USED, INTSTAT_BOOST_MULTIPLIER_USED})
+                outcome.gadgets += run.stats->GetIntStat(gadget, STATPERIOD_CURRENT_GAME);
             outcome.sectionsPlaced = sections->m_SectionsPlaced;
             if (eachFrame)
                 eachFrame(run, frame);
@@ -221,8 +264,10 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
     for (int environment : outcome.environments)
         environments += " " + std::to_string(environment);
     outcome.coarse = "page " + outcome.page + "\nsections placed " + std::to_string(outcome.sectionsPlaced) +
-                     "\nenvironments" + environments + "\ngems " + std::to_string(outcome.gems) + "\ndeaths " +
-                     std::to_string(outcome.deaths) + "\n";
+                     "\nenvironments" + environments + "\ngems " + std::to_string(outcome.gems) + " white " + std::to_string(outcome.gemsByColour[0]) + " red " +
+                     std::to_string(outcome.gemsByColour[1]) + " blue " + std::to_string(outcome.gemsByColour[2]) +
+                     "\ngadgets " + std::to_string(outcome.gadgets) + "\ndeaths " +
+                     std::to_string(outcome.deaths) + "\ndeath " + DeathKind(outcome) + "\n";
     return true;
 }
 

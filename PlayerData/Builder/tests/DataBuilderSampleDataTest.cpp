@@ -3735,6 +3735,88 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     EXPECT_EQ(Native(game->m_BoostsManager), m_Level->At(104));
 }
 
+// The pooled obstacles meet the runner through a solid box on their body, tagged with the death it
+// gives (whether a slide, the drone or invincibility spares the runner), on a kinematic body since
+// the pools move them; a turn's wall past the bend closes the lanes it blocks, so that a missed
+// turn kills.
+TEST_F(DataBuilderMainSceneTest, ThePooledObstaclesAndTheTurnsWallsNameTheirDeaths)
+{
+    auto* tags = Only<TagManager>(*m_MainData);
+    ASSERT_NE(tags, nullptr);
+    const std::pair<const char*, const char*> kinds[] = {
+        {"Falling_Tree", "Collision_Hit_Ignore_Slide"}, {"Truck", "Collision_Hit_Ignore_Slide"},
+        {"Cable_Car", "Collision_Hit_Ignore_Slide"},    {"Base_Door", "Collision_Hit_Ignore_Slide"},
+        {"Oil_Barrel", "Collision_Stumble_Obstacle"},  {"bollards", "Collision_Stumble_Obstacle"},
+        {"snow_fence", "Collision_Stumble_Obstacle"},  {"Laser_Emitter", "Collision_Laser_Obstacle"},
+        {"Obstacle_jump_slide_sign", "Collision_Hit_Ignore_Slide"}, {"Obstacle_slide_sign", "Collision_Hit_Ignore_Slide"},
+        {"Destructible_crate", "Collision_Hit_Crate"}, {"Obstacle_lane_block", "Collision_Hit_Obstacle"}};
+    std::map<std::string, int> perKind;
+    for (SInt64 pathID = 62000; pathID < 62040; ++pathID)
+    {
+        auto* box = dynamic_cast<BoxCollider*>(m_Shared->At(pathID));
+        ASSERT_NE(box, nullptr) << pathID;
+        EXPECT_FALSE(box->GetIsTrigger()) << pathID;
+        GameObject& body = box->GetGameObject();
+        EXPECT_STREQ(body.GetName(), "Body") << pathID;
+        Transform* root = body.GetComponent<Transform>().GetParent();
+        ASSERT_NE(root, nullptr) << pathID;
+        const std::string prefab = root->GetGameObject().GetName();
+        const char* tag = nullptr;
+        for (const auto& [prefix, kindTag] : kinds)
+            if (prefab.rfind(prefix, 0) == 0)
+            {
+                tag = kindTag;
+                ++perKind[prefix];
+            }
+        ASSERT_NE(tag, nullptr) << prefab;
+        EXPECT_EQ(tags->TagToString(body.GetTag()), tag) << prefab;
+        EXPECT_EQ(body.GetLayer(), 0u) << prefab;
+        auto* rigidbody = dynamic_cast<Rigidbody*>(m_Shared->At(pathID + 40));
+        ASSERT_NE(rigidbody, nullptr) << prefab;
+        EXPECT_TRUE(rigidbody->GetIsKinematic()) << prefab;
+        EXPECT_EQ(&rigidbody->GetGameObject(), &body) << prefab;
+    }
+    for (const auto& [prefix, tag] : kinds)
+        EXPECT_GE(perKind[prefix], 1) << prefix;
+
+    // The walls: the turn's type (1 right, 2 left, 3 the T-junction) gives where the way goes on.
+    for (SInt64 wall = 62100; wall < 62160; wall += 5)
+    {
+        auto* object = dynamic_cast<GameObject*>(m_Shared->At(wall));
+        ASSERT_NE(object, nullptr) << wall;
+        EXPECT_EQ(tags->TagToString(object->GetTag()), "Collision_Hit") << wall;
+        auto* box = dynamic_cast<BoxCollider*>(m_Shared->At(wall + 4));
+        ASSERT_NE(box, nullptr) << wall;
+        EXPECT_FALSE(box->GetIsTrigger()) << wall;
+        const Transform& at = object->GetComponent<Transform>();
+        Transform* meshes = at.GetParent();
+        ASSERT_TRUE(meshes != nullptr && meshes->GetParent() != nullptr) << wall;
+        const std::string section = meshes->GetParent()->GetGameObject().GetName();
+        const Vector3f position = at.GetLocalPosition();
+        const Vector3f scale = at.GetLocalScale();
+        // Lanes 2 apart, 2 wide: a wall closes the lanes whose centres its box covers.
+        const auto covers = [&](float centre, float size, float lane) { return std::abs(lane - centre) < size * 0.5f; };
+        EXPECT_GE(scale.y, 2.5f) << section; // no jump clears it
+        if (section.size() >= 2 && section.compare(section.size() - 2, 2, "01") == 0)
+        {
+            // The T-junction: straight on past the bend, every lane.
+            EXPECT_EQ(position.x, 0.0f) << section;
+            EXPECT_LT(position.z, -15.0f) << section;
+            for (float lane : {-2.0f, 0.0f, 2.0f})
+                EXPECT_TRUE(covers(position.x, scale.x, lane)) << section << " lane " << lane;
+        }
+        else
+        {
+            // A left turn's way out runs along +x (its right lane at z -2), a right turn's along -x
+            // (its left lane at z -2): the wall across the way out closes z -2 and 0, not z 2.
+            const bool left = section.compare(section.size() - 2, 2, "02") == 0;
+            EXPECT_EQ(position.x, left ? 18.0f : -18.0f) << section;
+            EXPECT_TRUE(covers(position.z, scale.z, -2.0f) && covers(position.z, scale.z, 0.0f)) << section;
+            EXPECT_FALSE(covers(position.z, scale.z, 2.0f)) << section;
+        }
+    }
+}
+
 // What the character controller switches on a new model without a test: the gem magnet's trigger
 // (off until a magnet runs) and the footstep effects.
 TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)

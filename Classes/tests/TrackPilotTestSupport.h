@@ -1,0 +1,177 @@
+#pragma once
+// A player for the built sample's track, for the checks that run it: it looks ahead along the
+// runner's heading with the physics' raycasts (the obstacles' own colliders, the water's too) and
+// answers the move a person would swipe now: into a turn's lane while the turn is under way, to a
+// clear lane beside an obstacle ahead, over a low one with a jump, under one that spares a sliding
+// runner with a slide. Nothing reaches the game from here: the caller swipes the move through the
+// touch table.
+
+#include "Classes/tests/BuiltRunTestSupport.h"
+
+#include "Game/Run/AnimationController.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/World/Section.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/Physics.h"
+#include "ScriptApi/Transform.h"
+
+#include <algorithm>
+#include <string>
+
+namespace TrackPilot
+{
+enum class Move
+{
+    kNone,
+    kLeft,
+    kRight,
+    kJump,
+    kSlide,
+};
+
+// The swipe of a move on the small phone, in pixels (right and up positive).
+inline void SwipeOf(Move move, float& dx, float& dy)
+{
+    constexpr float kLength = 300.0f;
+    dx = move == Move::kLeft ? -kLength : move == Move::kRight ? kLength : 0.0f;
+    dy = move == Move::kJump ? kLength : move == Move::kSlide ? -kLength : 0.0f;
+}
+
+// What stands in one lane ahead: the nearest collider's distance and what may pass it.
+struct LaneAhead
+{
+    float distance = 1e9f;
+    bool high = false;      // something at a standing runner's chest or head: no jump clears it
+    bool slideable = false; // its tag spares a sliding runner
+    bool wall = false;      // a turn's wall or the like, which kills whatever the runner does
+};
+
+inline bool PilotTagSparesASlide(const std::string& tag)
+{
+    return tag == "Collision_Hit_Ignore_Slide" || tag == "Collision_Hit_Crate";
+}
+
+// Rays along the heading from the runner's place moved `across` lanes' metres sideways, at the
+// heights of a runner's body, each a capsule's width apart; the default layer and the water.
+inline LaneAhead PilotLook(cCharacterController& controller, float across, float from, float range, bool pickups = false)
+{
+    using OrvexEngine::Vector3;
+    LaneAhead ahead;
+    bool allSpareASlide = true;
+    OrvexEngine::Ref<OrvexEngine::Transform> holder = controller.m_RunnerHolder->get_transform();
+    const Vector3 forward = holder->get_forward();
+    const Vector3 right = holder->get_right();
+    const Vector3 at = holder->get_position() + right * across + forward * from;
+    // The pickups' layer too when they are to be passed by: a gadget taken replaces the one running.
+    const int32_t mask = (1 << 0) | (1 << 22) | (pickups ? (1 << 25) : 0);
+    for (float height : {0.05f, 0.3f, 0.9f, 1.45f, 1.9f})
+        for (float side : {-0.35f, 0.0f, 0.35f})
+        {
+            const Vector3 origin{at.x + right.x * side, height, at.z + right.z * side};
+            OrvexEngine::RaycastHit hit;
+            if (!OrvexEngine::Physics::Raycast(origin, forward, hit, range - from, mask))
+                continue;
+            const float distance = from + hit.get_distance();
+            // What lies further on than the nearest thing by more than an obstacle's depth is the
+            // next one's business.
+            if (distance > ahead.distance + 1.5f)
+                continue;
+            if (distance < ahead.distance - 1.5f)
+            {
+                ahead = LaneAhead{};
+                allSpareASlide = true;
+            }
+            ahead.distance = std::min(ahead.distance, distance);
+            ahead.high = ahead.high || height > 1.0f;
+            const std::string tag = Managed::StringToUTF8(hit.get_collider()->get_tag());
+            allSpareASlide = allSpareASlide && PilotTagSparesASlide(tag);
+            ahead.wall = ahead.wall || tag == "Collision_Hit";
+        }
+    ahead.slideable = ahead.distance < 1e9f && allSpareASlide;
+    return ahead;
+}
+
+struct Pilot
+{
+    bool avoidPickups = false; // steer around the gadget pickups as around obstacles
+
+    // The move for this frame; kNone while a move is under way or nothing needs one. `wantedLane`
+    // (0 left to 2 right, -1 none) is taken whenever the way there is clear; without `dodge` only
+    // the turns are taken and the runner runs into whatever stands in its lane; without `turns`
+    // nothing at all is done on a turning section.
+    Move Decide(const BuiltRun::RunObjects& run, cSectionsManager& sections, int wantedLane = -1, bool dodge = true,
+                bool turns = true) const
+    {
+        cCharacterController& controller = *run.controller;
+        if (!run.game->IsRunnerAliveAndRunnerMode() || controller.m_CurrentLane != controller.m_TargetLane)
+            return Move::kNone;
+        cAnimationController* animation = controller.m_AnimationController.Get();
+        if (animation != nullptr && (animation->IsJumping() || animation->IsSliding()))
+            return Move::kNone;
+        const int lane = int(controller.m_TargetLane);
+        cSection* main = sections.m_MainSection.Get();
+        // A turn's blocked lanes end in a wall past the bend: be in its own lane by then.
+        if (main != nullptr && main->m_Type != TYPE_STRAIGHT && (sections.IsTurning() || !turns))
+        {
+            if (!turns)
+                return Move::kNone;
+            const int turnLane = main->m_Type == TYPE_TURN_LEFT ? 0 : 2;
+            return lane == turnLane ? Move::kNone : lane < turnLane ? Move::kRight : Move::kLeft;
+        }
+        const float speed = std::max(run.game->m_fCurrentRunnerSpeed, 10.0f);
+        const float lookAhead = speed * 0.9f;
+        const LaneAhead here = PilotLook(controller, 0.0f, 0.0f, lookAhead + 4.0f, avoidPickups);
+        if (!dodge)
+        {
+            // On a straight, into the lane beside when the next obstacle ahead stands there.
+            if (main == nullptr || main->m_Type != TYPE_STRAIGHT)
+                return Move::kNone;
+            for (int side : {-1, 1})
+            {
+                if (lane + side < 0 || lane + side > 2)
+                    continue;
+                const LaneAhead beside = PilotLook(controller, 2.0f * float(side), 0.0f, lookAhead);
+                if (!beside.wall && beside.distance < std::min(here.distance, lookAhead))
+                    return side < 0 ? Move::kLeft : Move::kRight;
+            }
+            return Move::kNone;
+        }
+        const auto clearBeside = [&](int side)
+        {
+            return lane + side >= 0 && lane + side <= 2 &&
+                   PilotLook(controller, 2.0f * float(side), -1.0f, lookAhead + 8.0f, avoidPickups).distance >
+                       lookAhead + 6.0f;
+        };
+        if (here.distance > lookAhead)
+        {
+            if (wantedLane >= 0 && wantedLane != lane && clearBeside(wantedLane < lane ? -1 : 1))
+                return wantedLane < lane ? Move::kLeft : Move::kRight;
+            return Move::kNone;
+        }
+        const int preferred = wantedLane >= 0 && wantedLane < lane ? -1 : 1;
+        for (int side : {preferred, -preferred})
+            if (clearBeside(side))
+                return side < 0 ? Move::kLeft : Move::kRight;
+        // No lane beside is clear: over or under it once it is close enough for the move to last.
+        if (here.slideable && here.distance < speed * 0.45f)
+            return Move::kSlide;
+        if (!here.high && here.distance < speed * 0.4f)
+            return Move::kJump;
+        return Move::kNone;
+    }
+};
+
+// Plays the pilot's move for this frame through the touch table (a swipe's three frames) or steps
+// one frame: the frames stepped, 0 with the reason when the shell drove another number.
+inline int PlayFrame(const Pilot& pilot, const BuiltRun::RunObjects& run, cSectionsManager& sections,
+                     std::string& problems, int wantedLane = -1)
+{
+    const Move move = pilot.Decide(run, sections, wantedLane);
+    if (move == Move::kNone)
+        return BuiltRun::StepFrames(1, problems) ? 1 : 0;
+    float dx = 0.0f, dy = 0.0f;
+    SwipeOf(move, dx, dy);
+    return BuiltRun::Swipe(dx, dy, problems) ? 3 : 0;
+}
+} // namespace TrackPilot
