@@ -11,6 +11,10 @@
 // the first second on, and hands the figures back through a pipe. The manual time is the main
 // thread's CPU time per frame.
 //
+// The allocations per frame count every request made of the memory manager's entry points (all
+// labels and threads, reallocations included): the linker routes those calls through the
+// counters at the end of this file for this program only (Classes/CMakeLists.txt).
+//
 // ORVEX_RUN_BENCH_TOUCHES names another touches file (one "frame phase x y" line per touch, the
 // frame counted from the hub, phase "began", "moved", "stationary" or "ended", x and y in screen
 // pixels from the bottom left, "#" comments). ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames
@@ -51,6 +55,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +66,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// Requests made of the memory manager's entry points since the process started.
+std::atomic<long> g_RunSceneBenchAllocationRequests{0};
 
 namespace
 {
@@ -74,6 +82,7 @@ struct RunSceneFigures
     double processSecondsPerFrame = 0.0;
     double liveAllocationsPerFrame = 0.0; // the memory manager's live blocks, growth per frame
     double liveBytesPerFrame = 0.0;
+    double allocationsPerFrame = 0.0;    // requests made of the memory manager per frame
     double collectorBytesPerFrame = 0.0; // the collector's bytes allocated per frame
     int runningFrames = 0;               // frames the runner ran (alive, in the run)
     int consoleLines = 0;                // lines logged after the first second
@@ -234,6 +243,7 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     size_t next = 0;
     double blocks0 = 0.0, bytes0 = 0.0, blocks1 = 0.0, bytes1 = 0.0;
     long lines0 = 0;
+    long requests0 = 0;
     size_t collector0 = 0;
     const double thread0 = RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double process0 = RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -245,6 +255,7 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
         {
             RunSceneLiveCounters(blocks0, bytes0);
             collector0 = GC_get_total_bytes();
+            requests0 = g_RunSceneBenchAllocationRequests.load(std::memory_order_relaxed);
             lines0 = RunSceneConsoleLines();
         }
         StepInProcessBootFrame();
@@ -254,7 +265,9 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     figures.threadSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) / kRunSceneBenchFrames;
     figures.processSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / kRunSceneBenchFrames;
     RunSceneLiveCounters(blocks1, bytes1);
+    const long requests1 = g_RunSceneBenchAllocationRequests.load(std::memory_order_relaxed);
     const double counted = kRunSceneBenchFrames - kRunSceneBenchWarmFrames;
+    figures.allocationsPerFrame = double(requests1 - requests0) / counted;
     figures.liveAllocationsPerFrame = (blocks1 - blocks0) / counted;
     figures.liveBytesPerFrame = (bytes1 - bytes0) / counted;
     figures.collectorBytesPerFrame = double(GC_get_total_bytes() - collector0) / counted;
@@ -385,6 +398,7 @@ void RunSceneReport(benchmark::State& state, bool runScene)
     state.counters["ms_per_frame_process"] = figures.processSecondsPerFrame * 1e3;
     state.counters["live_blocks_per_frame"] = figures.liveAllocationsPerFrame;
     state.counters["live_bytes_per_frame"] = figures.liveBytesPerFrame;
+    state.counters["allocations_per_frame"] = figures.allocationsPerFrame;
     state.counters["collector_bytes_per_frame"] = figures.collectorBytesPerFrame;
     state.counters["running_frames"] = figures.runningFrames;
     state.counters["console_lines"] = figures.consoleLines;
@@ -402,3 +416,34 @@ void BM_EmptySceneWithACameraFrame(benchmark::State& state)
 }
 BENCHMARK(BM_EmptySceneWithACameraFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
+
+// The counters the linker puts in front of the memory manager's entry points (their mangled names,
+// wrapped with --wrap): each counts the request and hands it on unchanged.
+#define ORVEX_RUN_BENCH_COUNTED(mangled, result, parameters, arguments)              \
+    extern "C" result __real_##mangled parameters;                                 \
+    extern "C" result __wrap_##mangled parameters                                  \
+    {                                                                              \
+        g_RunSceneBenchAllocationRequests.fetch_add(1, std::memory_order_relaxed); \
+        return __real_##mangled arguments;                                         \
+    }
+ORVEX_RUN_BENCH_COUNTED(_Z13LabelAllocatemi18MemLabelIdentifieriPKci, void*,
+                        (size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line),
+                        (size, alignment, label, options, file, line))
+ORVEX_RUN_BENCH_COUNTED(_Z15LabelReallocatePvmi18MemLabelIdentifieriPKci, void*,
+                        (void* block, size_t size, int alignment, MemLabelIdentifier label, int options, const char* file,
+                         int line),
+                        (block, size, alignment, label, options, file, line))
+ORVEX_RUN_BENCH_COUNTED(_Z12NewWithLabelm18MemLabelIdentifierbiPKci, void*,
+                        (size_t size, MemLabelIdentifier label, bool root, int alignment, const char* file, int line),
+                        (size, label, root, alignment, file, line))
+ORVEX_RUN_BENCH_COUNTED(_Z15MallocWithLabelmi18MemLabelIdentifieriPKci, void*,
+                        (size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line),
+                        (size, alignment, label, options, file, line))
+ORVEX_RUN_BENCH_COUNTED(_Z16ReallocWithLabelPvmi18MemLabelIdentifieriPKci, void*,
+                        (void* block, size_t size, int alignment, MemLabelIdentifier label, int options, const char* file,
+                         int line),
+                        (block, size, alignment, label, options, file, line))
+ORVEX_RUN_BENCH_COUNTED(_Z17GlobalOperatorNewm, void*, (size_t size), (size))
+ORVEX_RUN_BENCH_COUNTED(_Z22GlobalOperatorNewArraym, void*, (size_t size), (size))
+ORVEX_RUN_BENCH_COUNTED(_Z24GlobalOperatorNewNoThrowm, void*, (size_t size), (size))
+#undef ORVEX_RUN_BENCH_COUNTED

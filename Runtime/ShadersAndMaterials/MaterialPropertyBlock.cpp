@@ -16,6 +16,15 @@ namespace
 // The device reads every non-matrix property as a whole vector (four words), so an owned value
 // buffer keeps three zero words past its end: a float at the very end still reads in bounds.
 constexpr size_t kBlockValueSlack = 3;
+// Blocks are rebuilt for every object of every frame: their arrays grow by doubling from these
+// (four vectors, four records), so a block built one property at a time grows a few times.
+constexpr size_t kBlockFirstValueWords = 16;
+constexpr size_t kBlockFirstProperties = 4;
+
+size_t BlockGrownCapacity(size_t capacity, size_t needed, size_t first)
+{
+    return std::max(needed, std::max(first, capacity * 2));
+}
 
 const char kBlockShapeMismatch[] = "The material property is different from already stored property.";
 
@@ -142,14 +151,14 @@ float* MaterialPropertyBlock::AppendValueWords(size_t count)
         if (!m_Values.owns_data())
         {
             dynamic_array<float> owned(kMemShader);
-            if (!owned.reserve(needed))
+            if (!owned.reserve(BlockGrownCapacity(0, needed, kBlockFirstValueWords)))
                 return nullptr;
             owned.resize_uninitialized(start);
             if (start)
                 std::memcpy(owned.data(), m_Values.data(), start * sizeof(float));
             m_Values = std::move(owned);
         }
-        else if (!m_Values.reserve(needed))
+        else if (!m_Values.reserve(BlockGrownCapacity(m_Values.capacity(), needed, kBlockFirstValueWords)))
             return nullptr;
     }
     m_Values.resize_uninitialized(start + count);
@@ -166,6 +175,8 @@ void MaterialPropertyBlock::AddProperty(int32_t name, const float* values, uint8
     float* target = AppendValueWords(words);
     if (target == nullptr)
         return; // out of memory, reported by the memory manager
+    if (m_Properties.owns_data() && m_Properties.size() == m_Properties.capacity())
+        m_Properties.reserve(BlockGrownCapacity(m_Properties.capacity(), m_Properties.size() + 1, kBlockFirstProperties));
     Property* record = m_Properties.push_back_slot();
     if (record == nullptr)
     {

@@ -1,6 +1,8 @@
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 
 #include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
+#include "Runtime/ObjectModel/Memory/Internal/LabelRecorder.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlatformServices/MurmurHash.h"
@@ -318,4 +320,50 @@ TEST(MaterialPropertyBlockTest, CopiesAreIndependent)
     EXPECT_EQ(*block.GetFloat(kBlockTestName), 2.0f);
     block = MaterialPropertyBlock();
     EXPECT_EQ(block.GetPropertyCount(), 0u);
+}
+
+namespace
+{
+// Counts the blocks served to the shader label, where the blocks keep their arrays (a growth of
+// one of them is a new block and a copy).
+class BlockRequestCounter : public LabelRecorder
+{
+public:
+    BlockRequestCounter() : LabelRecorder(kMemShader, "BLOCK_REQUEST_COUNTER") {}
+    void* Allocate(size_t size, int alignment) override
+    {
+        ++requests;
+        return LabelRecorder::Allocate(size, alignment);
+    }
+    int requests = 0;
+};
+} // namespace
+
+// The renderers' blocks are built anew for every object of every frame (the batch's light and
+// reflection probe vectors among them): a block that grows by one property at a time takes a
+// few growths in all, not one per property, and once grown a cleared block takes none.
+TEST(MaterialPropertyBlockTest, AppendingGrowsTheArraysAFewTimesNotOncePerProperty)
+{
+    InitializeMainThreadAllocators();
+    BlockRequestCounter counter;
+    MaterialPropertyBlock block;
+    constexpr int kVectors = 64;
+    for (int round = 0; round < 2; ++round)
+    {
+        block.Clear();
+        counter.requests = 0;
+        for (int i = 0; i < kVectors; ++i)
+        {
+            const float vector[4] = {float(i), 1.0f, 2.0f, 3.0f};
+            block.AddPropertyVector(kBlockTestName + i, vector);
+        }
+        if (round == 0)
+            EXPECT_LE(counter.requests, 16) << kVectors << " vectors appended one at a time";
+        else
+            EXPECT_EQ(counter.requests, 0) << "the cleared block keeps its storage";
+        ASSERT_EQ(block.GetPropertyCount(), size_t(kVectors));
+        for (int i = 0; i < kVectors; ++i)
+            ASSERT_EQ(block.GetVector(kBlockTestName + i)[0], float(i));
+        EXPECT_EQ(block.GetReadableValueCount(), size_t(4 * kVectors + 3));
+    }
 }
