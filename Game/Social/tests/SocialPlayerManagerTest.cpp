@@ -863,6 +863,7 @@ TEST_F(SocialPlayerIdLookupTest, AddRemoveAndReAddAreSeenByTheNextLookup)
 
     // Added again, the id belongs to the new player at the end.
     AddGameCenter("G2", "bea again");
+    ASSERT_EQ(m_Social->GetNumberOfSocialPlayers(), 4) << "a new player, not a stale one";
     cSocialPlayer* again = m_Social->GetPlayerAtIndex(3);
     ExpectLookups("G2 back", {"G2", "G1", "G3"}, again);
     EXPECT_EQ(T(again->GetFirstName(SOCIAL_NATIVE)), "bea again");
