@@ -202,6 +202,7 @@ cSocialPlayer* cSocialPlayer::New(eSocialType socialType, Managed::StringObject*
 
 void cSocialPlayer::StoreAccount(eSocialType socialType, cSocialPlayerData* data)
 {
+    ++s_AccountChanges;
     m_PlayerData[socialType] = data;
     if (m_PlayerDataFreeEntry >= 0)
     {
@@ -228,6 +229,7 @@ void cSocialPlayer::RemoveSocialAccount(eSocialType socialType)
 {
     if (socialType == SOCIAL_SELF || !SocialPlayerValidService(socialType) || m_PlayerData[socialType] == nullptr)
         return;
+    ++s_AccountChanges;
     m_PlayerData[socialType] = nullptr;
     for (int i = 0; i < m_PlayerDataEntries; ++i)
         if (m_PlayerDataOrder[i] == socialType)

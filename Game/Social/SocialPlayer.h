@@ -88,6 +88,10 @@ struct cSocialPlayer : Managed::ObjectHeader
     Managed::DictionaryObject* m_PlayerHighscores = nullptr;
     int32_t m_LastProcessedWeek = 0;
 
+    // Counts every account stored or removed on any player (an account's id never changes once it
+    // is made): the manager's id index is right only while this count and its list are as it saw them.
+    static inline uint64_t s_AccountChanges = 0;
+
     // The constructor: the one account, then the manager's score tables (so a player is made only
     // while the manager is registered: without it, System.NullReferenceException).
     static cSocialPlayer* New(eSocialType socialType, Managed::StringObject* id, Managed::StringObject* firstName,

@@ -18,14 +18,93 @@
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/RenderingClasses.h"
 
+#ifndef GC_THREADS
+#define GC_THREADS
+#endif
+#ifndef GC_NO_THREAD_REDIRECTS
+#define GC_NO_THREAD_REDIRECTS
+#endif
+#include <gc/gc.h>
+#include <gc/gc_allocator.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 cSocialPlayerManager* cSocialPlayerManager::s_Instance = nullptr;
+
+// The registry's players by own id. The holders of one id are kept in list order, so the first of
+// them is the player the walk over the list would find first. Their buffers are scanned by the
+// collector (they hold players); the players themselves stay held by the list.
+struct sSocialPlayerIdIndex
+{
+    using Holders = std::vector<cSocialPlayer*, traceable_allocator<cSocialPlayer*>>;
+    std::unordered_map<std::u16string, Holders> m_Holders;
+    // Every listed player (those without accounts too) -> the ids it is filed under.
+    std::unordered_map<const cSocialPlayer*, std::vector<std::u16string>> m_KeysOf;
+    // A player listed twice is filed once per place; changes to such a list are not followed in
+    // place, the index is made again instead.
+    bool m_Duplicates = false;
+    bool m_Made = false;
+    // The list it was made from, held so that no other list can take its place at that address.
+    Managed::GCHandle m_ListHandle = 0;
+    const void* m_List = nullptr;
+    int32_t m_Version = 0;
+    int32_t m_Size = 0;
+    uint64_t m_AccountChanges = 0;
+
+    sSocialPlayerIdIndex() = default;
+    sSocialPlayerIdIndex(const sSocialPlayerIdIndex&) = delete;
+    sSocialPlayerIdIndex& operator=(const sSocialPlayerIdIndex&) = delete;
+    ~sSocialPlayerIdIndex()
+    {
+        if (m_ListHandle != 0)
+            Managed::GCHandleFree(m_ListHandle);
+    }
+};
+
+namespace
+{
+std::u16string SocialIndexKey(const Managed::StringObject* id)
+{
+    return std::u16string(id->Chars(), static_cast<size_t>(id->m_Length));
+}
+
+// The player's own ids, each once, in account order.
+std::vector<std::u16string> SocialIndexIdsOf(const cSocialPlayer* player)
+{
+    std::vector<std::u16string> keys;
+    eSocialType services[kSocialTypeCount];
+    const int count = player->GetSocialServices(services);
+    for (int i = 0; i < count; ++i)
+    {
+        const Managed::StringObject* id = player->m_PlayerData[services[i]]->m_ID;
+        if (id == nullptr)
+            continue;
+        std::u16string key = SocialIndexKey(id);
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            keys.push_back(std::move(key));
+    }
+    return keys;
+}
+
+// Takes the player's first entry off the id's holders.
+void SocialIndexUnfile(sSocialPlayerIdIndex& index, const std::u16string& key, const cSocialPlayer* player)
+{
+    const auto holders = index.m_Holders.find(key);
+    if (holders == index.m_Holders.end())
+        return;
+    const auto at = std::find(holders->second.begin(), holders->second.end(), player);
+    if (at != holders->second.end())
+        holders->second.erase(at);
+    if (holders->second.empty())
+        index.m_Holders.erase(holders);
+}
+} // namespace
 
 void RegisterManagedClass(eSocialType*)
 {
@@ -220,6 +299,8 @@ cSocialPlayerManager::cSocialPlayerManager()
 {
 }
 
+cSocialPlayerManager::~cSocialPlayerManager() = default;
+
 void cSocialPlayerManager::Awake()
 {
     m_EncryptAssociatedIDs = false;
@@ -338,13 +419,18 @@ void cSocialPlayerManager::AddSocialPlayer(eSocialType socialType, Managed::Dict
     cSocialPlayer* owner = GetSocialPlayerWithID(id, true);
     if (owner == nullptr && isMe)
         owner = m_Me;
+    const bool indexed = IdIndexFresh();
     if (owner != nullptr)
     {
         owner->AddSocialAccount(socialType, id, firstName, lastName, avatar);
+        if (indexed)
+            IdIndexRefile(&owner, 1);
         return;
     }
     cSocialPlayer* player = cSocialPlayer::New(socialType, id, firstName, lastName, avatar);
     Managed::ListAdd(m_SocialPlayers, &player);
+    if (indexed)
+        IdIndexRefile(&player, 1);
 }
 
 cSocialPlayer* cSocialPlayerManager::AddNativeGlobalPlayer(Managed::StringObject* id, Managed::StringObject* alias)
@@ -362,7 +448,11 @@ void cSocialPlayerManager::AddPlayer(cSocialPlayer* player)
 {
     if (m_SocialPlayers == nullptr)
         m_SocialPlayers = SocialManagerNewList<cSocialPlayer*>(8);
+    // A player listed a second time is not followed in place (the index is made again).
+    const bool indexed = IdIndexFresh() && !m_IdIndex->m_KeysOf.contains(player);
     Managed::ListAdd(m_SocialPlayers, &player);
+    if (indexed)
+        IdIndexRefile(&player, 1);
 }
 
 // ---- lookups ----
@@ -371,9 +461,17 @@ cSocialPlayer* cSocialPlayerManager::GetSocialPlayerWithID(Managed::StringObject
                                                            Managed::List<cSocialPlayer*>* socialPlayers) const
 {
     SocialManagerPlayers* list = socialPlayers != nullptr ? socialPlayers : m_SocialPlayers;
-    for (int i = 0; list != nullptr && i < list->m_Size; ++i)
-        if (SocialManagerAt(list, i)->CheckForID(id))
-            return SocialManagerAt(list, i);
+    if (list != nullptr && list == m_SocialPlayers)
+    {
+        const sSocialPlayerIdIndex& index = IdIndex();
+        const auto found = id != nullptr ? index.m_Holders.find(SocialIndexKey(id)) : index.m_Holders.end();
+        if (found != index.m_Holders.end() && !found->second.empty())
+            return found->second.front();
+    }
+    else
+        for (int i = 0; list != nullptr && i < list->m_Size; ++i)
+            if (SocialManagerAt(list, i)->CheckForID(id))
+                return SocialManagerAt(list, i);
     if (searchAdditionalIDs)
         for (int i = 0; list != nullptr && i < list->m_Size; ++i)
             if (SocialManagerAt(list, i)->CheckForAdditionalID(id))
@@ -383,13 +481,121 @@ cSocialPlayer* cSocialPlayerManager::GetSocialPlayerWithID(Managed::StringObject
 
 cSocialPlayer* cSocialPlayerManager::GetSocialPlayerWithID(Managed::StringObject* id, eSocialType socialType) const
 {
+    if (m_SocialPlayers == nullptr || id == nullptr)
+        return nullptr;
+    const sSocialPlayerIdIndex& index = IdIndex();
+    const auto found = index.m_Holders.find(SocialIndexKey(id));
+    if (found == index.m_Holders.end())
+        return nullptr;
+    for (cSocialPlayer* player : found->second)
+        if (player->IsConnectedToSocialService(socialType))
+            return player;
+    return nullptr;
+}
+
+// ---- the id index ----
+
+bool cSocialPlayerManager::IdIndexFresh() const
+{
+    const sSocialPlayerIdIndex* index = m_IdIndex.get();
+    return index != nullptr && index->m_Made && m_SocialPlayers != nullptr && index->m_List == m_SocialPlayers &&
+           index->m_Version == m_SocialPlayers->m_Version && index->m_Size == m_SocialPlayers->m_Size &&
+           index->m_AccountChanges == cSocialPlayer::s_AccountChanges;
+}
+
+void cSocialPlayerManager::IdIndexStamp() const
+{
+    sSocialPlayerIdIndex& index = *m_IdIndex;
+    if (index.m_List != m_SocialPlayers)
+    {
+        if (index.m_ListHandle != 0)
+            Managed::GCHandleFree(index.m_ListHandle);
+        index.m_ListHandle = m_SocialPlayers != nullptr ? Managed::GCHandleNew(m_SocialPlayers) : 0;
+    }
+    index.m_Made = m_SocialPlayers != nullptr;
+    index.m_List = m_SocialPlayers;
+    index.m_Version = m_SocialPlayers != nullptr ? m_SocialPlayers->m_Version : 0;
+    index.m_Size = m_SocialPlayers != nullptr ? m_SocialPlayers->m_Size : 0;
+    index.m_AccountChanges = cSocialPlayer::s_AccountChanges;
+}
+
+sSocialPlayerIdIndex& cSocialPlayerManager::IdIndex() const
+{
+    if (m_IdIndex == nullptr)
+        m_IdIndex = std::make_unique<sSocialPlayerIdIndex>();
+    if (IdIndexFresh())
+        return *m_IdIndex;
+    sSocialPlayerIdIndex& index = *m_IdIndex;
+    index.m_Holders.clear();
+    index.m_KeysOf.clear();
+    index.m_Duplicates = false;
     for (int i = 0; m_SocialPlayers != nullptr && i < m_SocialPlayers->m_Size; ++i)
     {
         cSocialPlayer* player = SocialManagerAt(m_SocialPlayers, i);
-        if (player->IsConnectedToSocialService(socialType) && player->CheckForID(id))
-            return player;
+        if (player == nullptr)
+            continue;
+        const auto [keys, first] = index.m_KeysOf.try_emplace(player, SocialIndexIdsOf(player));
+        index.m_Duplicates = index.m_Duplicates || !first;
+        for (const std::u16string& key : keys->second)
+            index.m_Holders[key].push_back(player);
     }
-    return nullptr;
+    IdIndexStamp();
+    return index;
+}
+
+void cSocialPlayerManager::IdIndexRefile(cSocialPlayer* const* players, int count) const
+{
+    sSocialPlayerIdIndex& index = *m_IdIndex;
+    if (index.m_Duplicates)
+        return; // left stale: made again on the next lookup
+    for (int p = 0; p < count; ++p)
+    {
+        cSocialPlayer* player = players[p];
+        std::vector<std::u16string>& filed = index.m_KeysOf[player];
+        const std::vector<std::u16string> keys = SocialIndexIdsOf(player);
+        for (const std::u16string& key : filed)
+            if (std::find(keys.begin(), keys.end(), key) == keys.end())
+                SocialIndexUnfile(index, key, player);
+        for (const std::u16string& key : keys)
+        {
+            if (std::find(filed.begin(), filed.end(), key) != filed.end())
+                continue;
+            sSocialPlayerIdIndex::Holders& holders = index.m_Holders[key];
+            if (holders.empty())
+            {
+                holders.push_back(player);
+                continue;
+            }
+            // Another player holds the same id: the new holder goes in at its place in the list.
+            size_t at = 0;
+            for (int i = 0; i < m_SocialPlayers->m_Size; ++i)
+            {
+                const cSocialPlayer* listed = SocialManagerAt(m_SocialPlayers, i);
+                if (listed == player)
+                    break;
+                if (at < holders.size() && listed == holders[at])
+                    ++at;
+            }
+            holders.insert(holders.begin() + static_cast<std::ptrdiff_t>(at), player);
+        }
+        filed = keys;
+    }
+    IdIndexStamp();
+}
+
+void cSocialPlayerManager::IdIndexForget(cSocialPlayer* player) const
+{
+    sSocialPlayerIdIndex& index = *m_IdIndex;
+    if (index.m_Duplicates)
+        return;
+    const auto filed = index.m_KeysOf.find(player);
+    if (filed != index.m_KeysOf.end())
+    {
+        for (const std::u16string& key : filed->second)
+            SocialIndexUnfile(index, key, player);
+        index.m_KeysOf.erase(filed);
+    }
+    IdIndexStamp();
 }
 
 Managed::List<Managed::StringObject*>* cSocialPlayerManager::GetSocialPlayerIds(eSocialType socialType, bool excludeMe) const
@@ -484,15 +690,21 @@ void cSocialPlayerManager::RemoveSocialPlayer(eSocialType socialType, Managed::S
     cSocialPlayer* player = GetSocialPlayerWithID(id, false);
     if (player == nullptr)
         return;
+    const bool indexed = IdIndexFresh();
     player->RemoveSocialAccount(socialType);
+    if (indexed)
+        IdIndexRefile(&player, 1);
     if (player->GetNumberOfSocialServices() == 0)
-        SocialManagerRemove(m_SocialPlayers, player);
+        RemoveSocialPlayer(player);
 }
 
 void cSocialPlayerManager::RemoveSocialPlayer(cSocialPlayer* player)
 {
-    if (player != nullptr)
-        SocialManagerRemove(m_SocialPlayers, player);
+    if (player == nullptr)
+        return;
+    const bool indexed = IdIndexFresh();
+    if (SocialManagerRemove(m_SocialPlayers, player) && indexed)
+        IdIndexForget(player);
 }
 
 void cSocialPlayerManager::RemoveAllSocialPlayersWithService(eSocialType socialType)
@@ -563,7 +775,7 @@ void cSocialPlayerManager::HasDownloadedDataFromDatabase()
         }
     }
     for (int i = 0; i < removals->m_Size && i < 10000; ++i)
-        SocialManagerRemove(m_SocialPlayers, SocialManagerAt(removals, i));
+        RemoveSocialPlayer(SocialManagerAt(removals, i));
 }
 
 void cSocialPlayerManager::MergeSocialPlayer(cSocialPlayer* player, Managed::StringObject* additionalId, bool& bRemove)
@@ -575,6 +787,7 @@ void cSocialPlayerManager::MergeSocialPlayer(cSocialPlayer* player, Managed::Str
     if (target == nullptr || target == player)
         return;
     const bool wasMe = player == m_Me;
+    const bool indexed = IdIndexFresh();
     target->AddPlayerDataToPlayer(player);
     for (int m = 0; m < GetNumberOfLeaderboardModes(); ++m)
     {
@@ -592,6 +805,11 @@ void cSocialPlayerManager::MergeSocialPlayer(cSocialPlayer* player, Managed::Str
     const int serviceCount = player->GetSocialServices(services);
     for (int i = 0; i < serviceCount; ++i)
         player->RemoveSocialAccount(services[i]);
+    if (indexed)
+    {
+        cSocialPlayer* const changed[] = {target, player};
+        IdIndexRefile(changed, 2);
+    }
     bRemove = player->GetNumberOfSocialServices() == 0;
     if (wasMe)
         m_Me = target;

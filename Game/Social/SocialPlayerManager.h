@@ -12,6 +12,7 @@
 #include "ScriptApi/EngineObjects.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Quillon
 {
@@ -60,6 +61,9 @@ struct sPreviousResults : Managed::ObjectHeader
     static void RegisterManagedClass();
 };
 
+// The registry's players by their own ids (defined with the manager).
+struct sSocialPlayerIdIndex;
+
 struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
 {
     using enum eEqualResult; // ME_FIRST and the rest, as the nested enumeration's members
@@ -78,6 +82,7 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     bool m_EncryptAssociatedIDs = true;
 
     cSocialPlayerManager();
+    ~cSocialPlayerManager();
 
     static cSocialPlayerManager* s_Instance;
     static cSocialPlayerManager* GetInstance() { return s_Instance; }
@@ -196,4 +201,17 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     void UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex, int additionalData);
 
     static void RegisterManagedClass();
+
+    // Own id -> the players of m_SocialPlayers holding it, in list order. Made on the first lookup
+    // and again whenever the list (its object, size or version) or any player's accounts changed
+    // behind the manager's back; the manager's own adds and removals keep it right in place.
+    mutable std::unique_ptr<sSocialPlayerIdIndex> m_IdIndex;
+    sSocialPlayerIdIndex& IdIndex() const; // rebuilt first when stale
+    bool IdIndexFresh() const;
+    void IdIndexStamp() const;
+    // After the manager changed these players' accounts or appended them, with the index fresh
+    // before: their entries follow their current ids and the index is stamped fresh again.
+    void IdIndexRefile(cSocialPlayer* const* players, int count) const;
+    // The player has left the list (its first occurrence), with the index fresh before.
+    void IdIndexForget(cSocialPlayer* player) const;
 };

@@ -797,3 +797,186 @@ TEST_F(SocialPlayerManagerTest, AwakeRegistersMakesMeAndWritesTheMarkerOnce)
     EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), 8);
 }
 } // namespace
+
+// ---- lookups by id stay right while the registry changes ----
+
+// The first player of the registry holding the id among its own ids (with an account of that
+// service unless SOCIAL_INVALID): the walk the manager's lookups must agree with.
+cSocialPlayer* SocialIndexTestWalk(const cSocialPlayerManager* social, const char* id, eSocialType service)
+{
+    for (int i = 0; i < social->GetNumberOfSocialPlayers(); ++i)
+    {
+        cSocialPlayer* player = social->GetPlayerAtIndex(i);
+        if ((service == SOCIAL_INVALID || player->IsConnectedToSocialService(service)) &&
+            player->CheckForID(Managed::StringNew(id)))
+            return player;
+    }
+    return nullptr;
+}
+
+class SocialPlayerIdLookupTest : public SocialPlayerManagerTest
+{
+protected:
+    // Every lookup of these ids answers as the walk does, and the walk finds `expected` for the
+    // first id (nullptr: nobody). Asked again right away, so an index made by the first question
+    // is what the second one reads.
+    void ExpectLookups(const char* step, std::initializer_list<const char*> ids, cSocialPlayer* expected) const
+    {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(SocialIndexTestWalk(m_Social, *ids.begin(), SOCIAL_INVALID), expected) << "the test's own premise";
+        for (int round = 0; round < 2; ++round)
+            for (const char* id : ids)
+            {
+                EXPECT_EQ(m_Social->GetSocialPlayerWithID(S(id), false), SocialIndexTestWalk(m_Social, id, SOCIAL_INVALID))
+                    << id;
+                for (eSocialType service : {SOCIAL_SELF, SOCIAL_FACEBOOK, SOCIAL_NATIVE})
+                    EXPECT_EQ(m_Social->GetSocialPlayerWithID(S(id), service), SocialIndexTestWalk(m_Social, id, service))
+                        << id << " on service " << service;
+            }
+    }
+    void AddGameCenter(const char* id, const char* name)
+    {
+        m_Social->AddSocialPlayer(SOCIAL_NATIVE, Record({{"id", id}, {"username", name}, {"avatar", ""}}), false);
+    }
+    void AddFacebook(const char* id, const char* name, bool isMe = false)
+    {
+        m_Social->AddSocialPlayer(SOCIAL_FACEBOOK,
+                                  Record({{"id", id}, {"first_name", name}, {"last_name", "L"}, {"installed", "true"}}), isMe);
+    }
+};
+
+TEST_F(SocialPlayerIdLookupTest, AddRemoveAndReAddAreSeenByTheNextLookup)
+{
+    UseManager();
+    ExpectLookups("only me", {"G1", "Me"}, nullptr);
+    AddGameCenter("G1", "ann");
+    AddGameCenter("G2", "bea");
+    AddGameCenter("G3", "cid");
+    cSocialPlayer* ann = m_Social->GetPlayerAtIndex(1);
+    cSocialPlayer* cid = m_Social->GetPlayerAtIndex(3);
+    ExpectLookups("three added", {"G1", "G2", "G3", "Me"}, ann);
+
+    // Removing the middle one moves the last down a place: it is still found, the removed id not.
+    m_Social->RemoveSocialPlayer(SOCIAL_NATIVE, S("G2"));
+    ExpectLookups("G2 removed", {"G2", "G1", "G3"}, nullptr);
+    EXPECT_EQ(m_Social->GetSocialPlayerWithID(S("G3"), SOCIAL_NATIVE), cid);
+
+    // Added again, the id belongs to the new player at the end.
+    AddGameCenter("G2", "bea again");
+    ASSERT_EQ(m_Social->GetNumberOfSocialPlayers(), 4) << "a new player, not a stale one";
+    cSocialPlayer* again = m_Social->GetPlayerAtIndex(3);
+    ExpectLookups("G2 back", {"G2", "G1", "G3"}, again);
+    EXPECT_EQ(T(again->GetFirstName(SOCIAL_NATIVE)), "bea again");
+
+    // Removing the player itself, and a removal of an id nobody holds.
+    m_Social->RemoveSocialPlayer(ann);
+    m_Social->RemoveSocialPlayer(SOCIAL_NATIVE, S("nobody"));
+    ExpectLookups("ann gone", {"G1", "G2", "G3"}, nullptr);
+
+    // The Game Center reset: every friend's id removed; me stays findable.
+    m_Social->RemoveAllSocialPlayersWithService(SOCIAL_NATIVE);
+    ExpectLookups("all Game Center gone", {"G3", "G2", "Me"}, nullptr);
+    EXPECT_EQ(m_Social->GetSocialPlayerWithID(S("Me"), false), m_Me);
+    EXPECT_EQ(m_Social->GetNumberOfSocialPlayers(), 1);
+}
+
+TEST_F(SocialPlayerIdLookupTest, AClearedOrReplacedListIsNotAnsweredFromTheOldOne)
+{
+    UseManager();
+    AddGameCenter("G1", "ann");
+    ExpectLookups("ann added", {"G1"}, m_Social->GetPlayerAtIndex(1));
+
+    // Emptied from outside the manager (as a test or a script may): nobody is found.
+    Managed::ListClear(m_Social->m_SocialPlayers);
+    ExpectLookups("cleared", {"G1", "Me"}, nullptr);
+    // Refilled to the same size with other players: the new ones are found.
+    cSocialPlayer* other = cSocialPlayer::New(SOCIAL_NATIVE, S("G9"), S("zoe"), S("zoe"), nullptr);
+    Managed::ListAdd(m_Social->m_SocialPlayers, &other);
+    Managed::ListAdd(m_Social->m_SocialPlayers, &m_Me);
+    ExpectLookups("refilled", {"G9", "G1", "Me"}, other);
+
+    // Another list in its place.
+    auto* list = static_cast<Managed::List<cSocialPlayer*>*>(
+        Managed::ListNew(Managed::ClassOf<Managed::List<cSocialPlayer*>>(), 2));
+    Managed::ListAdd(list, &m_Me);
+    m_Social->m_SocialPlayers = list;
+    ExpectLookups("another list", {"Me", "G9"}, m_Me);
+    AddGameCenter("G9", "zoe again");
+    ExpectLookups("added to the new list", {"G9", "Me"}, m_Social->GetPlayerAtIndex(1));
+    EXPECT_NE(m_Social->GetSocialPlayerWithID(S("G9"), SOCIAL_NATIVE), other);
+}
+
+TEST_F(SocialPlayerIdLookupTest, AnIdThatChangesIsFoundUnderItsNewTextOnly)
+{
+    UseManager();
+    AddFacebook("F-old", "Me", true);
+    AddFacebook("F2", "Bea");
+    ExpectLookups("logged in", {"F-old", "F2", "Me"}, m_Me);
+
+    // Logout and a login as another account: my Facebook id changes.
+    m_Social->RemoveAllSocialPlayersWithService(SOCIAL_FACEBOOK);
+    ExpectLookups("logged out", {"F-old", "F2", "Me"}, nullptr);
+    AddFacebook("F-new", "Me", true);
+    ExpectLookups("logged in again", {"F-new", "F-old", "Me"}, m_Me);
+
+    // Accounts changed on a player directly, not through the manager, are seen as well.
+    AddGameCenter("G1", "ann");
+    cSocialPlayer* ann = m_Social->GetPlayerAtIndex(1);
+    ExpectLookups("ann added", {"G1"}, ann);
+    ann->RemoveSocialAccount(SOCIAL_NATIVE);
+    ann->AddSocialAccount(SOCIAL_NATIVE, S("G1-renamed"), S("ann"), S("ann"));
+    ExpectLookups("ann's id changed", {"G1-renamed", "G1"}, ann);
+    EXPECT_EQ(m_Social->GetSocialPlayerWithID(S("G1"), SOCIAL_NATIVE), nullptr);
+    m_Me->AddSocialAccount(SOCIAL_NATIVE, S("G-me"), S("me"), S("me"));
+    ExpectLookups("my Game Center account", {"G-me", "G1-renamed"}, m_Me);
+}
+
+TEST_F(SocialPlayerIdLookupTest, ASharedIdBelongsToWhoeverComesFirstInTheList)
+{
+    UseManager();
+    UseDatabase();
+    // Two services may give one text to two people: the walk's first holder wins, also after the
+    // list is sorted, and the typed lookup skips a holder without that service.
+    cSocialPlayer* fb = Friend(SOCIAL_FACEBOOK, "X", "fbx");
+    cSocialPlayer* gc = Friend(SOCIAL_NATIVE, "X", "gcx");
+    ExpectLookups("fb first", {"X"}, fb);
+    EXPECT_EQ(m_Social->GetSocialPlayerWithID(S("X"), SOCIAL_NATIVE), gc);
+    gc->ForceScoreUpdate(50, S("Main"), 0, -1, -1);
+    m_Social->SortListByScore(S("Main"), 0, ME_LAST);
+    ASSERT_EQ(m_Social->GetPlayerAtIndex(0), gc);
+    ExpectLookups("sorted: gc first", {"X", "Me"}, gc);
+
+    // Taken out in the middle of the holders: the next one in list order answers.
+    m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("X"), S("me"), S("me"));
+    ExpectLookups("me holds it too, last", {"X", "Me"}, gc);
+    m_Social->RemoveSocialPlayer(gc);
+    ExpectLookups("gc gone", {"X"}, fb);
+    // Sorted with me first among the ties: now I come first.
+    m_Social->SortListByScore(S("Main"), 0, ME_FIRST);
+    ASSERT_EQ(m_Social->GetPlayerAtIndex(0), m_Me);
+    ExpectLookups("me first", {"X", "Me"}, m_Me);
+    EXPECT_EQ(m_Social->GetSocialPlayerWithID(S("X"), SOCIAL_NATIVE), nullptr);
+}
+
+TEST_F(SocialPlayerIdLookupTest, MergesAndPlayersListedTwiceKeepTheLookupsRight)
+{
+    UseManager();
+    UseDatabase();
+    cSocialPlayer* gc = Friend(SOCIAL_NATIVE, "G1", "gina");
+    cSocialPlayer* fb = Friend(SOCIAL_FACEBOOK, "F1", "Gina");
+    fb->AddAdditionalSocialID(S("G1"));
+    ExpectLookups("before the download", {"F1", "G1"}, fb);
+    m_Social->HasDownloadedDataFromDatabase();
+    ASSERT_EQ(m_Social->GetNumberOfSocialPlayers(), 2);
+    ExpectLookups("merged", {"F1", "G1"}, gc);
+
+    // A player appended a second time is found, and still found once its first place is gone.
+    cSocialPlayer* twice = Friend(SOCIAL_NATIVE, "G2", "two");
+    ExpectLookups("once", {"G2"}, twice);
+    m_Social->AddPlayer(twice);
+    ExpectLookups("twice", {"G2", "G1"}, twice);
+    m_Social->RemoveSocialPlayer(twice);
+    ExpectLookups("first place removed", {"G2", "G1"}, twice);
+    m_Social->RemoveSocialPlayer(twice);
+    ExpectLookups("both removed", {"G2", "G1"}, nullptr);
+}
