@@ -461,8 +461,11 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!s_Inherited)
-            fs::remove_all(s_Root);
+        if (s_Inherited)
+            return;
+        fs::remove_all(s_Root);
+        // A repeated run's next round builds its own folder rather than taking this removed one.
+        unsetenv("ORVEX_SAVED_GAME_TEST_ROOT");
     }
 
     // A bundle path of its own (a link to the built sample), so its boots have their own user
