@@ -165,8 +165,11 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!s_Inherited)
-            fs::remove_all(s_Root);
+        if (s_Inherited)
+            return;
+        fs::remove_all(s_Root);
+        // A repeated run's next round builds its own folder rather than taking this removed one.
+        unsetenv("ORVEX_HUB_BOOT_TEST_ROOT");
     }
 
     static inline fs::path s_Root;

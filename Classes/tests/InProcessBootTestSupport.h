@@ -8,9 +8,13 @@
 #include "Classes/ShellEntryTable.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Game/GameClasses.h"
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UIPageGroup.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/GameInit.h"
+#include "Game/Run/GameManager.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserFolders.h"
@@ -120,6 +124,28 @@ inline GameObject* FindBootGameObject(const char* name)
     return nullptr;
 }
 
+// The current page of every group on screen, bottom first ("none" without any), for the message
+// of a test that did not find the page it waited for.
+inline std::string InProcessBootPagesOnScreen()
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    if (ui == nullptr || ui->m_ActivePageGroup == nullptr)
+        return "no UI manager";
+    std::string pages;
+    for (int i = 0; i < ui->m_ActivePageGroup->m_Size; ++i)
+    {
+        cUIPageGroup* group = *static_cast<cUIPageGroup**>(Managed::ListElementAddress(ui->m_ActivePageGroup, i));
+        Managed::StringObject* page = group != nullptr ? group->GetCurrentPage() : nullptr;
+        pages += (pages.empty() ? "" : ", ") + (page != nullptr ? Managed::StringToUTF8(page) : std::string("(no page)"));
+    }
+    if (pages.empty())
+        pages = "none";
+    // A boot that took the first-run path shows the tutorial's pages instead of the hub.
+    if (cGameManager* game = cGameManager::GetInstance())
+        pages += game->m_bShowTutorialOnGameStart ? "; the tutorial was asked for at the start" : "; no tutorial at the start";
+    return pages;
+}
+
 // One 60 Hz frame of the in-process boot.
 inline void StepInProcessBootFrame()
 {
@@ -138,7 +164,8 @@ inline std::string MakeInProcessBootPlayerReturning()
         cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
         return component != nullptr ? component->GetSaveData() : nullptr;
     };
-    for (int woken = 0; woken < 60 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+    // The frame limit only guards against a boot that hangs: the wait is for the managers.
+    for (int woken = 0; woken < 1800 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
         StepInProcessBootFrame();
     std::string problems;
     if (cSaveDataPlayer* player = bootPlayer(); player == nullptr)

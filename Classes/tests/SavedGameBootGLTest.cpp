@@ -102,7 +102,7 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
     auto bootPlayer = [] {
         return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
     };
-    for (int woken = 0; woken < 60 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+    for (int woken = 0; woken < kDamagedBootHubFrameLimit && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
         StepInProcessBootFrame();
     if (cSaveDataPlayer* player = bootPlayer())
         player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
@@ -125,7 +125,8 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
         StepInProcessBootFrame();
     if (ui == nullptr || !ui->IsPageVisible(hub))
     {
-        problems += "the hub is not shown " + std::to_string(frame) + " frames after the boot\n";
+        problems += "the hub is not shown " + std::to_string(frame) + " frames after the boot (on screen: " +
+                    InProcessBootPagesOnScreen() + ")\n";
         return false;
     }
     return true;
@@ -460,8 +461,11 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!s_Inherited)
-            fs::remove_all(s_Root);
+        if (s_Inherited)
+            return;
+        fs::remove_all(s_Root);
+        // A repeated run's next round builds its own folder rather than taking this removed one.
+        unsetenv("ORVEX_SAVED_GAME_TEST_ROOT");
     }
 
     // A bundle path of its own (a link to the built sample), so its boots have their own user

@@ -90,16 +90,7 @@ T* UpgradePageScriptOn(GameObject* object)
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     StartInProcessBoot(bundle);
     // A returning player, so the hub comes up rather than the tutorial.
-    auto bootPlayer = [] {
-        cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
-        return component != nullptr ? component->GetSaveData() : nullptr;
-    };
-    for (int woken = 0; woken < kUpgradePageFrameLimit && bootPlayer() == nullptr; ++woken)
-        StepInProcessBootFrame();
-    if (bootPlayer() == nullptr)
-        problems += "no player save data after the boot scene's load\n";
-    else
-        bootPlayer()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    problems += MakeInProcessBootPlayerReturning();
     auto hubShown = [] {
         cGameManager* game = cGameManager::GetInstance();
         cUIManager* ui = cUIManager::GetInstance();
@@ -117,7 +108,7 @@ T* UpgradePageScriptOn(GameObject* object)
         problems += "the hub is not shown after " + std::to_string(frame) + " frames (overlay " +
                     (idle ? "idle" : "busy") + ", hub " +
                     (ui == nullptr ? "no UI" : ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")) ? "showing" : "hidden") +
-                    ")\n";
+                    "; on screen: " + InProcessBootPagesOnScreen() + ")\n";
     }
 
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
@@ -265,8 +256,11 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!s_Inherited)
-            fs::remove_all(s_Root);
+        if (s_Inherited)
+            return;
+        fs::remove_all(s_Root);
+        // A repeated run's next round builds its own folder rather than taking this removed one.
+        unsetenv("ORVEX_UPGRADE_PAGE_TEST_ROOT");
     }
 
     static inline fs::path s_Root;
