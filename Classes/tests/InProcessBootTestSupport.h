@@ -28,6 +28,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -74,6 +75,9 @@ inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::f
         std::fflush(stderr);
         std::_Exit(1);
     }
+    // The process seeded the engine's random state from the wall clock before main: the boot's
+    // draws (the daily challenge's word as the managers start) follow a fixed seed instead.
+    SeedGlobalRandom(1);
     // The user folders (the store's database, the preferences) beside the bundle, never the user's.
     Foundation::SetUserFoldersRoot(bundle.string() + "-in-process-user");
     SetPlayerEngineEntries(RealPlayerEngineEntries());
