@@ -20,6 +20,7 @@
 #include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/RenderingClasses.h"
+#include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ protected:
         ASSERT_TRUE(m_Server.IsReady());
         Foundation::SetExtraTrustedCAFile(m_Server.CaFile());
         RegisterWWWInternalCalls();
+        RegisterTextureInternalCalls();
         InstallIPhoneWWW();
         cFacebookManager::ResetForTesting();
         cSocialPlayerManager::s_Instance = nullptr;
@@ -71,7 +73,7 @@ protected:
 
         m_Social = New<cSocialPlayerManager>();
         cSocialPlayerManager::s_Instance = m_Social;
-        m_Social->AddLeaderboardMode(S("Main"), false, 1);
+        m_Social->AddLeaderboardMode(S("Main"), false, 2);
         m_Me = cSocialPlayer::New(SOCIAL_FACEBOOK, S("11"), S("Me"), S("Me"), nullptr);
         m_Social->AddPlayer(m_Me);
         m_Social->m_Me = m_Me;
@@ -89,6 +91,7 @@ protected:
     {
         Settle();
         Db::s_Instance = nullptr;
+        cFacebookManager::s_Instance = nullptr;
         Db::OnDatabaseDownloadLegacyData.Clear();
         Db::OnDatabaseDownloadGameData.Clear();
         cSocialPlayerManager::s_Instance = nullptr;
@@ -117,6 +120,16 @@ protected:
             const bool busy = Foundation::URLConnection::ActiveCount() > 0 || (m_Db != nullptr && m_Db->m_State != until);
             quiet = busy ? 0 : quiet + 1;
         }
+    }
+    // Frames until the client reaches `state` (bounded).
+    bool StepUntil(int state)
+    {
+        for (int i = 0; i < 3000 && m_Db->m_State != state; ++i)
+        {
+            Foundation::RunLoop::Main().RunOnce(0.002);
+            Step();
+        }
+        return m_Db->m_State == state;
     }
     // One login against the given answer; the download that follows answers `rows`.
     void LogIn(const std::string& answer)
@@ -228,12 +241,11 @@ TEST_F(QVDatabaseControllerTest, ALoginAppliesTheAnswerAndTheDownloadFollows)
     Answer("/v2/login.php", "{\"db_cookie\":\"AuthSession=c00k1e\",\"server_time\":" +
                                 std::to_string(DailyProgressionTests::kTuesdayAfternoon + 100) +
                                 ",\"scores\":[30,20],\"first_time_login\":0,\"gamedata\":{\"rewards\":1}}");
-    cFacebookManager* facebook = Make<cFacebookManager>("Facebook Manager");
-    ASSERT_NE(facebook, nullptr);
+    auto* facebook = New<cFacebookManager>();
+    cFacebookManager::s_Instance = facebook;
     EXPECT_TRUE(m_Db->RequestLogin(S("11"), S("a+b&c")));
     EXPECT_EQ(m_Db->m_State, Db::STATE_LOGIN_REQUEST);
-    Settle(Db::STATE_GET_FRIENDS_DATA);
-    ASSERT_EQ(m_Db->m_State, Db::STATE_GET_FRIENDS_DATA) << "the download is wanted on the next frame";
+    ASSERT_TRUE(StepUntil(Db::STATE_GET_FRIENDS_DATA)) << "the download is wanted on the next frame";
     EXPECT_TRUE(m_Db->m_IsLoggedIn);
     EXPECT_EQ(T(m_Db->m_SessionCookie), "AuthSession=c00k1e");
     EXPECT_EQ(m_Db->m_ServerTimeDiff, 100);
@@ -254,8 +266,9 @@ TEST_F(QVDatabaseControllerTest, ALoginAppliesTheAnswerAndTheDownloadFollows)
     EXPECT_EQ(downloads[0].headers.at("content-type"), "application/json");
     EXPECT_EQ(downloads[0].body, "{\"keys\":[\"11\",\"22\"], \"stale\":\"update_after\"}") << "no processed week: the current one";
 
-    for (const std::string& line : Lines())
+    for (const auto& logged : Lines())
     {
+        const std::string& line = logged.m_Text;
         EXPECT_EQ(line.find("a+b&c"), std::string::npos) << line;
         EXPECT_EQ(line.find("a%2Bb%26c"), std::string::npos) << line;
         EXPECT_EQ(line.find("c00k1e"), std::string::npos) << line;
@@ -341,7 +354,8 @@ TEST_F(QVDatabaseControllerTest, TheLegacyHandOverIsSkippedOrMarkedAFixUp)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.answer);
-        OrvexEngine::PlayerPrefs::DeleteAll();
+        for (const char* key : {"data_hasconverted", "download_legacy_data", "fix_legacy_data"})
+            OrvexEngine::PlayerPrefs::DeleteKey(S(key));
         if (c.downloadedBefore)
             OrvexEngine::PlayerPrefs::SetInt(S("download_legacy_data"), 1);
         QvdbTestLegacy().clear();
@@ -400,9 +414,10 @@ TEST_F(QVDatabaseControllerTest, DownloadedRowsReachTheSocialPlayers)
     EXPECT_EQ(m_Friend->GetScore(S("Main"), 0), 30);
     EXPECT_EQ(m_Friend->GetScore(S("Main"), 1), 20);
     EXPECT_EQ(m_Friend->GetLastProcessedWeek(), week - 2);
-    auto* extra = m_Friend->GetAdditionalIDsForService(SOCIAL_NATIVE);
+    auto* extra = m_Friend->GetAdditionalIDsForService(SOCIAL_FACEBOOK);
     ASSERT_NE(extra, nullptr);
-    EXPECT_EQ(extra->m_Size, 1) << "the empty id adds nothing";
+    ASSERT_EQ(extra->m_Size, 1) << "the empty id adds nothing";
+    EXPECT_EQ(T(*static_cast<Managed::StringObject**>(Managed::ListElementAddress(extra, 0))), "G:9");
     EXPECT_EQ(m_Me->GetHighscore(S("Main")), 55);
     EXPECT_NE(m_Me->GetLastProcessedWeek(), 3) << "no scores: the week stays";
 }
@@ -420,6 +435,9 @@ TEST_F(QVDatabaseControllerTest, VersionedDocumentsRemoveOldFriendsButApplyMine)
 TEST_F(QVDatabaseControllerTest, TwoModesTakeAnObjectAndBadRowsApplyNothing)
 {
     m_Social->AddLeaderboardMode(S("Weekly"), true, 1);
+    m_Social->RemoveSocialPlayer(SOCIAL_FACEBOOK, S("22"));
+    m_Friend = cSocialPlayer::New(SOCIAL_FACEBOOK, S("22"), S("Bo"), S("B"), nullptr);
+    m_Social->AddPlayer(m_Friend);
     Answer("/runner_scores/_all_docs", "{\"rows\":[{\"id\":\"22\",\"doc\":{\"highscores\":{\"Main\":10,\"Weekly\":5}}}]}");
     LogIn("{}");
     EXPECT_EQ(m_Friend->GetHighscore(S("Main")), 10);
@@ -448,8 +466,7 @@ TEST_F(QVDatabaseControllerTest, AnUploadAskedForDuringAnExchangeFollowsIt)
     ASSERT_EQ(m_Db->m_State, Db::STATE_GET_FRIENDS_DATA_REQUESTED);
     m_Db->RequestDataUpload();
     EXPECT_EQ(m_Db->m_State, Db::STATE_GET_FRIENDS_DATA_REQUESTED);
-    Settle(Db::STATE_UPLOAD_MY_DATA);
-    EXPECT_EQ(m_Db->m_State, Db::STATE_UPLOAD_MY_DATA) << "the upload starts once the download ended";
+    EXPECT_TRUE(StepUntil(Db::STATE_UPLOAD_MY_DATA)) << "the upload starts once the download ended";
     EXPECT_EQ(RequestsTo("/runner_scores").size(), 2u) << "the download finished";
     // Logged out: nothing is asked for.
     m_Db->RequestLogout();
