@@ -273,6 +273,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<QVSocial::cDatabaseUpload>();
     Managed::ClassOf<LoadPictureCallback>();
     Managed::ClassOf<QVSocial::QVFacebook::cFacebookUtil>();
     Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();

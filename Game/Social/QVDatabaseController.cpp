@@ -16,7 +16,9 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/SocialNetworkKit/FB.h"
 #include "Platform/SocialNetworkKit/Json.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "ScriptApi/Debug.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Object.h"
 #include "ScriptApi/PlayerPrefs.h"
@@ -787,13 +789,104 @@ void cQVDatabaseController::ApplyFriendRow(Managed::DictionaryObject* row)
 
 // ---- the upload ----
 
+namespace
+{
+Managed::ObjectHeader* QvdbBoxInt(int32_t value)
+{
+    return Managed::Box(Managed::Corlib().m_Int32, &value);
+}
+} // namespace
+
+Managed::StringObject* cQVDatabaseController::BuildJsonForSync()
+{
+    Managed::DictionaryObject* document = Managed::DictionaryNew();
+    Managed::DictionarySet(document, Managed::StringNew("timestamp"), QvdbBoxInt(GetDeviceTimeSeconds()));
+    Managed::DictionarySet(document, m_SaveVersionKey, Managed::StringNew(std::to_string(m_SaveDataVersion).c_str()));
+    Managed::DictionaryObject* gameData = Managed::DictionaryNew();
+    Managed::DictionarySet(document, m_GameDataKey, gameData);
+    Managed::StringObject* convertedKey = Managed::StringNew("data_hasconverted");
+    if (OrvexEngine::PlayerPrefs::HasKey(convertedKey))
+        Managed::DictionarySet(document, Managed::StringNew("converted"),
+                               Managed::StringNew(std::to_string(OrvexEngine::PlayerPrefs::GetInt(convertedKey, 0)).c_str()));
+    OnDatabaseUploadScore.Raise(document);
+    OnDatabaseUploadGameData.Raise(gameData);
+    if (document->m_Count == 0)
+        return Managed::StringNew("");
+    return Facebook::MiniJSON::Json::Serialize(document);
+}
+
 Managed::Enumerator cQVDatabaseController::DoUploadMyData()
 {
-    // The document upload is not built yet: the request ends idle without sending anything.
     m_State = STATE_UPLOAD_MY_DATA_REQUESTED;
+    Managed::StringObject* json = nullptr;
+    try
+    {
+        json = BuildJsonForSync();
+    }
+    catch (const Managed::ManagedException&)
+    {
+        // a handler refused the document (two handlers adding one key): nothing is posted
+        OrvexEngine::Debug::LogError(Managed::StringNew("The upload document could not be built"));
+        EndExchange(STATE_NONE);
+        co_return;
+    }
+    const std::string text = QvdbText(json);
+    if (text.empty() || QvdbText(m_UserId).empty() || QvdbHost(QvdbText(m_DatabaseDataServer)).empty())
+    {
+        EndExchange(STATE_NONE);
+        co_return;
+    }
+    const std::string address = "https://" + QvdbText(m_DatabaseDataServer) + "/" + QvdbText(m_DatabaseSchemaName) +
+                                "/_design/main/_update/" + QvdbText(m_PutDocName) + "/" + EncodeQueryValue(QvdbText(m_UserId));
+    Managed::StringObject* url = Managed::StringNew(address.c_str());
+    if (m_AddRandomSeedToAvoidCache)
+        url = BuildUrl(url);
+    Managed::DictionaryObject* headers = Managed::DictionaryNew();
+    Managed::DictionarySet(headers, Managed::StringNew("Content-Type"), Managed::StringNew("application/json"));
+    Managed::DictionarySet(headers, Managed::StringNew("Content-Length"), Managed::StringNew(std::to_string(text.size()).c_str()));
+    Managed::DictionarySet(headers, Managed::StringNew("Cookie"), m_SessionCookie);
+    auto* bytes = static_cast<Managed::Array<uint8_t>*>(Managed::ArrayNew(Managed::Corlib().m_Byte, static_cast<int>(text.size())));
+    std::copy(text.begin(), text.end(), bytes->Elements());
+    OrvexEngine::WWW* request = OrvexEngine::WWW::New(url, bytes, headers);
+    co_yield request;
+    if (QvdbRequestFailed(request))
+    {
+        Managed::StringObject* error = request != nullptr ? request->get_error() : nullptr;
+        const std::string why = QvdbText(error).empty() ? std::string("not done") : QvdbText(error);
+        OrvexEngine::Debug::LogError(Managed::StringNew(("Error in request: " + why).c_str()));
+        EndExchange(STATE_NONE);
+        co_return;
+    }
+    if (QvdbAnswerFits(request))
+    {
+        const std::string answer = QvdbText(request->get_text());
+        int32_t timestamp = 0;
+        if (!answer.empty())
+        {
+            Managed::DictionaryObject* object = QvdbAsObject(Facebook::MiniJSON::Json::DeserializeUTF8(answer));
+            if (object != nullptr && QvdbHas(object, "timestamp") && TakeAsInt(QvdbGet(object, "timestamp"), &timestamp))
+                m_ServerTimeDiff = QvdbClampInt(int64_t(timestamp) - GetDeviceTimeSeconds());
+        }
+    }
     EndExchange(STATE_NONE);
-    co_return;
 }
+
+namespace QVSocial
+{
+void cDatabaseUpload::TriggerDatabaseUpload()
+{
+    if (cQVDatabaseController::GetInstance() != nullptr && cSocialPlayerManager::s_Instance != nullptr)
+        cSocialPlayerManager::s_Instance->RequestDatabaseUpload();
+}
+
+void cDatabaseUpload::RegisterManagedClass()
+{
+    Managed::ClassBuilder<cDatabaseUpload>(kGameAssemblyFileName, "QVSocial", "cDatabaseUpload",
+                                           Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+        .Method<&cDatabaseUpload::TriggerDatabaseUpload>("TriggerDatabaseUpload")
+        .Done();
+}
+} // namespace QVSocial
 
 void cQVDatabaseController::RegisterManagedClass()
 {
@@ -849,5 +942,6 @@ void cQVDatabaseController::RegisterManagedClass()
         .Method<&Q::GetTimeLeftFromPoint>("GetTimeLeftFromPoint")
         .Method<&Q::GetTimeSinceTounamentStart>("GetTimeSinceTounamentStart")
         .Method<&Q::BuildUrl>("BuildUrl")
+        .Method<&Q::BuildJsonForSync>("BuildJsonForSync")
         .Done();
 }

@@ -117,6 +117,8 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     Managed::Enumerator DoLoginRequest();
     Managed::Enumerator DoGetFriendsData();
     Managed::Enumerator DoUploadMyData();
+    // The upload document's JSON (empty when it holds no key); its handlers fill it.
+    Managed::StringObject* BuildJsonForSync();
 
     // The request texts, for the tests: the login URL before the cache buster, the bulk body.
     std::string BuildLoginUrlText() const;
@@ -138,3 +140,13 @@ private:
     int32_t ProcessedWeek() const;
     int64_t TournamentSeconds() const;
 };
+
+namespace QVSocial
+{
+// A button's handler: asks the social player manager for an upload when the client exists.
+struct cDatabaseUpload : OrvexEngine::MonoBehaviour
+{
+    void TriggerDatabaseUpload();
+    static void RegisterManagedClass();
+};
+} // namespace QVSocial

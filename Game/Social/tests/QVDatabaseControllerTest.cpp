@@ -488,3 +488,102 @@ TEST_F(QVDatabaseControllerTest, NoHostNeverLogsIn)
     EXPECT_FALSE(m_Db->RequestLogin(S("11"), S("tok")));
 }
 } // namespace
+
+namespace
+{
+const char* const kQvdbTestUploadPath = "/runner_scores/_design/main/_update/putdoc/11";
+
+class QVDatabaseUploadTest : public QVDatabaseControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        QVDatabaseControllerTest::SetUp();
+        Db::OnDatabaseUploadScore.Clear();
+        Db::OnDatabaseUploadGameData.Clear();
+        Answer(kQvdbTestUploadPath, "{\"ok\":true,\"timestamp\":1000}");
+    }
+    void TearDown() override
+    {
+        QVDatabaseControllerTest::TearDown();
+        Db::OnDatabaseUploadScore.Clear();
+        Db::OnDatabaseUploadGameData.Clear();
+    }
+    std::string Stamp() const { return std::to_string(DailyProgressionTests::kTuesdayAfternoon); }
+};
+
+TEST_F(QVDatabaseUploadTest, TheDocumentKeepsItsKeyOrder)
+{
+    EXPECT_EQ(T(m_Db->BuildJsonForSync()), "{\"timestamp\":" + Stamp() + ",\"ver\":\"0\",\"gamedata\":{}}");
+
+    OrvexEngine::PlayerPrefs::SetInt(S("data_hasconverted"), 3);
+    Db::OnDatabaseUploadScore.Add(nullptr, [](Managed::ObjectHeader*, Managed::DictionaryObject* document) {
+        const int32_t best = 1234;
+        Managed::DictionarySet(document, Managed::StringNew("highscores"), Managed::Box(Managed::Corlib().m_Int32, &best));
+    });
+    Db::OnDatabaseUploadGameData.Add(nullptr, [](Managed::ObjectHeader*, Managed::DictionaryObject* gameData) {
+        Managed::DictionarySet(gameData, Managed::StringNew("rewards"), Managed::StringNew("1"));
+    });
+    m_Db->m_SaveDataVersion = 2;
+    EXPECT_EQ(T(m_Db->BuildJsonForSync()),
+              "{\"timestamp\":" + Stamp() + ",\"ver\":\"2\",\"gamedata\":{\"rewards\":\"1\"},\"converted\":\"3\",\"highscores\":1234}");
+}
+
+TEST_F(QVDatabaseUploadTest, RequestsWithinTheDelayMakeOnePostAndTheAnswerSetsTheClock)
+{
+    LogIn("{\"db_cookie\":\"AuthSession=u\"}");
+    ASSERT_TRUE(m_Db->m_IsLoggedIn);
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Db->RequestDataUpload();
+        Step(5);
+    }
+    Settle();
+    const auto posts = RequestsTo("/runner_scores/_design/");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].method, "POST");
+    EXPECT_EQ(posts[0].path.rfind(std::string(kQvdbTestUploadPath) + "?n_c=", 0), 0u) << posts[0].path;
+    EXPECT_EQ(posts[0].headers.at("cookie"), "AuthSession=u");
+    EXPECT_EQ(posts[0].headers.at("content-type"), "application/json");
+    EXPECT_EQ(posts[0].body, "{\"timestamp\":" + Stamp() + ",\"ver\":\"0\",\"gamedata\":{},\"converted\":\"2\"}")
+        << "the login without legacy data counted 2";
+    EXPECT_EQ(m_Db->m_ServerTimeDiff, 1000 - static_cast<int>(DailyProgressionTests::kTuesdayAfternoon));
+    EXPECT_EQ(m_Db->m_State, Db::STATE_NONE);
+}
+
+TEST_F(QVDatabaseUploadTest, AFailedPostIsLoggedAndARefusedBuildPostsNothing)
+{
+    LogIn("{}");
+    Answer(kQvdbTestUploadPath, "{\"error\":\"unauthorized\"}", 401);
+    Lines().clear();
+    m_Db->RequestDataUpload();
+    Settle();
+    EXPECT_EQ(m_Db->m_State, Db::STATE_NONE);
+    bool logged = false;
+    for (const auto& line : Lines())
+        logged = logged || line.m_Text.rfind("Error in request: ", 0) == 0;
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(m_Db->m_ServerTimeDiff, 0);
+
+    const size_t before = RequestsTo("/runner_scores/_design/").size();
+    Db::OnDatabaseUploadGameData.Add(nullptr, [](Managed::ObjectHeader*, Managed::DictionaryObject*) {
+        Managed::RaiseFromName("System", "ArgumentException", "An item with the same key has already been added");
+    });
+    m_Db->RequestDataUpload();
+    Settle();
+    EXPECT_EQ(m_Db->m_State, Db::STATE_NONE);
+    EXPECT_EQ(RequestsTo("/runner_scores/_design/").size(), before) << "nothing posted";
+}
+
+TEST_F(QVDatabaseUploadTest, TheButtonAsksTheManagerOnlyWithTheClient)
+{
+    auto* button = New<QVSocial::cDatabaseUpload>();
+    Db::s_Instance = nullptr;
+    m_Social->m_bRequestDatabaseUpload = false;
+    button->TriggerDatabaseUpload();
+    EXPECT_FALSE(m_Social->m_bRequestDatabaseUpload);
+    Db::s_Instance = m_Db;
+    button->TriggerDatabaseUpload();
+    EXPECT_TRUE(m_Social->m_bRequestDatabaseUpload);
+}
+} // namespace
