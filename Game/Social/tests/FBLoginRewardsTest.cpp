@@ -6,6 +6,8 @@
 
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
 #include "Game/Social/FBLoginRewards.h"
+#include "Game/Social/FacebookManager.h"
+#include "Platform/SocialNetworkKit/FB.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Platform/ManagedRuntime/Corlib.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -156,5 +159,43 @@ TEST_F(FBLoginRewardsTest, WithoutADatabaseClientTheGiveOutStillEnds)
     ASSERT_TRUE(StepUntilRewarded(rewards));
     EXPECT_EQ(rewards->m_AwardDelayTimer, 0.0f);
     EXPECT_EQ(rewards->GetRewardCount(), 1);
+}
+
+TEST_F(FBLoginRewardsTest, TheFacebookManagerQueuesTheRewardsWithTheDatabasesFinding)
+{
+    const std::string path = ::testing::TempDir() + "fb-rewards.settings";
+    FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("user.id = 11\naccess.token = t\n", file);
+    std::fclose(file);
+    Facebook::FB::ResetForTesting(path);
+    std::remove(path.c_str());
+    Facebook::FB::SetLoggedInForTesting(true);
+    cFacebookManager::ResetForTesting();
+    auto* manager = New<cFacebookManager>();
+    cFacebookManager::s_Instance = manager;
+    cFBLoginRewards* rewards = MakeRewards();
+    manager->ProcessLoginRewards();
+    EXPECT_FALSE(manager->m_QueueGiveLoginRewards) << "no component: nothing queued";
+    manager->m_FBLoginRewards = rewards;
+    manager->SetRewardCount(1);
+    EXPECT_EQ(rewards->GetRewardCount(), 1);
+    EXPECT_EQ(OrvexEngine::PlayerPrefs::GetInt(S("FBLoginRewardCounter"), -1), 1);
+    manager->SetFirstTimeLogin(true);
+    manager->ProcessLoginRewards();
+    EXPECT_TRUE(manager->m_QueueGiveLoginRewards);
+    for (int i = 0; i < 2000 && manager->m_QueueGiveLoginRewards; ++i)
+    {
+        manager->Update();
+        Step();
+    }
+    Step(5);
+    EXPECT_FALSE(manager->m_QueueGiveLoginRewards);
+    EXPECT_EQ(DailyProgressionTests::Gifts(), (std::vector<std::string>{"currency_gems 100 Facebook Login Reward"}))
+        << "the database's first login reaches the give-out";
+    EXPECT_FALSE(manager->m_FirstTimeLogin);
+    cFacebookManager::s_Instance = nullptr;
+    cFacebookManager::ResetForTesting();
+    Facebook::FB::ResetForTesting("");
 }
 } // namespace
