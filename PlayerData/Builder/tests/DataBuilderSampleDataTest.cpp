@@ -1639,7 +1639,7 @@ protected:
         // and buy images and buttons (33) and the wallpaper preview its script, raw image, close
         // button's image, button, script and label (6); the
         // Facebook and Game Center managers (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 531u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 534u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
