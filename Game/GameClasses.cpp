@@ -117,6 +117,7 @@
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
+#include "Game/Social/FBLoginRewards.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
@@ -278,6 +279,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cSocialPlayer>();
     Managed::ClassOf<cSocialPlayerManager>();
     Managed::ClassOf<cQVDatabaseController>();
+    Managed::ClassOf<QVSocial::cDatabaseUpload>();
+    Managed::ClassOf<QVSocial::cFBLoginReward>();
+    Managed::ClassOf<QVSocial::cFBLoginRewards>();
     Managed::ClassOf<LoadPictureCallback>();
     Managed::ClassOf<QVSocial::QVFacebook::cFacebookUtil>();
     Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();

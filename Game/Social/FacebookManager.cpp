@@ -4,6 +4,7 @@
 #include "Game/GameClasses.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Social/FacebookUtil.h"
+#include "Game/Social/FBLoginRewards.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayer.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -208,10 +209,25 @@ void cFacebookManager::Update()
             CallGetMeAndFriends();
         }
     }
-    // The login reward component comes with the rewards: until then nothing is queued, and a
-    // queue found without a login is dropped.
+    // Queued login rewards: given once the store, the Facebook refresh and the component are
+    // ready; a queue found without a login is dropped.
     if (m_QueueGiveLoginRewards && !IsLoggedIn())
         m_QueueGiveLoginRewards = false;
+    else if (m_QueueGiveLoginRewards && m_FBLoginRewards != nullptr && OrvexEngine::Ref<QVSocial::cFBLoginRewards>(m_FBLoginRewards))
+    {
+        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+        cSocialPlayerManager* social = cSocialPlayerManager::s_Instance;
+        if ((store != nullptr && store->IsWaitingForKestroSync()) ||
+            (social != nullptr && social->IsWaitingForServiceRefresh(SOCIAL_FACEBOOK)))
+            return;
+        if (m_FBLoginRewards->ShouldRequestRewards())
+        {
+            m_FBLoginRewards->GiveReward(m_FirstTimeLogin);
+            m_FirstTimeLogin = false; // the database login's finding counts once
+        }
+        if (m_FBLoginRewards->HaveRewardsBeenProcessed())
+            m_QueueGiveLoginRewards = false;
+    }
 }
 
 // ---- login state ----
@@ -584,11 +600,16 @@ Managed::Enumerator cFacebookManager::LoadPictureEnumerator(Managed::StringObjec
 
 void cFacebookManager::ProcessLoginRewards()
 {
-    // No reward component yet: nothing is queued (the first-login flag stays for it).
     Calls().push_back("ProcessLoginRewards");
+    if (m_FBLoginRewards != nullptr)
+        m_QueueGiveLoginRewards = true;
 }
 
-void cFacebookManager::SetRewardCount(int32_t) {}
+void cFacebookManager::SetRewardCount(int32_t rewardCount)
+{
+    if (m_FBLoginRewards != nullptr)
+        m_FBLoginRewards->SetRewardCount(rewardCount);
+}
 
 bool cFacebookManager::ShareStory(Managed::StringObject*, Managed::StringObject*, Managed::StringObject*, Managed::StringObject*)
 {
@@ -639,6 +660,7 @@ void cFacebookManager::RegisterManagedClass()
         .Field("m_LoginFromKestroTimer", &F::m_LoginFromKestroTimer, kFieldPrivate)
         .Field("m_QueueGiveLoginRewards", &F::m_QueueGiveLoginRewards, kFieldPrivate)
         .Field("m_FirstTimeLogin", &F::m_FirstTimeLogin, kFieldPrivate)
+        .Field("m_FBLoginRewards", &F::m_FBLoginRewards)
         .Field("m_AvatarAttempts", &F::m_AvatarAttempts, kFieldPrivate | kFieldNotSerialized)
         .StaticField("m_Instance", &F::s_Instance, kFieldPrivate)
         .Method<&F::Awake>("Awake", kMethodPrivate)

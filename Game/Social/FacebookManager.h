@@ -38,6 +38,11 @@ struct LoadPictureCallback : Managed::DelegateObject
     static void RegisterManagedClass();
 };
 
+namespace QVSocial
+{
+struct cFBLoginRewards;
+}
+
 struct cFacebookManager : OrvexEngine::MonoBehaviour
 {
     enum eFacebookState : int32_t
@@ -64,6 +69,8 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
     float m_LoginFromKestroTimer = 0.0f;
     bool m_QueueGiveLoginRewards = false;
     bool m_FirstTimeLogin = false;
+    // The login reward component beside this one (scene data).
+    QVSocial::cFBLoginRewards* m_FBLoginRewards = nullptr;
     // Avatar tries per Facebook id since the last success (not serialized).
     Managed::DictionaryObject* m_AvatarAttempts = nullptr;
 

@@ -60,7 +60,7 @@ protected:
         m_Social->m_Me = m_Me;
         m_Database = New<cQVDatabaseController>();
         cQVDatabaseController::s_Instance = m_Database;
-        m_Database->m_bLoggedIn = true;
+        m_Database->m_IsLoggedIn = true;
         m_Popups = New<cPopupManager>();
         cPopupManager::m_Instance = m_Popups;
         m_Game = New<cGameManager>();
@@ -304,6 +304,6 @@ TEST_F(WeeklyTournamentTest, TheCountdownShowsTheWeeksTimeLeftWithOrWithoutDays)
     NowSeconds() += 1;
     Step();
     EXPECT_EQ(T(countdown->m_TimerText->get_text()), "51:04:04");
-    m_Database->m_ServerTimeDifference = left;
+    m_Database->m_ServerTimeDiff = left;
     EXPECT_EQ(m_Database->GetTimeLeftThisWeek(), 604799) << "one second into the next week";
 }

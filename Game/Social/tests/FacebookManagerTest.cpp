@@ -327,7 +327,7 @@ TEST_F(FacebookManagerTest, LoginAsksTheGraphAndRegistersMeAndFriendsWhoPlay)
     EXPECT_NE(std::find(paths.begin(), paths.end(), kFbTestMePath), paths.end());
     EXPECT_EQ(FacebookNames(), (FbStrings{"Ada", "Bob", "Cy"})) << "Di does not play";
     EXPECT_EQ(m_Database->m_LoginRequests, 1);
-    EXPECT_EQ(T(m_Database->m_LoginUserId), "12345");
+    EXPECT_EQ(T(m_Database->m_UserId), "12345");
     EXPECT_TRUE(Granted("user_friends"));
     EXPECT_TRUE(Logged("APICallback"));
 

@@ -1641,8 +1641,9 @@ protected:
         // and buy images and buttons (33) and the wallpaper preview its script, raw image, close
         // button's image, button, script and label (6); the
         // Facebook and Game Center managers (2); the "character_select" page's scripts and the managers'
-        // unlocked-item queue (13).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 544u);
+        // unlocked-item queue (13); the database controller, its upload
+        // button and the login rewards (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 547u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

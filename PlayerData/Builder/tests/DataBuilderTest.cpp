@@ -467,7 +467,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        224, 114, 114, 1, 224,
                                        // the social service managers, Facebook's and Game
                                        // Center's (object, transform, manager) (69000 to 69005)
-                                       1, 4, 114, 1, 4, 114};
+                                       1, 4, 114, 1, 4, 114,
+                                       // the database client and its upload button, then the
+                                       // login rewards on Facebook's object (72000 to 72004)
+                                       1, 4, 114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
