@@ -194,7 +194,8 @@ cCharacterManager::cCharacterManager()
 
 void cCharacterManager::Awake()
 {
-    if (s_Instance != nullptr && s_Instance != this)
+    // A manager destroyed with its objects no longer counts as the first.
+    if (s_Instance != nullptr && s_Instance != this && OrvexEngine::Ref<cCharacterManager>(s_Instance))
     {
         DestroyImmediate(get_gameObject());
         return;

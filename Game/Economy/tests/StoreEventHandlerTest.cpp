@@ -9,6 +9,7 @@
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/tests/MissionScreensTestSupport.h"
+#include "Game/Run/tests/RunPreferencesTestSupport.h"
 #include "Game/Services/QuilApp.h"
 #include "Libraries/Plugins/iOS/QuilApp/QuilAppEntryPoints.h"
 #include "Platform/UIKit/AlertView.h"
@@ -312,6 +313,8 @@ TEST_F(StoreEventHandlerTest, AStoreErrorWithoutTheAppPluginStillFailsThePurchas
 
 TEST_F(StoreEventHandlerTest, OnlyFacebookProfileResultsReachTheFacebookManager)
 {
+    // A Facebook login reads and keeps the first-login key in the player preferences.
+    RunTests::PreferencesFolder preferences;
     Managed::StringObject* payload = S("");
     Managed::StringObject* message = S("denied");
     // Without the manager nothing happens.

@@ -160,6 +160,18 @@ TEST_F(CharacterCarouselTest, ASecondManagerRemovesItselfAndLeavesTheFirst)
     EXPECT_EQ(FindObjectInMemory(secondId), nullptr) << "the later manager's object is gone";
 }
 
+// The first manager's object destroyed (its scene gone without it), the next manager takes over
+// rather than removing itself for a manager that is no more.
+TEST_F(CharacterCarouselTest, AManagerDestroyedWithItsObjectGivesWayToTheNext)
+{
+    cCharacterManager* first = GameCharacters();
+    OrvexEngine::Object::DestroyImmediate(OrvexEngine::Ref<OrvexEngine::Object>(first->get_gameObject().Get()));
+    cCharacterManager* next = GameCharacters();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(cCharacterManager::GetInstance(), next);
+    EXPECT_EQ(next->GetScrollCharactersCount(), 13);
+}
+
 TEST_F(CharacterCarouselTest, TheStripSwitchesACellsOutfitWithinItsEntryOnly)
 {
     GameCharacters();

@@ -6,12 +6,21 @@
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
+#include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/ResourcesInternalCalls.h"
 
 namespace UITest
 {
 class StoreFrontLeastFormsTest : public UIPageTest
 {
 protected:
+    void SetUp() override
+    {
+        UIPageTest::SetUp();
+        // The menu character draws its fidgets and loads its models.
+        RegisterRandomInternalCalls();
+        RegisterResourcesInternalCalls();
+    }
     void TearDown() override
     {
         cUnlockedItemManager::m_Instance = nullptr;
