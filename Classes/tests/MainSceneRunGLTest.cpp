@@ -1,9 +1,11 @@
 // The game's run on the built sample data: the player boots the sample in a child of the test,
-// loads "MainScene", the game manager starts the intro run from the hub, and 600 frames of a 60th
-// of a second later the runner has run: the distance counts, the score is above 0, the speed lies
-// between the start and maximum speeds, and nothing was logged as an error or an exception.
+// loads "MainScene", the game manager starts a returning player's intro run on the placed track, a
+// player swipes around the obstacles, and 600 frames of a 60th of a second later the runner has run:
+// the distance counts, the score is above 0, the speed lies between the start and maximum speeds,
+// the runner covered ground, and nothing was logged as an error or an exception.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/TrackPilotTestSupport.h"
 
 #include "Game/Run/Tweakables.h"
 #include "Game/World/Section.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace
@@ -20,21 +23,43 @@ std::string VectorText(const Vector3f& v)
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
-// Six hundred fixed frames from StartIntroRun. Without a section yet the track's path leaves the
-// runner's position and heading as they are (only the distance counts); on a track the runner
-// goes forward along +z, as straight as the first section.
+// Six hundred fixed frames from StartIntroRun, as a returning player once the sections are placed
+// (a first player's boot places none: the hub's Play takes such a player to the tutorial, and an
+// intro run started then would run on no track at all). The track's pilot swipes around what
+// stands in the runner's lanes and into the turns; the runner goes forward along its heading.
 std::string SixHundredFramesFromTheIntroRun()
 {
     using namespace BuiltRun;
     std::string problems;
+    ReturningPlayer returning;
+    // The level anew for the returning player: its game manager reads the player's tutorial setting
+    // as it wakes.
+    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
+        return problems;
     const RunObjects run = FindRunObjects(problems);
     if (!problems.empty())
         return problems;
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr)
+        return "no sections manager\n";
+    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
+        if (!StepFrames(1, problems))
+            return problems;
+    if (sections->m_bInitialLoading || !sections->m_MainSection)
+        return problems + "ten seconds after the level's start the sections are not placed\n";
     const Vector3f startPosition = PositionOf(*run.player);
-    const Vector3f startHeading = EulerAnglesOf(*run.player);
     run.game->StartIntroRun();
-    if (!StepFrames(600, problems))
-        return problems;
+    const TrackPilot::Pilot pilot;
+    for (int frames = 0; frames < 600;)
+    {
+        const int stepped = TrackPilot::PlayFrame(pilot, run, *sections, problems);
+        if (stepped == 0)
+            return problems;
+        frames += stepped;
+        if (!run.game->IsRunnerAlive())
+            return problems + "the runner died after " + std::to_string(frames) + " frames at " +
+                   std::to_string(run.game->m_fDistancePerRun) + " m, at " + VectorText(PositionOf(*run.player)) + "\n";
+    }
 
     if (!run.game->IsRunnerMode() || !run.game->IsRunnerAlive())
         problems += "after 600 frames the runner is not running alive\n";
@@ -55,16 +80,17 @@ std::string SixHundredFramesFromTheIntroRun()
         problems += "the speed is " + std::to_string(speed) + ", not above the start speed " + std::to_string(startSpeed) +
                     " and at most the maximum " + std::to_string(maximumSpeed) + "\n";
 
+    // On the track the runner has covered ground: most of the run's distance as the crow flies
+    // (a turn or two cut a corner), on the ground's plane.
     const Vector3f position = PositionOf(*run.player);
-    const Vector3f heading = EulerAnglesOf(*run.player);
-    const bool onTrack = run.game->m_SectionsManager && run.game->m_SectionsManager->m_MainSection.Get() != nullptr;
-    if (heading.x != startHeading.x || heading.y != startHeading.y || heading.z != startHeading.z)
-        problems += "the heading turned from " + VectorText(startHeading) + " to " + VectorText(heading) + "\n";
-    if (position.x != startPosition.x)
-        problems += "the runner left its lane's x: " + VectorText(startPosition) + " to " + VectorText(position) + "\n";
-    if (onTrack ? !(position.z > startPosition.z) : position.z != startPosition.z)
-        problems += std::string(onTrack ? "on the track the runner did not go forward: " : "without a section the runner moved: ") +
-                    VectorText(startPosition) + " to " + VectorText(position) + "\n";
+    const float dx = position.x - startPosition.x;
+    const float dz = position.z - startPosition.z;
+    const float covered = std::sqrt(dx * dx + dz * dz);
+    if (!(covered > distance * 0.5f))
+        problems += "the runner covered " + std::to_string(covered) + " m from " + VectorText(startPosition) + " to " +
+                    VectorText(position) + " in a run of " + std::to_string(distance) + " m\n";
+    if (std::fabs(position.y - startPosition.y) > 3.0f)
+        problems += "the runner left the ground's plane: " + VectorText(startPosition) + " to " + VectorText(position) + "\n";
     return problems;
 }
 
