@@ -20,7 +20,11 @@
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
+#include "Game/Run/RunCallLog.h"
+#include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/UIManager.h"
+#include "Game/UI/PopupManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Canvas.h"
 #include "Platform/UIKit/Touch.h"
@@ -34,6 +38,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -123,6 +128,39 @@ inline void ReturnTheKeptMenuToTheHub()
     menu->ResetGame();
     if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
         menu->ButtonRestartPressed();
+}
+
+// True once a tap on the hub's "Play" starts the run, as the game's own test has it: the UI loaded,
+// the hub shown and the full-screen overlay at rest. While the overlay works (a white flash fading
+// out over the rebuilt track) it takes the touches, and a tap then is lost, for a player too.
+inline bool TheHubTakesPlay()
+{
+    const cEasyMenu* menu = cEasyMenu::GetInstance();
+    return menu != nullptr && menu->CanPlayFromHub();
+}
+
+// What stands between a tap on the hub's "Play" and the run, for a check's message.
+inline std::string HubPlayStateText()
+{
+    const cUIManager* ui = cUIManager::GetInstance();
+    const cGameManager* game = cGameManager::GetInstance();
+    const cLoadingScreen* overlay = game != nullptr ? game->m_FullScreenUI.Get() : nullptr;
+    const cPopupManager* popups = cPopupManager::GetInstance();
+    AdFrameworkManager* ads = AdFrameworkManager::GetInstance();
+    std::string text = "UI loaded " + std::to_string(ui != nullptr && ui->m_bLoaded) + ", hub shown " +
+                       std::to_string(ui != nullptr && ui->IsPageVisible(Managed::StringNew("HUB"))) + ", overlay state " +
+                       std::to_string(overlay != nullptr ? int(overlay->m_State) : -1) + ", intro run started " +
+                       std::to_string(game != nullptr && game->IsIntroRunStarted()) + ", runner mode " +
+                       std::to_string(game != nullptr && game->IsRunnerMode()) + ", time scale " +
+                       std::to_string(GetTimeManager().GetTimeScale()) + ", popups open " +
+                       std::to_string(popups != nullptr ? popups->GetNumberOfActivePopups() : -1) + ", advert active " +
+                       std::to_string(ads != nullptr && ads->IsActive()) + ", touches " + std::to_string(GetTouchCount()) +
+                       ", play presses " +
+                       std::to_string(std::count(RunCallLog().begin(), RunCallLog().end(), "cEasyMenu.ButtonPlayPressed")) +
+                       "; advert calls:";
+    for (const std::string& call : AdFrameworkManager::Calls())
+        text += " [" + call + "]";
+    return text + "\n";
 }
 
 // The player's tutorial setting before a body made it a returning one, put back after; the in-run
@@ -260,9 +298,6 @@ struct RunBodyRegistration
 {
     const char* test; // "Suite.Test"
     RunBody body;
-    // A body that plays from the hub as the boot leaves it runs before the others of its process
-    // (after some bodies' runs the hub's Play takes no recorded tap; the cause is not found yet).
-    bool runsFirst = false;
 };
 
 inline std::vector<RunBodyRegistration>& RegisteredRunBodies()
@@ -335,8 +370,7 @@ protected:
     }
 
     // The bodies of the registered tests that this process runs (its filter and shard), in
-    // registration order, those that run first before the others. The child takes its parent's
-    // choice: it runs only the one test.
+    // registration order. The child takes its parent's choice: it runs only the one test.
     static std::vector<RunBody> SelectedBodies()
     {
         std::string names;
@@ -355,10 +389,9 @@ protected:
             setenv(kSelectedTestsVariable, names.c_str(), 1);
         }
         std::vector<RunBody> bodies;
-        for (bool first : {true, false})
-            for (const RunBodyRegistration& registered : RegisteredRunBodies())
-                if (registered.runsFirst == first && names.find(std::string(",") + registered.test + ",") != std::string::npos)
-                    bodies.push_back(registered.body);
+        for (const RunBodyRegistration& registered : RegisteredRunBodies())
+            if (names.find(std::string(",") + registered.test + ",") != std::string::npos)
+                bodies.push_back(registered.body);
         return bodies;
     }
 
@@ -379,6 +412,28 @@ protected:
             overlay->m_State = eFullsceenState::IDLE;
             overlay->m_CanvasGroup->set_alpha(0.0f);
             overlay->EnableComponents(false);
+        }
+        // The sample's data server ("127.0.0.1/brisko-data") answers nothing here: the boot's list
+        // download and its retry fail, as they do for a player offline, and log so. Their answers
+        // come on the request's own thread; they are waited for before the bodies' logs are kept,
+        // and the manager's later cycles (its timer, a resume) stay off for the shared run, so that
+        // no body's log holds a failed request that is not its own.
+        if (booted)
+        {
+            const auto settled = [] {
+                const cRemoteDataManager* remote = cRemoteDataManager::GetInstance();
+                return remote == nullptr || remote->m_State == cRemoteDataManager::STATE_NONE ||
+                       remote->m_State == cRemoteDataManager::STATE_DOWNLOADED_CRC;
+            };
+            for (int frame = 0; frame < 600 && !settled(); ++frame)
+                StepFrames(1, bootProblems);
+            if (!settled())
+                bootProblems += "ten seconds into the boot the remote data's first cycle has not ended\n";
+            if (cRemoteDataManager* remote = cRemoteDataManager::GetInstance())
+            {
+                remote->m_NextRunTimeInSeconds = 0;
+                remote->m_ReRunOnAppResume = false;
+            }
         }
         // Once the first scene's probe has put in its own log handler (the level load destroys
         // the probe with the first scene).

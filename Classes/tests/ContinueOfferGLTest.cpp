@@ -170,7 +170,8 @@ std::string TheContinueIsBoughtOnceTheMicrofilmsPopupCloses()
     if (!played)
         return problems;
     if (!onGameOver)
-        return problems + "the recorded run never showed \"GameOver\" (page \"" + outcome.page + "\")\n";
+        return problems + "the recorded run never showed \"GameOver\" (page \"" + outcome.page + "\"; " +
+               BuiltRun::HubPlayStateText() + ")\n";
     const RunObjects run = FindRunObjects(problems);
     cUIManager* ui = cUIManager::GetInstance();
     cPopupManager* popups = cPopupManager::GetInstance();

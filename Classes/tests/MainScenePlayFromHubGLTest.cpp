@@ -75,7 +75,8 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
     int waited = 0;
     const auto ready = [&] {
         return PlayFromHubPageVisible(*ui, "HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
-               !sections->m_bInitialLoading && sections->m_MainSection;
+               !sections->m_bInitialLoading && sections->m_MainSection &&
+               BuiltRun::TheHubTakesPlay();
     };
     for (; waited < 600 && !ready(); ++waited)
         if (!StepFrames(1, problems))
@@ -176,7 +177,7 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
 
 [[maybe_unused]] const bool kMainScenePlayFromHubBodies = BuiltRun::RegisterRunBodies({
     {"MainScenePlayFromHubGLTest.ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults",
-     &ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults, true},
+     &ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults},
 });
 
 class MainScenePlayFromHubGLTest : public BuiltRun::BuiltRunTest

@@ -205,7 +205,8 @@ bool RestartSecondRun(const std::vector<TouchRecording::RecordedTouch>& touches,
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     const auto ready = [&] {
         return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection;
+               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
+               BuiltRun::TheHubTakesPlay();
     };
     for (int waited = 0; waited < 600 && !ready(); ++waited)
         if (!BuiltRun::StepFrames(1, problems))

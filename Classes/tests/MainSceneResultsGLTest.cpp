@@ -154,7 +154,8 @@ std::string MainSceneResultsPlay()
     // a tap on the hub's "Play".
     if (!MainSceneResultsStepUntil(600, problems, [&] {
             return ui->m_bLoaded && ui->IsPageVisible(MainSceneResultsText("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection;
+                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
+               BuiltRun::TheHubTakesPlay();
         }))
         return problems + "ten seconds after the level's start the hub is not up or the track not laid\n";
     GameObject* play = FindBootGameObject("Play");

@@ -210,7 +210,8 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
     }
     const auto ready = [&] {
         return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection;
+               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
+               BuiltRun::TheHubTakesPlay();
     };
     for (int waited = 0; waited < 600 && !ready(); ++waited)
         if (!StepFrames(1, problems))

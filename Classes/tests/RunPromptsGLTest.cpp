@@ -124,7 +124,8 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     g_RunPromptsStage = "waiting for the hub";
     if (!RunPromptsStepUntil(600, problems, [&] {
             return ui->m_bLoaded && ui->IsPageVisible(RunPromptsText("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection;
+                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
+               BuiltRun::TheHubTakesPlay();
         }))
         return problems + which + "ten seconds on, the hub is not up or the track not laid (UI loaded " +
                std::to_string(ui->m_bLoaded) + ", hub " + std::to_string(ui->IsPageVisible(RunPromptsText("HUB"))) +
@@ -138,7 +139,8 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     if (!RunPromptsTap(*play, problems))
         return problems;
     if (!RunPromptsStepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
-        return problems + which + "five seconds after the tap on \"Play\" the runner is not running\n";
+        return problems + which + "five seconds after the tap on \"Play\" the runner is not running (" +
+               BuiltRun::HubPlayStateText() + ")\n";
     g_RunPromptsStage = "running";
     if (!RunPromptsStepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
         return problems + which + "ninety seconds into the run the runner is still alive\n";
