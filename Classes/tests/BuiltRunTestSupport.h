@@ -157,6 +157,9 @@ inline std::string HubPlayStateText()
                        std::to_string(ads != nullptr && ads->IsActive()) + ", touches " + std::to_string(GetTouchCount()) +
                        ", play presses " +
                        std::to_string(std::count(RunCallLog().begin(), RunCallLog().end(), "cEasyMenu.ButtonPlayPressed")) +
+                       ", waiting for pages " + std::to_string(ui != nullptr && ui->IsWaitingForPages()) +
+                       ", pause page visible " +
+                       std::to_string(ui != nullptr && ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("pause_ui_page"))) +
                        "; advert calls:";
     for (const std::string& call : AdFrameworkManager::Calls())
         text += " [" + call + "]";

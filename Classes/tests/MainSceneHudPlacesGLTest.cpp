@@ -202,10 +202,21 @@ std::string TheHudRestsWhereItsLayoutPutsIt()
     // this one.
     if (run.game->m_bGamePaused)
     {
-        ui->HidePage(Managed::StringNew("pause_ui_page"), false);
+        // A page still sliding in refuses to hide: the pause page is closed once it shows, or it
+        // would stay over the hub and take the next body's taps.
+        Managed::StringObject* pausePage = Managed::StringNew("pause_ui_page");
+        for (int frame = 0; frame < 600 && !ui->IsPageVisible(pausePage); ++frame)
+            if (!StepFrames(1, problems))
+                return problems;
+        ui->HidePage(pausePage, true);
         run.game->m_bGamePausedByPlayer = false;
         run.game->SetPause(false);
     }
+    for (int frame = 0; frame < 600 && ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("pause_ui_page")); ++frame)
+        if (!StepFrames(1, problems))
+            return problems;
+    if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("pause_ui_page")))
+        problems += "the pause page did not close\n";
     menu->ResetGame();
     for (int32_t bar = 0; bar < static_cast<int32_t>(eProgressBar::COUNT); ++bar)
         if (cIngameProgressBar* element = menu->GetBar(static_cast<eProgressBar>(bar)))

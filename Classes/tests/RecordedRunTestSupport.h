@@ -218,7 +218,7 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
             return false;
     if (!ready())
     {
-        problems += "ten seconds after the level's start the hub is not ready to play\n";
+        problems += "ten seconds after the level's start the hub is not ready to play (" + BuiltRun::HubPlayStateText() + ")\n";
         return false;
     }
     int savedBefore[std::size(kRecordedRunSavedStats)];

@@ -178,6 +178,11 @@ bool cUIPageGroup::HidePage(Managed::StringObject* pageName, bool hideGroup)
     cUIPage* page = GetPage(pageName);
     if (page == nullptr)
         return false;
+    // The page waited for, hidden before the group saw it visible (in the frame it came to show),
+    // ends the wait: the group would otherwise wait for it for ever and every button that waits
+    // for the pages (the hub's Play among them) would stay dead.
+    if (m_WaitingForPageToShow && GetPage(m_WaitingForPage) == page && page->IsPageVisible())
+        m_WaitingForPageToShow = false;
     if (hideGroup && m_PageGroupState == PAGE_GROUP_SHOWING)
     {
         m_OnGroupHideStart->Invoke();

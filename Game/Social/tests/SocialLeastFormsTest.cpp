@@ -109,6 +109,9 @@ TEST_F(SocialLeastFormsTest, AchievementBatchKeepsTheTwoListsAligned)
     Managed::DictionarySet(progress, Managed::StringNew("bk_kudos"), Managed::Box(Managed::Corlib().m_Double, &full));
     Managed::DictionarySet(progress, Managed::StringNew("bk_smoky"), Managed::Box(Managed::Corlib().m_Double, &part));
 
+    // What earlier tests of the process sent is theirs.
+    cGameCenterWrapper::SubmittedBatches().clear();
+    cGameCenterManager::m_Wrapper = nullptr;
     manager->SubmitAchievements(progress, true); // no wrapper: nothing is sent
     EXPECT_TRUE(cGameCenterWrapper::SubmittedBatches().empty());
 

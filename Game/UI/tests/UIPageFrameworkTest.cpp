@@ -160,6 +160,25 @@ TEST_F(UIManagerRulesTest, AGroupOpenedOnAnAnimatedPageHoldsCheckedRequestsUntil
     EXPECT_TRUE(m_Manager->TryShowPage(Str("B1"), true));
 }
 
+// The page a group waits for, hidden in the frame it came to show (before the group saw it: a
+// pause closed at once), ends the wait: the checked requests and the buttons that wait for the
+// pages work again.
+TEST_F(UIManagerRulesTest, APageHiddenAsItComesToShowEndsItsGroupsWait)
+{
+    BuildUi();
+    ASSERT_TRUE(m_Manager->TryShowPage(Str("Slow1"), true));
+    for (int frame = 0; frame < 60 && !m_Manager->IsPageVisible(Str("Slow1")); ++frame)
+        Frame();
+    ASSERT_TRUE(m_Manager->IsPageVisible(Str("Slow1")));
+    ASSERT_TRUE(m_Manager->IsWaitingForPages()) << "the group sees the page visible at its next update";
+    m_Manager->HidePage(Str("Slow1"), false);
+    for (int frame = 0; frame < 30; ++frame)
+        Frame();
+    EXPECT_FALSE(m_Manager->IsPageVisible(Str("Slow1")));
+    EXPECT_FALSE(m_Manager->IsWaitingForPages()) << "the group waited for a page that had come and gone";
+    EXPECT_TRUE(m_Manager->TryShowPage(Str("A1"), true));
+}
+
 TEST_F(UIPageTest, AnInClipIsFrozenForItsDelayThenRunsAndThePageReturnsToItsRegisteredRect)
 {
     MakeManager();
