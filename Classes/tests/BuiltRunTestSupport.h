@@ -160,7 +160,7 @@ inline std::string HubPlayStateText()
                        ", waiting for pages " + std::to_string(ui != nullptr && ui->IsWaitingForPages()) +
                        ", pause page visible " +
                        std::to_string(ui != nullptr && ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("pause_ui_page"))) +
-                       "; advert calls:";
+                       "; pages " + InProcessBootPagesOnScreen() + "; advert calls:";
     for (const std::string& call : AdFrameworkManager::Calls())
         text += " [" + call + "]";
     return text + "\n";

@@ -8,6 +8,7 @@
 // cancels it. Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Game/UI/PopupManager.h"
 
 #include "Game/GameClasses.h"
 #include "Game/Run/EasyMenu.h"
@@ -135,6 +136,23 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     GameObject* play = FindBootGameObject("Play");
     if (play == nullptr)
         return which + "no \"Play\" on the hub\n";
+    // A popup over the hub (the unlocked-item notice of a new best score) takes the first tap: the
+    // player taps it away, then taps Play.
+    g_RunPromptsStage = "tapping a popup away";
+    cPopupManager* popups = cPopupManager::GetInstance();
+    for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
+    {
+        if (!RunPromptsStepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
+            !popups->AreAnyPopupsActive())
+            break;
+        Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
+        GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
+        // Its opening slide first.
+        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !RunPromptsTap(*popup, problems))
+            return problems + which + "the popup " + Managed::StringToUTF8(top) + " over the hub could not be tapped away\n";
+        if (!RunPromptsStepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+            return problems + which + "the popup " + Managed::StringToUTF8(top) + " stays after a tap\n";
+    }
     g_RunPromptsStage = "tapping Play";
     if (!RunPromptsTap(*play, problems))
         return problems;
