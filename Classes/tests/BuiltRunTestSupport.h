@@ -37,6 +37,9 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/ObjectModel/RectTransform.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -255,6 +258,56 @@ inline bool Swipe(float dx, float dy, std::string& problems)
         return false;
     finger.Up();
     return StepFrames(1, problems);
+}
+
+// Frames until `done` holds, at most `limit`; false when it never did (or the shell stalled).
+template <typename Done> bool StepUntil(int limit, std::string& problems, Done done)
+{
+    for (int frame = 0; frame < limit; ++frame)
+    {
+        if (done())
+            return true;
+        if (!StepFrames(1, problems))
+            return false;
+    }
+    return done();
+}
+
+// A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
+// shows it, lifted two frames later, and two frames more. False, with the reason, when there is no
+// touch view, screen or UI camera.
+inline bool TapObject(GameObject& object, std::string& problems)
+{
+    GameObject* cameraObject = FindBootGameObject("UI Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    UIKit::View* view = GetTouchMainView();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    RectTransform* rect = CastToRectTransform(object.QueryTransform());
+    if (camera == nullptr || view == nullptr || screen == nullptr || rect == nullptr || view->Bounds().size.width <= 0.0f)
+    {
+        problems += "no UI camera, touch view, screen or rectangle to tap on\n";
+        return false;
+    }
+    const Rectf local = rect->GetRect();
+    const Vector3f centre = rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f));
+    const Vector3f onScreen = camera->WorldToScreenPoint(centre);
+    const UIKit::Rect bounds = view->Bounds();
+    UIKit::Touch finger;
+    finger.m_View = view;
+    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
+                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
+    finger.m_PreviousLocation = finger.m_Location;
+    UIKit::TouchSet touches;
+    touches.Add(&finger);
+    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
+    {
+        finger.m_Phase = phase;
+        finger.m_Timestamp = InProcessBootClock();
+        TouchSlotUpdate(touches, touches);
+        if (!StepFrames(2, problems))
+            return false;
+    }
+    return true;
 }
 
 // The run's objects once "MainScene" has started: null members when the level lacks them.

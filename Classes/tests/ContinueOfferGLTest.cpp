@@ -44,56 +44,6 @@ template <typename T> T* ContinueOfferNative(const Managed::WrapperObject* wrapp
     return wrapper != nullptr ? reinterpret_cast<T*>(wrapper->m_CachedPtr) : nullptr;
 }
 
-// Frames until `done` holds, at most `limit`; false when it never did (or the shell stalled).
-template <typename Done> bool ContinueOfferStepUntil(int limit, std::string& problems, Done done)
-{
-    for (int frame = 0; frame < limit; ++frame)
-    {
-        if (done())
-            return true;
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-    }
-    return done();
-}
-
-// A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
-// shows it, lifted two frames later, and two frames more. False, with the reason, when there is no
-// touch view, screen or UI camera.
-bool ContinueOfferTap(GameObject& object, std::string& problems)
-{
-    GameObject* cameraObject = FindBootGameObject("UI Camera");
-    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
-    UIKit::View* view = GetTouchMainView();
-    const ScreenManager* screen = GetScreenManagerPtr();
-    RectTransform* rect = CastToRectTransform(object.QueryTransform());
-    if (camera == nullptr || view == nullptr || screen == nullptr || rect == nullptr || view->Bounds().size.width <= 0.0f)
-    {
-        problems += "no UI camera, touch view, screen or rectangle to tap on\n";
-        return false;
-    }
-    const Rectf local = rect->GetRect();
-    const Vector3f centre = rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f));
-    const Vector3f onScreen = camera->WorldToScreenPoint(centre);
-    const UIKit::Rect bounds = view->Bounds();
-    UIKit::Touch finger;
-    finger.m_View = view;
-    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
-                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
-    finger.m_PreviousLocation = finger.m_Location;
-    UIKit::TouchSet touches;
-    touches.Add(&finger);
-    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
-    {
-        finger.m_Phase = phase;
-        finger.m_Timestamp = InProcessBootClock();
-        TouchSlotUpdate(touches, touches);
-        if (!BuiltRun::StepFrames(2, problems))
-            return false;
-    }
-    return true;
-}
-
 // Takes every unit of the item the player holds.
 void ContinueOfferTakeAll(Quillon::cQuilStoreManager& store, const char* itemId)
 {
@@ -199,17 +149,17 @@ std::string TheContinueIsBoughtOnceTheMicrofilmsPopupCloses()
         return shown != nullptr ? Managed::StringToUTF8(shown) : std::string("<none>");
     };
     // The page's opening slide ends before the player taps.
-    if (!ContinueOfferStepUntil(60, problems, [&] { return !ui->IsWaitingForPages() && price() == "1"; }))
+    if (!BuiltRun::StepUntil(60, problems, [&] { return !ui->IsWaitingForPages() && price() == "1"; }))
         return problems + "the continue shows \"" + price() + "\", not \"1\"\n";
     if (run.game->GetContinuesUsed() != 0 || run.game->GetPaidContinuesUsed() != 0)
         return problems + "a continue was used before the tap\n";
 
     // A tap with no microfilms: the top-up popup, the countdown frozen, the run still over.
     GameObject* cellObject = ContinueOfferNative<GameObject>(cell->get_gameObject().Get());
-    if (cellObject == nullptr || !ContinueOfferTap(*cellObject, problems))
+    if (cellObject == nullptr || !BuiltRun::TapObject(*cellObject, problems))
         return problems + "the continue could not be tapped\n";
     Managed::StringObject* popupName = ContinueOfferText("popup_not_enough_microfilms");
-    if (!ContinueOfferStepUntil(60, problems, [&] { return popups->IsPopupActive(popupName); }))
+    if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(popupName); }))
         return problems + "a second after the tap \"popup_not_enough_microfilms\" is not open\n";
     if (!cell->HasAttemptedToBuy())
         problems += "the cell does not remember the purchase it could not pay for\n";
@@ -232,11 +182,11 @@ std::string TheContinueIsBoughtOnceTheMicrofilmsPopupCloses()
     GameObject* cancel = popup != nullptr && popup->m_CloseButton
                              ? ContinueOfferNative<GameObject>(popup->m_CloseButton->get_gameObject().Get())
                              : nullptr;
-    if (cancel == nullptr || !ContinueOfferTap(*cancel, problems))
+    if (cancel == nullptr || !BuiltRun::TapObject(*cancel, problems))
         return problems + "the popup's cancel button could not be tapped\n";
-    if (!ContinueOfferStepUntil(120, problems, [&] { return run.game->GetContinuesUsed() == 1; }))
+    if (!BuiltRun::StepUntil(120, problems, [&] { return run.game->GetContinuesUsed() == 1; }))
         return problems + "two seconds after the popup was closed with a microfilm the run has not resumed\n";
-    if (!ContinueOfferStepUntil(120, problems, [&] { return run.game->IsRunnerMode() && !popups->IsPopupActive(popupName); }))
+    if (!BuiltRun::StepUntil(120, problems, [&] { return run.game->IsRunnerMode() && !popups->IsPopupActive(popupName); }))
         problems += "the run is not running again, or the popup is still open\n";
     if (run.game->GetPaidContinuesUsed() != 1)
         problems += "paid continues: " + std::to_string(run.game->GetPaidContinuesUsed()) + ", not 1\n";

@@ -42,56 +42,6 @@ Managed::StringObject* MainSceneResultsText(const char* text)
     return Managed::StringNew(text);
 }
 
-// Frames until `done` holds, at most `limit`; false when it never did (or the shell stalled).
-template <typename Done> bool MainSceneResultsStepUntil(int limit, std::string& problems, Done done)
-{
-    for (int frame = 0; frame < limit; ++frame)
-    {
-        if (done())
-            return true;
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-    }
-    return done();
-}
-
-// A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
-// shows it, held two frames, lifted, and two frames more. False, with the reason, when there is
-// no touch view, screen or UI camera.
-bool MainSceneResultsTap(GameObject& object, std::string& problems)
-{
-    GameObject* cameraObject = FindBootGameObject("UI Camera");
-    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
-    UIKit::View* view = GetTouchMainView();
-    const ScreenManager* screen = GetScreenManagerPtr();
-    RectTransform* rect = CastToRectTransform(object.QueryTransform());
-    if (camera == nullptr || view == nullptr || screen == nullptr || rect == nullptr || view->Bounds().size.width <= 0.0f)
-    {
-        problems += "no UI camera, touch view, screen or rectangle to tap on\n";
-        return false;
-    }
-    const Rectf local = rect->GetRect();
-    const Vector3f centre = rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f));
-    const Vector3f onScreen = camera->WorldToScreenPoint(centre);
-    const UIKit::Rect bounds = view->Bounds();
-    UIKit::Touch finger;
-    finger.m_View = view;
-    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
-                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
-    finger.m_PreviousLocation = finger.m_Location;
-    UIKit::TouchSet touches;
-    touches.Add(&finger);
-    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
-    {
-        finger.m_Phase = phase;
-        finger.m_Timestamp = InProcessBootClock();
-        TouchSlotUpdate(touches, touches);
-        if (!BuiltRun::StepFrames(2, problems))
-            return false;
-    }
-    return true;
-}
-
 // The results page's three counters by what they show; null when the page lacks one.
 struct MainSceneResultsCounters
 {
@@ -152,7 +102,7 @@ std::string MainSceneResultsPlay()
             menu->ButtonRestartPressed();
     // The run starts as the player starts it, once the hub is up and the first sections are laid:
     // a tap on the hub's "Play".
-    if (!MainSceneResultsStepUntil(600, problems, [&] {
+    if (!BuiltRun::StepUntil(600, problems, [&] {
             return ui->m_bLoaded && ui->IsPageVisible(MainSceneResultsText("HUB")) && !ui->IsWaitingForPages() &&
                    run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
                BuiltRun::TheHubTakesPlay();
@@ -161,18 +111,18 @@ std::string MainSceneResultsPlay()
     GameObject* play = FindBootGameObject("Play");
     if (play == nullptr)
         return "no \"Play\" on the hub\n";
-    if (!MainSceneResultsTap(*play, problems))
+    if (!BuiltRun::TapObject(*play, problems))
         return problems;
-    if (!MainSceneResultsStepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
+    if (!BuiltRun::StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
         return problems + "five seconds after the tap on \"Play\" the runner is not running\n";
     // Seven gems through the game's own count, beside what the track gives.
     run.game->UpdateGemsCollected(7, eGemType::WHITE);
     // Nothing more is touched: the runner runs until it crashes.
-    if (!MainSceneResultsStepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
+    if (!BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
         return problems + "ninety seconds into the run the runner is still alive\n";
-    if (!MainSceneResultsStepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
+    if (!BuiltRun::StepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
         return problems + "ten seconds after the death the run has not ended\n";
-    if (!MainSceneResultsStepUntil(120, problems, [&] { return ui->IsPageVisible(MainSceneResultsText("GameOver")); }))
+    if (!BuiltRun::StepUntil(120, problems, [&] { return ui->IsPageVisible(MainSceneResultsText("GameOver")); }))
         return problems + "two seconds after the run's end the game-over page is not showing\n";
 
     const int score = run.stats->GetIntStat(INTSTAT_POINTS_SCORED, STATPERIOD_CURRENT_GAME);
@@ -188,7 +138,7 @@ std::string MainSceneResultsPlay()
     g_MainSceneResultsStage = "opening the results page";
     // The continue offer's countdown runs out and opens the results.
     Managed::StringObject* resultsPage = MainSceneResultsText("Results_Results");
-    if (!MainSceneResultsStepUntil(300, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
+    if (!BuiltRun::StepUntil(300, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
         return problems + "five seconds after the game-over page showed the results page has not opened\n";
     cResultsUpdateScore* results = OrvexEngine::Object::FindObjectOfType<cResultsUpdateScore>().Get();
     if (results == nullptr)
@@ -229,7 +179,7 @@ std::string MainSceneResultsPlay()
     const std::string gemsText = std::to_string(gems);
     bool scoreBetween = false;
     int frames = 0;
-    const bool settled = MainSceneResultsStepUntil(240, problems, [&] {
+    const bool settled = BuiltRun::StepUntil(240, problems, [&] {
         ++frames;
         const std::string shown = MainSceneResultsCounters::Shown(counters.score);
         scoreBetween = scoreBetween || (shown != "0" && shown != scoreText);
@@ -247,7 +197,7 @@ std::string MainSceneResultsPlay()
     if (settled && frames < 90)
         problems += "the home button came on " + std::to_string(frames) + " frames after the page opened\n";
     // The gems wait their second; the kit's copy of the balance follows the grant's event.
-    MainSceneResultsStepUntil(30, problems, [&] { return store->GetItemBalance(gemsId) == balance + gems; });
+    BuiltRun::StepUntil(30, problems, [&] { return store->GetItemBalance(gemsId) == balance + gems; });
     if (store->GetItemBalance(gemsId) != balance + gems)
         problems += "the gem balance is " + std::to_string(store->GetItemBalance(gemsId)) + ", not " + std::to_string(balance) +
                     " and the run's " + std::to_string(gems) + "\n";
@@ -255,9 +205,9 @@ std::string MainSceneResultsPlay()
         return problems;
 
     g_MainSceneResultsStage = "tapping the home button";
-    if (!MainSceneResultsTap(*homeObject, problems))
+    if (!BuiltRun::TapObject(*homeObject, problems))
         return problems;
-    if (!MainSceneResultsStepUntil(120, problems, [&] { return ui->IsPageVisible(MainSceneResultsText("HUB")); }))
+    if (!BuiltRun::StepUntil(120, problems, [&] { return ui->IsPageVisible(MainSceneResultsText("HUB")); }))
         problems += "two seconds after the tap on the home button the hub is not showing\n";
     if (ui->IsPageVisibleOrBecomingVisible(resultsPage))
         problems += "the results page still shows over the hub\n";

@@ -63,54 +63,6 @@ struct RunPromptsRateMeListener : Managed::ObjectHeader
     }
 };
 
-template <typename Done> bool RunPromptsStepUntil(int limit, std::string& problems, Done done)
-{
-    for (int frame = 0; frame < limit; ++frame)
-    {
-        if (done())
-            return true;
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-    }
-    return done();
-}
-
-// A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
-// shows it, held two frames, lifted, and two frames more.
-bool RunPromptsTap(GameObject& object, std::string& problems)
-{
-    GameObject* cameraObject = FindBootGameObject("UI Camera");
-    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
-    UIKit::View* view = GetTouchMainView();
-    const ScreenManager* screen = GetScreenManagerPtr();
-    RectTransform* rect = CastToRectTransform(object.QueryTransform());
-    if (camera == nullptr || view == nullptr || screen == nullptr || rect == nullptr || view->Bounds().size.width <= 0.0f)
-    {
-        problems += "no UI camera, touch view, screen or rectangle to tap on\n";
-        return false;
-    }
-    const Rectf local = rect->GetRect();
-    const Vector3f centre = rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f));
-    const Vector3f onScreen = camera->WorldToScreenPoint(centre);
-    const UIKit::Rect bounds = view->Bounds();
-    UIKit::Touch finger;
-    finger.m_View = view;
-    finger.m_Location = UIKit::Point{onScreen.x / float(screen->GetWidth()) * bounds.size.width,
-                                     (1.0f - onScreen.y / float(screen->GetHeight())) * bounds.size.height};
-    finger.m_PreviousLocation = finger.m_Location;
-    UIKit::TouchSet touches;
-    touches.Add(&finger);
-    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
-    {
-        finger.m_Phase = phase;
-        finger.m_Timestamp = InProcessBootClock();
-        TouchSlotUpdate(touches, touches);
-        if (!BuiltRun::StepFrames(2, problems))
-            return false;
-    }
-    return true;
-}
-
 const char* g_RunPromptsStage = "";
 
 // One run from the hub to the results page's post-run steps and back to the hub.
@@ -123,7 +75,7 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     if (ui == nullptr || sections == nullptr)
         return which + "no UI manager or sections manager\n";
     g_RunPromptsStage = "waiting for the hub";
-    if (!RunPromptsStepUntil(600, problems, [&] {
+    if (!BuiltRun::StepUntil(600, problems, [&] {
             return ui->m_bLoaded && ui->IsPageVisible(RunPromptsText("HUB")) && !ui->IsWaitingForPages() &&
                    run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
                BuiltRun::TheHubTakesPlay();
@@ -142,31 +94,31 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     cPopupManager* popups = cPopupManager::GetInstance();
     for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
     {
-        if (!RunPromptsStepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
+        if (!BuiltRun::StepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
             !popups->AreAnyPopupsActive())
             break;
         Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
         GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
         // Its opening slide first.
-        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !RunPromptsTap(*popup, problems))
+        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !BuiltRun::TapObject(*popup, problems))
             return problems + which + "the popup " + Managed::StringToUTF8(top) + " over the hub could not be tapped away\n";
-        if (!RunPromptsStepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
             return problems + which + "the popup " + Managed::StringToUTF8(top) + " stays after a tap\n";
     }
     g_RunPromptsStage = "tapping Play";
-    if (!RunPromptsTap(*play, problems))
+    if (!BuiltRun::TapObject(*play, problems))
         return problems;
-    if (!RunPromptsStepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
+    if (!BuiltRun::StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
         return problems + which + "five seconds after the tap on \"Play\" the runner is not running (" +
                BuiltRun::HubPlayStateText() + ")\n";
     g_RunPromptsStage = "running";
-    if (!RunPromptsStepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
+    if (!BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
         return problems + which + "ninety seconds into the run the runner is still alive\n";
-    if (!RunPromptsStepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
+    if (!BuiltRun::StepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
         return problems + which + "ten seconds after the death the run has not ended\n";
     g_RunPromptsStage = "waiting for the results";
     Managed::StringObject* resultsPage = RunPromptsText("Results_Results");
-    if (!RunPromptsStepUntil(600, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
+    if (!BuiltRun::StepUntil(600, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
         return problems + which + "ten seconds after the run's end the results page has not opened\n";
     cResultsUpdateScore* results = OrvexEngine::Object::FindObjectOfType<cResultsUpdateScore>().Get();
     OrvexEngine::UI::Button* home = results != nullptr ? results->m_HomeButton.Get() : nullptr;
@@ -174,12 +126,12 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     if (home == nullptr || homeObject == nullptr)
         return problems + which + "the results page has no home button\n";
     // The home button comes on once the post-run steps (the prompts among them) have run.
-    if (!RunPromptsStepUntil(300, problems, [&] { return home->get_interactable(); }))
+    if (!BuiltRun::StepUntil(300, problems, [&] { return home->get_interactable(); }))
         return problems + which + "five seconds after the results opened the home button is still off\n";
     g_RunPromptsStage = "tapping the results' home button";
-    if (!RunPromptsTap(*homeObject, problems))
+    if (!BuiltRun::TapObject(*homeObject, problems))
         return problems;
-    if (!RunPromptsStepUntil(120, problems, [&] { return ui->IsPageVisible(RunPromptsText("HUB")); }))
+    if (!BuiltRun::StepUntil(120, problems, [&] { return ui->IsPageVisible(RunPromptsText("HUB")); }))
         problems += which + "two seconds after the tap on the home button the hub is not showing\n";
     return problems;
 }
