@@ -42,6 +42,7 @@
 #include "Runtime/ObjectModel/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +91,29 @@ inline bool StepFrames(int count, std::string& problems)
         return true;
     problems += "the shell drove " + std::to_string(driven) + " frames of " + std::to_string(count) + "\n";
     return false;
+}
+
+// Brings the clocks to where every run starts: the physics' fixed steps (0.02 s) meet the frames
+// (1/60 s) in a pattern of six frames, so the next frame is the first of the six; and which frame of
+// the six runs no fixed step also depends on how far the fixed clock lags behind the frame clock,
+// which a run's slow motion and pauses leave anywhere, so one frame at a time scale that brings it
+// to half a step. A run started after it meets its contacts on the same frames whatever ran before.
+inline bool AlignTheFixedClock(std::string& problems)
+{
+    while (GetDrivenFrameCount() % 6 != 0)
+        if (!StepFrames(1, problems))
+            return false;
+    TimeManager& time = GetTimeManager();
+    const float scale = time.GetTimeScale();
+    const double step = time.GetFixedDeltaTime();
+    const double lag = time.GetFrameTime() - time.GetFixedTime();
+    double advance = std::fmod(0.5 * step - lag + 4.0 * step, step);
+    if (advance < 0.1 * step)
+        advance += step;
+    time.SetTimeScale(float(advance * 60.0));
+    const bool stepped = StepFrames(1, problems);
+    time.SetTimeScale(scale);
+    return stepped;
 }
 
 // Loads the level of that name as a script's single load does and steps frames until the load is

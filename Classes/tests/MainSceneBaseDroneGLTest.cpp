@@ -56,12 +56,17 @@ struct BaseDroneReturningPlayer : BuiltRun::ReturningPlayer
     }
 };
 
+// The run's seed. A base's shooting zone is a 17 before its way out, which starts at the first
+// straight after a turn in it: most bases are run through without one. This seed's first base has
+// it (a change of the sample or of the track's draws may ask for another).
+constexpr uint32_t kBaseDroneSeed = 11;
+
 int BaseDroneStat(const BuiltRun::RunObjects& run, eIntStats stat)
 {
     return run.stats->GetIntStat(stat, STATPERIOD_CURRENT_GAME);
 }
 
-// A returning player's run on "MainScene" on seed 1, the level's crash fixtures off (they are the
+// A returning player's run on "MainScene" on the seed above, the level's crash fixtures off (they are the
 // crash checks'), the sections placed and the intro run started; null with the reason otherwise.
 // `beforeStart` runs once the level has started, before the run does.
 cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, BuiltRun::RunObjects& run,
@@ -69,9 +74,9 @@ cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, Bui
                                         bool pressPlay = false)
 {
     using namespace BuiltRun;
-    if (!returning.Begin(problems))
+    if (!returning.Begin(problems) || !AlignTheFixedClock(problems))
         return nullptr;
-    SeedGlobalRandom(1);
+    SeedGlobalRandom(kBaseDroneSeed);
     if (!LoadLevelAndStart("MainScene", problems))
         return nullptr;
     run = FindRunObjects(problems);

@@ -154,28 +154,9 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
             if (!StepFrames(1, problems))
                 return false;
         }
-    // The physics' fixed steps (0.02 s) meet the frames (1/60 s) in a pattern of six frames: a run
-    // starts on the same frame of it every time, or its contacts come a step apart.
-    while (GetDrivenFrameCount() % 6 != 0)
-        if (!StepFrames(1, problems))
-            return false;
-    // Which frame of the six runs no fixed step also depends on how far the fixed clock lags behind
-    // the frame clock, and a run's slow motion and pauses leave that lag anywhere: one frame at a
-    // time scale that brings it to half a step, so every run's contacts come on the same frames.
-    {
-        TimeManager& time = GetTimeManager();
-        const float scale = time.GetTimeScale();
-        const double step = time.GetFixedDeltaTime();
-        const double lag = time.GetFrameTime() - time.GetFixedTime();
-        double advance = std::fmod(0.5 * step - lag + 4.0 * step, step);
-        if (advance < 0.1 * step)
-            advance += step;
-        time.SetTimeScale(float(advance * 60.0));
-        const bool stepped = StepFrames(1, problems);
-        time.SetTimeScale(scale);
-        if (!stepped)
-            return false;
-    }
+    // Every replay meets the physics' steps on the same frames.
+    if (!AlignTheFixedClock(problems))
+        return false;
     BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems))
         return false;

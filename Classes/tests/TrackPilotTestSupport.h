@@ -107,8 +107,10 @@ struct Pilot
         if (!run.game->IsRunnerAliveAndRunnerMode() || controller.m_CurrentLane != controller.m_TargetLane)
             return Move::kNone;
         cAnimationController* animation = controller.m_AnimationController.Get();
-        if (animation != nullptr && (animation->IsJumping() || animation->IsSliding()))
-            return Move::kNone;
+        // In the air or in a slide the runner still changes lanes, and a slide is lengthened by
+        // another swipe down.
+        const bool inAir = animation != nullptr && animation->IsJumping();
+        const bool sliding = animation != nullptr && animation->IsSliding();
         const int lane = int(controller.m_TargetLane);
         cSection* main = sections.m_MainSection.Get();
         // A turn's blocked lanes end in a wall past the bend: be in its own lane by then.
@@ -124,6 +126,8 @@ struct Pilot
         const LaneAhead here = PilotLook(controller, 0.0f, 0.0f, lookAhead + 4.0f, avoidPickups);
         if (!dodge)
         {
+            if (inAir || sliding)
+                return Move::kNone;
             // On a straight, into the lane beside when the next obstacle ahead stands there.
             if (main == nullptr || main->m_Type != TYPE_STRAIGHT)
                 return Move::kNone;
@@ -145,6 +149,8 @@ struct Pilot
         };
         if (here.distance > lookAhead)
         {
+            if (inAir || sliding)
+                return Move::kNone;
             if (wantedLane >= 0 && wantedLane != lane && clearBeside(wantedLane < lane ? -1 : 1))
                 return wantedLane < lane ? Move::kLeft : Move::kRight;
             return Move::kNone;
@@ -153,6 +159,16 @@ struct Pilot
         for (int side : {preferred, -preferred})
             if (clearBeside(side))
                 return side < 0 ? Move::kLeft : Move::kRight;
+        if (sliding)
+        {
+            // Under it while the slide lasts past it, else over it (a jump ends the slide).
+            if (here.slideable)
+                return here.distance < speed * 0.45f && animation->m_fSlideTimer * speed < here.distance + 2.0f ? Move::kSlide
+                                                                                                                : Move::kNone;
+            return !here.high && here.distance < speed * 0.4f ? Move::kJump : Move::kNone;
+        }
+        if (inAir)
+            return Move::kNone;
         // No lane beside is clear: over or under it once it is close enough for the move to last.
         if (here.slideable && here.distance < speed * 0.45f)
             return Move::kSlide;
