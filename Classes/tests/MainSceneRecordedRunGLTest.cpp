@@ -35,6 +35,11 @@ using RecordedRun::Outcome;
 // then runs into what comes, and the game over's countdown runs out. A replay stops at the results.
 constexpr int kRecordedRunFrameLimit = 60 * 100;
 constexpr int kRecordedRunDodgeUntil = 60 * 55;
+// The fewest moves of each kind the minute holds.
+constexpr int kRecordedRunLeastJumps = 1;
+constexpr int kRecordedRunLeastSlides = 1;
+constexpr int kRecordedRunLeastLaneChanges = 8;
+constexpr int kRecordedRunLeastTurns = 2;
 
 // Where the bodies leave their state texts for the parent's checks.
 fs::path RecordedRunStates()
@@ -85,6 +90,10 @@ std::string TheRecordedRunEndsInTheCommittedFigures()
         problems += "the run took no gadget\n";
     if (outcome.deaths != 1 || outcome.deathFrame < 0 || outcome.resultsFrame < 0)
         problems += "the run did not end in one death and the results\n";
+    // The runner switches lanes, jumps, slides and turns on the recorded swipes.
+    if (outcome.jumps < kRecordedRunLeastJumps || outcome.slides < kRecordedRunLeastSlides ||
+        outcome.laneChanges < kRecordedRunLeastLaneChanges || outcome.turns < kRecordedRunLeastTurns)
+        problems += "the runner's moves: " + RecordedRun::MovesText(outcome);
     const std::string committed = RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures"));
     if (outcome.coarse != committed)
         problems += "the run's coarse figures:\n" + outcome.coarse + "the committed ones:\n" + committed + "its state:\n" +
@@ -239,7 +248,8 @@ std::string AMissedTurnEndsTheRunAtTheTurnsWall()
     return problems;
 }
 
-// The player the recording was made from: the track's pilot (turns, lanes, jumps and slides); from
+// The player the recording was made from: the track's pilot (turns, lanes, jumps and slides), going
+// over and under what it can rather than around it, so that the minute holds each kind of move; from
 // 55 s on it takes only the turns and runs into the next obstacle it sees.
 std::string RecordTheRun()
 {
@@ -249,7 +259,8 @@ std::string RecordTheRun()
     std::string problems;
     Outcome outcome;
     TouchReplay::Recorder recorder;
-    const TrackPilot::Pilot pilot;
+    TrackPilot::Pilot pilot;
+    pilot.overAndUnder = true;
     if (!RecordedRunPlayThePilot(recorder, outcome, problems, [&](const BuiltRun::RunObjects& run, int frame) {
             return pilot.Decide(run, *run.game->m_SectionsManager, -1, frame <= kRecordedRunDodgeUntil);
         }))
@@ -259,7 +270,8 @@ std::string RecordTheRun()
                             "# the swipes. Frame, phase, x and y in screen pixels from the bottom left.\n");
     // What it ended in, beside the recording, to look at before committing it.
     std::ofstream(std::string(output) + ".ended", std::ios::binary)
-        << recorder.Touches().size() << " touches; the coarse figures:\n" << outcome.coarse << "the state:\n" << outcome.state;
+        << recorder.Touches().size() << " touches; the runner's moves: " << RecordedRun::MovesText(outcome)
+        << "the coarse figures:\n" << outcome.coarse << "the state:\n" << outcome.state;
     return problems;
 }
 

@@ -76,6 +76,12 @@ struct Outcome
     int gemsByColour[3] = {}; // white, red, blue
     int gadgets = 0;
     int sectionsPlaced = 0;
+    // The runner's moves: jumps and slides as the run's statistics count them, lane changes taken
+    // (the target lane changed) and turns run through alive.
+    int jumps = 0;
+    int slides = 0;
+    int laneChanges = 0;
+    int turns = 0;
     int32_t lastCamera = -1;
     int deathFrame = -1;
     int resultsFrame = -1;
@@ -202,13 +208,25 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
         problems += "ten seconds after the level's start the hub is not ready to play (" + BuiltRun::HubPlayStateText() + ")\n";
         return false;
     }
+    int32_t previousTarget = int32_t(run.controller->m_TargetLane);
+    cSection* previousMain = nullptr;
     int savedBefore[std::size(kRecordedRunSavedStats)];
     for (size_t i = 0; i < std::size(kRecordedRunSavedStats); ++i)
         savedBefore[i] = run.stats->GetIntStat(kRecordedRunSavedStats[i], STATPERIOD_ALL_TIME);
     const bool played = play(
         [&](int frame) {
-            if (cSection* main = sections->m_MainSection.Get(); main != nullptr && run.game->IsRunnerMode())
+            cSection* main = sections->m_MainSection.Get();
+            if (main != nullptr && run.game->IsRunnerMode())
                 outcome.environments.insert(int(main->m_EnvironmentType));
+            if (run.game->IsRunnerAliveAndRunnerMode())
+            {
+                if (int32_t(run.controller->m_TargetLane) != previousTarget)
+                    ++outcome.laneChanges;
+                if (main != previousMain && previousMain != nullptr && previousMain->m_Type != TYPE_STRAIGHT)
+                    ++outcome.turns;
+            }
+            previousTarget = int32_t(run.controller->m_TargetLane);
+            previousMain = main;
             if (outcome.deathFrame < 0 && run.game->m_bRunnerDead)
             {
                 outcome.deathFrame = frame;
@@ -233,6 +251,8 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
                                      INTSTAT_BOOST_SLOMO_USED, INTSTAT_BOOST_MULTIPLIER_USED})
                 outcome.gadgets += run.stats->GetIntStat(gadget, STATPERIOD_CURRENT_GAME);
             outcome.sectionsPlaced = sections->m_SectionsPlaced;
+            outcome.jumps = run.stats->GetIntStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME);
+            outcome.slides = run.stats->GetIntStat(INTSTAT_SLIDE, STATPERIOD_CURRENT_GAME);
             if (eachFrame)
                 eachFrame(run, frame);
             return true;
@@ -251,6 +271,13 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
                      "\ngadgets " + std::to_string(outcome.gadgets) + "\ndeaths " +
                      std::to_string(outcome.deaths) + "\ndeath " + DeathKind(outcome) + "\n";
     return true;
+}
+
+// The runner's moves in a run, for a check's message and the recorder's notes.
+inline std::string MovesText(const Outcome& outcome)
+{
+    return "jumps " + std::to_string(outcome.jumps) + " slides " + std::to_string(outcome.slides) + " lane changes " +
+           std::to_string(outcome.laneChanges) + " turns " + std::to_string(outcome.turns) + "\n";
 }
 
 // Replays a committed recording from the hub; false with the reason.

@@ -9,6 +9,7 @@
 #include "Classes/tests/BuiltRunTestSupport.h"
 
 #include "Game/Run/AnimationController.h"
+#include "Game/Run/BoostsManager.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
@@ -95,6 +96,8 @@ inline LaneAhead PilotLook(cCharacterController& controller, float across, float
 struct Pilot
 {
     bool avoidPickups = false; // steer around the gadget pickups as around obstacles
+    bool overAndUnder = false; // over a low obstacle, under one that spares a slide, rather than around it
+    mutable bool nextUnder = false; // under, not over, the next obstacle that allows both
 
     // The move for this frame; kNone while a move is under way or nothing needs one. `wantedLane`
     // (0 left to 2 right, -1 none) is taken whenever the way there is clear; without `dodge` only
@@ -105,6 +108,11 @@ struct Pilot
     {
         cCharacterController& controller = *run.controller;
         if (!run.game->IsRunnerAliveAndRunnerMode() || controller.m_CurrentLane != controller.m_TargetLane)
+            return Move::kNone;
+        // The game takes no swipe while the jetpack flies the runner or the air drop lands it (the
+        // rays would see the obstacles below and ask for a jump every swipe): a swipe then is lost.
+        if ((run.game->m_BoostsManager != nullptr && run.game->m_BoostsManager->IsBoostActive(BOOST_JETPACK) != nullptr) ||
+            run.game->m_bStartInAirDrop)
             return Move::kNone;
         cAnimationController* animation = controller.m_AnimationController.Get();
         // In the air or in a slide the runner still changes lanes, and a slide is lengthened by
@@ -154,6 +162,17 @@ struct Pilot
             if (wantedLane >= 0 && wantedLane != lane && clearBeside(wantedLane < lane ? -1 : 1))
                 return wantedLane < lane ? Move::kLeft : Move::kRight;
             return Move::kNone;
+        }
+        // Over or under what may be jumped or slid, once it is close enough for the move to last.
+        if (overAndUnder && !inAir && !sliding && !here.wall && (!here.high || here.slideable))
+        {
+            // What allows both is jumped and slid by turns.
+            const bool under = here.slideable && (here.high || nextUnder);
+            if (here.distance >= speed * (under ? 0.45f : 0.4f))
+                return Move::kNone;
+            if (!here.high && here.slideable)
+                nextUnder = !nextUnder;
+            return under ? Move::kSlide : Move::kJump;
         }
         const int preferred = wantedLane >= 0 && wantedLane < lane ? -1 : 1;
         for (int side : {preferred, -preferred})
