@@ -31,12 +31,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// 2026-12-20 12:00:00 UTC, in the zone UTC.
-int64_t DailyWordBootNowTicks()
-{
-    return Managed::DateTime::kUnixEpochTicks + int64_t(1797768000) * Managed::DateTime::kTicksPerSecond;
-}
-
 std::string DailyWordBootReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -48,16 +42,10 @@ std::string DailyWordBootReadText(const fs::path& path)
 // "<word> <record's word index> <the list's word at that index>" to `result`; ends with status 0.
 [[noreturn]] void BootAndWriteTheDailyWord(const fs::path& bundle, const fs::path& result, uint32_t startSeed)
 {
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    Managed::SetUtcNowTicksHook(&DailyWordBootNowTicks);
+    SetInProcessBootOnTheFixedDay();
     SeedGlobalRandom(startSeed);
     StartInProcessBoot(bundle);
-    auto record = [] {
-        cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
-        return component != nullptr ? component->GetSaveData() : nullptr;
-    };
+    const auto record = &InProcessBootPlayer;
     int frame = 0;
     for (; frame < 600; ++frame)
     {

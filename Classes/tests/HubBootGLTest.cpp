@@ -46,13 +46,6 @@ constexpr int kHubBootChannelTolerance = 8;
 constexpr int kHubBootCountdownTop = 174;
 constexpr int kHubBootCountdownBottom = 203;
 
-// 2026-12-20 12:00:00 UTC, in the zone UTC: the daily challenge's word and its countdown are
-// those of that day whenever the test runs.
-int64_t HubBootNowTicks()
-{
-    return Managed::DateTime::kUnixEpochTicks + int64_t(1797768000) * Managed::DateTime::kTicksPerSecond;
-}
-
 std::string HubBootReadText(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -78,41 +71,22 @@ std::string HubBootExceptions()
     return found;
 }
 
-cLoadingScreen* HubBootOverlay()
-{
-    cGameManager* game = cGameManager::GetInstance();
-    return game != nullptr ? game->GetLoadingScreen() : nullptr;
-}
-
 // Boots the bundle and writes what went wrong to `results`/"problems" (empty when all held) and the
 // hub's frame to `results`/"hub.png"; ends the process with status 0.
 [[noreturn]] void BootToTheHub(const fs::path& bundle, const fs::path& results)
 {
     std::string problems;
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    Managed::SetUtcNowTicksHook(&HubBootNowTicks);
+    // The daily challenge's word and its countdown are those of the fixed day whenever the test runs.
+    SetInProcessBootOnTheFixedDay();
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
 
     bool sawLoading = false;
-    int frame = 0;
-    for (; frame < kHubBootFrameLimit; ++frame)
-    {
-        StepInProcessBootFrame();
-        cLoadingScreen* overlay = HubBootOverlay();
-        if (overlay == nullptr)
-            continue;
-        sawLoading = sawLoading || overlay->m_State == eFullsceenState::LOADING_FADE_OUT;
-        if (overlay->IsIdle())
-            break;
-    }
+    StepInProcessBootToTheHub(kHubBootFrameLimit, false, problems, [&](const cLoadingScreen& overlay) {
+        sawLoading = sawLoading || overlay.m_State == eFullsceenState::LOADING_FADE_OUT;
+    });
     if (!sawLoading)
         problems += "the overlay never faded the loading picture\n";
-    cLoadingScreen* overlay = HubBootOverlay();
-    if (overlay == nullptr || !overlay->IsIdle())
-        problems += "the overlay was not idle after " + std::to_string(frame) + " frames\n";
     if (GetLoadedLevelName() != "MainScene")
         problems += "the loaded level is \"" + GetLoadedLevelName() + "\"\n";
     if (cGameInit::GetInstance() != nullptr && cGameInit::GetInstance()->get_enabled())

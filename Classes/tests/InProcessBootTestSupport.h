@@ -10,11 +10,13 @@
 #include "Game/GameClasses.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPageGroup.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/LoadingScreen.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserFolders.h"
@@ -31,6 +33,7 @@
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
@@ -38,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -158,16 +162,80 @@ inline void StepInProcessBootFrame()
     Foundation::RunLoop::Main().RunOnce();
 }
 
+// 2026-12-20 12:00:00 UTC: "today" for the boots whose daily challenge shows (its word and its
+// countdown are those of that day whenever the test runs).
+inline int64_t InProcessBootFixedDayTicks()
+{
+    return Managed::DateTime::kUnixEpochTicks + int64_t(1797768000) * Managed::DateTime::kTicksPerSecond;
+}
+
+// What a boot on the fixed day sets before StartInProcessBoot: the engine's clock is the boot's,
+// the zone UTC and "now" the fixed day's noon.
+inline void SetInProcessBootOnTheFixedDay()
+{
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    Managed::SetUtcNowTicksHook(&InProcessBootFixedDayTicks);
+}
+
+// The player's save data of the boot, or null before its component has woken.
+inline cSaveDataPlayer* InProcessBootPlayer()
+{
+    cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
+    return component != nullptr ? component->GetSaveData() : nullptr;
+}
+
+// The game's full-screen overlay (the loading picture, the flashes), or null before the game
+// manager has woken.
+inline cLoadingScreen* InProcessBootOverlay()
+{
+    cGameManager* game = cGameManager::GetInstance();
+    return game != nullptr ? game->GetLoadingScreen() : nullptr;
+}
+
+// Steps the boot a frame at a time, at most `limit` frames, until the full-screen overlay is idle
+// over the loaded game and, with `hub`, the hub is shown; `eachFrame`, given, sees the overlay
+// after every frame it exists. The frames stepped; where that never came, `problems` says what
+// stood (the overlay, the hub, the pages on screen).
+inline int StepInProcessBootToTheHub(int limit, bool hub, std::string& problems,
+                                     const std::function<void(const cLoadingScreen&)>& eachFrame = {})
+{
+    Managed::StringObject* hubPage = Managed::StringNew("HUB");
+    const auto overlayIdle = [] { return InProcessBootOverlay() != nullptr && InProcessBootOverlay()->IsIdle(); };
+    const auto hubShown = [&] {
+        cUIManager* ui = cUIManager::GetInstance();
+        return !hub || (ui != nullptr && ui->IsPageVisible(hubPage));
+    };
+    int frame = 0;
+    while (frame < limit)
+    {
+        StepInProcessBootFrame();
+        ++frame;
+        if (cLoadingScreen* overlay = InProcessBootOverlay(); overlay != nullptr && eachFrame)
+            eachFrame(*overlay);
+        if (overlayIdle() && hubShown())
+            return frame;
+    }
+    if (!hub)
+        problems += "the overlay was not idle after " + std::to_string(frame) + " frames\n";
+    else
+    {
+        cUIManager* ui = cUIManager::GetInstance();
+        problems += "the hub is not shown after " + std::to_string(frame) + " frames (overlay " +
+                    (overlayIdle() ? "idle" : "busy") + ", hub " +
+                    (ui == nullptr ? "no UI" : ui->IsPageVisibleOrBecomingVisible(hubPage) ? "showing" : "hidden") +
+                    "; on screen: " + InProcessBootPagesOnScreen() + ")\n";
+    }
+    return frame;
+}
 
 // Steps the boot until the boot scene's managers and its start-up component have woken (a loaded
 // machine may take a few frames) and makes the player a returning one, so no tutorial run starts.
 // Empty when that worked, else what was missing.
 inline std::string MakeInProcessBootPlayerReturning()
 {
-    auto bootPlayer = [] {
-        cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
-        return component != nullptr ? component->GetSaveData() : nullptr;
-    };
+    const auto bootPlayer = &InProcessBootPlayer;
     // The frame limit only guards against a boot that hangs: the wait is for the managers.
     for (int woken = 0; woken < 1800 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
         StepInProcessBootFrame();

@@ -11,6 +11,7 @@
 // the damaged bytes on disk (a refused save file moved aside to ".broken", the database where it
 // was), shows the hub, and a tap on Play starts a run that covers ground.
 
+#include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
@@ -59,12 +60,6 @@ constexpr int kDamagedBootHubFrameLimit = 1800; // 30 s of the fixed clock
 constexpr int kDamagedBootRunFrameLimit = 900;  // the countdown and the first metres
 constexpr float kDamagedBootRunMetres = 5.0f;
 
-// 2026-12-20 12:00:00 UTC: the daily challenge's day whenever the test runs.
-int64_t DamagedBootNowTicks()
-{
-    return Managed::DateTime::kUnixEpochTicks + int64_t(1797768000) * Managed::DateTime::kTicksPerSecond;
-}
-
 std::string DamagedBootReadBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -82,26 +77,16 @@ fs::path DamagedBootUserRoot(const fs::path& bundle)
     return bundle.string() + "-in-process-user";
 }
 
-cLoadingScreen* DamagedBootOverlay()
-{
-    cGameManager* game = cGameManager::GetInstance();
-    return game != nullptr ? game->GetLoadingScreen() : nullptr;
-}
-
 // Boots the bundle on the fixed clock with the system log recorded, makes the player a returning
 // one once the boot scene's managers are awake, and steps until the overlay is idle and the hub has
 // slid in. False, with the reason, when the hub is not shown.
 bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
 {
-    TimeManager::SetRealTimeFunction(&InProcessBootNow);
-    setenv("TZ", "UTC", 1);
-    tzset();
-    Managed::SetUtcNowTicksHook(&DamagedBootNowTicks);
+    // The daily challenge's day whenever the test runs.
+    SetInProcessBootOnTheFixedDay();
     Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
     StartInProcessBoot(bundle);
-    auto bootPlayer = [] {
-        return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-    };
+    const auto bootPlayer = &InProcessBootPlayer;
     for (int woken = 0; woken < kDamagedBootHubFrameLimit && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
         StepInProcessBootFrame();
     if (cSaveDataPlayer* player = bootPlayer())
@@ -112,7 +97,7 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
     for (; frame < kDamagedBootHubFrameLimit; ++frame)
     {
         StepInProcessBootFrame();
-        if (cLoadingScreen* overlay = DamagedBootOverlay(); overlay != nullptr && overlay->IsIdle())
+        if (cLoadingScreen* overlay = InProcessBootOverlay(); overlay != nullptr && overlay->IsIdle())
             break;
     }
     // The hub comes once the overlay has gone (a popup of the boot may show first) and slides in
@@ -130,28 +115,6 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
         return false;
     }
     return true;
-}
-
-// A finger down and up on a point of the screen (pixels, origin bottom left) through the touch
-// table, two frames each.
-void DamagedBootTap(UIKit::View& view, const ScreenManager& screen, Vector3f onScreen)
-{
-    const UIKit::Rect bounds = view.Bounds();
-    UIKit::Touch finger;
-    finger.m_View = &view;
-    finger.m_Location = UIKit::Point{onScreen.x / float(screen.GetWidth()) * bounds.size.width,
-                                     (1.0f - onScreen.y / float(screen.GetHeight())) * bounds.size.height};
-    finger.m_PreviousLocation = finger.m_Location;
-    UIKit::TouchSet touches;
-    touches.Add(&finger);
-    for (UIKit::TouchPhase phase : {UIKit::TouchPhase::kBegan, UIKit::TouchPhase::kEnded})
-    {
-        finger.m_Phase = phase;
-        finger.m_Timestamp = InProcessBootClock();
-        TouchSlotUpdate(touches, touches);
-        StepInProcessBootFrame();
-        StepInProcessBootFrame();
-    }
 }
 
 // The button of that name on the page of that name.
@@ -174,17 +137,12 @@ GameObject* DamagedBootButton(const char* name, const char* page)
 bool DamagedBootTapButton(const char* name, const char* page, std::string& problems)
 {
     GameObject* button = DamagedBootButton(name, page);
-    GameObject* cameraObject = FindBootGameObject("UI Camera");
-    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
-    UIKit::View* view = GetTouchMainView();
-    const ScreenManager* screen = GetScreenManagerPtr();
-    if (button == nullptr || camera == nullptr || view == nullptr || screen == nullptr || view->Bounds().size.width <= 0.0f)
+    if (button == nullptr)
     {
-        problems += std::string("no ") + name + " button on " + page + ", UI camera, touch view or screen to tap on\n";
+        problems += std::string("no ") + name + " button on " + page + "\n";
         return false;
     }
-    DamagedBootTap(*view, *screen, camera->WorldToScreenPoint(button->GetComponent<Transform>().GetPosition()));
-    return true;
+    return BuiltRun::TapObject(*button, problems);
 }
 
 // Taps the hub's Play button and steps until the runner runs and has covered a few metres. False,

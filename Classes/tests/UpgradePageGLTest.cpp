@@ -91,25 +91,8 @@ T* UpgradePageScriptOn(GameObject* object)
     StartInProcessBoot(bundle);
     // A returning player, so the hub comes up rather than the tutorial.
     problems += MakeInProcessBootPlayerReturning();
-    auto hubShown = [] {
-        cGameManager* game = cGameManager::GetInstance();
-        cUIManager* ui = cUIManager::GetInstance();
-        return game != nullptr && game->GetLoadingScreen() != nullptr && game->GetLoadingScreen()->IsIdle() &&
-               ui != nullptr && ui->IsPageVisible(Managed::StringNew("HUB"));
-    };
-    int frame = 0;
-    for (; frame < kUpgradePageFrameLimit && !hubShown(); ++frame)
-        StepInProcessBootFrame();
+    StepInProcessBootToTheHub(kUpgradePageFrameLimit, true, problems);
     cUIManager* ui = cUIManager::GetInstance();
-    if (!hubShown())
-    {
-        cGameManager* game = cGameManager::GetInstance();
-        const bool idle = game != nullptr && game->GetLoadingScreen() != nullptr && game->GetLoadingScreen()->IsIdle();
-        problems += "the hub is not shown after " + std::to_string(frame) + " frames (overlay " +
-                    (idle ? "idle" : "busy") + ", hub " +
-                    (ui == nullptr ? "no UI" : ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")) ? "showing" : "hidden") +
-                    "; on screen: " + InProcessBootPagesOnScreen() + ")\n";
-    }
 
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
     Managed::StringObject* jetpack = Managed::StringNew("Upgrade_Jetpack");
