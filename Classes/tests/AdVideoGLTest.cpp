@@ -103,12 +103,10 @@ bool AdVideoWatched(std::string& problems)
 {
     AdFrameworkManager* ads = AdFrameworkManager::GetInstance();
     const AdFramework::Controller::cAdController& controller = AdFramework::Controller::GetAdController();
-    for (int frame = 0; frame < 300 && (ads->IsActive() || controller.m_bWaitingForVideoReward); ++frame)
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-    if (ads->IsActive() || controller.m_bWaitingForVideoReward)
-        problems += "the video was still on screen, or its reward check on, five seconds after it started\n";
-    return !ads->IsActive() && !controller.m_bWaitingForVideoReward;
+    if (BuiltRun::StepUntil(300, problems, [&] { return !ads->IsActive() && !controller.m_bWaitingForVideoReward; }))
+        return true;
+    problems += "the video was still on screen, or its reward check on, five seconds after it started\n";
+    return false;
 }
 
 std::string AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup()
@@ -186,21 +184,12 @@ std::string AContinueByVideoAfterADeathContinuesTheRun()
     if (!problems.empty() || !AdVideoStraightSection(run, problems) || !AdVideoReady("Continue", problems))
         return problems;
     run.game->StartIntroRun();
-    for (int frame = 0; frame < 300 && !run.game->IsRunnerMode(); ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (!run.game->IsRunnerMode())
+    if (!StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
         return problems + "five seconds after StartIntroRun the run is not running\n";
-    for (int frame = 0; frame < 300 && !run.game->m_bRunnerDead; ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (!run.game->m_bRunnerDead)
+    if (!StepUntil(300, problems, [&] { return run.game->m_bRunnerDead; }))
         return problems + "five seconds into the run the runner is still alive\n";
     // The death plays out and the game-over page offers the continue.
-    for (int frame = 0; frame < 600 && run.game->IsRunnerMode(); ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (run.game->IsRunnerMode())
+    if (!StepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
         return problems + "the run did not end ten seconds after the death\n";
     cEasyMenu* menu = cEasyMenu::GetInstance();
     if (menu == nullptr)

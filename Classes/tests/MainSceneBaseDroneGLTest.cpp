@@ -98,10 +98,7 @@ cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, Bui
         }
         fixture->Deactivate();
     }
-    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
-        if (!StepFrames(1, problems))
-            return nullptr;
-    if (sections->m_bInitialLoading || !sections->m_MainSection)
+    if (!StepUntil(600, problems, [&] { return !sections->m_bInitialLoading && sections->m_MainSection; }))
     {
         problems += "ten seconds after the level's start the sections are not placed\n";
         return nullptr;

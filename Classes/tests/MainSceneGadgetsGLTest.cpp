@@ -66,10 +66,7 @@ cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, s
     }
     if (!MainSceneGadgetsClearTheFixtures(problems))
         return nullptr;
-    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
-        if (!BuiltRun::StepFrames(1, problems))
-            return nullptr;
-    if (sections->m_bInitialLoading || !sections->m_MainSection)
+    if (!BuiltRun::StepUntil(600, problems, [&] { return !sections->m_bInitialLoading && sections->m_MainSection; }))
     {
         problems += "ten seconds after the level's start the sections are not placed\n";
         return nullptr;

@@ -50,10 +50,7 @@ std::string TheSampleHudRegistersAndFollowsTheRun()
     if (ui == nullptr)
         return problems + "no UI manager\n";
     // The UI manager switches its groups on one a frame; their pages register as they start.
-    for (int frame = 0; frame < 120 && !ui->m_bLoaded; ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (!ui->m_bLoaded || !StepFrames(1, problems))
+    if (!StepUntil(120, problems, [&] { return ui->m_bLoaded; }) || !StepFrames(1, problems))
         return problems + "the UI did not load within 120 frames\n";
     for (const char* group : {"StorePages", "settings_ui", "pause_ui", "TopBarHolder", "InGame"})
         if (ui->GetPageGroupByName(Managed::StringNew(group)) == nullptr)

@@ -113,10 +113,7 @@ std::string TheHudRestsWhereItsLayoutPutsIt()
     if (menu == nullptr || ui == nullptr)
         return "no in-run menu or UI manager\n";
     menu->ResetGame();
-    for (int frame = 0; frame < 120 && !ui->m_bLoaded; ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (!ui->m_bLoaded || !StepFrames(1, problems))
+    if (!StepUntil(120, problems, [&] { return ui->m_bLoaded; }) || !StepFrames(1, problems))
         return problems + "the UI did not load within 120 frames\n";
 
     // A run: the pause button comes with runner mode.
@@ -124,10 +121,7 @@ std::string TheHudRestsWhereItsLayoutPutsIt()
     cIngameButton* pause = menu->GetButton(eButton::INGAME_PAUSE);
     if (pause == nullptr)
         return "the pause button is not registered\n";
-    for (int frame = 0; frame < 600 && !(run.game->IsRunnerMode() && pause->m_bVisible); ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (!run.game->IsRunnerMode() || !pause->m_bVisible)
+    if (!StepUntil(600, problems, [&] { return run.game->IsRunnerMode() && pause->m_bVisible; }))
         return problems + "no runner mode with the pause button shown within 600 frames\n";
     for (const HudPlace& place : kHudPlaces)
         if (place.button && place.type != static_cast<int32_t>(eButton::INGAME_PAUSE))

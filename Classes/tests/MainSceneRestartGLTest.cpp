@@ -76,13 +76,8 @@ bool RestartTrackSettled(cSectionsManager& sections)
 // pattern (any, given -1); false with the reason after ten seconds.
 bool RestartWaitAtTheHub(cSectionsManager& sections, int phase, std::string& problems)
 {
-    for (int waited = 0; waited < 600; ++waited)
-    {
-        if (RestartTrackSettled(sections) && (phase < 0 || GetDrivenFrameCount() % 6 == phase))
-            return true;
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-    }
+    if (BuiltRun::StepUntil(600, problems, [&] { return RestartTrackSettled(sections) && (phase < 0 || GetDrivenFrameCount() % 6 == phase); }))
+        return true;
     problems += "ten seconds at the hub and the track is not built\n";
     return false;
 }
@@ -208,10 +203,7 @@ bool RestartSecondRun(const std::vector<TouchRecording::RecordedTouch>& touches,
                run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
                BuiltRun::TheHubTakesPlay();
     };
-    for (int waited = 0; waited < 600 && !ready(); ++waited)
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-    if (!ready())
+    if (!BuiltRun::StepUntil(600, problems, ready))
     {
         problems += "ten seconds after the results' home button the hub is not ready to play\n";
         return false;

@@ -42,10 +42,7 @@ std::string SixHundredFramesFromTheIntroRun()
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     if (sections == nullptr)
         return "no sections manager\n";
-    for (int frame = 0; frame < 600 && (sections->m_bInitialLoading || !sections->m_MainSection); ++frame)
-        if (!StepFrames(1, problems))
-            return problems;
-    if (sections->m_bInitialLoading || !sections->m_MainSection)
+    if (!StepUntil(600, problems, [&] { return !sections->m_bInitialLoading && sections->m_MainSection; }))
         return problems + "ten seconds after the level's start the sections are not placed\n";
     const Vector3f startPosition = PositionOf(*run.player);
     run.game->StartIntroRun();

@@ -200,10 +200,7 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
                run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
                BuiltRun::TheHubTakesPlay();
     };
-    for (int waited = 0; waited < 600 && !ready(); ++waited)
-        if (!StepFrames(1, problems))
-            return false;
-    if (!ready())
+    if (!StepUntil(600, problems, ready))
     {
         problems += "ten seconds after the level's start the hub is not ready to play (" + BuiltRun::HubPlayStateText() + ")\n";
         return false;

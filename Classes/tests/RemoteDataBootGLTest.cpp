@@ -54,15 +54,6 @@ bool ReplaceRemoteBootText(std::string& text, const std::string& anchor, const s
     std::_Exit(1);
 }
 
-// Steps frames until `done` holds; false after the limit.
-template <typename Done>
-bool StepRemoteBootUntil(Done done)
-{
-    for (int frame = 0; frame < kRemoteBootFrameLimit && !done(); ++frame)
-        StepInProcessBootFrame();
-    return done();
-}
-
 [[noreturn]] void BootAgainstTheDataServer(const fs::path& root)
 {
     LoopbackHttpServer server;
@@ -90,8 +81,9 @@ bool StepRemoteBootUntil(Done done)
                m->GetRemoteDataSetWithName("tweakables") != nullptr &&
                m->GetRemoteDataSetWithName("tweakables")->GetSavedCRCValue()->m_Length != 0;
     };
-    if (!StepRemoteBootUntil(cycleOver))
-        RemoteBootFail("the first cycle did not take the tunables");
+    std::string stepping; // a stalled shell's frames, for the failures' messages
+    if (!BuiltRun::StepUntil(kRemoteBootFrameLimit, stepping, cycleOver))
+        RemoteBootFail("the first cycle did not take the tunables" + stepping);
 
     // Each set writes its cache when its own download ends, which may be after the tunables'.
     const std::string documents = GetPersistentDataPath();
@@ -101,8 +93,8 @@ bool StepRemoteBootUntil(Done done)
             std::string text;
             return cRemoteData::DecodeCacheString(ReadRemoteBootText(fs::path(documents) / cache), text) && !text.empty();
         };
-        if (!StepRemoteBootUntil(readable))
-            RemoteBootFail(std::string("no readable cache ") + cache);
+        if (!BuiltRun::StepUntil(kRemoteBootFrameLimit, stepping, readable))
+            RemoteBootFail(std::string("no readable cache ") + cache + stepping);
     }
     if (!manager()->HasGotNewQVMessage())
         RemoteBootFail("the news message was not taken");
@@ -114,8 +106,8 @@ bool StepRemoteBootUntil(Done done)
         RemoteBootFail("\"MainScene\" with its tweakables never came up: " + problems);
     const size_t requestsBefore = server.Requests().size();
     manager()->ForceDownload();
-    if (!StepRemoteBootUntil([&] { return server.Requests().size() > requestsBefore && cycleOver(); }))
-        RemoteBootFail("the second cycle did not run");
+    if (!BuiltRun::StepUntil(kRemoteBootFrameLimit, stepping, [&] { return server.Requests().size() > requestsBefore && cycleOver(); }))
+        RemoteBootFail("the second cycle did not run" + stepping);
     for (int i = 0; i < 5; ++i)
         StepInProcessBootFrame();
     if (cTweakables::m_WhiteGemsScore != 25)
