@@ -34,6 +34,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -168,8 +169,13 @@ inline std::string MakeInProcessBootPlayerReturning()
         cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
         return component != nullptr ? component->GetSaveData() : nullptr;
     };
-    // The frame limit only guards against a boot that hangs: the wait is for the managers.
-    for (int woken = 0; woken < 1800 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+    // The limit only guards against a boot that hangs: the wait is for the managers. The scene's
+    // load runs beside the frames, which a loaded machine drives faster than it loads, so the
+    // guard is three minutes as well as 1800 frames.
+    const auto bootStarted = std::chrono::steady_clock::now();
+    for (int woken = 0; (woken < 1800 || std::chrono::steady_clock::now() - bootStarted < std::chrono::minutes(3)) &&
+                        (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr);
+         ++woken)
         StepInProcessBootFrame();
     std::string problems;
     if (cSaveDataPlayer* player = bootPlayer(); player == nullptr)
