@@ -27,6 +27,7 @@
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterSelectGunManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
@@ -1642,8 +1643,9 @@ protected:
         // button's image, button, script and label (6); the
         // Facebook and Game Center managers (2); the "character_select" page's scripts and the managers'
         // unlocked-item queue (13); the database controller, its upload
-        // button and the login rewards (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 547u);
+        // button and the login rewards (3); the results page's 3D character: its animation
+        // controller, menu character and results control (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 550u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1812,6 +1814,36 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     auto* unlocks = dynamic_cast<MonoBehaviour*>(m_MainData->At(68000));
     ASSERT_NE(unlocks, nullptr);
     EXPECT_EQ(unlocks->GetGameObjectPtr(), m_MainData->At(480));
+}
+
+// The results page carries a menu character for the results: its model on the layer
+// "Results3DObject" (the results control shows it), 1000 in front of its holder at the default
+// scale, kept when the page hides; the animation controller and the control on the same object.
+TEST_F(DataBuilderSampleScriptTest, TheResultsPageCarriesAResultsMenuCharacter)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(75003));
+    ASSERT_NE(behaviour, nullptr);
+    GameObject* holder = behaviour->GetGameObjectPtr();
+    ASSERT_EQ(holder, m_MainData->At(75000));
+    ASSERT_NE(holder->GetTransform().GetParent(), nullptr);
+    EXPECT_EQ(std::string(holder->GetTransform().GetParent()->GetGameObjectPtr()->GetName()), "Results_Results");
+    for (SInt64 pathID : {75002, 75004})
+    {
+        auto* beside = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(beside, nullptr) << pathID;
+        EXPECT_EQ(beside->GetGameObjectPtr(), holder) << pathID;
+    }
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(75003, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* menu = reinterpret_cast<c3DMenuCharacter*>(behaviour->GetInstance());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(menu->m_layerName), "Results3DObject");
+    EXPECT_FLOAT_EQ(menu->m_CharacterZPos, -1000.0f);
+    EXPECT_FLOAT_EQ(menu->m_Scale.y, 100.0f);
+    EXPECT_FALSE(menu->m_bDestroyOnDisable);
 }
 
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers
