@@ -6,7 +6,7 @@
 // camera shows while the page is up; its entry trigger fires and, asked for nothing more, it never
 // fidgets. The frame shows the model's colour where the UI camera puts its body (the frame is kept
 // beside the test program). A tap on the home button closes the page and the UI camera stops
-// drawing the layer.
+// drawing the layer. The next run's results keep the model on show and play its entry again.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -17,6 +17,7 @@
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/eRunner.h"
+#include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
@@ -29,6 +30,7 @@
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -139,31 +141,52 @@ std::string ResultsCharacterPlay()
         return "no UI manager, sections manager or UI camera\n";
     const uint32_t layerBit = 1u << kResultsCharacterLayer;
 
-    g_ResultsCharacterStage = "playing the run";
-    if (!StepUntil(600, problems, [&] {
-            return ui->m_bLoaded && ui->IsPageVisible(ResultsCharacterText("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-                   TheHubTakesPlay();
-        }))
-        return problems + "ten seconds after the level's start the hub is not up or the track not laid\n";
-    if ((camera->GetCullingMask() & layerBit) != 0)
-        problems += "the UI camera draws the results model's layer on the hub\n";
-    GameObject* play = FindBootGameObject("Play");
-    if (play == nullptr)
-        return problems + "no \"Play\" on the hub\n";
-    if (!TapObject(*play, problems))
-        return problems;
-    if (!StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
-        return problems + "five seconds after the tap on \"Play\" the runner is not running\n" + HubPlayStateText();
-    if (!StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
-        return problems + "ninety seconds into the run the runner is still alive\n";
-    if ((camera->GetCullingMask() & layerBit) != 0)
-        problems += "the UI camera draws the results model's layer during the run\n";
-
-    g_ResultsCharacterStage = "opening the results page";
+    // From the hub to the results: a tap on "Play", the run untouched until the crash, the
+    // continue offer left to run out.
     Managed::StringObject* resultsPage = ResultsCharacterText("Results_Results");
-    if (!StepUntil(60 * 12, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
-        return problems + "twelve seconds after the crash the results page has not opened\n";
+    const auto playToTheResults = [&](const char* which) {
+        g_ResultsCharacterStage = "playing the run";
+        if (!StepUntil(600, problems, [&] {
+                return ui->m_bLoaded && ui->IsPageVisible(ResultsCharacterText("HUB")) && !ui->IsWaitingForPages() &&
+                       run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
+                       TheHubTakesPlay();
+            }))
+        {
+            problems += std::string("ten seconds before the ") + which + " run the hub is not up or the track not laid\n";
+            return false;
+        }
+        if ((camera->GetCullingMask() & layerBit) != 0)
+            problems += std::string("the UI camera draws the results model's layer on the hub before the ") + which + " run\n";
+        GameObject* play = FindBootGameObject("Play");
+        if (play == nullptr)
+        {
+            problems += "no \"Play\" on the hub\n";
+            return false;
+        }
+        if (!TapObject(*play, problems))
+            return false;
+        if (!StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
+        {
+            problems += std::string("five seconds after the tap on \"Play\" the ") + which + " run has not started\n" + HubPlayStateText();
+            return false;
+        }
+        if (!StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
+        {
+            problems += std::string("ninety seconds into the ") + which + " run the runner is still alive\n";
+            return false;
+        }
+        if ((camera->GetCullingMask() & layerBit) != 0)
+            problems += std::string("the UI camera draws the results model's layer during the ") + which + " run\n";
+        g_ResultsCharacterStage = "opening the results page";
+        if (!StepUntil(60 * 12, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(resultsPage); }))
+        {
+            problems += std::string("twelve seconds after the ") + which + " run's crash the results page has not opened\n";
+            return false;
+        }
+        return true;
+    };
+    if (!playToTheResults("first"))
+        return problems;
     cResults3DCharacterControl* control = OrvexEngine::Object::FindObjectOfType<cResults3DCharacterControl>().Get();
     if (control == nullptr)
         return problems + "the results page has no cResults3DCharacterControl\n";
@@ -254,6 +277,31 @@ std::string ResultsCharacterPlay()
         problems += "the UI camera still draws \"Results3DObject\" once the results have closed\n";
     if (holder->GetGameObject().IsActiveInHierarchy())
         problems += "the results page's menu character is still active over the hub\n";
+
+    // The next results keep the model of the member on show and play its entry again.
+    animator->ResetTrigger(OrvexEngine::Animator::StringToHash(ResultsCharacterText("CS_Enter")));
+    if (!playToTheResults("second"))
+        return problems;
+    if (!StepUntil(60, problems, [&] { return ui->IsPageVisible(resultsPage); }))
+        return problems + "a second after the second results opened the page is not showing\n";
+    g_ResultsCharacterStage = "reading the second results";
+    if (ResultsCharacterNative<GameObject>(menu->m_RunnerObject) != model || !menu->IsCharacterReady())
+        problems += "the second results did not keep the model of the member on show\n";
+    if (!ResultsCharacterTriggerSet(*animator, "CS_Enter"))
+        problems += "the kept model did not enter again (\"CS_Enter\") as the second results opened\n";
+    if ((camera->GetCullingMask() & layerBit) == 0)
+        problems += "the UI camera does not draw \"Results3DObject\" on the second results\n";
+    cResultsUpdateScore* results = OrvexEngine::Object::FindObjectOfType<cResultsUpdateScore>().Get();
+    OrvexEngine::UI::Button* home = results != nullptr ? results->m_HomeButton.Get() : nullptr;
+    if (home == nullptr)
+        return problems + "the results page has no home button of its own\n";
+    // The home button waits for the post-run steps.
+    if (!StepUntil(300, problems, [&] { return homeObject->IsActiveInHierarchy() && home->get_interactable(); }))
+        return problems + "five seconds after the second results opened the home button is not on\n";
+    if (!TapObject(*homeObject, problems))
+        return problems;
+    if (!StepUntil(120, problems, [&] { return ui->IsPageVisible(ResultsCharacterText("HUB")); }))
+        problems += "two seconds after the second tap on the home button the hub is not showing\n";
     return problems;
 }
 
