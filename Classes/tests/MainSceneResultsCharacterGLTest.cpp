@@ -17,11 +17,13 @@
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/eRunner.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/UI/ResultsCounters.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
@@ -104,6 +106,29 @@ bool ResultsCharacterShot(const char* keptName, PngFrameTest::RgbaFrame& frame, 
     return true;
 }
 
+// Taps away, as a player does, what pops up over the hub after a run (the unlocked-item notice
+// of a new best score), which would take the next tap on "Play"; false when one stays.
+bool ResultsCharacterTapAwayPopups(std::string& problems)
+{
+    cPopupManager* popups = cPopupManager::GetInstance();
+    for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
+    {
+        if (!BuiltRun::StepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
+            !popups->AreAnyPopupsActive())
+            return true;
+        Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
+        GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
+        // Its opening slide first.
+        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !BuiltRun::TapObject(*popup, problems) ||
+            !BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        {
+            problems += "the popup " + Managed::StringToUTF8(top) + " over the hub could not be tapped away\n";
+            return false;
+        }
+    }
+    return popups == nullptr || !popups->AreAnyPopupsActive();
+}
+
 // How far the play got, for a script error's report.
 const char* g_ResultsCharacterStage = "";
 
@@ -157,6 +182,8 @@ std::string ResultsCharacterPlay()
         }
         if ((camera->GetCullingMask() & layerBit) != 0)
             problems += std::string("the UI camera draws the results model's layer on the hub before the ") + which + " run\n";
+        if (!ResultsCharacterTapAwayPopups(problems))
+            return false;
         GameObject* play = FindBootGameObject("Play");
         if (play == nullptr)
         {
@@ -302,6 +329,8 @@ std::string ResultsCharacterPlay()
         return problems;
     if (!StepUntil(120, problems, [&] { return ui->IsPageVisible(ResultsCharacterText("HUB")); }))
         problems += "two seconds after the second tap on the home button the hub is not showing\n";
+    // The hub is left as the bodies after this one expect it.
+    ResultsCharacterTapAwayPopups(problems);
     return problems;
 }
 
