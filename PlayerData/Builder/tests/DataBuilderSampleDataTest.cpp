@@ -1642,8 +1642,12 @@ protected:
         // button's image, button, script and label (6); the
         // Facebook and Game Center managers (2); the "character_select" page's scripts and the managers'
         // unlocked-item queue (13); the database controller, its upload
-        // button and the login rewards (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 547u);
+        // button and the login rewards (3); the strip's characters tab its image, button, tab script,
+        // selected look and label (5), the "character_select" page's name and description texts and
+        // logos (4), outfit buttons' images, buttons and foregrounds (12), highlight image (1), five
+        // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
+        // script and image (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 591u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2327,13 +2331,13 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
 
 // The store pages' tab strip: the store group selects its tab on each opening and shows the
 // strip's page, a top-bar group of its own drawn over the store pages, with each of its pages; the
-// strip's tabs open "gadget", "goodies" and "areas".
+// strip's tabs open "gadget", "goodies", "areas" and "character_select".
 TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGoodiesPages)
 {
     std::map<SInt64, MonoBehaviour*> read;
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    for (SInt64 pathID : {64008, 64025, 67111, 64002, 64055, 64052, 15167, 64007, 64024, 67110, 5005})
+    for (SInt64 pathID : {64008, 64025, 67111, 74005, 64002, 64055, 64052, 15167, 64007, 64024, 67110, 74004, 5005})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -2395,13 +2399,13 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     EXPECT_GT(tabsAt, storeAt);
 
     ASSERT_NE(strip->m_Tabs, nullptr);
-    ASSERT_EQ(strip->m_Tabs->m_Size, 3);
+    ASSERT_EQ(strip->m_Tabs->m_Size, 4);
     const struct
     {
         SInt64 tab, button;
         const char* page;
-    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}, {67111, 67110, "areas"}};
-    for (int i = 0; i < 3; ++i)
+    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}, {67111, 67110, "areas"}, {74005, 74004, "character_select"}};
+    for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(tabs[i].page);
         auto* tab = reinterpret_cast<cUITab*>(read[tabs[i].tab]->GetInstance());
