@@ -131,6 +131,11 @@ struct CharacterPurchaseKeptPlayer
         if (!owned && characters->IsCharacterOwned(Brisko_Groovy))
             store->TakeItem(CharacterPurchaseText(kCharacterPurchaseOutfitId), 1, CharacterPurchaseText("test"));
         characters->EquipCharacter(equipped);
+        // The page keeps the character last on show for its next opening: the equipped one again.
+        if (GameObject* page = FindBootGameObject("character_select"))
+            if (cCharacterChangeController* controller =
+                    static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page))->GetComponent<cCharacterChangeController>().Get())
+                controller->ChangeCharacter(equipped);
         const int now = store->GetItemBalance(CharacterPurchaseText(kCharacterPurchaseCurrency));
         if (now > microfilms)
             store->TakeItem(CharacterPurchaseText(kCharacterPurchaseCurrency), now - microfilms, CharacterPurchaseText("test"));
