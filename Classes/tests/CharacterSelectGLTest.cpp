@@ -204,6 +204,37 @@ TEST_F(CharacterSelectGLTest, TheNeighboursStayAtTheBaseScale)
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
 }
+// The strip marks the equipped character's cell with its tick (26 left of the cell's centre, 10 up)
+// and every owned main character's with the owned tick (26 right): on a fresh game only Brisko's
+// cell shows either; its neighbours show the page there.
+TEST_F(CharacterSelectGLTest, OnlyTheEquippedBriskosCellShowsTheTicks)
+{
+    const std::array<int, 3> tick{77, 217, 89}, owned{89, 153, 255};
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::array<int, 3> want;
+    } probes[] = {
+        {"Brisko's tick", -26.0, 10.0, tick},
+        {"Brisko's owned tick", 26.0, 10.0, owned},
+        {"the left neighbour's tick place", -136.0, 10.0, kCharacterSelectPage},
+        {"the left neighbour's owned tick place", -84.0, 10.0, kCharacterSelectPage},
+        {"the right neighbour's tick place", 84.0, 10.0, kCharacterSelectPage},
+        {"the right neighbour's owned tick place", 136.0, 10.0, kCharacterSelectPage},
+    };
+    bool failed = false;
+    for (const auto& probe : probes)
+        if (!Near(At(probe.x, probe.y), probe.want))
+        {
+            ADD_FAILURE() << probe.what << " (" << probe.x << ", " << probe.y << ") is " << PngFrameTest::ColorText(At(probe.x, probe.y))
+                          << ", not " << PngFrameTest::ColorText(probe.want);
+            failed = true;
+        }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+
 // ---- The menu character's model in the built "MainScene" ----
 
 // The model's colours: the sample's models are unlit boxes in their pictures' colours.

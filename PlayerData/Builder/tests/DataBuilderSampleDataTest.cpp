@@ -1651,8 +1651,8 @@ protected:
         // selected look and label (5), the "character_select" page's name and description texts and
         // logos (4), outfit buttons' images, buttons and foregrounds (12), highlight image (1), five
         // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
-        // script and image (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 591u);
+        // script and image (2), the cell template's ticks', badge's and logos' images (5).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 596u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2543,10 +2543,11 @@ TEST_F(DataBuilderSampleScriptTest, TheAreasPageCarriesThreeAreaCellsAndTheThres
 // The "character_select" page's store items show one character in shared texts, icons and five
 // buttons (the purchase button buys, the equip button equips with its sound, the other three only
 // show), its controller tints a row of four outfit buttons that each pass their index, and its menu
-// character carries the shadow prefab, whose shadow script draws its own image.
+// character carries the shadow prefab, whose shadow script draws its own image; the strip's cells
+// carry a good and an evil logo.
 TEST_F(DataBuilderSampleScriptTest, TheCharacterPageWiresItsStoreItemsOutfitButtonsAndShadow)
 {
-    std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{68001, 68061}, {74100, 74306}});
+    std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{68001, 68061}, {74100, 74417}});
     const auto instance = [&](SInt64 pathID) { return reinterpret_cast<Managed::ObjectHeader*>(read[pathID]->GetInstance()); };
     auto* items = reinterpret_cast<cCharacterStoreItemManager*>(instance(68008));
     ASSERT_NE(items, nullptr);
@@ -2626,6 +2627,11 @@ TEST_F(DataBuilderSampleScriptTest, TheCharacterPageWiresItsStoreItemsOutfitButt
     ASSERT_NE(shadow, nullptr);
     ASSERT_EQ(Managed::ObjectGetClass(shadow), Managed::ClassOf<cCharacter2DShadow>());
     EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(shadow->m_ShadowImage.Get()), instance(74306));
+    // The strip's cell template: its good and evil logos, which its picture's character picks.
+    auto* cell = reinterpret_cast<cScrollCharacter*>(instance(68034));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(SampleInstanceOf(cell->m_GoodLogo.Get()), m_MainData->IDOf(74410));
+    EXPECT_EQ(SampleInstanceOf(cell->m_EvilLogo.Get()), m_MainData->IDOf(74414));
     // The prefab waits under the page's inactive templates.
     auto* prefab = dynamic_cast<Transform*>(m_MainData->At(74301));
     ASSERT_NE(prefab, nullptr);

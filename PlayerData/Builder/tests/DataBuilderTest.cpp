@@ -502,7 +502,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        // the menu character's shadow prefab (object, rect, shadow; its
                                        // image: object, rect, canvas renderer, image) (74300 to 74306)
-                                       1, 224, 114, 1, 224, 222, 114};
+                                       1, 224, 114, 1, 224, 222, 114,
+                                       // the cell template's looks: "Tick", "Tick_Purchased" and
+                                       // "NewIcon" their canvas renderers and images (74400 to
+                                       // 74405), its good and evil logos (object, rect, canvas
+                                       // renderer, image) (74410 to 74417)
+                                       222, 114, 222, 114, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
