@@ -3,8 +3,8 @@
 // goes on untouched until it crashes; the continue offer runs out and the results open. There the
 // equipped member's model is loaded and placed under the page's menu character (pushed back to
 // local z 900, the model 1000 in front of it), on the layer "Results3DObject", which the UI
-// camera shows while the page is up; its entry trigger fires and, asked for nothing more, it never
-// fidgets. The frame shows the model's colour where the UI camera puts its body (the frame is kept
+// camera shows while the page is up, with its shadow at twice its size under the model's pelvis;
+// its entry trigger fires and, asked for nothing more, it never fidgets. The frame shows the model's colour where the UI camera puts its body (the frame is kept
 // beside the test program). A tap on the home button closes the page and the UI camera stops
 // drawing the layer. The next run's results keep the model on show and play its entry again.
 
@@ -13,6 +13,7 @@
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
+#include "Game/Run/CharacterShadows.h"
 #include "Game/StoreFront/CharacterSelectAnimationController.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
@@ -251,6 +252,22 @@ std::string ResultsCharacterPlay()
                     ", not \"Results3DObject\"\n";
     if ((camera->GetCullingMask() & layerBit) == 0)
         problems += "the UI camera does not draw \"Results3DObject\" while the results show\n";
+    // The shadow, hidden until the model came, stands at twice its size under the model's pelvis.
+    cCharacter2DShadow* shadow = menu->m_Shadow.Get();
+    const Transform* pelvis = ResultsCharacterChildNamed(*modelTransform, "Bip01 Pelvis");
+    if (shadow == nullptr || pelvis == nullptr)
+        problems += "the results character has no shadow or its model no \"Bip01 Pelvis\"\n";
+    else
+    {
+        if (!ResultsCharacterNative<GameObject>(shadow->get_gameObject())->IsActiveInHierarchy())
+            problems += "the shadow is hidden under the placed model\n";
+        if (ResultsCharacterNative<Transform>(shadow->m_FollowPoint) != pelvis)
+            problems += "the shadow does not follow the model's \"Bip01 Pelvis\"\n";
+        const OrvexEngine::Vector3 size = shadow->m_ShadowImage ? shadow->m_ShadowImage->get_transform()->get_localScale()
+                                                                : OrvexEngine::Vector3{0.0f, 0.0f, 0.0f};
+        if (std::fabs(size.x - 2.0f) > 1e-3f || std::fabs(size.y - 2.0f) > 1e-3f)
+            problems += "the shadow's image is at scale " + std::to_string(size.x) + ", not the results' 2\n";
+    }
     OrvexEngine::Animator* animator =
         menu->m_AnimationController ? menu->m_AnimationController->m_CharacterAnimator.Get() : nullptr;
     if (animator == nullptr)

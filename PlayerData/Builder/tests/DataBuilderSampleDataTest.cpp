@@ -1827,7 +1827,8 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
 
 // The results page carries a menu character for the results: its model on the layer
 // "Results3DObject" (the results control shows it), 1000 in front of its holder at the default
-// scale, kept when the page hides; the animation controller and the control on the same object.
+// scale, kept when the page hides, with the character page's shadow; the animation controller and
+// the control on the same object.
 TEST_F(DataBuilderSampleScriptTest, TheResultsPageCarriesAResultsMenuCharacter)
 {
     auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(75003));
@@ -1853,6 +1854,9 @@ TEST_F(DataBuilderSampleScriptTest, TheResultsPageCarriesAResultsMenuCharacter)
     EXPECT_FLOAT_EQ(menu->m_CharacterZPos, -1000.0f);
     EXPECT_FLOAT_EQ(menu->m_Scale.y, 100.0f);
     EXPECT_FALSE(menu->m_bDestroyOnDisable);
+    // The character page's shadow template is its shadow too.
+    ASSERT_NE(menu->m_ShadowPrefab.Get(), nullptr);
+    EXPECT_EQ(reinterpret_cast<Managed::WrapperObject*>(menu->m_ShadowPrefab.Get())->m_InstanceID, m_MainData->IDOf(74300));
 }
 
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers

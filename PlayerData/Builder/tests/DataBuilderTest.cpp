@@ -507,7 +507,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // "NewIcon" their canvas renderers and images (74400 to
                                        // 74405), its good and evil logos (object, rect, canvas
                                        // renderer, image) (74410 to 74417)
-                                       222, 114, 222, 114, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114};
+                                       222, 114, 222, 114, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the results page's 3D character (object, rect, animation
+                                       // controller, model, results control) (75000 to 75004)
+                                       1, 224, 114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
