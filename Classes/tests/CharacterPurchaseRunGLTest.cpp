@@ -240,6 +240,8 @@ std::string TheBoughtOutfitRunsTheNextRun()
         problems += "after the purchase the page shows " + CharacterPurchaseButtonsText() + "\n";
 
     // The notice of the new outfit, tapped away; back to the hub, whose runner has become the outfit.
+    if (!StepUntil(120, problems, [&] { return popups->IsPopupActive(CharacterPurchaseText("popup_unlocked_message")); }))
+        problems += "two seconds after the purchase the unlocked-item notice is not open\n";
     if (!CharacterPurchaseTapPopupsAway(problems))
         return problems;
     ui->ShowPage(CharacterPurchaseText("HUB"));
