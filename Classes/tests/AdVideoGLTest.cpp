@@ -3,7 +3,8 @@
 // builder wrote (as a download would hand it over), the advert framework's manager passes it to the
 // native framework, and the networks cache their videos once the framework's cache retry is due.
 // From the hub a "MainMenu" video credits the 3 microfilms of the data with the money popup; after
-// a death, the continue by video shows a "Continue" video and the run continues.
+// a death on the level's track, the continue by video shows a "Continue" video and the run
+// continues.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
@@ -12,13 +13,11 @@
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/HUBActions.h"
-#include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/UI/NotificationManager.h"
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Libraries/Plugins/iOS/AdFramework/AdController.h"
 #include "Libraries/Plugins/iOS/AdFramework/AdNetworkGlue.h"
-#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
 #include <time.h>
@@ -147,47 +146,26 @@ std::string AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup()
     return problems;
 }
 
-// The track comes with the game world's sections; until then the run gets one straight jungle
-// section from z 20 (turned round and centred 25 further on), on which the runner runs into the
-// level's crate at z 60, and which follows itself, so that a continued run has a track ahead.
-bool AdVideoStraightSection(const BuiltRun::RunObjects& run, std::string& problems)
-{
-    GameObject* object = FindBootGameObject("Sections Manager");
-    if (object == nullptr || !run.game->m_SectionsManager)
-    {
-        problems += "no sections manager in the level\n";
-        return false;
-    }
-    object->GetComponent<Transform>().SetPosition(Vector3f(0.0f, 0.0f, 45.0f));
-    object->GetComponent<Transform>().SetRotation(EulerToQuaternion(Vector3f(0.0f, kPI, 0.0f)));
-    OrvexEngine::Ref<cSection> section = run.game->m_SectionsManager->get_gameObject()->AddComponent<cSection>();
-    if (!section)
-    {
-        problems += "no section could be added\n";
-        return false;
-    }
-    section->m_SectionManager = run.game->m_SectionsManager;
-    section->m_Type = TYPE_STRAIGHT;
-    section->m_EnvironmentType = eEnvironment::JUNGLE;
-    auto* links = static_cast<Managed::Array<cSection*>*>(Managed::ArrayNew(Managed::ClassOf<cSection>(), 3));
-    (*links)[0] = section.Get();
-    section->m_NextSectionLink = links;
-    run.game->m_SectionsManager->m_MainSection = section;
-    return true;
-}
-
 std::string AContinueByVideoAfterADeathContinuesTheRun()
 {
     using namespace BuiltRun;
     std::string problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty() || !AdVideoStraightSection(run, problems) || !AdVideoReady("Continue", problems))
+    // A returning player's run on the level's own track: the runner runs on in the middle lane into
+    // what stands there (the level's crate, an obstacle or a turn's wall).
+    ReturningPlayer returning;
+    RunObjects run;
+    if (!returning.Begin(problems) || !LoadTheRunLevel(1, run, problems))
+        return problems;
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr)
+        return problems + "no sections manager in the level\n";
+    if (!WaitForTheTrack(*sections, problems) || !AdVideoReady("Continue", problems))
         return problems;
     run.game->StartIntroRun();
     if (!StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
         return problems + "five seconds after StartIntroRun the run is not running\n";
-    if (!StepUntil(300, problems, [&] { return run.game->m_bRunnerDead; }))
-        return problems + "five seconds into the run the runner is still alive\n";
+    if (!StepUntil(3600, problems, [&] { return run.game->m_bRunnerDead; }))
+        return problems + "a minute into the run in the middle lane the runner is still alive\n";
     // The death plays out and the game-over page offers the continue.
     if (!StepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
         return problems + "the run did not end ten seconds after the death\n";

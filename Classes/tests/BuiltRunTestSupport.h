@@ -25,6 +25,7 @@
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/PopupManager.h"
+#include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Canvas.h"
 #include "Platform/UIKit/Touch.h"
@@ -359,6 +360,30 @@ inline RunObjects FindRunObjects(std::string& problems)
     if (run.stats == nullptr)
         problems += "no statistics component\n";
     return run;
+}
+
+// "MainScene" loaded anew for a run on its own generated track, whatever ran before in the process:
+// the clocks aligned, the engine's random state seeded, the level started and its run objects
+// found. False, with the reason, otherwise.
+inline bool LoadTheRunLevel(uint32_t seed, RunObjects& run, std::string& problems)
+{
+    if (!AlignTheFixedClock(problems))
+        return false;
+    SeedGlobalRandom(seed);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return false;
+    run = FindRunObjects(problems);
+    return problems.empty();
+}
+
+// Steps until the level's sections manager has placed its first sections (ten seconds at most);
+// false, with the reason, otherwise.
+inline bool WaitForTheTrack(cSectionsManager& sections, std::string& problems)
+{
+    if (StepUntil(600, problems, [&] { return !sections.m_bInitialLoading && sections.m_MainSection; }))
+        return problems.empty();
+    problems += "ten seconds after the level's start the sections are not placed\n";
+    return false;
 }
 
 inline Vector3f PositionOf(GameObject& object)

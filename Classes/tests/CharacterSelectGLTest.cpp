@@ -3,9 +3,25 @@
 // the page at 5 s, once the store has started. On a fresh game the page opens on the equipped
 // Brisko: the strip glides to Brisko's cell, whose picture grows to 0.8 of its 32 x 64 while its
 // neighbours stay at 0.5, every picture's lower edge 69 units below the strip's middle.
+// The page's 3D menu character needs the run's game manager, which the probe scene lacks: its
+// check plays the built "MainScene" (BuiltRunTestSupport.h), opens the page over the hub and reads
+// a screenshot where the model stands, once for the equipped Brisko and once after the page has
+// changed to another character.
 
+#include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
+
+#include "Game/Run/CharacterChangeController.h"
+#include "Game/StoreFront/CharacterStoreItemManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
+#include "Game/UI/PopupManager.h"
+#include "Game/UI/ScrollBoxSnap.h"
+#include "Game/UI/UIManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "ScriptApi/GameObject.h"
 
 #include <gtest/gtest.h>
 
@@ -187,5 +203,182 @@ TEST_F(CharacterSelectGLTest, TheNeighboursStayAtTheBaseScale)
     }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+// The strip marks the equipped character's cell with its tick (26 left of the cell's centre, 10 up)
+// and every owned main character's with the owned tick (26 right): on a fresh game only Brisko's
+// cell shows either; its neighbours show the page there.
+TEST_F(CharacterSelectGLTest, OnlyTheEquippedBriskosCellShowsTheTicks)
+{
+    const std::array<int, 3> tick{77, 217, 89}, owned{89, 153, 255};
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::array<int, 3> want;
+    } probes[] = {
+        {"Brisko's tick", -26.0, 10.0, tick},
+        {"Brisko's owned tick", 26.0, 10.0, owned},
+        {"the left neighbour's tick place", -136.0, 10.0, kCharacterSelectPage},
+        {"the left neighbour's owned tick place", -84.0, 10.0, kCharacterSelectPage},
+        {"the right neighbour's tick place", 84.0, 10.0, kCharacterSelectPage},
+        {"the right neighbour's owned tick place", 136.0, 10.0, kCharacterSelectPage},
+    };
+    bool failed = false;
+    for (const auto& probe : probes)
+        if (!Near(At(probe.x, probe.y), probe.want))
+        {
+            ADD_FAILURE() << probe.what << " (" << probe.x << ", " << probe.y << ") is " << PngFrameTest::ColorText(At(probe.x, probe.y))
+                          << ", not " << PngFrameTest::ColorText(probe.want);
+            failed = true;
+        }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+
+// ---- The menu character's model in the built "MainScene" ----
+
+// The model's colours: the sample's models are unlit boxes in their pictures' colours.
+constexpr std::array<int, 3> kCharacterSelectRizoze{60, 242, 211};
+
+// The page's script of class T, or null.
+template <typename T> T* CharacterSelectPageScript()
+{
+    GameObject* page = FindBootGameObject("character_select");
+    return page != nullptr ? static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page))->GetComponent<T>().Get() : nullptr;
+}
+
+// The screen point (pixels, origin bottom left) of the centre of the model's box, through the UI
+// camera; false without a model or camera.
+bool CharacterSelectModelOnScreen(const c3DMenuCharacter& menu, Vector3f& onScreen)
+{
+    GameObject* cameraObject = FindBootGameObject("UI Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    auto* model = menu.m_RunnerObject ? reinterpret_cast<GameObject*>(menu.m_RunnerObject.Get()->m_CachedPtr) : nullptr;
+    if (camera == nullptr || model == nullptr)
+        return false;
+    Transform& root = model->GetComponent<Transform>();
+    for (size_t i = 0; i < root.GetChildrenCount(); ++i)
+        if (std::string(root.GetChild(i).GetGameObject().GetName()) == "Mesh")
+        {
+            onScreen = camera->WorldToScreenPoint(root.GetChild(i).GetPosition());
+            return true;
+        }
+    return false;
+}
+
+// Screenshots the next frame into `shot`; the problem, or "".
+std::string CharacterSelectScreenshot(const std::filesystem::path& shot, PngFrameTest::RgbaFrame& frame)
+{
+    QueueScreenshot(shot.filename().string(), 1);
+    const std::filesystem::path pending = GetPendingScreenshotPath();
+    StepInProcessBootFrame();
+    WaitForScreenshotWriter();
+    for (int i = 0; i < 3 && (!std::filesystem::exists(pending) || std::filesystem::file_size(pending) == 0); ++i)
+    {
+        StepInProcessBootFrame();
+        WaitForScreenshotWriter();
+    }
+    std::error_code error;
+    std::filesystem::copy_file(pending, shot, std::filesystem::copy_options::overwrite_existing, error);
+    if (error || !PngFrameTest::ReadPng(shot, frame))
+        return "no screenshot at " + pending.string() + "\n";
+    return "";
+}
+
+// The model of `character` placed and entered on the page: its colour at the model's screen
+// position, the page's beside it, in the frame kept as `kept`.
+std::string CharacterSelectModelShows(c3DMenuCharacter& menu, int character, const std::array<int, 3>& colour, const char* kept)
+{
+    std::string problems;
+    if (!BuiltRun::StepUntil(300, problems, [&] { return menu.IsCharacterReady() && menu.m_Character == character && menu.m_RunnerObject; }))
+        return problems + "five seconds on, the menu character has not placed the model of " + std::to_string(character) + "\n";
+    BuiltRun::StepFrames(30, problems); // its entry, and the page's last slide
+    Vector3f at;
+    if (!CharacterSelectModelOnScreen(menu, at))
+        return problems + "the model of " + std::to_string(character) + " has no box or there is no UI camera\n";
+    PngFrameTest::RgbaFrame frame;
+    const std::filesystem::path shot = std::filesystem::absolute(kept);
+    problems += CharacterSelectScreenshot(shot, frame);
+    if (!problems.empty())
+        return problems;
+    const int x = int(at.x), y = frame.height - 1 - int(at.y);
+    if (x < 0 || x >= frame.width || y < 0 || y >= frame.height)
+        return problems + "the model of " + std::to_string(character) + " is off the screen at (" + std::to_string(x) + ", " +
+               std::to_string(y) + ")\n";
+    // The box is about 87 canvas units wide as drawn, 0.2 pixels a unit on the small phone: 20
+    // pixels beside its centre is the page.
+    const struct
+    {
+        const char* what;
+        int dx;
+        std::array<int, 3> want;
+    } probes[] = {{"the model's centre", 0, colour}, {"beside the model", 20, kCharacterSelectPage}, {"beside it on the left", -20, kCharacterSelectPage}};
+    for (const auto& probe : probes)
+    {
+        const std::array<int, 3> got = frame.At(x + probe.dx, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[size_t(c)] - probe.want[size_t(c)]) > kCharacterSelectChannelTolerance)
+            {
+                problems += std::string(probe.what) + " at (" + std::to_string(x + probe.dx) + ", " + std::to_string(y) + ") is " +
+                            PngFrameTest::ColorText(got) + ", not " + PngFrameTest::ColorText(probe.want) + " (the frame is kept at " +
+                            shot.string() + ")\n";
+                break;
+            }
+    }
+    return problems;
+}
+
+std::string TheModelShowsItsCharactersColour()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    ReturningPlayer returning;
+    if (!returning.Begin(problems))
+        return problems;
+    cUIManager* ui = cUIManager::GetInstance();
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (ui == nullptr || popups == nullptr)
+        return problems + "no UI manager or popup manager\n";
+    if (!StepUntil(600, problems, [&] {
+            return ui->m_bLoaded && ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() && TheHubTakesPlay() &&
+                   popups->m_PopupsInitialised;
+        }))
+        return problems + "ten seconds on, the hub is not up (" + HubPlayStateText() + ")";
+    if (popups->AreAnyPopupsActive())
+        popups->CloseAllPopups();
+    ui->ShowPage(Managed::StringNew("character_select"));
+    c3DMenuCharacter* menu = OrvexEngine::Object::FindObjectOfType<c3DMenuCharacter>().Get();
+    cCharacterChangeController* controller = CharacterSelectPageScript<cCharacterChangeController>();
+    cCharacterStoreItemManager* items = CharacterSelectPageScript<cCharacterStoreItemManager>();
+    if (!StepUntil(300, problems, [&] {
+            return ui->IsPageVisible(Managed::StringNew("character_select")) && !ui->IsWaitingForPages() && controller != nullptr &&
+                   controller->m_ScrollSnap && !controller->m_ScrollSnap->m_Lerp &&
+                   (menu = OrvexEngine::Object::FindObjectOfType<c3DMenuCharacter>().Get()) != nullptr;
+        }))
+        return problems + "five seconds on, the character page is not up at rest (" + InProcessBootPagesOnScreen() + ")\n";
+    if (items == nullptr || items->GetCurrentItemIndex() != Brisko)
+        problems += "the page did not open on the equipped Brisko\n";
+    problems += CharacterSelectModelShows(*menu, Brisko, kCharacterSelectBrisko, "CharacterSelectGLTest-model-Brisko.png");
+    // Another character on show: its model replaces Brisko's.
+    controller->ChangeCharacter(RizozeRadiriz);
+    problems += CharacterSelectModelShows(*menu, RizozeRadiriz, kCharacterSelectRizoze, "CharacterSelectGLTest-model-RizozeRadiriz.png");
+    // The page left on the equipped character, for the checks that share the boot.
+    controller->ChangeCharacter(Brisko);
+    ui->ShowPage(Managed::StringNew("HUB"));
+    StepUntil(300, problems, [&] { return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages(); });
+    return problems;
+}
+
+[[maybe_unused]] const bool kCharacterSelectBodies = BuiltRun::RegisterRunBodies({
+    {"CharacterSelectModelGLTest.TheModelShowsItsCharactersColour", &TheModelShowsItsCharactersColour},
+});
+
+class CharacterSelectModelGLTest : public BuiltRun::BuiltRunTest
+{
+};
+
+TEST_F(CharacterSelectModelGLTest, TheModelShowsItsCharactersColour)
+{
+    ExpectTheRunHeld(&TheModelShowsItsCharactersColour);
 }
 } // namespace

@@ -37,6 +37,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -236,8 +237,13 @@ inline int StepInProcessBootToTheHub(int limit, bool hub, std::string& problems,
 inline std::string MakeInProcessBootPlayerReturning()
 {
     const auto bootPlayer = &InProcessBootPlayer;
-    // The frame limit only guards against a boot that hangs: the wait is for the managers.
-    for (int woken = 0; woken < 1800 && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
+    // The limit only guards against a boot that hangs: the wait is for the managers. The scene's
+    // load runs beside the frames, which a loaded machine drives faster than it loads, so the
+    // guard is three minutes as well as 1800 frames.
+    const auto bootStarted = std::chrono::steady_clock::now();
+    for (int woken = 0; (woken < 1800 || std::chrono::steady_clock::now() - bootStarted < std::chrono::minutes(3)) &&
+                        (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr);
+         ++woken)
         StepInProcessBootFrame();
     std::string problems;
     if (cSaveDataPlayer* player = bootPlayer(); player == nullptr)

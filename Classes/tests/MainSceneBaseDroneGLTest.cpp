@@ -74,13 +74,7 @@ cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, Bui
                                         bool pressPlay = false)
 {
     using namespace BuiltRun;
-    if (!returning.Begin(problems) || !AlignTheFixedClock(problems))
-        return nullptr;
-    SeedGlobalRandom(kBaseDroneSeed);
-    if (!LoadLevelAndStart("MainScene", problems))
-        return nullptr;
-    run = FindRunObjects(problems);
-    if (!problems.empty())
+    if (!returning.Begin(problems) || !LoadTheRunLevel(kBaseDroneSeed, run, problems))
         return nullptr;
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     if (sections == nullptr)
@@ -98,11 +92,8 @@ cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, Bui
         }
         fixture->Deactivate();
     }
-    if (!StepUntil(600, problems, [&] { return !sections->m_bInitialLoading && sections->m_MainSection; }))
-    {
-        problems += "ten seconds after the level's start the sections are not placed\n";
+    if (!WaitForTheTrack(*sections, problems))
         return nullptr;
-    }
     if (beforeStart != nullptr && !beforeStart(problems))
         return nullptr;
     cEasyMenu* menu = cEasyMenu::GetInstance();

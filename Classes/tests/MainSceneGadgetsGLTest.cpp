@@ -66,11 +66,8 @@ cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, s
     }
     if (!MainSceneGadgetsClearTheFixtures(problems))
         return nullptr;
-    if (!BuiltRun::StepUntil(600, problems, [&] { return !sections->m_bInitialLoading && sections->m_MainSection; }))
-    {
-        problems += "ten seconds after the level's start the sections are not placed\n";
+    if (!BuiltRun::WaitForTheTrack(*sections, problems))
         return nullptr;
-    }
     run.game->StartIntroRun();
     return sections;
 }

@@ -42,8 +42,8 @@ std::string SixHundredFramesFromTheIntroRun()
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     if (sections == nullptr)
         return "no sections manager\n";
-    if (!StepUntil(600, problems, [&] { return !sections->m_bInitialLoading && sections->m_MainSection; }))
-        return problems + "ten seconds after the level's start the sections are not placed\n";
+    if (!WaitForTheTrack(*sections, problems))
+        return problems;
     const Vector3f startPosition = PositionOf(*run.player);
     run.game->StartIntroRun();
     const TrackPilot::Pilot pilot;

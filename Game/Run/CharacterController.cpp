@@ -35,7 +35,6 @@
 
 #include <algorithm>
 
-#include <array>
 #include <string>
 
 using OrvexEngine::Ref;
@@ -82,16 +81,6 @@ const CharacterControllerMoveTags& MoveTags()
     static const CharacterControllerMoveTags s_Tags;
     return s_Tags;
 }
-
-// The eRunner member names, in value order: the model resources are named after them.
-constexpr std::array<const char*, CHARACTER_COUNT> kCharacterControllerRunnerNames = {
-    "Brisko",         "Brisko_Groovy",    "Brisko_Tuxedo",   "Brisko_Tacticalturtleneck", "RizozeRadiriz",
-    "RizozeRadiriz_flying", "RizozeRadiriz_catsuit", "RizozeRadiriz_groovy", "RizozeRadiriz_swimsuit",
-    "DrRovararEriver", "VeziziruZazeza",  "Dudazez",         "VerAvur",                   "VorOzaza",
-    "BriskoJr",       "AgentRezur",       "Brisko_Gold",     "RizozeRadiriz_gold",        "BriskoJr_kungfu",
-    "BriskoJr_future", "AgentRezur_camo", "AgentRezur_retro", "Brisko_blocky",            "AgentRezur_blocky",
-    "Brisko_Swimsuit", "VerAvur_Wrestler", "Dudazez_Formal",
-};
 
 // A plain pointer the controller uses without a test: missing, it raises the null-reference
 // exception as a script's member access would (the engine logs it and the frame goes on).
@@ -172,7 +161,7 @@ Managed::StringObject* cCharacterController::CharacterResourcePath(eRunner runne
 {
     if (runner < 0 || runner >= CHARACTER_COUNT)
         return nullptr;
-    return Managed::StringNew((std::string("Characters/") + kCharacterControllerRunnerNames[runner]).c_str());
+    return Managed::StringNew((std::string("Characters/") + GetRunnerName(runner)).c_str());
 }
 
 

@@ -653,13 +653,15 @@ Managed::Enumerator cQVDatabaseController::DoGetFriendsData()
         EndExchange(STATE_NONE);
         co_return;
     }
-    Managed::ObjectHeader* answer = Facebook::MiniJSON::Json::Deserialize(request->get_text());
+    ApplyFriendsAnswer(request->get_text());
+    EndExchange(STATE_NONE);
+}
+
+bool cQVDatabaseController::ApplyFriendsAnswer(Managed::StringObject* text)
+{
+    Managed::ObjectHeader* answer = Facebook::MiniJSON::Json::Deserialize(text);
     if (!CheckFriendsAnswer(answer))
-    {
-        // a row of other types: nothing applied, the manager not told
-        EndExchange(STATE_NONE);
-        co_return;
-    }
+        return false; // a row of other types: nothing applied, the manager not told
     Managed::ListObject* rows = QvdbAsList(QvdbGet(QvdbAsObject(answer), "rows"));
     if (rows != nullptr)
     {
@@ -670,7 +672,7 @@ Managed::Enumerator cQVDatabaseController::DoGetFriendsData()
     }
     if (cSocialPlayerManager::s_Instance != nullptr)
         cSocialPlayerManager::s_Instance->HasDownloadedDataFromDatabase();
-    EndExchange(STATE_NONE);
+    return true;
 }
 
 bool cQVDatabaseController::CheckFriendsAnswer(Managed::ObjectHeader* answer) const
@@ -867,6 +869,11 @@ Managed::Enumerator cQVDatabaseController::DoUploadMyData()
             if (object != nullptr && QvdbHas(object, "timestamp") && TakeAsInt(QvdbGet(object, "timestamp"), &timestamp))
                 m_ServerTimeDiff = QvdbClampInt(int64_t(timestamp) - GetDeviceTimeSeconds());
         }
+        EndExchange(STATE_NONE);
+        // the document is stored: what it carried once (the new weekly score) is not sent again
+        if (cSocialPlayerManager::s_Instance != nullptr)
+            cSocialPlayerManager::s_Instance->HasUploadedDataFromDatabase();
+        co_return;
     }
     EndExchange(STATE_NONE);
 }

@@ -117,6 +117,9 @@ struct cQVDatabaseController : OrvexEngine::MonoBehaviour
     Managed::Enumerator DoLoginRequest();
     Managed::Enumerator DoGetFriendsData();
     Managed::Enumerator DoUploadMyData();
+    // A bulk answer of the friends' documents: checked whole, then applied to the social players
+    // and the manager told. False (nothing applied) when a row holds a value of a wrong type.
+    bool ApplyFriendsAnswer(Managed::StringObject* text);
     // The upload document's JSON (empty when it holds no key); its handlers fill it.
     Managed::StringObject* BuildJsonForSync();
 

@@ -1,6 +1,7 @@
 #include "Game/Social/SocialPlayerManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
@@ -326,6 +327,11 @@ void cSocialPlayerManager::Awake()
 
 void cSocialPlayerManager::Start()
 {
+    cSaveDataManager* saveData = cSaveDataManager::GetInstance();
+    if (OrvexEngine::Ref<cSaveDataManager>(saveData))
+        cQVDatabaseController::OnDatabaseUploadScore.Add(this, [](Managed::ObjectHeader* target, Managed::DictionaryObject* document) {
+            static_cast<cSocialPlayerManager*>(target)->GetScoresForDBSync(document);
+        });
     if (cGameInit::GetInstance() != nullptr)
         cGameInit::UpdateLoadingProgress(4.0f);
 }
@@ -334,10 +340,23 @@ void cSocialPlayerManager::Update()
 {
     if (m_ProcessWeeklyLeaderboards && m_Me != nullptr)
         ProcessPreviousWeeklyLeaderboards(m_Me->GetLastProcessedWeek());
+    if (m_DatabaseUploadRequested)
+    {
+        cQVDatabaseController* database = SocialManagerDatabase();
+        if (database == nullptr || !FacebookIsConnected())
+            m_DatabaseUploadRequested = false; // nobody to upload for, or nobody to upload to
+        else if (!WaitingForServiceRefresh(SOCIAL_FACEBOOK))
+        {
+            database->RequestDataUpload();
+            m_DatabaseUploadRequested = false;
+        }
+        // else the client is busy: asked again next frame
+    }
 }
 
 void cSocialPlayerManager::OnDestroy()
 {
+    cQVDatabaseController::OnDatabaseUploadScore.Remove(this);
     if (s_Instance == this)
         s_Instance = nullptr;
 }
@@ -1118,7 +1137,7 @@ void cSocialPlayerManager::ResetWeeklyHighscoreValues()
 void cSocialPlayerManager::RequestDatabaseUpload()
 {
     if (SocialManagerDatabase() != nullptr)
-        m_bRequestDatabaseUpload = true;
+        m_DatabaseUploadRequested = true;
 }
 
 void cSocialPlayerManager::UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex,
@@ -1126,16 +1145,86 @@ void cSocialPlayerManager::UpdateMyScore(int score, Managed::StringObject* leade
 {
     if (m_Me == nullptr || leaderboardName == nullptr)
         return;
-    bool changed = false;
-    if (score > m_Me->GetHighscore(leaderboardName))
-        changed = m_Me->SetHighscore(score, leaderboardName, additionalData, -1);
-    if (score > m_Me->GetScore(leaderboardName, historyIndex))
+    if (!m_Me->SetScore(score, leaderboardName, historyIndex, additionalData, -1, true, false))
+        return;
+    if (m_Me->IsConnectedToSocialService(SOCIAL_NATIVE))
     {
-        m_Me->ForceScoreUpdate(score, leaderboardName, historyIndex, additionalData, -1);
-        changed = changed || m_Me->GetScore(leaderboardName, historyIndex) == score; // only a slot I carry
+        cGameCenterManager* gameCenter = cGameCenterManager::GetInstance();
+        if (OrvexEngine::Ref<cGameCenterManager>(gameCenter))
+            gameCenter->SubmitScore(leaderboardName, score, additionalData);
     }
-    if (changed && m_Me->IsConnectedToSocialService(SOCIAL_FACEBOOK))
+    if (m_Me->IsConnectedToSocialService(SOCIAL_FACEBOOK) && SocialManagerDatabase() != nullptr)
         RequestDatabaseUpload();
+}
+
+namespace
+{
+// Adds, never replaces: two handlers writing one key is a fault the document build reports.
+void SocialManagerAddEntry(Managed::DictionaryObject* document, Managed::StringObject* key, Managed::ObjectHeader* value)
+{
+    Managed::ObjectHeader* present = nullptr;
+    if (Managed::DictionaryTryGetValueChecked(document, key, &present))
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentException,
+                                             "An item with the same key has already been added."));
+    Managed::DictionarySet(document, key, value);
+}
+
+Managed::ObjectHeader* SocialManagerBoxInt(int32_t value)
+{
+    return Managed::Box(Managed::Corlib().m_Int32, &value);
+}
+} // namespace
+
+void cSocialPlayerManager::GetScoresForDBSync(Managed::DictionaryObject* document)
+{
+    if (m_Me == nullptr)
+        return;
+    cQVDatabaseController* database = SocialManagerDatabase();
+    if (database == nullptr)
+        return; // raised by the client only: without it there is no document to fill
+    if (document == nullptr)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_NullReferenceException,
+                                             "Object reference not set to an instance of an object"));
+    Managed::StringObject* highscoreKey = database->GetHighscoreDataKey();
+    const int modes = GetNumberOfLeaderboardModes();
+    if (modes == 1)
+    {
+        cLeaderboardModes* mode = SocialManagerAt(m_LeaderboardModes, 0);
+        SocialManagerAddEntry(document, highscoreKey, SocialManagerBoxInt(m_Me->GetHighscore(mode->get_Name())));
+    }
+    else
+    {
+        Managed::DictionaryObject* highscores = Managed::DictionaryNew();
+        for (int i = 0; i < modes; ++i)
+        {
+            cLeaderboardModes* mode = SocialManagerAt(m_LeaderboardModes, i);
+            SocialManagerAddEntry(highscores, mode->get_Name(), SocialManagerBoxInt(m_Me->GetHighscore(mode->get_Name())));
+        }
+        SocialManagerAddEntry(document, highscoreKey, highscores);
+    }
+    int newScore = 0;
+    int newScoreTime = 0;
+    m_SentNewWeeklyScore = -1;
+    if (GetHasReceivedWeeklyHighscore(newScore, newScoreTime))
+    {
+        m_SentNewWeeklyScore = newScore;
+        SocialManagerAddEntry(document, Managed::StringNew("new_score"), SocialManagerBoxInt(newScore));
+        SocialManagerAddEntry(document, Managed::StringNew("new_score_time"), SocialManagerBoxInt(newScoreTime));
+    }
+    SocialManagerAddEntry(document, Managed::StringNew("processed_week"), SocialManagerBoxInt(m_Me->GetLastProcessedWeek()));
+    Managed::DictionaryObject* services = Managed::DictionaryNew();
+    m_Me->GetConnectedServicesIDs(services, m_EncryptAssociatedIDs, false);
+    SocialManagerAddEntry(document, Managed::StringNew("social_services"), services);
+}
+
+void cSocialPlayerManager::HasUploadedDataFromDatabase()
+{
+    int newScore = 0;
+    int newScoreTime = 0;
+    if (GetHasReceivedWeeklyHighscore(newScore, newScoreTime) && newScore != m_SentNewWeeklyScore)
+        return;
+    ResetReceivedNewWeeklyHighscore(m_Me);
+    m_SentNewWeeklyScore = -1;
 }
 
 // ---- registration ----
@@ -1190,8 +1279,9 @@ void cSocialPlayerManager::RegisterManagedClass()
         .Field("m_LeaderboardModes", &M::m_LeaderboardModes)
         .Field("m_WeeklyResults", &M::m_WeeklyResults, state)
         .Field("m_ProcessWeeklyLeaderboards", &M::m_ProcessWeeklyLeaderboards, state)
-        .Field("m_bRequestDatabaseUpload", &M::m_bRequestDatabaseUpload, state)
+        .Field("m_DatabaseUploadRequested", &M::m_DatabaseUploadRequested, state)
         .Field("m_EncryptAssociatedIDs", &M::m_EncryptAssociatedIDs, state)
+        .Field("m_SentNewWeeklyScore", &M::m_SentNewWeeklyScore, state)
         .Method<&M::Awake>("Awake")
         .Method<&M::Start>("Start")
         .Method<&M::Update>("Update")
@@ -1237,5 +1327,8 @@ void cSocialPlayerManager::RegisterManagedClass()
         .Method<&M::ResetWeeklyHighscoreValues>("ResetWeeklyHighscoreValues")
         .Method<&M::RequestDatabaseUpload>("RequestDatabaseUpload")
         .Method<&M::UpdateMyScore>("UpdateMyScore")
+        .Method<&M::GetScoresForDBSync>("GetScoresForDBSync")
+        .Method<&M::ReceiveScoresFromDBSync>("ReceiveScoresFromDBSync")
+        .Method<&M::HasUploadedDataFromDatabase>("HasUploadedDataFromDatabase")
         .Done();
 }

@@ -192,13 +192,27 @@ struct cSocialPlayerManager : OrvexEngine::MonoBehaviour
     static constexpr const char* kNewWeeklyScoreKey = "NewWeeklyScoreAchievedKey";
     static constexpr const char* kNewWeeklyScoreTimeKey = "NewWeeklyScoreAchieveTimeKey";
 
-    // Asks for the player's document to be uploaded later: sets m_bRequestDatabaseUpload when
-    // the friends-score database client exists, else nothing.
-    bool m_bRequestDatabaseUpload = false;
+    // Score sync with the friends-score database. An upload is wanted and not yet passed to the
+    // database client; Update hands it over once the client is idle, so many requests before
+    // that make one upload.
+    bool m_DatabaseUploadRequested = false;
+    // Sets m_DatabaseUploadRequested when the database client exists, else nothing.
     void RequestDatabaseUpload();
-    // Records a score of mine (nothing without me): a better one becomes my high score on that
-    // leaderboard and my score of that week slot; with a Facebook account an upload is requested.
+    // Records a score of mine (nothing without me): when it improves my slot or best it goes to
+    // Game Center (with an account there) and, with a Facebook account, an upload is requested.
     void UpdateMyScore(int score, Managed::StringObject* leaderboardName, int historyIndex, int additionalData);
+    // The upload document's score entries (the client's high-score key, "new_score" and
+    // "new_score_time" while the weekly marker is set, "processed_week", "social_services"). A key
+    // already in the document raises, failing the build.
+    void GetScoresForDBSync(Managed::DictionaryObject* document);
+    // A downloaded dictionary of mine: nothing to take from it.
+    void ReceiveScoresFromDBSync(Managed::DictionaryObject*) {}
+    // After a successful upload: the weekly marker is cleared, so a new weekly score goes once. A
+    // marker that changed after the document was built (a better score while the upload ran) is
+    // kept for the next upload.
+    void HasUploadedDataFromDatabase();
+    // The "new_score" the last document carried, -1 for none.
+    int32_t m_SentNewWeeklyScore = -1;
 
     static void RegisterManagedClass();
 

@@ -192,12 +192,18 @@ void SocialJsonWrite(Managed::ObjectHeader* value, std::string& out, int depth)
     else if (klass->m_GenericDefinition != nullptr && klass->m_GenericDefinition == Json::ObjectListClass()->m_GenericDefinition)
     {
         auto* list = static_cast<Managed::ListObject*>(value);
+        // A list of values (List<int> of a save's record) holds the values themselves, not
+        // references: each is boxed to be written.
+        Managed::ClassRecord* element = klass->m_GenericArguments.empty() ? nullptr : klass->m_GenericArguments[0];
+        const bool values = element != nullptr && (element->m_Kind == Managed::ClassKind::ValueType ||
+                                                    element->m_Kind == Managed::ClassKind::Enum);
         out += '[';
         for (int i = 0; i < list->m_Size; ++i)
         {
             if (i > 0)
                 out += ',';
-            SocialJsonWrite(*static_cast<Managed::ObjectHeader**>(Managed::ListElementAddress(list, i)), out, depth + 1);
+            void* at = Managed::ListElementAddress(list, i);
+            SocialJsonWrite(values ? Managed::Box(element, at) : *static_cast<Managed::ObjectHeader**>(at), out, depth + 1);
         }
         out += ']';
     }

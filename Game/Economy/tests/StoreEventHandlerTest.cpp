@@ -159,11 +159,11 @@ TEST_F(StoreEventHandlerTest, PurchaseCompletesTheAwaitedItemAndAsksForAnUploadO
     EXPECT_EQ(Heard(), (Strings{"success"}));
     EXPECT_EQ(cQuilStoreManager::PurchaseItem()->m_PurchaseState, Quillon::STATE_NONE);
     // No friends-score database: no upload flag.
-    EXPECT_FALSE(social->m_bRequestDatabaseUpload);
+    EXPECT_FALSE(social->m_DatabaseUploadRequested);
 
     cQVDatabaseController::s_Instance = Make<cQVDatabaseController>("Database");
     RaisePurchased("Standard_Drone");
-    EXPECT_TRUE(social->m_bRequestDatabaseUpload);
+    EXPECT_TRUE(social->m_DatabaseUploadRequested);
 }
 
 TEST_F(StoreEventHandlerTest, AnUpgradeCompletesAPurchaseAwaitedUnderTheGoodsId)
@@ -209,9 +209,9 @@ TEST_F(StoreEventHandlerTest, EventsThatChangeTheInventoryAskForAnUpload)
     };
     for (const UploadCase& c : cases)
     {
-        social->m_bRequestDatabaseUpload = false;
+        social->m_DatabaseUploadRequested = false;
         c.raise();
-        EXPECT_EQ(social->m_bRequestDatabaseUpload, c.uploads) << c.name;
+        EXPECT_EQ(social->m_DatabaseUploadRequested, c.uploads) << c.name;
     }
 }
 

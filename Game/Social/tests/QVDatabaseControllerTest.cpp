@@ -5,6 +5,7 @@
 // nothing), and an upload asked for during an exchange waiting for it.
 
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayer.h"
@@ -575,15 +576,62 @@ TEST_F(QVDatabaseUploadTest, AFailedPostIsLoggedAndARefusedBuildPostsNothing)
     EXPECT_EQ(RequestsTo("/runner_scores/_design/").size(), before) << "nothing posted";
 }
 
+TEST_F(QVDatabaseUploadTest, MyScoresTravelAndTheNewWeeklyScoreGoesOnce)
+{
+    LogIn("{}");
+    ASSERT_TRUE(m_Db->m_IsLoggedIn);
+    cSaveDataManager::m_Instance = nullptr; // an earlier test's, gone with its scene
+    Make<cSaveDataManager>("Save Data");
+    ASSERT_NE(cSaveDataManager::GetInstance(), nullptr);
+    m_Social->Start(); // the manager's handler joins the document's build
+    cSaveDataManager::m_Instance = nullptr;
+    const auto upload = [&](int score) {
+        if (score > 0)
+            m_Social->UpdateMyScore(score, S("Main"), 0, 0);
+        else
+            m_Social->RequestDatabaseUpload();
+        EXPECT_TRUE(m_Social->m_DatabaseUploadRequested);
+        m_Social->Update();
+        Settle();
+        const auto posts = RequestsTo("/runner_scores/_design/");
+        return posts.empty() ? std::string() : posts.back().body;
+    };
+    m_Social->SetShouldProcessWeeklyLeaderboards(false); // the login's weekly pass would set the marker to 0
+    m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 70);
+    const std::string minute = std::to_string(DailyProgressionTests::kTuesdayAfternoon / 60);
+    std::string body = upload(500);
+    EXPECT_NE(body.find(",\"highscores\":500,\"new_score\":70,\"new_score_time\":" + minute + ",\"processed_week\":"),
+              std::string::npos)
+        << body;
+    ASSERT_GE(body.size(), 44u);
+    EXPECT_EQ(body.substr(body.size() - 44), ",\"social_services\":{\"SOCIAL_FACEBOOK\":\"11\"}}") << body;
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), -1) << "the success cleared the marker";
+
+    // A failed post keeps the next marker; the post after it carries it, once.
+    m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 80);
+    Answer(kQvdbTestUploadPath, "{\"error\":\"unauthorized\"}", 401);
+    body = upload(0);
+    EXPECT_NE(body.find("\"new_score\":80"), std::string::npos) << body;
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), 80);
+    Answer(kQvdbTestUploadPath, "{\"ok\":true}");
+    body = upload(600);
+    EXPECT_NE(body.find("\"highscores\":600,\"new_score\":80,"), std::string::npos) << body;
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), -1);
+    body = upload(0);
+    EXPECT_EQ(body.find("new_score"), std::string::npos) << body;
+    EXPECT_EQ(RequestsTo("/runner_scores/_design/").size(), 4u);
+    m_Social->OnDestroy();
+}
+
 TEST_F(QVDatabaseUploadTest, TheButtonAsksTheManagerOnlyWithTheClient)
 {
     auto* button = New<QVSocial::cDatabaseUpload>();
     Db::s_Instance = nullptr;
-    m_Social->m_bRequestDatabaseUpload = false;
+    m_Social->m_DatabaseUploadRequested = false;
     button->TriggerDatabaseUpload();
-    EXPECT_FALSE(m_Social->m_bRequestDatabaseUpload);
+    EXPECT_FALSE(m_Social->m_DatabaseUploadRequested);
     Db::s_Instance = m_Db;
     button->TriggerDatabaseUpload();
-    EXPECT_TRUE(m_Social->m_bRequestDatabaseUpload);
+    EXPECT_TRUE(m_Social->m_DatabaseUploadRequested);
 }
 } // namespace

@@ -1,10 +1,13 @@
 // The social players and their manager: score slots, accounts from service records, merges after
-// a download, sorting, weekly processing and its marker, the export of ids, and the manager's
-// start in a scene. The clock and the user defaults are the daily-progression fixture's.
+// a download, sorting, weekly processing and its marker, the export of ids, the manager's start
+// in a scene, and my scores' sync with the friends-score database. The clock and the user
+// defaults are the daily-progression fixture's.
 
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Platform/SocialNetworkKit/FB.h"
+#include "Platform/SocialNetworkKit/Json.h"
 #include "Game/Social/tests/GameCenterTestSupport.h"
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -537,6 +540,7 @@ protected:
     void SetUp() override
     {
         SocialPlayerManagerTest::SetUp();
+        cSaveDataManager::m_Instance = nullptr; // an earlier test's, gone with its scene
         UseManager();
         m_Database = UseDatabase();
         m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
@@ -980,3 +984,217 @@ TEST_F(SocialPlayerIdLookupTest, MergesAndPlayersListedTwiceKeepTheLookupsRight)
     m_Social->RemoveSocialPlayer(twice);
     ExpectLookups("both removed", {"G2", "G1"}, nullptr);
 }
+
+// ---- score sync with the friends-score database ----
+
+namespace
+{
+class SocialScoreSyncTest : public SocialPlayerManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        SocialPlayerManagerTest::SetUp();
+        cSaveDataManager::m_Instance = nullptr; // an earlier test's, gone with its scene
+        UseManager();
+        m_Database = UseDatabase();
+        m_Database->m_IsLoggedIn = true; // RequestDataUpload counts only while logged in
+        m_Facebook = Make<cFacebookManager>("Facebook");
+        cFacebookManager::s_Instance = m_Facebook;
+        Facebook::FB::SetLoggedInForTesting(true);
+    }
+    void TearDown() override
+    {
+        cQVDatabaseController::OnDatabaseUploadScore.Clear();
+        cSaveDataManager::m_Instance = nullptr;
+        SocialPlayerManagerTest::TearDown();
+    }
+    // The manager's entries of an upload document, as the document's JSON writes them.
+    std::string Entries()
+    {
+        Managed::DictionaryObject* document = Managed::DictionaryNew();
+        m_Social->GetScoresForDBSync(document);
+        return Facebook::MiniJSON::Json::SerializeUTF8(document);
+    }
+    cQVDatabaseController* m_Database = nullptr;
+    cFacebookManager* m_Facebook = nullptr;
+};
+
+TEST_F(SocialScoreSyncTest, MyScoreGoesToTheServicesIHaveOnlyWhenItImproves)
+{
+    struct ScoreCase
+    {
+        const char* name;
+        bool facebook, gameCenter;
+        int score;
+        int bestAfter;
+        bool submitted, uploadRequested;
+    };
+    const ScoreCase cases[] = {
+        {"lower than stored, both accounts", true, true, 400, 600, false, false},
+        {"equal to stored", true, true, 600, 600, false, false},
+        {"better, Game Center only", false, true, 900, 900, true, false},
+        {"better, Facebook only", true, false, 900, 900, false, true},
+        {"better, both accounts", true, true, 900, 900, true, true},
+        {"better, no account", false, false, 900, 900, false, false},
+    };
+    GameCenterTests::ScopedRecordingGameCenter plugin(true);
+    auto* gameCenter = Make<cGameCenterManager>("Game Center");
+    cGameCenterManager::s_Instance = gameCenter;
+    gameCenter->AddLeaderboard(S("gc.main"), S("Main"), COLLECTION_FRIENDS_ONLY, SCORE_ALL_TIME);
+    for (const ScoreCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_Me->RemoveSocialAccount(SOCIAL_FACEBOOK);
+        m_Me->RemoveSocialAccount(SOCIAL_NATIVE);
+        if (c.facebook)
+            m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
+        if (c.gameCenter)
+            m_Me->AddSocialAccount(SOCIAL_NATIVE, S("G-me"), S("me"), S("me"));
+        m_Me->ForceScoreUpdate(600, S("Main"), 0, 0, -1); // as an earlier run left it
+        m_Me->GetHighscoreSlot(S("Main"))->m_Score = 600;
+        m_Social->m_DatabaseUploadRequested = false;
+        GameCenterTests::Calls().clear();
+
+        m_Social->UpdateMyScore(c.score, S("Main"), 0, 0);
+        EXPECT_EQ(m_Me->GetHighscore(S("Main")), c.bestAfter);
+        EXPECT_EQ(m_Me->GetScore(S("Main"), 0), c.bestAfter);
+        const std::vector<std::string> submitted =
+            c.submitted ? std::vector<std::string>{"_SubmitGameCenterScore gc.main " + std::to_string(c.score)}
+                        : std::vector<std::string>{};
+        EXPECT_EQ(GameCenterTests::Calls(), submitted);
+        EXPECT_EQ(m_Social->m_DatabaseUploadRequested, c.uploadRequested);
+    }
+
+    // A weekly best of mine sets the marker the next document carries.
+    m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
+    m_Social->ResetReceivedNewWeeklyHighscore(m_Me);
+    m_Social->UpdateMyScore(70, S("Weekly"), 0, 0);
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), 70);
+    EXPECT_EQ(m_Me->GetHighscore(S("Weekly")), 70);
+}
+
+TEST_F(SocialScoreSyncTest, RequestsBeforeTheStepMakeOneUploadAndABusyClientDefersIt)
+{
+    m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
+    for (int i = 0; i < 3; ++i)
+        m_Social->RequestDatabaseUpload();
+    m_Social->Update();
+    EXPECT_EQ(m_Database->m_DataUploadRequests, 1);
+    EXPECT_FALSE(m_Social->m_DatabaseUploadRequested);
+    m_Social->Update();
+    EXPECT_EQ(m_Database->m_DataUploadRequests, 1) << "no request, no upload";
+
+    // The client busy with a download: the request waits for its first idle frame.
+    m_Database->m_State = cQVDatabaseController::STATE_GET_FRIENDS_DATA_REQUESTED;
+    m_Social->RequestDatabaseUpload();
+    for (int frame = 0; frame < 3; ++frame)
+        m_Social->Update();
+    EXPECT_EQ(m_Database->m_DataUploadRequests, 1);
+    EXPECT_TRUE(m_Social->m_DatabaseUploadRequested);
+    m_Database->m_State = cQVDatabaseController::STATE_NONE;
+    m_Social->Update();
+    EXPECT_EQ(m_Database->m_DataUploadRequests, 2);
+    EXPECT_FALSE(m_Social->m_DatabaseUploadRequested);
+
+    // Without a Facebook account the request is dropped; without a client none is taken.
+    m_Me->RemoveSocialAccount(SOCIAL_FACEBOOK);
+    m_Social->RequestDatabaseUpload();
+    m_Social->Update();
+    EXPECT_FALSE(m_Social->m_DatabaseUploadRequested);
+    m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
+    m_Social->Update();
+    EXPECT_EQ(m_Database->m_DataUploadRequests, 2);
+    cQVDatabaseController::s_Instance = nullptr;
+    m_Social->RequestDatabaseUpload();
+    EXPECT_FALSE(m_Social->m_DatabaseUploadRequested);
+}
+
+TEST_F(SocialScoreSyncTest, TheDocumentGetsMyScoresMarkerWeekAndServiceIds)
+{
+    m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F-me"), S("Me"), S(""));
+    m_Me->AddSocialAccount(SOCIAL_NATIVE, S("G-me"), S("me"), S("me"));
+    m_Me->SetHighscore(500, S("Main"), -1, -1);
+    m_Me->SetHighscore(70, S("Weekly"), -1, -1);
+    m_Me->SetLastProcessedWeek(kSocialTestWeek - 1);
+    m_Social->ResetReceivedNewWeeklyHighscore(m_Me);
+    const std::string services = "\"social_services\":{\"SOCIAL_FACEBOOK\":\"F-me\",\"SOCIAL_NATIVE\":\"G-me\"}";
+    const std::string week = "\"processed_week\":" + std::to_string(kSocialTestWeek - 1);
+    EXPECT_EQ(Entries(), "{\"highscores\":{\"Main\":500,\"Weekly\":70}," + week + "," + services + "}");
+
+    m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 70);
+    EXPECT_EQ(Entries(), "{\"highscores\":{\"Main\":500,\"Weekly\":70},\"new_score\":70,\"new_score_time\":" +
+                             std::to_string(kSocialTestMinute) + "," + week + "," + services + "}");
+    // The marker's 0 (weekly processing ran) is a score to send too.
+    cSocialPlayerManager::ResetWeeklyHighscoreValues();
+    EXPECT_NE(Entries().find("\"new_score\":0,"), std::string::npos);
+
+    // One mode: a plain number, under the client's key.
+    m_Social->m_LeaderboardModes = nullptr;
+    m_Social->AddLeaderboardMode(S("Main"), false, 1);
+    m_Social->ResetReceivedNewWeeklyHighscore(m_Me);
+    m_Database->m_HighscoresKey = S("best");
+    EXPECT_EQ(Entries(), "{\"best\":500," + week + "," + services + "}");
+    m_Social->m_LeaderboardModes = nullptr;
+    EXPECT_EQ(Entries(), "{\"best\":{}," + week + "," + services + "}") << "no modes: an empty object";
+
+    // Encrypted ids go through the cipher; me alone has no services.
+    ASSERT_TRUE(Quillon::SimplerAES::Configure(std::string(64, 'a'), std::string(32, 'b')));
+    m_Social->m_SimplerAESEncryption = Quillon::SimplerAES::New();
+    m_Social->m_EncryptAssociatedIDs = true;
+    EXPECT_EQ(Entries().find("F-me"), std::string::npos);
+    m_Me->RemoveSocialAccount(SOCIAL_FACEBOOK);
+    m_Me->RemoveSocialAccount(SOCIAL_NATIVE);
+    EXPECT_EQ(Entries(), "{\"best\":{}," + week + ",\"social_services\":{}}") << "never SOCIAL_SELF";
+
+    // A key another handler wrote fails the build; without me nothing is added.
+    Managed::DictionaryObject* document = Managed::DictionaryNew();
+    Managed::DictionarySet(document, S("processed_week"), S("x"));
+    EXPECT_EQ(RaisedMessage([&] { m_Social->GetScoresForDBSync(document); }),
+              "An item with the same key has already been added.");
+    m_Social->m_Me = nullptr;
+    EXPECT_EQ(Entries(), "{}");
+}
+
+TEST_F(SocialScoreSyncTest, ASuccessfulUploadClearsTheMarkerItCarried)
+{
+    m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 70);
+    EXPECT_NE(Entries().find("\"new_score\":70"), std::string::npos);
+    m_Social->HasUploadedDataFromDatabase();
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), -1);
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreTimeKey), 0);
+    EXPECT_EQ(Entries().find("new_score"), std::string::npos) << "sent once";
+
+    // A better weekly score while the upload ran is kept for the next one.
+    m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 80);
+    Entries();
+    m_Social->SetHasReceivedNewWeeklyHighscore(m_Me, 95);
+    m_Social->HasUploadedDataFromDatabase();
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), 95);
+    EXPECT_NE(Entries().find("\"new_score\":95"), std::string::npos);
+    m_Social->HasUploadedDataFromDatabase();
+    EXPECT_EQ(Pref(cSocialPlayerManager::kNewWeeklyScoreKey), -1);
+}
+
+TEST_F(SocialScoreSyncTest, StartAddsTheHandlerOnlyWithTheSaveDataManager)
+{
+    cQVDatabaseController::OnDatabaseUploadScore.Clear();
+    cSocialPlayerManager::s_Instance = nullptr;
+    cSocialPlayerManager* without = Make<cSocialPlayerManager>("Social without save data");
+    Step();
+    EXPECT_EQ(cQVDatabaseController::OnDatabaseUploadScore.HandlerCount(), 0u);
+    OrvexEngine::Object::DestroyImmediate(without->get_gameObject());
+
+    Make<cSaveDataManager>("Save Data");
+    ASSERT_NE(cSaveDataManager::GetInstance(), nullptr);
+    cSocialPlayerManager* manager = Make<cSocialPlayerManager>("Social Player Manager");
+    Step();
+    ASSERT_EQ(cQVDatabaseController::OnDatabaseUploadScore.HandlerCount(), 1u);
+    Managed::DictionaryObject* document = Managed::DictionaryNew();
+    cQVDatabaseController::OnDatabaseUploadScore.Raise(document);
+    Managed::ObjectHeader* value = nullptr;
+    EXPECT_TRUE(Managed::DictionaryTryGetValue(document, "processed_week", &value));
+    OrvexEngine::Object::DestroyImmediate(manager->get_gameObject());
+    EXPECT_EQ(cQVDatabaseController::OnDatabaseUploadScore.HandlerCount(), 0u) << "a destroyed manager is not called";
+}
+} // namespace

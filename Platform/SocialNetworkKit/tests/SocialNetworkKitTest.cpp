@@ -132,6 +132,23 @@ TEST(SocialNetworkJsonTest, DecodesInDocumentOrderWithTheClassLibrarysKinds)
     EXPECT_EQ(Json::SerializeUTF8(Managed::StringNew("q\"\\\n\x01\xe2\x82\xac")), R"("q\"\\\n\u0001\u20ac")");
 }
 
+TEST(SocialNetworkJsonTest, ListsOfValuesAreWrittenElementByElement)
+{
+    // A save record's List<int> or List<float> in a dictionary: values, not references.
+    auto* ints = static_cast<Managed::List<int32_t>*>(Managed::ListNew(Managed::ClassOf<Managed::List<int32_t>>(), 0));
+    for (const int32_t v : {3, -7, 2147483647})
+        Managed::ListAdd(ints, &v);
+    auto* floats = static_cast<Managed::List<float>*>(Managed::ListNew(Managed::ClassOf<Managed::List<float>>(), 0));
+    const float half = 0.5f;
+    Managed::ListAdd(floats, &half);
+    auto* empty = static_cast<Managed::List<int32_t>*>(Managed::ListNew(Managed::ClassOf<Managed::List<int32_t>>(), 0));
+    auto* root = Managed::DictionaryNew();
+    Managed::DictionarySet(root, Managed::StringNew("ints"), ints);
+    Managed::DictionarySet(root, Managed::StringNew("floats"), floats);
+    Managed::DictionarySet(root, Managed::StringNew("empty"), empty);
+    EXPECT_EQ(Json::SerializeUTF8(root), R"({"ints":[3,-7,2147483647],"floats":[0.5],"empty":[]})");
+}
+
 TEST(SocialNetworkJsonTest, MalformedOrTooDeepTextsGiveNull)
 {
     std::string deep64, deep65;

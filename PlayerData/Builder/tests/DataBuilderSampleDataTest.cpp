@@ -27,6 +27,11 @@
 #include "Game/Services/QuilApp.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterSelectGunManager.h"
+#include "Game/StoreFront/CharacterStoreItemManager.h"
+#include "Game/StoreFront/MenuCharacter.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Game/Run/CharacterChangeController.h"
+#include "Game/Run/CharacterShadows.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
@@ -1642,8 +1647,14 @@ protected:
         // button's image, button, script and label (6); the
         // Facebook and Game Center managers (2); the "character_select" page's scripts and the managers'
         // unlocked-item queue (13); the database controller, its upload
-        // button and the login rewards (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 547u);
+        // button and the login rewards (3); the strip's characters tab its image, button, tab script,
+        // selected look and label (5), the "character_select" page's name and description texts and
+        // logos (4), outfit buttons' images, buttons and foregrounds (12), highlight image (1), five
+        // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
+        // script and image (2), the cell template's ticks', badge's and logos' images (5); the
+        // results page's 3D character: its animation controller, menu character and results
+        // control (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 599u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1812,6 +1823,40 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheCharacterManagerWithEvery
     auto* unlocks = dynamic_cast<MonoBehaviour*>(m_MainData->At(68000));
     ASSERT_NE(unlocks, nullptr);
     EXPECT_EQ(unlocks->GetGameObjectPtr(), m_MainData->At(480));
+}
+
+// The results page carries a menu character for the results: its model on the layer
+// "Results3DObject" (the results control shows it), 1000 in front of its holder at the default
+// scale, kept when the page hides, with the character page's shadow; the animation controller and
+// the control on the same object.
+TEST_F(DataBuilderSampleScriptTest, TheResultsPageCarriesAResultsMenuCharacter)
+{
+    auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(75003));
+    ASSERT_NE(behaviour, nullptr);
+    GameObject* holder = behaviour->GetGameObjectPtr();
+    ASSERT_EQ(holder, m_MainData->At(75000));
+    ASSERT_NE(holder->GetTransform().GetParent(), nullptr);
+    EXPECT_EQ(std::string(holder->GetTransform().GetParent()->GetGameObjectPtr()->GetName()), "Results_Results");
+    for (SInt64 pathID : {75002, 75004})
+    {
+        auto* beside = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(beside, nullptr) << pathID;
+        EXPECT_EQ(beside->GetGameObjectPtr(), holder) << pathID;
+    }
+    behaviour->SetScript(0);
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    m_MainData->File().ReadObject(75003, 1, false, nullptr, nullptr, *behaviour);
+    SetInstanceIDRemapHook(previous);
+    auto* menu = reinterpret_cast<c3DMenuCharacter*>(behaviour->GetInstance());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(ScriptingStringToCpp(menu->m_layerName), "Results3DObject");
+    EXPECT_FLOAT_EQ(menu->m_CharacterZPos, -1000.0f);
+    EXPECT_FLOAT_EQ(menu->m_Scale.y, 100.0f);
+    EXPECT_FALSE(menu->m_bDestroyOnDisable);
+    // The character page's shadow template is its shadow too.
+    ASSERT_NE(menu->m_ShadowPrefab.Get(), nullptr);
+    EXPECT_EQ(reinterpret_cast<Managed::WrapperObject*>(menu->m_ShadowPrefab.Get())->m_InstanceID, m_MainData->IDOf(74300));
 }
 
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers
@@ -2327,13 +2372,13 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
 
 // The store pages' tab strip: the store group selects its tab on each opening and shows the
 // strip's page, a top-bar group of its own drawn over the store pages, with each of its pages; the
-// strip's tabs open "gadget", "goodies" and "areas".
+// strip's tabs open "gadget", "goodies", "areas" and "character_select".
 TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGoodiesPages)
 {
     std::map<SInt64, MonoBehaviour*> read;
     InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
     SetInstanceIDRemapHook(&m_MainData->References());
-    for (SInt64 pathID : {64008, 64025, 67111, 64002, 64055, 64052, 15167, 64007, 64024, 67110, 5005})
+    for (SInt64 pathID : {64008, 64025, 67111, 74005, 64002, 64055, 64052, 15167, 64007, 64024, 67110, 74004, 5005})
     {
         auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
         ASSERT_NE(behaviour, nullptr) << pathID;
@@ -2395,13 +2440,13 @@ TEST_F(DataBuilderSampleScriptTest, TheStorePagesCarryATabStripForTheGadgetAndGo
     EXPECT_GT(tabsAt, storeAt);
 
     ASSERT_NE(strip->m_Tabs, nullptr);
-    ASSERT_EQ(strip->m_Tabs->m_Size, 3);
+    ASSERT_EQ(strip->m_Tabs->m_Size, 4);
     const struct
     {
         SInt64 tab, button;
         const char* page;
-    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}, {67111, 67110, "areas"}};
-    for (int i = 0; i < 3; ++i)
+    } tabs[] = {{64008, 64007, "gadget"}, {64025, 64024, "goodies"}, {67111, 67110, "areas"}, {74005, 74004, "character_select"}};
+    for (int i = 0; i < 4; ++i)
     {
         SCOPED_TRACE(tabs[i].page);
         auto* tab = reinterpret_cast<cUITab*>(read[tabs[i].tab]->GetInstance());
@@ -2529,6 +2574,104 @@ TEST_F(DataBuilderSampleScriptTest, TheAreasPageCarriesThreeAreaCellsAndTheThres
         EXPECT_NE(cell->m_PriceText->m_TextMeshPro.Get(), nullptr);
         EXPECT_EQ(SampleClickOf(read[area.cell + 1], reinterpret_cast<Managed::ObjectHeader*>(cell)), "PurchaseItem");
     }
+}
+
+// The "character_select" page's store items show one character in shared texts, icons and five
+// buttons (the purchase button buys, the equip button equips with its sound, the other three only
+// show), its controller tints a row of four outfit buttons that each pass their index, and its menu
+// character carries the shadow prefab, whose shadow script draws its own image; the strip's cells
+// carry a good and an evil logo.
+TEST_F(DataBuilderSampleScriptTest, TheCharacterPageWiresItsStoreItemsOutfitButtonsAndShadow)
+{
+    std::map<SInt64, MonoBehaviour*> read = ReadSampleBehaviours(*m_MainData, {{68001, 68061}, {74100, 74417}});
+    const auto instance = [&](SInt64 pathID) { return reinterpret_cast<Managed::ObjectHeader*>(read[pathID]->GetInstance()); };
+    auto* items = reinterpret_cast<cCharacterStoreItemManager*>(instance(68008));
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(items), Managed::ClassOf<cCharacterStoreItemManager>());
+    const struct
+    {
+        const char* what;
+        Managed::ObjectHeader* got;
+        SInt64 behaviour;
+    } shown[] = {
+        {"price", items->m_ThePriceText.Get(), 74209},        {"locked price", items->m_LockedPriceText.Get(), 74273},
+        {"name", items->m_TheNameText.Get(), 74103},          {"description", items->m_DescriptionText.Get(), 74107},
+        {"locked caption", items->m_LockedText.Get(), 74269}, {"collect progress", items->m_CollectText.Get(), 74289},
+        {"currency icon", items->m_TheCurrencyIcon.Get(), 74213}, {"locked icon", items->m_LockedCurrencyIcon.Get(), 74277},
+        {"collect icon", items->m_CollectCurrencyIcon.Get(), 74293}, {"second collect icon", items->m_CollectCurrencySecondIcon.Get(), 74297},
+        {"strip", items->m_ScrollCharacters.Get(), 68023},
+    };
+    for (const auto& field : shown)
+        EXPECT_EQ(field.got, instance(field.behaviour)) << field.what;
+    const struct
+    {
+        const char* what;
+        Managed::ObjectHeader* got;
+        SInt64 object;
+        SInt64 button; // 0: a logo
+        const char* click;
+    } objects[] = {
+        {"purchase", items->m_PurchaseButton.Get(), 74200, 74204, "PurchaseItem"},
+        {"equip", items->m_EquipButton.Get(), 74220, 74224, "EquipCurrentItem"},
+        {"equipped", items->m_EquippedButton.Get(), 74240, 74244, "0 calls"},
+        {"locked", items->m_LockedButton.Get(), 74260, 74264, "0 calls"},
+        {"collect", items->m_CollectButton.Get(), 74280, 74284, "0 calls"},
+        {"evil logo", items->m_EvilLogo.Get(), 74112, 0, ""},
+        {"good logo", items->m_GoodLogo.Get(), 74108, 0, ""},
+    };
+    for (const auto& object : objects)
+    {
+        SCOPED_TRACE(object.what);
+        EXPECT_EQ(SampleInstanceOf(object.got), m_MainData->IDOf(object.object));
+        auto* native = dynamic_cast<GameObject*>(m_MainData->At(object.object));
+        ASSERT_NE(native, nullptr);
+        EXPECT_FALSE(native->IsActive()) << "the store items show the one that applies";
+        if (object.button != 0)
+            EXPECT_EQ(SampleClickOf(read[object.button], reinterpret_cast<Managed::ObjectHeader*>(items)), object.click);
+    }
+    auto* equip = reinterpret_cast<OrvexEngine::UI::Button*>(instance(74224));
+    auto* equipCall = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(equip->m_OnClick->m_PersistentCalls->m_Calls, 0));
+    EXPECT_TRUE(equipCall->m_Arguments->m_BoolArgument) << "the equip button plays the equip sound";
+
+    auto* controller = reinterpret_cast<cCharacterChangeController*>(instance(68007));
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(controller->OutfitButtonObjects, nullptr);
+    ASSERT_NE(controller->m_OutfitButtons, nullptr);
+    ASSERT_NE(controller->m_OutfitButtonForegrounds, nullptr);
+    ASSERT_EQ(controller->OutfitButtonObjects->m_Length, 4);
+    ASSERT_EQ(controller->m_OutfitButtons->m_Length, 4);
+    ASSERT_EQ(controller->m_OutfitButtonForegrounds->m_Length, 4);
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE("outfit button " + std::to_string(k));
+        const SInt64 at = 74130 + 10 * k;
+        EXPECT_EQ(SampleInstanceOf(reinterpret_cast<Managed::ObjectHeader*>((*controller->OutfitButtonObjects)[k])), m_MainData->IDOf(at));
+        EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>((*controller->m_OutfitButtons)[k]), instance(at + 4));
+        EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>((*controller->m_OutfitButtonForegrounds)[k]), instance(at + 8));
+        EXPECT_EQ(SampleClickOf(read[at + 4], reinterpret_cast<Managed::ObjectHeader*>(controller)), "OnOutfitButtonClicked");
+        auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(
+            Managed::ListElementAddress((*controller->m_OutfitButtons)[k]->m_OnClick->m_PersistentCalls->m_Calls, 0));
+        EXPECT_EQ(call->m_Mode, OrvexEngine::Events::PersistentListenerMode::Int);
+        EXPECT_EQ(call->m_Arguments->m_IntArgument, k);
+    }
+    EXPECT_EQ(SampleInstanceOf(controller->m_OutfitHighlight.Get()), m_MainData->IDOf(68060));
+
+    auto* menu = reinterpret_cast<c3DMenuCharacter*>(instance(68053));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(SampleInstanceOf(menu->m_ShadowPrefab.Get()), m_MainData->IDOf(74300));
+    auto* shadow = reinterpret_cast<cCharacter2DShadow*>(instance(74302));
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(shadow), Managed::ClassOf<cCharacter2DShadow>());
+    EXPECT_EQ(reinterpret_cast<Managed::ObjectHeader*>(shadow->m_ShadowImage.Get()), instance(74306));
+    // The strip's cell template: its good and evil logos, which its picture's character picks.
+    auto* cell = reinterpret_cast<cScrollCharacter*>(instance(68034));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(SampleInstanceOf(cell->m_GoodLogo.Get()), m_MainData->IDOf(74410));
+    EXPECT_EQ(SampleInstanceOf(cell->m_EvilLogo.Get()), m_MainData->IDOf(74414));
+    // The prefab waits under the page's inactive templates.
+    auto* prefab = dynamic_cast<Transform*>(m_MainData->At(74301));
+    ASSERT_NE(prefab, nullptr);
+    EXPECT_EQ(prefab->GetParent(), dynamic_cast<Transform*>(m_MainData->At(68031)));
 }
 
 // The "goodies" page's three wallpaper cells, each naming its texture in the resources

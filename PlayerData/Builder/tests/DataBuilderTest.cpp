@@ -470,7 +470,47 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 4, 114, 1, 4, 114,
                                        // the database client and its upload button, then the
                                        // login rewards on Facebook's object (72000 to 72004)
-                                       1, 4, 114, 114, 114};
+                                       1, 4, 114, 114, 114,
+                                       // the strip's characters tab (object, rect, canvas renderer,
+                                       // image, button, tab; selected look and label: object, rect,
+                                       // canvas renderer, image or text) (74000 to 74013)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the "character_select" page's name and description texts and
+                                       // its good and evil logos (object, rect, canvas renderer, text
+                                       // or image) (74100 to 74115)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // its outfit row (object, rect) and four outfit buttons (object,
+                                       // rect, canvas renderer, image, button; the foreground: object,
+                                       // rect, canvas renderer, image) (74120 to 74168)
+                                       1, 224,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       // the outfit highlight's canvas renderer and image (74170, 74171)
+                                       222, 114,
+                                       // the five buttons (object, rect, canvas renderer, image,
+                                       // button), each with its texts and icons (object, rect, canvas
+                                       // renderer, text or image): the purchase button's price and
+                                       // currency, the equip and equipped buttons' labels, the locked
+                                       // button's caption, price and currency, the collect button's
+                                       // progress and two currencies (74200 to 74297)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the menu character's shadow prefab (object, rect, shadow; its
+                                       // image: object, rect, canvas renderer, image) (74300 to 74306)
+                                       1, 224, 114, 1, 224, 222, 114,
+                                       // the cell template's looks: "Tick", "Tick_Purchased" and
+                                       // "NewIcon" their canvas renderers and images (74400 to
+                                       // 74405), its good and evil logos (object, rect, canvas
+                                       // renderer, image) (74410 to 74417)
+                                       222, 114, 222, 114, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the results page's 3D character (object, rect, animation
+                                       // controller, model, results control) (75000 to 75004)
+                                       1, 224, 114, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())

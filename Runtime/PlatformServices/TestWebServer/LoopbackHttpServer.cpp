@@ -14,9 +14,11 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +116,96 @@ X509* MakeCertificate(EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, const ch
         return nullptr;
     }
     return certificate;
+}
+
+// "%XX" decoded; anything else as it stands.
+std::string PercentDecoded(const std::string& text)
+{
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+        {
+            decoded += char(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+            decoded += text[i];
+    }
+    return decoded;
+}
+
+// The decoded value of `name` in the request path's query; false when it is missing.
+bool QueryValue(const std::string& path, const std::string& name, std::string* value)
+{
+    const size_t question = path.find('?');
+    if (question == std::string::npos)
+        return false;
+    size_t start = question + 1;
+    while (start <= path.size())
+    {
+        size_t end = path.find('&', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string pair = path.substr(start, end - start);
+        const size_t equals = pair.find('=');
+        if (pair.substr(0, equals) == name)
+        {
+            *value = equals == std::string::npos ? std::string() : PercentDecoded(pair.substr(equals + 1));
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string JsonQuoted(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text)
+    {
+        if (c == '"' || c == '\\')
+            quoted += std::string("\\") + c;
+        else if (static_cast<unsigned char>(c) < 0x20)
+        {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", c);
+            quoted += escaped;
+        }
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A chunked body's data; false when the chunks are broken.
+bool Unchunked(const std::string& chunked, std::string* body)
+{
+    size_t at = 0;
+    body->clear();
+    while (true)
+    {
+        const size_t lineEnd = chunked.find("\r\n", at);
+        if (lineEnd == std::string::npos)
+            return false;
+        size_t size = 0;
+        try
+        {
+            size = size_t(std::stoul(chunked.substr(at, lineEnd - at), nullptr, 16));
+        }
+        catch (...)
+        {
+            return false;
+        }
+        at = lineEnd + 2;
+        if (size == 0)
+            return true;
+        if (at + size > chunked.size())
+            return false;
+        body->append(chunked, at, size);
+        at += size + 2;
+    }
 }
 
 // The folder's file for a request path below the prefix; empty for anything that would leave it.
@@ -346,7 +438,8 @@ void LoopbackHttpServer::Serve(int socket)
         }
         // Routes and the folder answer a path whatever query follows it.
         const std::string routePath = request.path.substr(0, request.path.find('?'));
-        if (AnswerFromRoute(connection, routePath))
+        if (AnswerFromRoute(connection, routePath) || AnswerFromLoginStub(connection, request, routePath) ||
+            AnswerFromRelay(connection, request, routePath))
             open = false;
         else if (!AnswerFromFolder(connection, routePath))
             Answer(connection, request);
@@ -392,6 +485,164 @@ bool LoopbackHttpServer::AnswerFromRoute(Connection& connection, const std::stri
         return true;
     lock.unlock();
     SendAll(connection, body + held, route.body.size() - held);
+    return true;
+}
+
+void LoopbackHttpServer::Relay(const std::string& prefix, int port)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Relays[prefix] = port;
+}
+
+void LoopbackHttpServer::ServeLoginStub(const std::string& path, LoginStub stub)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_LoginStubs[path] = std::move(stub);
+}
+
+LoopbackHttpServer::Answered LoopbackHttpServer::Fetch(int port, const std::string& method, const std::string& target,
+                                                       const std::vector<std::pair<std::string, std::string>>& headers,
+                                                       const std::string& body)
+{
+    Answered answered;
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (client < 0)
+        return answered;
+    // A bound on a server that stops answering, so a broken server fails a test instead of hanging it.
+    timeval patience{60, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof(patience));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    for (const auto& header : headers)
+        request += header.first + ": " + header.second + "\r\n";
+    request += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    std::string received;
+    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0)
+    {
+        Connection connection;
+        connection.socket = client;
+        if (SendText(connection, request))
+        {
+            char chunk[16384];
+            ssize_t got;
+            while ((got = connection.Receive(chunk, sizeof(chunk))) > 0)
+                received.append(chunk, size_t(got));
+        }
+    }
+    ::close(client);
+    const size_t headerEnd = received.find("\r\n\r\n");
+    if (headerEnd == std::string::npos || received.compare(0, 5, "HTTP/") != 0)
+        return answered;
+    const std::string head = received.substr(0, headerEnd);
+    size_t lineEnd = head.find("\r\n");
+    const size_t space = head.find(' ');
+    if (space == std::string::npos || space > lineEnd)
+        return answered;
+    int status = std::atoi(head.c_str() + space + 1);
+    while (lineEnd != std::string::npos)
+    {
+        const size_t next = head.find("\r\n", lineEnd + 2);
+        const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos)
+        {
+            size_t valueStart = colon + 1;
+            while (valueStart < line.size() && line[valueStart] == ' ')
+                ++valueStart;
+            answered.headers[Lower(line.substr(0, colon))] = line.substr(valueStart);
+        }
+        lineEnd = next;
+    }
+    std::string rest = received.substr(headerEnd + 4);
+    const auto encoding = answered.headers.find("transfer-encoding");
+    const auto length = answered.headers.find("content-length");
+    if (encoding != answered.headers.end() && Lower(encoding->second) == "chunked")
+    {
+        if (!Unchunked(rest, &answered.body))
+            return Answered();
+    }
+    else if (length != answered.headers.end())
+    {
+        const size_t size = size_t(std::strtoull(length->second.c_str(), nullptr, 10));
+        if (rest.size() < size)
+            return Answered();
+        answered.body = rest.substr(0, size);
+    }
+    else
+        answered.body = rest;
+    answered.status = status;
+    return answered;
+}
+
+bool LoopbackHttpServer::AnswerFromRelay(Connection& connection, const Request& request, const std::string& path)
+{
+    int port = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        for (const auto& relay : m_Relays)
+            if (path.compare(0, relay.first.size(), relay.first) == 0)
+                port = relay.second;
+    }
+    if (port == 0)
+        return false;
+    std::vector<std::pair<std::string, std::string>> headers;
+    for (const char* name : {"Content-Type", "Cookie", "Authorization"})
+    {
+        const auto found = request.headers.find(Lower(name));
+        if (found != request.headers.end())
+            headers.emplace_back(name, found->second);
+    }
+    const Answered answered = Fetch(port, request.method, request.path, headers, request.body);
+    if (answered.status == 0)
+    {
+        SendText(connection, "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return true;
+    }
+    std::string head = "HTTP/1.1 " + std::to_string(answered.status) + (answered.status < 400 ? " OK" : " Error") + "\r\n";
+    const auto type = answered.headers.find("content-type");
+    if (type != answered.headers.end())
+        head += "Content-Type: " + type->second + "\r\n";
+    SendText(connection, head + "Content-Length: " + std::to_string(answered.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                             answered.body);
+    return true;
+}
+
+bool LoopbackHttpServer::AnswerFromLoginStub(Connection& connection, const Request& request, const std::string& path)
+{
+    LoginStub stub;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const auto found = m_LoginStubs.find(path);
+        if (found == m_LoginStubs.end())
+            return false;
+        stub = found->second;
+    }
+    auto reply = [&](const char* status, const std::string& body) {
+        SendText(connection, std::string("HTTP/1.1 ") + status + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    };
+    std::string fid, token;
+    const bool asked = QueryValue(request.path, "fid", &fid) && QueryValue(request.path, "access_token", &token);
+    const auto account = stub.accounts.find(fid);
+    if (!asked || account == stub.accounts.end() || account->second.token != token)
+    {
+        reply("401 Unauthorized", "{\"error\":\"unauthorized\"}");
+        return true;
+    }
+    const Answered session = Fetch(stub.sessionPort, "POST", "/_session", {{"Content-Type", "application/json"}},
+                                   "{\"name\":" + JsonQuoted(account->second.name) +
+                                       ",\"password\":" + JsonQuoted(account->second.password) + "}");
+    const auto cookie = session.headers.find("set-cookie");
+    if (session.status != 200 || cookie == session.headers.end())
+    {
+        reply("502 Bad Gateway", "{\"error\":\"no session\"}");
+        return true;
+    }
+    const std::string value = cookie->second.substr(0, cookie->second.find(';'));
+    reply("200 OK", "{\"db_cookie\":" + JsonQuoted(value) + (stub.fields.empty() ? "" : "," + stub.fields) + "}");
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The project's one test web server: HTTP (or HTTPS, with a throwaway CA made at start) on
 // 127.0.0.1, any free port, one thread per client, for every test program and benchmark that
-// needs a server. A request is answered by the first of: a route the test set for its path, the
-// test's folder, the fixed routes listed below. Needs another route (a relay, a delay)? Add it here.
+// needs a server. A request is answered by the first of: a route the test set for its path, a
+// login stub, a relay, the test's folder, the fixed routes listed below. Needs another route (a
+// delay)? Add it here.
 
 #include <atomic>
 #include <condition_variable>
@@ -68,6 +69,41 @@ public:
     // Requests answered so far, in order.
     std::vector<Request> Requests();
 
+    // A plain HTTP answer from another server on 127.0.0.1 (Fetch).
+    struct Answered
+    {
+        int status = 0; // 0: no answer (refused, closed early, not HTTP)
+        std::map<std::string, std::string> headers; // names in lower case
+        std::string body;
+    };
+    // One HTTP/1.1 request to 127.0.0.1:port with "Connection: close"; Content-Length follows the
+    // body. Headers are "Name: value" pairs, sent in order.
+    static Answered Fetch(int port, const std::string& method, const std::string& target,
+                          const std::vector<std::pair<std::string, std::string>>& headers, const std::string& body);
+
+    // Requests whose path starts with `prefix` go on, query and all, to the plain HTTP server at
+    // 127.0.0.1:port with their Content-Type, Cookie and Authorization; its status, Content-Type
+    // and body come back. The log keeps each request's headers as it came.
+    void Relay(const std::string& prefix, int port);
+
+    // A login service in front of a document server: GET <path>?access_token=..&fid=.. answers
+    // {"db_cookie": <its session cookie>, <fields>} when the token is the account's, after logging
+    // the account in through POST /_session at 127.0.0.1:sessionPort; a wrong or missing token is
+    // 401, a refused session 502.
+    struct LoginAccount
+    {
+        std::string token;
+        std::string name;
+        std::string password;
+    };
+    struct LoginStub
+    {
+        int sessionPort = 0;
+        std::map<std::string, LoginAccount> accounts; // by fid
+        std::string fields;                           // further members, e.g. "\"scores\":[30,20]"
+    };
+    void ServeLoginStub(const std::string& path, LoginStub stub);
+
     // Routes: /ok, /notfound (404, HTTP/1.0, a body), /nolength, /echo, /redirect -> /final,
     // /auth (Basic "user:pass"), /slow (announces 1000000 bytes, sends 1000, then stalls),
     // /big/<bytes>.
@@ -82,6 +118,8 @@ private:
     bool AnswerFromRoute(Connection& connection, const std::string& path);
     bool AnswerFromFolder(Connection& connection, const std::string& path);
     bool MakeCertificates();
+    bool AnswerFromRelay(Connection& connection, const Request& request, const std::string& path);
+    bool AnswerFromLoginStub(Connection& connection, const Request& request, const std::string& path);
 
     Mode m_Mode;
     bool m_Ready = true;
@@ -98,6 +136,8 @@ private:
     std::map<std::string, Route> m_Routes;
     std::string m_FolderPrefix;
     std::string m_FolderDirectory;
+    std::map<std::string, int> m_Relays; // prefix -> port
+    std::map<std::string, LoginStub> m_LoginStubs;
     std::condition_variable m_Released;
     bool m_HoldReleased = false;
 };
