@@ -99,15 +99,7 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
     Managed::SetUtcNowTicksHook(&DamagedBootNowTicks);
     Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
     StartInProcessBoot(bundle);
-    auto bootPlayer = [] {
-        return cSaveDataComponent_Player::GetInstance() ? cSaveDataComponent_Player::GetInstance()->GetSaveData() : nullptr;
-    };
-    for (int woken = 0; woken < kDamagedBootHubFrameLimit && (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr); ++woken)
-        StepInProcessBootFrame();
-    if (cSaveDataPlayer* player = bootPlayer())
-        player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-    else
-        problems += "no player save data after the boot scene's load\n";
+    problems += MakeInProcessBootPlayerReturning();
     int frame = 0;
     for (; frame < kDamagedBootHubFrameLimit; ++frame)
     {
