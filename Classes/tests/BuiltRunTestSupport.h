@@ -219,6 +219,12 @@ struct ReturningPlayer
             player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
         if (cEasyMenu* menu = cEasyMenu::GetInstance())
             menu->ResetGame();
+        // The run's pages a body ended on mid-run (the countdown's group, a base's banners) go with
+        // the run: over the hub they would take the next body's taps.
+        if (cUIManager* ui = cUIManager::GetInstance())
+            for (const char* page : {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"})
+                if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew(page)))
+                    ui->ForceHidePageGroup(Managed::StringNew(page));
     }
 };
 
