@@ -129,12 +129,14 @@
 #include "Game/StoreFront/CharacterSelectAnimationController.h"
 #include "Game/StoreFront/CharacterSelectGunManager.h"
 #include "Game/StoreFront/CharacterStoreItem.h"
+#include "Game/StoreFront/CharacterSuggestionItem.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
@@ -441,6 +443,8 @@ void RegisterGameClasses()
     Managed::ClassOf<cScrollContentsCreator>();
     Managed::ClassOf<cCharacterStoreItemManager>();
     Managed::ClassOf<cCharacterStoreItem>();
+    Managed::ClassOf<cCharacterSuggestionItem>();
+    Managed::ClassOf<cPopupSuggestedPurchase_Character>();
     Managed::ClassOf<CharacterSelectAnimationController>();
     Managed::ClassOf<cCharacterSelectGunManager>();
     Managed::ClassOf<cResults3DCharacterControl>();

@@ -52,13 +52,18 @@ void cCharacterStoreItem::ResetCurrencyIconAndPrice()
         m_LockedPriceText->m_TextMeshPro = nullptr;
 }
 
+void ReportCharacterBought(Managed::StringObject* itemId)
+{
+    if (cUnlockedItemManager* unlocks = cUnlockedItemManager::GetInstance())
+        unlocks->ShowRewardPopup(CHARACTER, itemId);
+    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
+        stats->SetStatAllPeriods(INTSTAT_RUNS_SINCE_CHARACTER_BOUGHT, 0);
+}
+
 void cCharacterStoreItem::OnPurchaseSuccessSlot()
 {
     cStoreItem::OnPurchaseSuccessSlot();
-    if (cUnlockedItemManager* unlocks = cUnlockedItemManager::GetInstance())
-        unlocks->ShowRewardPopup(CHARACTER, m_KestroItemID);
-    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
-        stats->SetStatAllPeriods(INTSTAT_RUNS_SINCE_CHARACTER_BOUGHT, 0);
+    ReportCharacterBought(m_KestroItemID);
     if (m_Manager)
         m_Manager->PurchaseSuccess();
 }

@@ -33,3 +33,7 @@ protected:
 private:
     void UpdateCollectable();
 };
+
+// What buying a character sets off wherever it is bought: its unlock notice queued and the
+// runs-since-a-character-was-bought statistic back to 0.
+void ReportCharacterBought(Managed::StringObject* itemId);

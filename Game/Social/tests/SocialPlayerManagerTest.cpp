@@ -1185,7 +1185,17 @@ TEST_F(SocialScoreSyncTest, StartAddsTheHandlerOnlyWithTheSaveDataManager)
     EXPECT_EQ(cQVDatabaseController::OnDatabaseUploadScore.HandlerCount(), 0u);
     OrvexEngine::Object::DestroyImmediate(without->get_gameObject());
 
-    Make<cSaveDataManager>("Save Data");
+    // The save manager keeps its object across loads and imports the previous save from a
+    // coroutine: it goes with the test, or later tests meet its import.
+    struct DestroyedAtTheEnd
+    {
+        cSaveDataManager* saves;
+        ~DestroyedAtTheEnd()
+        {
+            if (OrvexEngine::Ref<cSaveDataManager>(saves))
+                OrvexEngine::Object::DestroyImmediate(saves->get_gameObject());
+        }
+    } saves{Make<cSaveDataManager>("Save Data")};
     ASSERT_NE(cSaveDataManager::GetInstance(), nullptr);
     cSocialPlayerManager* manager = Make<cSocialPlayerManager>("Social Player Manager");
     Step();

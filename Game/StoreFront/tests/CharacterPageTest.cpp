@@ -9,6 +9,9 @@
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/StoreFront/CharacterStoreItem.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
+#include "Game/StoreFront/CharacterSuggestionItem.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
+#include "Game/Services/AnalyticsManager.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Platform/TextComponents/TextComponents.h"
@@ -211,6 +214,56 @@ TEST_F(CharacterPageTest, APurchaseEquipsTheCharacterAndQueuesItsNotice)
     m_Unlocks->GetRewardtoShow(type, reward);
     EXPECT_EQ(type, CHARACTER);
     EXPECT_EQ(T(reward), "Character_The_Queen");
+}
+
+// The suggested character popup's cell buys as the page does (the notice, the statistic), but
+// the page is not told: the popup reports the purchase and closes; without a popup only the page's
+// first steps run.
+TEST_F(CharacterPageTest, ASuggestedCharacterBoughtReportsToItsPopupNotToThePage)
+{
+    Give(Brisko);
+    Give("currency_microfilms", 1200);
+    cAnalyticsManager::s_Instance = New<cAnalyticsManager>();
+    cAnalyticsManager::LoggedEvents().clear();
+    auto* popup = Add<cPopupSuggestedPurchase_Character>(Obj("Suggested character popup"));
+    popup->m_CurrentRunner = VorOzaza;
+    auto* item = Add<cCharacterSuggestionItem>(Obj("Suggested character"));
+    item->m_SuggestedCharacterController = popup;
+    item->ChangeKestroID(S(CharacterTests::kItemIds[VorOzaza]));
+    EXPECT_EQ(T(item->GetItemId()), CharacterTests::kItemIds[VorOzaza]);
+    m_Stats->SetStatAllPeriods(INTSTAT_RUNS_SINCE_CHARACTER_BOUGHT, 4);
+
+    item->PurchaseItem();
+    ASSERT_TRUE(StepUntil([&] { return Notices() >= 1; }));
+    EXPECT_TRUE(m_Characters->IsCharacterOwned(VorOzaza));
+    EXPECT_FALSE(m_Characters->IsCharacterEquipped(VorOzaza)) << "only the page equips what it sells";
+    EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_RUNS_SINCE_CHARACTER_BOUGHT, STATPERIOD_ALL_TIME), 0);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Type", "Character"}, {"Purchased", "Character - VorOzaza"}, {"Time", T(m_Stats->GetTimePlayedCategory())}};
+    int reports = 0;
+    for (const cAnalyticsManager::sLoggedEvent& event : cAnalyticsManager::LoggedEvents())
+        if (event.m_Name == "Suggested Purchase")
+        {
+            ++reports;
+            EXPECT_EQ(event.m_Pairs, expected);
+        }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(popup->m_PopupState, POPUP_CLOSING);
+
+    // A cell no popup set: the notice and the statistic, no report.
+    auto* alone = Add<cCharacterSuggestionItem>(Obj("Lone suggested character"));
+    alone->ChangeKestroID(S(CharacterTests::kItemIds[Brisko_Groovy]));
+    cAnalyticsManager::LoggedEvents().clear();
+    m_Stats->SetStatAllPeriods(INTSTAT_RUNS_SINCE_CHARACTER_BOUGHT, 2);
+    Give("currency_microfilms", 5000);
+    alone->PurchaseItem();
+    ASSERT_TRUE(StepUntil([&] { return Notices() >= 2; }));
+    EXPECT_TRUE(m_Characters->IsCharacterOwned(Brisko_Groovy));
+    EXPECT_EQ(m_Stats->GetIntStat(INTSTAT_RUNS_SINCE_CHARACTER_BOUGHT, STATPERIOD_ALL_TIME), 0);
+    for (const cAnalyticsManager::sLoggedEvent& event : cAnalyticsManager::LoggedEvents())
+        EXPECT_NE(event.m_Name, "Suggested Purchase");
+    cAnalyticsManager::s_Instance = nullptr;
+    cAnalyticsManager::LoggedEvents().clear();
 }
 
 TEST_F(CharacterPageTest, BuyingTheLastMainCharacterCompletesTheAllStarCast)

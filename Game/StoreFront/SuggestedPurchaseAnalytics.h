@@ -1,0 +1,8 @@
+#pragma once
+// The report every suggested-purchase popup sends when its offer is bought or declined: the event
+// "Suggested Purchase" with the popup's type word, "Purchased" or "Ignored" with its label, and the
+// player's time-played category, in this order.
+
+#include <string>
+
+void LogSuggestedPurchase(const char* type, const std::string& label, bool bought);
