@@ -26,6 +26,8 @@
 #include "Game/UI/UIManager.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Canvas.h"
 #include "Platform/UIKit/Touch.h"
@@ -390,6 +392,55 @@ inline bool WaitForTheTrack(cSectionsManager& sections, std::string& problems)
         return problems.empty();
     problems += "ten seconds after the level's start the sections are not placed\n";
     return false;
+}
+
+// Taps away, as a player does, the popups that show (the unlocked-item notice of a new best score
+// or of a purchase, which would take the next tap on the hub), each after its opening slide;
+// false, with the reason, when one cannot be tapped or stays.
+inline bool TapPopupsAway(std::string& problems)
+{
+    cPopupManager* popups = cPopupManager::GetInstance();
+    for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
+    {
+        if (!StepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
+            !popups->AreAnyPopupsActive())
+            return true;
+        Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
+        GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
+        if (popup == nullptr || !StepFrames(30, problems) || !TapObject(*popup, problems))
+        {
+            problems += "the popup " + Managed::StringToUTF8(top) + " could not be tapped away\n";
+            return false;
+        }
+        if (!StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        {
+            problems += "the popup " + Managed::StringToUTF8(top) + " stays after a tap\n";
+            return false;
+        }
+    }
+    return popups == nullptr || !popups->AreAnyPopupsActive();
+}
+
+// A body's play with a script error raised into the test's own calls taken as a finding, not the
+// end of the shared run: the play's problems, or the error's class, message and stack trace with
+// what the body was doing then (`stage`, which the play keeps up to date).
+template <typename Play>
+std::string PlayCatchingScriptErrors(Play play, const char* const& stage)
+{
+    try
+    {
+        return play();
+    }
+    catch (const Managed::ManagedException& exception)
+    {
+        const Managed::ExceptionObject* raised = exception.Get();
+        return std::string("a script error (") + (raised != nullptr ? Managed::ObjectGetClass(raised)->m_Name : "?") +
+               ") reached the test while " + stage + ": " +
+               (raised != nullptr && raised->m_Message != nullptr ? Managed::StringToUTF8(raised->m_Message) : std::string()) +
+               "\n" +
+               (raised != nullptr && raised->m_StackTrace != nullptr ? Managed::StringToUTF8(raised->m_StackTrace) + "\n"
+                                                                      : std::string());
+    }
 }
 
 inline Vector3f PositionOf(GameObject& object)

@@ -73,31 +73,6 @@ bool CharacterPurchaseTap(const char* name, std::string& problems)
     return BuiltRun::TapObject(*object, problems);
 }
 
-// Taps away the popups that show (the unlocked-item notice), each after its opening slide.
-bool CharacterPurchaseTapPopupsAway(std::string& problems)
-{
-    cPopupManager* popups = cPopupManager::GetInstance();
-    for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
-    {
-        if (!BuiltRun::StepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
-            !popups->AreAnyPopupsActive())
-            return true;
-        Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
-        GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
-        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !BuiltRun::TapObject(*popup, problems))
-        {
-            problems += "the popup " + Managed::StringToUTF8(top) + " could not be tapped away\n";
-            return false;
-        }
-        if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
-        {
-            problems += "the popup " + Managed::StringToUTF8(top) + " stays after a tap\n";
-            return false;
-        }
-    }
-    return true;
-}
-
 // The gadget page's first showing makes its upgrade cells from an active template, and each new
 // cell refreshes as it is enabled, before its category has given it its good: the store raises "not
 // found" for the empty id, once per category. That is the gadget page's own, not this check's: those
@@ -165,7 +140,7 @@ std::string TheBoughtOutfitRunsTheNextRun()
                    popups->m_PopupsInitialised;
         }))
         return problems + "ten seconds on, the hub does not take a tap or its popups are not set up (" + HubPlayStateText() + ")";
-    if (!CharacterPurchaseTapPopupsAway(problems))
+    if (!BuiltRun::TapPopupsAway(problems))
         return problems;
     CharacterPurchaseKeptPlayer kept;
     kept.Begin(*store, *characters);
@@ -242,7 +217,7 @@ std::string TheBoughtOutfitRunsTheNextRun()
     // The notice of the new outfit, tapped away; back to the hub, whose runner has become the outfit.
     if (!StepUntil(120, problems, [&] { return popups->IsPopupActive(CharacterPurchaseText("popup_unlocked_message")); }))
         problems += "two seconds after the purchase the unlocked-item notice is not open\n";
-    if (!CharacterPurchaseTapPopupsAway(problems))
+    if (!BuiltRun::TapPopupsAway(problems))
         return problems;
     ui->ShowPage(CharacterPurchaseText("HUB"));
     if (!StepUntil(600, problems, [&] {

@@ -107,29 +107,6 @@ bool ResultsCharacterShot(const char* keptName, PngFrameTest::RgbaFrame& frame, 
     return true;
 }
 
-// Taps away, as a player does, what pops up over the hub after a run (the unlocked-item notice
-// of a new best score), which would take the next tap on "Play"; false when one stays.
-bool ResultsCharacterTapAwayPopups(std::string& problems)
-{
-    cPopupManager* popups = cPopupManager::GetInstance();
-    for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
-    {
-        if (!BuiltRun::StepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
-            !popups->AreAnyPopupsActive())
-            return true;
-        Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
-        GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
-        // Its opening slide first.
-        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !BuiltRun::TapObject(*popup, problems) ||
-            !BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
-        {
-            problems += "the popup " + Managed::StringToUTF8(top) + " over the hub could not be tapped away\n";
-            return false;
-        }
-    }
-    return popups == nullptr || !popups->AreAnyPopupsActive();
-}
-
 // How far the play got, for a script error's report.
 const char* g_ResultsCharacterStage = "";
 
@@ -183,7 +160,7 @@ std::string ResultsCharacterPlay()
         }
         if ((camera->GetCullingMask() & layerBit) != 0)
             problems += std::string("the UI camera draws the results model's layer on the hub before the ") + which + " run\n";
-        if (!ResultsCharacterTapAwayPopups(problems))
+        if (!BuiltRun::TapPopupsAway(problems))
             return false;
         GameObject* play = FindBootGameObject("Play");
         if (play == nullptr)
@@ -347,25 +324,14 @@ std::string ResultsCharacterPlay()
     if (!StepUntil(120, problems, [&] { return ui->IsPageVisible(ResultsCharacterText("HUB")); }))
         problems += "two seconds after the second tap on the home button the hub is not showing\n";
     // The hub is left as the bodies after this one expect it.
-    ResultsCharacterTapAwayPopups(problems);
+    BuiltRun::TapPopupsAway(problems);
     return problems;
 }
 
 // A script error raised into the test's own calls is a finding, not the end of the shared run.
 std::string TheResultsShowTheEquippedCharacterAsAModelUntilTheyClose()
 {
-    try
-    {
-        return ResultsCharacterPlay();
-    }
-    catch (const Managed::ManagedException& exception)
-    {
-        const Managed::ExceptionObject* raised = exception.Get();
-        return std::string("a script error (") + (raised != nullptr ? Managed::ObjectGetClass(raised)->m_Name : "?") +
-               ") reached the test while " + g_ResultsCharacterStage + ": " +
-               (raised != nullptr && raised->m_Message != nullptr ? Managed::StringToUTF8(raised->m_Message) : std::string()) +
-               "\n";
-    }
+    return BuiltRun::PlayCatchingScriptErrors(&ResultsCharacterPlay, g_ResultsCharacterStage);
 }
 
 [[maybe_unused]] const bool kResultsCharacterBodies = BuiltRun::RegisterRunBodies({

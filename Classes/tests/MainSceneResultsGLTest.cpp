@@ -225,18 +225,7 @@ std::string MainSceneResultsPlay()
 // A script error raised into the test's own calls is a finding, not the end of the shared run.
 std::string TheResultsCountTheRunUpCreditItsGemsAndTheHomeButtonGoesBackToTheHub()
 {
-    try
-    {
-        return MainSceneResultsPlay();
-    }
-    catch (const Managed::ManagedException& exception)
-    {
-        const Managed::ExceptionObject* raised = exception.Get();
-        return std::string("a script error (") + (raised != nullptr ? Managed::ObjectGetClass(raised)->m_Name : "?") + ") reached the test while " + g_MainSceneResultsStage + ": " +
-               (raised != nullptr && raised->m_Message != nullptr ? Managed::StringToUTF8(raised->m_Message) : std::string()) + "\n" +
-               (raised != nullptr && raised->m_StackTrace != nullptr ? Managed::StringToUTF8(raised->m_StackTrace) : std::string()) +
-               "\n";
-    }
+    return BuiltRun::PlayCatchingScriptErrors(&MainSceneResultsPlay, g_MainSceneResultsStage);
 }
 
 [[maybe_unused]] const bool kMainSceneResultsBodies = BuiltRun::RegisterRunBodies({

@@ -91,20 +91,8 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     // A popup over the hub (the unlocked-item notice of a new best score) takes the first tap: the
     // player taps it away, then taps Play.
     g_RunPromptsStage = "tapping a popup away";
-    cPopupManager* popups = cPopupManager::GetInstance();
-    for (int tapped = 0; popups != nullptr && tapped < 4; ++tapped)
-    {
-        if (!BuiltRun::StepUntil(120, problems, [&] { return popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }) &&
-            !popups->AreAnyPopupsActive())
-            break;
-        Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
-        GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
-        // Its opening slide first.
-        if (popup == nullptr || !BuiltRun::StepFrames(30, problems) || !BuiltRun::TapObject(*popup, problems))
-            return problems + which + "the popup " + Managed::StringToUTF8(top) + " over the hub could not be tapped away\n";
-        if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
-            return problems + which + "the popup " + Managed::StringToUTF8(top) + " stays after a tap\n";
-    }
+    if (!BuiltRun::TapPopupsAway(problems))
+        return problems + which;
     g_RunPromptsStage = "tapping Play";
     if (!BuiltRun::TapObject(*play, problems))
         return problems;
@@ -254,18 +242,7 @@ std::string RunPromptsPlay()
 
 std::string SixRunsRaiseTheRateMeRequestAndLeavingSchedulesANotification()
 {
-    try
-    {
-        return RunPromptsPlay();
-    }
-    catch (const Managed::ManagedException& exception)
-    {
-        const Managed::ExceptionObject* raised = exception.Get();
-        return std::string("a script error (") + (raised != nullptr ? Managed::ObjectGetClass(raised)->m_Name : "?") +
-               ") reached the test while " + g_RunPromptsStage + ": " +
-               (raised != nullptr && raised->m_Message != nullptr ? Managed::StringToUTF8(raised->m_Message) : std::string()) +
-               "\n";
-    }
+    return BuiltRun::PlayCatchingScriptErrors(&RunPromptsPlay, g_RunPromptsStage);
 }
 
 [[maybe_unused]] const bool kRunPromptsBodies = BuiltRun::RegisterRunBodies({
