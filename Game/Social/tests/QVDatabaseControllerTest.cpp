@@ -9,6 +9,7 @@
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/SocialPlayer.h"
+#include "Game/Social/tests/DatabaseClientTestSupport.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLConnection.h"
@@ -63,25 +64,11 @@ protected:
                 keys += (i ? "," : "") + Managed::StringToUTF8((*legacy->m_Keys)[i]);
             QvdbTestLegacy().push_back(keys);
         });
-        const std::string path = ::testing::TempDir() + "qvdb-test.settings";
-        FILE* file = std::fopen(path.c_str(), "w");
-        ASSERT_NE(file, nullptr);
-        std::fputs("user.id = 11\naccess.token = a+b&c\napp.id = 77\n", file);
-        std::fclose(file);
-        Facebook::FB::ResetForTesting(path);
-        std::remove(path.c_str());
-        Facebook::FB::SetLoggedInForTesting(true);
-
+        LogInTheDatabaseTestKit("qvdb-test.settings");
+        if (HasFatalFailure())
+            return;
         m_Social = New<cSocialPlayerManager>();
-        cSocialPlayerManager::s_Instance = m_Social;
-        m_Social->AddLeaderboardMode(S("Main"), false, 2);
-        m_Me = cSocialPlayer::New(SOCIAL_FACEBOOK, S("11"), S("Me"), S("Me"), nullptr);
-        m_Social->AddPlayer(m_Me);
-        m_Social->m_Me = m_Me;
-        m_Social->m_EncryptAssociatedIDs = false;
-        m_Social->m_DefaultPlayerTexture = OrvexEngine::Texture2D::New(4, 4);
-        m_Friend = cSocialPlayer::New(SOCIAL_FACEBOOK, S("22"), S("Bo"), S("B"), nullptr);
-        m_Social->AddPlayer(m_Friend);
+        AddTheDatabaseTestPlayers(*m_Social, m_Me, m_Friend);
 
         m_Db = Make<Db>("Database Controller");
         m_Db->m_DatabaseLoginServer = S(("127.0.0.1:" + std::to_string(m_Server.Port()) + "/v2/login.php").c_str());
