@@ -74,10 +74,10 @@ std::string WriteBlurTestSources(const fs::path& sources)
 }
 
 // The largest step of any channel between two vertically neighbouring pixels of column x.
-int LargestVerticalStep(const PngFrameTest::RgbaFrame& frame, int x)
+int LargestVerticalStep(const PngFrameTest::RgbaFrame& frame, int x, int rows)
 {
     int largest = 0;
-    for (int y = 1; y < frame.height; ++y)
+    for (int y = 1; y < rows; ++y)
     {
         const std::array<int, 3> a = frame.At(x, y - 1), b = frame.At(x, y);
         for (int c = 0; c < 3; ++c)
@@ -130,9 +130,11 @@ protected:
 
 TEST_F(BlurGLTest, TheBlurSpreadsTheEdgesAndKeepsTheFlatColours)
 {
+    // The hub's edges: its panel covers the upper half, the scene shows below it.
     const int x = s_Plain.width / 2;
-    const int plainStep = LargestVerticalStep(s_Plain, x);
-    const int blurredStep = LargestVerticalStep(s_Blurred, x);
+    const int hubRows = s_Plain.height / 2;
+    const int plainStep = LargestVerticalStep(s_Plain, x, hubRows);
+    const int blurredStep = LargestVerticalStep(s_Blurred, x, hubRows);
     ASSERT_GT(plainStep, 40) << "the plain frame has a sharp edge down its middle";
     EXPECT_LT(blurredStep * 2, plainStep)
         << "the blurred frame's edges are spread; frames kept at " << KeepTheFrames();

@@ -2,7 +2,7 @@
 // sample bundle, the player runs it for 30 frames of 0.02 s (so the 0.25 s slide of the hub ends
 // whatever the machine's speed) on an 80 x 120 point screen at scale 2, and the
 // 160 x 240 screenshot shows the hub that the UI manager opens at start: the top bar's flat colour
-// near the top edge and the hub panel's at the centre.
+// near the top edge, the hub panel's behind the title and buttons and the scene below them.
 
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -72,7 +72,7 @@ TEST_F(GameUIGLTest, TheHubShowsItsTopBarAndItsPanel)
         {"the top bar near the top edge, right", kHubFrameWidth - 6, 28, {230, 180, 40}},
         {"the hub panel at the centre", kHubFrameWidth / 2, kHubFrameHeight / 2, {40, 60, 110}},
         {"the hub panel below the bar", 10, 36, {40, 60, 110}},
-        {"the hub panel above the boot panel", kHubFrameWidth - 10, 170, {40, 60, 110}},
+        {"the hub panel left of the shop button, near its lower edge", 10, 118, {40, 60, 110}},
     };
     bool failed = false;
     for (const auto& probe : probes)
@@ -87,6 +87,38 @@ TEST_F(GameUIGLTest, TheHubShowsItsTopBarAndItsPanel)
                 failed = true;
                 break;
             }
+    }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+
+// The hub's panel ends just below the shop button (row 122): the lower screen shows the scene
+// (where the runner stands in the game) through the page, not the panel's colour.
+TEST_F(GameUIGLTest, TheSceneShowsBelowTheHubPanel)
+{
+    const std::array<int, 3> panel = {40, 60, 110};
+    const struct
+    {
+        const char* what;
+        int x, y;
+    } probes[] = {
+        {"just below the panel, left", 10, 128},
+        {"the middle of the open screen", kHubFrameWidth / 2, 150},
+        {"above the boot panel, right", kHubFrameWidth - 10, 170},
+    };
+    bool failed = false;
+    for (const auto& probe : probes)
+    {
+        const std::array<int, 3> got = s_Frame.At(probe.x, probe.y);
+        bool near = true;
+        for (int c = 0; c < 3; ++c)
+            near = near && std::abs(got[size_t(c)] - panel[size_t(c)]) <= 8;
+        if (near)
+        {
+            ADD_FAILURE() << probe.what << " at (" << probe.x << ", " << probe.y << ") is the panel's "
+                          << PngFrameTest::ColorText(got);
+            failed = true;
+        }
     }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();

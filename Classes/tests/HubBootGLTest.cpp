@@ -43,8 +43,8 @@ namespace fs = std::filesystem;
 constexpr int kHubBootFrameLimit = 1800; // 30 s of the fixed clock
 constexpr int kHubBootChannelTolerance = 8;
 // Rows (from the top) of the daily challenge's countdown lines on the 150 x 266 frame.
-constexpr int kHubBootCountdownTop = 174;
-constexpr int kHubBootCountdownBottom = 203;
+constexpr int kHubBootCountdownTop = 222;
+constexpr int kHubBootCountdownBottom = 251;
 
 std::string HubBootReadText(const fs::path& path)
 {

@@ -120,7 +120,8 @@ TEST_F(PopupsGLTest, TheWaitPopupsPanelSitsOverTheDimmedHub)
     } probes[] = {
         {"the popup panel below its body text", kPopupFrameWidth / 2, kPopupFrameHeight / 2 + 26, {50, 70, 140}},
         {"the popup panel near its left edge", kPopupFrameWidth / 2 - 58, kPopupFrameHeight / 2 + 30, {50, 70, 140}},
-        {"the dimmed hub panel left of the popup", 6, kPopupFrameHeight / 2, {16, 24, 44}},
+        // The hub's panel ends at the frame's middle row; the scene shows below it.
+        {"the dimmed hub panel left of the popup", 6, kPopupFrameHeight / 2 - 20, {16, 24, 44}},
         // The popup blurs the hub behind it: the top bar's yellow spreads into the panel below it.
         {"the dimmed, blurred hub panel just below the bar", 10, 40, {23, 28, 41}},
         {"the dimmed top bar", kPopupFrameWidth / 2, 8, {92, 72, 16}},

@@ -510,7 +510,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        222, 114, 222, 114, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        // the results page's 3D character (object, rect, animation
                                        // controller, model, results control) (75000 to 75004)
-                                       1, 224, 114, 114, 114};
+                                       1, 224, 114, 114, 114,
+                                       // the hub's panel behind its title and buttons (object,
+                                       // rect, canvas renderer, image) (79000 to 79003)
+                                       1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
