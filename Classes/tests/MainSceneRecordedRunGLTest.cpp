@@ -482,6 +482,9 @@ TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunsMidRunAndResultsFramesMatchThe
 {
     const fs::path results = s_Bundle.parent_path() / "runs-golden";
     fs::create_directories(results);
+    // A repeated run checks its own frames, never those an earlier round left.
+    fs::remove(RecordedRunStates() / "mid-run.png");
+    fs::remove(RecordedRunStates() / "results.png");
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootAndRunTheBodies({&TheRecordedRunsGoldenFrames}, results), testing::ExitedWithCode(0),
                 "the built runs ended");
