@@ -131,30 +131,17 @@ protected:
 TEST_F(FirstSceneGoldenTest, TheFrameMatchesTheGoldenImage)
 {
     const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "FirstScene160x240.png";
-    const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
-    if (update != nullptr && std::string(update) == "1")
-    {
-        fs::create_directories(golden.parent_path());
-        fs::copy_file(s_Shot, golden, fs::copy_options::overwrite_existing);
-    }
     PngFrameTest::RgbaFrame expected;
-    ASSERT_TRUE(PngFrameTest::ReadPng(golden, expected))
+    ASSERT_TRUE(PngFrameTest::ReadGoldenImage(s_Shot, golden, expected))
         << "no golden image at " << golden << "; the frame is kept at " << KeepTheFrame();
     ASSERT_EQ(expected.width, kGoldenFrameWidth);
     ASSERT_EQ(expected.height, kGoldenFrameHeight);
 
-    int beyond = 0;
-    std::string firstBeyond;
-    for (int y = 0; y < kGoldenFrameHeight; ++y)
-        for (int x = 0; x < kGoldenFrameWidth; ++x)
-            if (!GoldenColorNear(s_Frame.At(x, y), expected.At(x, y)) && beyond++ < 5)
-                firstBeyond += "  (" + std::to_string(x) + ", " + std::to_string(y) +
-                               "): " + PngFrameTest::ColorText(s_Frame.At(x, y)) + " against " +
-                               PngFrameTest::ColorText(expected.At(x, y)) + "\n";
+    const PngFrameTest::PixelsBeyond beyond = PngFrameTest::CountPixelsBeyond(s_Frame, expected, kGoldenChannelTolerance);
     const int allowed = kGoldenFrameWidth * kGoldenFrameHeight / 100;
-    EXPECT_LE(beyond, allowed) << beyond << " pixels differ by more than " << kGoldenChannelTolerance
-                               << " in a channel, for example\n"
-                               << firstBeyond << "the frame is kept at " << KeepTheFrame();
+    EXPECT_LE(beyond.count, allowed) << beyond.count << " pixels differ by more than " << kGoldenChannelTolerance
+                                     << " in a channel, for example\n"
+                                     << beyond.firstFew << "the frame is kept at " << KeepTheFrame();
 }
 
 // Colours from the data alone: albedo x (ambient 0.25 + sun colour (1, 0.96, 0.84) x N.L), the sun

@@ -162,31 +162,15 @@ TEST_F(HubBootGLTest, TheBootLoadsTheGameThroughTheOverlayAndShowsTheHub)
     ASSERT_TRUE(PngFrameTest::ReadPng(s_Root / "results" / "hub.png", frame));
     PngFrameTest::KeepFrame(s_Root / "results" / "hub.png", "HubBootGLTest-frame.png");
     const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "HubBoot.png";
-    const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
-    if (update != nullptr && std::string(update) == "1")
-        fs::copy_file(s_Root / "results" / "hub.png", golden, fs::copy_options::overwrite_existing);
     PngFrameTest::RgbaFrame expected;
-    ASSERT_TRUE(PngFrameTest::ReadPng(golden, expected)) << golden;
+    ASSERT_TRUE(PngFrameTest::ReadGoldenImage(s_Root / "results" / "hub.png", golden, expected)) << golden;
     ASSERT_EQ(frame.width, expected.width);
     ASSERT_EQ(frame.height, expected.height);
-    long beyond = 0;
-    for (int y = 0; y < frame.height; ++y)
-    {
-        // The daily challenge's two countdown lines show the wall clock's time left.
-        if (y >= kHubBootCountdownTop && y < kHubBootCountdownBottom)
-            continue;
-        for (int x = 0; x < frame.width; ++x)
-        {
-            const std::array<int, 3> got = frame.At(x, y), want = expected.At(x, y);
-            for (int c = 0; c < 3; ++c)
-                if (std::abs(got[size_t(c)] - want[size_t(c)]) > kHubBootChannelTolerance)
-                {
-                    ++beyond;
-                    break;
-                }
-        }
-    }
-    EXPECT_LE(beyond, long(frame.width) * frame.height / 100) << "pixels beyond the tolerance; the frame is kept as "
-                                                              << "HubBootGLTest-frame.png";
+    // The daily challenge's two countdown lines show the wall clock's time left.
+    const PngFrameTest::PixelsBeyond beyond = PngFrameTest::CountPixelsBeyond(
+        frame, expected, kHubBootChannelTolerance, kHubBootCountdownTop, kHubBootCountdownBottom);
+    EXPECT_LE(beyond.count, long(frame.width) * frame.height / 100)
+        << "pixels beyond the tolerance, for example\n"
+        << beyond.firstFew << "the frame is kept as HubBootGLTest-frame.png";
 }
 } // namespace

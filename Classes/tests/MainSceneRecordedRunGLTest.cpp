@@ -8,14 +8,27 @@
 // declined) and the results show. A player that never swipes into a turn dies at the first turn's
 // wall.
 //
+// Two frames of the recorded run, played in a fresh process of their own on the small phone (150 x
+// 266), are checked against their committed golden images (data/RecordedRunMidRun.png and
+// data/RecordedRunResults.png; each channel within 8, at most 1% of the pixels beyond): the frame
+// 20 s into the replay, the HUD over the track, and the results page once its counters have
+// settled. The run camera is switched on as the boot's overlay does (idle in the built runs, it
+// leaves the world black otherwise). A re-recording of the run remakes both:
+// ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frames as the new golden images (look
+// at them before committing them). The frames are kept beside the test program.
+//
 // ORVEX_RECORD_RUN=<file> in the environment plays the run by looking at the track instead and
 // writes the touches it sent as a new recording, with what it ended in beside it as <file>.ended
 // (look at the figures before committing it).
 
+#include "Classes/tests/PngFrameTestSupport.h"
 #include "Classes/tests/RecordedRunTestSupport.h"
 #include "Classes/tests/TrackPilotTestSupport.h"
 
+#include "Game/UI/ResultsCounters.h"
 #include "Game/World/WorldEnums.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "ScriptApi/Object.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +53,10 @@ constexpr int kRecordedRunLeastJumps = 1;
 constexpr int kRecordedRunLeastSlides = 1;
 constexpr int kRecordedRunLeastLaneChanges = 8;
 constexpr int kRecordedRunLeastTurns = 2;
+// The replay's frame of the mid-run golden image (frame 0 holds the tap on play): 20 s in, well
+// past the countdown and before the death.
+constexpr int kRecordedRunGoldenMidRunFrame = 60 * 20;
+constexpr int kRecordedRunGoldenChannelTolerance = 8;
 
 // Where the bodies leave their state texts for the parent's checks.
 fs::path RecordedRunStates()
@@ -275,6 +292,103 @@ std::string RecordTheRun()
     return problems;
 }
 
+// The frame drawn after `step` steps the player, copied to `to`; the problem's text, or "".
+std::string RecordedRunShoot(const fs::path& to, const std::function<bool()>& step)
+{
+    QueueScreenshot("MainSceneRecordedRunGLTest-shot.png", 1);
+    const fs::path shot = GetPendingScreenshotPath();
+    if (!step())
+        return "the frames after the screenshot's request did not run\n";
+    WaitForScreenshotWriter();
+    std::error_code error;
+    fs::copy_file(shot, to, fs::copy_options::overwrite_existing, error);
+    if (error || !fs::exists(to) || fs::file_size(to) == 0)
+        return "no screenshot at " + shot.string() + "\n";
+    return "";
+}
+
+// The results page's counters (score, distance, gems) have counted up and show their values.
+bool RecordedRunResultsSettled()
+{
+    using OrvexEngine::Object;
+    Managed::Array<Object*>* counters =
+        Object::FindObjectsOfType(Managed::ClassGetSystemType(Managed::ClassOf<cDisplayRunScore>()));
+    if (counters == nullptr || counters->m_Length == 0)
+        return false;
+    for (int i = 0; i < counters->m_Length; ++i)
+    {
+        const cDisplayRunScore* counter = static_cast<const cDisplayRunScore*>((*counters)[i]);
+        if (counter->m_Score != counter->m_TargetScore || !counter->m_bTextShown ||
+            counter->m_TextShowsScore != counter->m_Score)
+            return false;
+    }
+    cUIManager* ui = cUIManager::GetInstance();
+    return ui != nullptr && !ui->IsWaitingForPages();
+}
+
+// The recording played in a fresh process: the frame drawn at the replay's fixed mid-run frame and
+// that of the results once settled, left in the states folder as "mid-run.png" and "results.png".
+std::string TheRecordedRunsGoldenFrames()
+{
+    std::string problems;
+    const fs::path states = RecordedRunStates();
+    if (states.empty())
+        return "no folder for the frames\n";
+    std::vector<TouchRecording::RecordedTouch> touches;
+    std::string error;
+    if (!TouchRecording::Load(RecordedRun::DataPath("RecordedRun.touches"), touches, error))
+        return error + "\n";
+    Outcome outcome;
+    std::string midRun = "the mid-run frame never came\n";
+    fs::path midRunShot;
+    const bool played = RecordedRun::PlayFromTheHub(
+        [&](const std::function<bool(int)>& afterFrame, std::string& playProblems) {
+            return TouchReplay::Play(touches, kRecordedRunFrameLimit, playProblems, afterFrame);
+        },
+        outcome, problems,
+        [&](const BuiltRun::RunObjects& run, int frame) {
+            // The boot's overlay, idle in the built runs, switches the run camera on once the game
+            // has loaded; without it the world draws nothing.
+            if (frame == 0 && run.game->m_CameraManager)
+                run.game->m_CameraManager->GameStarted();
+            // Asked for after the frame before, the shot is of this one; the writer is waited for
+            // a few frames later, which the run does not see.
+            if (frame == kRecordedRunGoldenMidRunFrame - 1)
+            {
+                QueueScreenshot("MainSceneRecordedRunGLTest-shot.png", 1);
+                midRunShot = GetPendingScreenshotPath();
+            }
+            else if (frame == kRecordedRunGoldenMidRunFrame)
+            {
+                midRun = GetPendingScreenshotPath().empty() ? "" : "the mid-run shot was not taken on its frame\n";
+                if (!run.game->IsRunnerAliveAndRunnerMode() || RecordedRun::VisibleRunPage() != "InGame")
+                    midRun += "at the mid-run frame the runner is not running on the HUD (page " +
+                              RecordedRun::VisibleRunPage() + ")\n";
+            }
+            else if (frame == kRecordedRunGoldenMidRunFrame + 3)
+                WaitForScreenshotWriter();
+        });
+    if (!played)
+        return problems;
+    problems += midRun;
+    std::error_code copyError;
+    if (!midRunShot.empty())
+        fs::copy_file(midRunShot, states / "mid-run.png", fs::copy_options::overwrite_existing, copyError);
+    if (midRunShot.empty() || copyError || !fs::exists(states / "mid-run.png"))
+        problems += "no mid-run screenshot at " + midRunShot.string() + "\n";
+    // The frames are those of the committed run.
+    const std::string committed = RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures"));
+    if (outcome.coarse != committed)
+        problems += "the run's coarse figures:\n" + outcome.coarse + "the committed ones:\n" + committed;
+    if (outcome.resultsFrame < 0)
+        return problems + "the results never showed\n";
+    if (!BuiltRun::StepUntil(600, problems, &RecordedRunResultsSettled))
+        return problems + "ten seconds after the results showed their counters have not settled\n";
+    // A half second more for what the page plays after its counters.
+    problems += RecordedRunShoot(states / "results.png", [&] { return BuiltRun::StepFrames(30, problems); });
+    return problems;
+}
+
 [[maybe_unused]] const bool kMainSceneRecordedRunBodies = BuiltRun::RegisterRunBodies({
     {"MainSceneRecordedRunGLTest.TheRecordedRunEndsInTheCommittedFigures", &TheRecordedRunEndsInTheCommittedFigures},
     {"MainSceneRecordedRunGLTest.TheRecordedRunPlayedTwiceInOneProcessEndsInTheSameState",
@@ -316,6 +430,27 @@ protected:
         const std::string state = RecordedRunRead(RecordedRunStates() / name);
         return state.empty() ? std::string() : RecordedRun::Sha1Hex(state);
     }
+
+    // The frame left in the states folder as `name` against the golden image data/`golden`; the
+    // frame is kept beside the test program as `kept`.
+    static void ExpectTheGoldenFrame(const char* name, const char* golden, const char* kept)
+    {
+        const fs::path shot = RecordedRunStates() / name;
+        PngFrameTest::RgbaFrame frame;
+        ASSERT_TRUE(PngFrameTest::ReadPng(shot, frame)) << "no frame at " << shot;
+        PngFrameTest::KeepFrame(shot, kept);
+        PngFrameTest::RgbaFrame expected;
+        ASSERT_TRUE(PngFrameTest::ReadGoldenImage(shot, RecordedRun::DataPath(golden), expected))
+            << "no golden image " << golden << "; the frame is kept as " << kept;
+        ASSERT_EQ(frame.width, expected.width) << golden;
+        ASSERT_EQ(frame.height, expected.height) << golden;
+        const PngFrameTest::PixelsBeyond beyond =
+            PngFrameTest::CountPixelsBeyond(frame, expected, kRecordedRunGoldenChannelTolerance);
+        EXPECT_LE(beyond.count, long(frame.width) * frame.height / 100)
+            << beyond.count << " pixels differ from " << golden << " by more than " << kRecordedRunGoldenChannelTolerance
+            << " in a channel, for example\n"
+            << beyond.firstFew << "the frame is kept as " << kept;
+    }
 };
 
 TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunEndsInTheCommittedFigures)
@@ -340,6 +475,22 @@ TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunInFreshProcessesWithOneAndFourJ
     EXPECT_EQ(four, one) << "with one worker:\n" << RecordedRunRead(RecordedRunStates() / "fresh-1") << "with four workers:\n"
                          << RecordedRunRead(RecordedRunStates() / "fresh-4");
     EXPECT_EQ(RecordedRunRead(RecordedRunStates() / "fresh-1.coarse"), RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures")));
+}
+
+// In a child of its own: a shared run's frames follow what the bodies before it there left behind.
+TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunsMidRunAndResultsFramesMatchTheGoldenImages)
+{
+    const fs::path results = s_Bundle.parent_path() / "runs-golden";
+    fs::create_directories(results);
+    // A repeated run checks its own frames, never those an earlier round left.
+    fs::remove(RecordedRunStates() / "mid-run.png");
+    fs::remove(RecordedRunStates() / "results.png");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BootAndRunTheBodies({&TheRecordedRunsGoldenFrames}, results), testing::ExitedWithCode(0),
+                "the built runs ended");
+    EXPECT_EQ(RecordedRunRead(results / "0"), "");
+    ExpectTheGoldenFrame("mid-run.png", "RecordedRunMidRun.png", "MainSceneRecordedRunGLTest-mid-run.png");
+    ExpectTheGoldenFrame("results.png", "RecordedRunResults.png", "MainSceneRecordedRunGLTest-results.png");
 }
 
 TEST_F(MainSceneRecordedRunGLTest, ALeftOnlyRecordingDiesAtTheFirstObstacle)

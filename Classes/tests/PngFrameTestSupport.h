@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +55,52 @@ inline std::string ColorText(const std::array<int, 3>& color)
 {
     return "(" + std::to_string(color[0]) + ", " + std::to_string(color[1]) + ", " +
            std::to_string(color[2]) + ")";
+}
+
+// The pixels of `frame` in which some channel differs from `expected`'s by more than `tolerance`
+// (frames of one size), the rows from `skipTop` up to `skipBottom` (from the top) left out; the
+// first five are named in `firstFew`.
+struct PixelsBeyond
+{
+    long count = 0;
+    std::string firstFew;
+};
+
+inline PixelsBeyond CountPixelsBeyond(const RgbaFrame& frame, const RgbaFrame& expected, int tolerance,
+                                      int skipTop = 0, int skipBottom = 0)
+{
+    PixelsBeyond beyond;
+    for (int y = 0; y < frame.height && y < expected.height; ++y)
+    {
+        if (y >= skipTop && y < skipBottom)
+            continue;
+        for (int x = 0; x < frame.width && x < expected.width; ++x)
+        {
+            const std::array<int, 3> got = frame.At(x, y), want = expected.At(x, y);
+            bool near = true;
+            for (size_t c = 0; c < 3; ++c)
+                near = near && std::abs(got[c] - want[c]) <= tolerance;
+            if (!near && beyond.count++ < 5)
+                beyond.firstFew += "  (" + std::to_string(x) + ", " + std::to_string(y) + "): " + ColorText(got) +
+                                   " against " + ColorText(want) + "\n";
+        }
+    }
+    return beyond;
+}
+
+// Reads the golden image at `golden` into `expected`; with ORVEX_UPDATE_GOLDEN_IMAGES=1 in the
+// environment `shot` is first written there as the new golden image (look at it before committing
+// it). False when there is none to read.
+inline bool ReadGoldenImage(const std::filesystem::path& shot, const std::filesystem::path& golden, RgbaFrame& expected)
+{
+    const char* update = std::getenv("ORVEX_UPDATE_GOLDEN_IMAGES");
+    if (update != nullptr && std::string(update) == "1")
+    {
+        std::error_code error;
+        std::filesystem::create_directories(golden.parent_path(), error);
+        std::filesystem::copy_file(shot, golden, std::filesystem::copy_options::overwrite_existing, error);
+    }
+    return ReadPng(golden, expected);
 }
 
 // Runs the headless player on `bundle` with `options` (which name the screenshot `shotName`) and
