@@ -240,17 +240,24 @@ inline std::string MakeInProcessBootPlayerReturning()
     // The limit only guards against a boot that hangs: the wait is for the managers. The scene's
     // load runs beside the frames, which a loaded machine drives faster than it loads, so the
     // guard is three minutes as well as 1800 frames.
+    // The start-up component goes with the boot scene once "MainScene" has loaded, which may come
+    // before the player's record (a damaged save is refused and made anew first): each is waited
+    // for on its own.
     const auto bootStarted = std::chrono::steady_clock::now();
+    bool initWoke = cGameInit::GetInstance() != nullptr;
     for (int woken = 0; (woken < 1800 || std::chrono::steady_clock::now() - bootStarted < std::chrono::minutes(3)) &&
-                        (bootPlayer() == nullptr || cGameInit::GetInstance() == nullptr);
+                        (bootPlayer() == nullptr || !initWoke);
          ++woken)
+    {
         StepInProcessBootFrame();
+        initWoke = initWoke || cGameInit::GetInstance() != nullptr;
+    }
     std::string problems;
     if (cSaveDataPlayer* player = bootPlayer(); player == nullptr)
         problems += "no player save data after the boot scene's load\n";
     else
         player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-    if (cGameInit::GetInstance() == nullptr)
+    if (!initWoke)
         problems += "the boot scene has no start-up component\n";
     return problems;
 }
