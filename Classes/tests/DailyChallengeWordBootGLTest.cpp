@@ -82,27 +82,14 @@ class DailyChallengeWordBootGLTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // The death test's child executes this program again: it takes its parent's folder.
-        if (const char* inherited = std::getenv("ORVEX_DAILY_WORD_BOOT_TEST_ROOT"))
-        {
-            s_Root = inherited;
-            s_Inherited = true;
-            return;
-        }
-        s_Root = fs::temp_directory_path() / ("orvex_daily_word_boot_" + std::to_string(getpid()));
-        setenv("ORVEX_DAILY_WORD_BOOT_TEST_ROOT", s_Root.c_str(), 1);
-        fs::remove_all(s_Root);
-        fs::create_directories(s_Root / "results");
-        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, s_Root / "bundle");
-        if (built.status != 0)
-            s_Problem = "the data builder failed:\n" + built.output;
+        s_Folder.SetUp("ORVEX_DAILY_WORD_BOOT_TEST_ROOT", "orvex_daily_word_boot_");
+        s_Root = s_Folder.root;
+        s_Inherited = s_Folder.inherited;
+        s_Problem = s_Folder.problem;
     }
-    static void TearDownTestSuite()
-    {
-        if (!s_Inherited)
-            fs::remove_all(s_Root);
-    }
+    static void TearDownTestSuite() { s_Folder.TearDown("ORVEX_DAILY_WORD_BOOT_TEST_ROOT"); }
 
+    static inline InProcessBootSuiteFolder s_Folder;
     static inline fs::path s_Root;
     static inline bool s_Inherited = false;
     static inline std::string s_Problem;

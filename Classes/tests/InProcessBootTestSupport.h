@@ -46,6 +46,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // Everything the engine's log wrote to the console during the in-process boot.
 inline std::string& InProcessBootConsole()
 {
@@ -121,6 +123,41 @@ inline double InProcessBootNow()
 {
     return InProcessBootClock();
 }
+
+// The folder of a boot check's suite: the built sample bundle under "bundle" and an empty
+// "results". A death test's child executes the program again and takes its parent's folder
+// through the environment variable; the parent removes it at the end, and a repeated run's next
+// round builds its own.
+struct InProcessBootSuiteFolder
+{
+    std::filesystem::path root;
+    bool inherited = false;
+    std::string problem; // the data builder's failure
+
+    void SetUp(const char* variable, const char* prefix)
+    {
+        if (const char* parents = std::getenv(variable))
+        {
+            root = parents;
+            inherited = true;
+            return;
+        }
+        root = std::filesystem::temp_directory_path() / (prefix + std::to_string(getpid()));
+        setenv(variable, root.c_str(), 1);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "results");
+        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, root / "bundle");
+        if (built.status != 0)
+            problem = "the data builder failed:\n" + built.output;
+    }
+    void TearDown(const char* variable) const
+    {
+        if (inherited)
+            return;
+        std::filesystem::remove_all(root);
+        unsetenv(variable);
+    }
+};
 
 // The game object of that name in the loaded scenes, or null.
 inline GameObject* FindBootGameObject(const char* name)
