@@ -274,16 +274,15 @@ inline int StepInProcessBootToTheHub(int limit, bool hub, std::string& problems,
 inline std::string MakeInProcessBootPlayerReturning()
 {
     const auto bootPlayer = &InProcessBootPlayer;
-    // The limit only guards against a boot that hangs: the wait is for the managers. The scene's
-    // load runs beside the frames, which a loaded machine drives faster than it loads, so the
-    // guard is three minutes as well as 1800 frames.
-    // The start-up component goes with the boot scene once "MainScene" has loaded, which may come
-    // before the player's record (a damaged save is refused and made anew first): each is waited
-    // for on its own.
+    // The wait is for the player's record; the limits only guard against a boot that hangs. The
+    // scene's load runs beside the frames, which a loaded machine drives faster than it loads, so
+    // the guard is three minutes as well as 1800 frames. The start-up component is waited for
+    // only as long as the frames last: it goes with the boot scene once "MainScene" has loaded,
+    // which may come first (a damaged save is refused and made anew before the record).
     const auto bootStarted = std::chrono::steady_clock::now();
     bool initWoke = cGameInit::GetInstance() != nullptr;
     for (int woken = 0; (woken < 1800 || std::chrono::steady_clock::now() - bootStarted < std::chrono::minutes(3)) &&
-                        (bootPlayer() == nullptr || !initWoke);
+                        (bootPlayer() == nullptr || (!initWoke && woken < 1800));
          ++woken)
     {
         StepInProcessBootFrame();
@@ -294,7 +293,7 @@ inline std::string MakeInProcessBootPlayerReturning()
         problems += "no player save data after the boot scene's load\n";
     else
         player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-    if (!initWoke)
+    if (!initWoke && bootPlayer() == nullptr)
         problems += "the boot scene has no start-up component\n";
     return problems;
 }
