@@ -287,10 +287,6 @@ inline std::string MakeInProcessBootPlayerReturning()
     {
         StepInProcessBootFrame();
         initWoke = initWoke || cGameInit::GetInstance() != nullptr;
-        // Returning from the first frame the record is there: the level may start while the
-        // component is still waited for.
-        if (cSaveDataPlayer* player = bootPlayer())
-            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
     }
     std::string problems;
     if (cSaveDataPlayer* player = bootPlayer(); player == nullptr)
