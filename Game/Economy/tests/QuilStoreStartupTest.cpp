@@ -11,6 +11,7 @@
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Game/VirtualGoods/KestroProfile.h"
 #include "Game/VirtualGoods/KestroSync.h"
+#include "Game/tests/ScriptComponentTestSupport.h"
 
 namespace KestroKit
 {
@@ -122,18 +123,12 @@ protected:
     template <class T>
     T* AddAsleep(GameObject* gameObject)
     {
-        auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
-        behaviour->SetScript(script->GetInstanceID());
-        gameObject->AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
+        int32_t behaviour = 0;
+        T* instance = GameTests::AddScriptComponent<T>(*gameObject, &behaviour);
+        m_Objects.push_back(behaviour);
         if (std::find(m_Asleep.begin(), m_Asleep.end(), gameObject) == m_Asleep.end())
             m_Asleep.push_back(gameObject);
-        return static_cast<T*>(behaviour->GetInstance());
+        return instance;
     }
     void Wake()
     {

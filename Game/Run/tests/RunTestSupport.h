@@ -72,6 +72,7 @@
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/Transform.h"
+#include "Game/tests/ScriptComponentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -310,16 +311,7 @@ protected:
     // A script component of class T on the object; woken now when the object is active.
     template <class T> T* AddScript(::GameObject& gameObject)
     {
-        auto* behaviour = static_cast<::MonoBehaviour*>(
-            ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
-        behaviour->SetScript(script->GetInstanceID());
-        gameObject.AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        return static_cast<T*>(behaviour->GetInstance());
+        return GameTests::AddScriptComponent<T>(gameObject);
     }
 
     int Stat(eIntStats stat, eStatPeriod period = STATPERIOD_CURRENT_GAME) { return m_Stats->GetIntStat(stat, period); }

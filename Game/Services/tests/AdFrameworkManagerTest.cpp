@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Game/tests/ScriptComponentTestSupport.h"
 
 #include <clocale>
 #include <filesystem>
@@ -93,17 +94,9 @@ protected:
     {
         GameObject* front = CreateGameObject("AdFront", 0, 0, "Transform", nullptr);
         m_Objects.push_back(front->GetInstanceID());
-        auto* behaviour =
-            static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<AdFrameworkInterface>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<AdFrameworkInterface>());
-        behaviour->SetScript(script->GetInstanceID());
-        front->AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        m_Front = static_cast<AdFrameworkInterface*>(behaviour->GetInstance());
+        int32_t behaviour = 0;
+        m_Front = GameTests::AddScriptComponent<AdFrameworkInterface>(*front, &behaviour);
+        m_Objects.push_back(behaviour);
         ASSERT_NE(m_Front, nullptr);
         m_Front->m_IOS_FyberAppID = S("sample-fyber-app");
         m_Front->m_IOS_FyberToken = S("sample-fyber-token");

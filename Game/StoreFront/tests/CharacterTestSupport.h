@@ -29,6 +29,7 @@
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
+#include "Game/tests/ScriptComponentTestSupport.h"
 
 namespace CharacterTests
 {
@@ -183,16 +184,10 @@ protected:
     template <class T>
     T* Add(GameObject& object)
     {
-        auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
-        behaviour->SetScript(script->GetInstanceID());
-        object.AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        return static_cast<T*>(behaviour->GetInstance());
+        int32_t behaviour = 0;
+        T* instance = GameTests::AddScriptComponent<T>(object, &behaviour);
+        m_Objects.push_back(behaviour);
+        return instance;
     }
     static OrvexEngine::RectTransform* Rect(GameObject& object)
     {

@@ -48,6 +48,7 @@
 #include "ScriptApi/TextureInternalCalls.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/UI/ScrollRect.h"
+#include "Game/tests/ScriptComponentTestSupport.h"
 
 namespace StoreFrontCellTests
 {
@@ -190,16 +191,10 @@ protected:
     template <class T>
     T* Add(GameObject& object)
     {
-        auto* behaviour = static_cast<::MonoBehaviour*>(ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
-        behaviour->SetScript(script->GetInstanceID());
-        object.AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
-        return static_cast<T*>(behaviour->GetInstance());
+        int32_t behaviour = 0;
+        T* instance = GameTests::AddScriptComponent<T>(object, &behaviour);
+        m_Objects.push_back(behaviour);
+        return instance;
     }
     TMPro::TextMeshProUGUI* Text(const char* name, GameObject& parent) { return Add<TMPro::TextMeshProUGUI>(Obj(name, &parent)); }
     cTemporaryTextHolder* Holder(const char* name, GameObject& parent)

@@ -30,6 +30,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
+#include "Game/tests/ScriptComponentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -204,16 +205,9 @@ protected:
     {
         GameObject* gameObject = CreateGameObject(name, 1, 0, "Transform", nullptr);
         m_Objects.push_back(gameObject->GetInstanceID());
-        auto* behaviour = static_cast<::MonoBehaviour*>(
-            ProduceObject(::MonoBehaviour::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        m_Objects.push_back(behaviour->GetInstanceID());
-        behaviour->Reset();
-        MonoScript* script = ScriptRegistryFindByClass(Managed::ClassOf<T>());
-        if (script == nullptr)
-            script = CreateMonoScriptForClass(Managed::ClassOf<T>());
-        behaviour->SetScript(script->GetInstanceID());
-        gameObject->AddComponentEntryQuiet(*behaviour);
-        behaviour->AfterLoad(0);
+        int32_t behaviour = 0;
+        GameTests::AddScriptComponent<T>(*gameObject, &behaviour);
+        m_Objects.push_back(behaviour);
         return *gameObject;
     }
 
