@@ -11,8 +11,8 @@
 // Two frames of the recorded run, played in a fresh process of their own on the small phone (150 x
 // 266), are checked against their committed golden images (data/RecordedRunMidRun.png and
 // data/RecordedRunResults.png; each channel within 8, at most 1% of the pixels beyond): the frame
-// 20 s into the replay, the HUD over the track, and the results page once its counters have
-// settled. The run camera is switched on as the boot's overlay does (idle in the built runs, it
+// 20 s into the replay, the HUD over the track (its score text reading the run's score), and the
+// results page once its counters have settled. The run camera is switched on as the boot's overlay does (idle in the built runs, it
 // leaves the world black otherwise). A re-recording of the run remakes both:
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frames as the new golden images (look
 // at them before committing them). The frames are kept beside the test program.
@@ -25,6 +25,9 @@
 #include "Classes/tests/RecordedRunTestSupport.h"
 #include "Classes/tests/TrackPilotTestSupport.h"
 
+#include "Game/UI/UIManager.h"
+#include "Game/UI/UITextAndEffects.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Game/UI/ResultsCounters.h"
 #include "Game/World/WorldEnums.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
@@ -326,6 +329,29 @@ bool RecordedRunResultsSettled()
     return ui != nullptr && !ui->IsWaitingForPages();
 }
 
+// What is wrong with the in-run page's score text, which shows the run's score as it counts.
+std::string RecordedRunScoreTextProblem(const BuiltRun::RunObjects& run)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    cUIPageGroup* inGame = ui != nullptr ? ui->FindGroup(Managed::StringNew("InGame")) : nullptr;
+    if (inGame == nullptr)
+        return "no in-run page\n";
+    Managed::Array<cTextValue*>* values = inGame->GetComponentsInChildren<cTextValue>();
+    for (int32_t i = 0; i < values->m_Length; ++i)
+    {
+        cTextValue* value = (*values)[i];
+        if (value->m_TextType != cTextValue::TYPE_SCORE)
+            continue;
+        const int score = run.stats->GetIntStat(INTSTAT_POINTS_SCORED, STATPERIOD_CURRENT_GAME);
+        const std::string shown =
+            value->m_Text && value->m_Text->get_text() != nullptr ? Managed::StringToUTF8(value->m_Text->get_text()) : "";
+        if (score <= 0 || shown != std::to_string(score))
+            return "the in-run score text reads \"" + shown + "\" at a score of " + std::to_string(score) + "\n";
+        return "";
+    }
+    return "the in-run page shows no score\n";
+}
+
 // The recording played in a fresh process: the frame drawn at the replay's fixed mid-run frame and
 // that of the results once settled, left in the states folder as "mid-run.png" and "results.png".
 std::string TheRecordedRunsGoldenFrames()
@@ -364,6 +390,7 @@ std::string TheRecordedRunsGoldenFrames()
                 if (!run.game->IsRunnerAliveAndRunnerMode() || RecordedRun::VisibleRunPage() != "InGame")
                     midRun += "at the mid-run frame the runner is not running on the HUD (page " +
                               RecordedRun::VisibleRunPage() + ")\n";
+                midRun += RecordedRunScoreTextProblem(run);
             }
             else if (frame == kRecordedRunGoldenMidRunFrame + 3)
                 WaitForScreenshotWriter();
