@@ -394,31 +394,9 @@ std::string DamagedBootStoreKeys(const fs::path& path, const std::string& damage
 class SavedGameBootGLTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The death tests' children execute this program again: they take their parent's folder.
-        if (const char* inherited = std::getenv("ORVEX_SAVED_GAME_TEST_ROOT"))
-        {
-            s_Root = inherited;
-            s_Inherited = true;
-            return;
-        }
-        s_Root = fs::temp_directory_path() / ("orvex_saved_game_" + std::to_string(getpid()));
-        setenv("ORVEX_SAVED_GAME_TEST_ROOT", s_Root.c_str(), 1);
-        fs::remove_all(s_Root);
-        fs::create_directories(s_Root);
-        const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, s_Root / "sample");
-        if (built.status != 0)
-            s_Problem = "the data builder failed:\n" + built.output;
-    }
-    static void TearDownTestSuite()
-    {
-        if (s_Inherited)
-            return;
-        fs::remove_all(s_Root);
-        // A repeated run's next round builds its own folder rather than taking this removed one.
-        unsetenv("ORVEX_SAVED_GAME_TEST_ROOT");
-    }
+    // The death tests' children execute this program again: they take their parent's folder.
+    static void SetUpTestSuite() { s_Suite.SetUp("ORVEX_SAVED_GAME_TEST_ROOT", "orvex_saved_game_"); }
+    static void TearDownTestSuite() { s_Suite.TearDown("ORVEX_SAVED_GAME_TEST_ROOT"); }
 
     // A bundle path of its own (a link to the built sample), so its boots have their own user
     // folders.
@@ -427,14 +405,14 @@ protected:
         const fs::path link = s_Root / name;
         std::error_code error;
         if (!fs::exists(link))
-            fs::create_directory_symlink(s_Root / "sample", link, error);
+            fs::create_directory_symlink(s_Root / "bundle", link, error);
         fs::create_directories(s_Root / (name + "-results"));
         return link;
     }
 
-    static inline fs::path s_Root;
-    static inline bool s_Inherited = false;
-    static inline std::string s_Problem;
+    static inline InProcessBootSuiteFolder s_Suite;
+    static inline const fs::path& s_Root = s_Suite.root;
+    static inline const std::string& s_Problem = s_Suite.problem;
 };
 
 TEST_F(SavedGameBootGLTest, ARunsStatisticsAreSavedAndASecondBootReadsThemBack)
