@@ -1653,8 +1653,8 @@ protected:
         // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
         // script and image (2), the cell template's ticks', badge's and logos' images (5); the
         // results page's 3D character: its animation controller, menu character and results
-        // control (3); the hub's panel image (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 600u);
+        // control (3); the hub's panel image (1); the in-run page's score text and its value (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 602u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

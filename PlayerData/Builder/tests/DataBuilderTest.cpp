@@ -513,7 +513,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114, 114, 114,
                                        // the hub's panel behind its title and buttons (object,
                                        // rect, canvas renderer, image) (79000 to 79003)
-                                       1, 224, 222, 114};
+                                       1, 224, 222, 114,
+                                       // the in-run page's score (object, rect, canvas renderer,
+                                       // text, value) (86000 to 86004)
+                                       1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
