@@ -23,6 +23,7 @@
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/TransformInternalCalls.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -554,4 +555,65 @@ TEST_F(MysteryBriefcaseTest, TapsOpenTheBriefcaseTheClipRevealsThePrizeAndTheMus
     }
     EXPECT_EQ(Balance("Mystery_Box"), 0);
     EXPECT_EQ(m_Boxes->GetCurrentBoxCount(), 0);
+}
+
+TEST_F(MysteryBriefcaseTest, TheBriefcaseAndThePrizeModelAreMadeInFrontOfThePopupOnItsLayer)
+{
+    const int layer = 5;
+    m_Popup->get_gameObject()->set_layer(layer);
+    m_Briefcase->get_gameObject()->set_layer(layer);
+    // The models: a briefcase with its events receiver and a child, and a gem.
+    auto* events = Make<cMysteryBoxEvents>("Briefcase model");
+    OrvexEngine::Ref<OrvexEngine::GameObject> briefcaseModel = events->get_gameObject();
+    Make<cMysteryBoxEvents>("Lid")->get_transform()->SetParent(briefcaseModel->get_transform(), false);
+    OrvexEngine::Ref<OrvexEngine::GameObject> gem = Make<cMysteryBoxEvents>("Gem model")->get_gameObject();
+    m_Briefcase->m_BriefcasePrefab = briefcaseModel;
+    m_Briefcase->m_bDestroyOnDisable = true;
+    m_Popup->m_PrefabGem = gem;
+    m_Popup->m_PrizeParent = Make<cMysteryBoxEvents>("Prize parent")->get_gameObject();
+
+    const auto near = [](OrvexEngine::Vector3 a, OrvexEngine::Vector3 b) {
+        return std::fabs(a.x - b.x) < 1e-3f && std::fabs(a.y - b.y) < 1e-3f && std::fabs(a.z - b.z) < 1e-3f;
+    };
+    for (int enable = 0; enable < 2; ++enable)
+    {
+        m_Briefcase->get_gameObject()->SetActive(false);
+        m_Briefcase->get_gameObject()->SetActive(true);
+        ASSERT_TRUE(m_Briefcase->m_3DGameObject) << enable;
+        OrvexEngine::Ref<OrvexEngine::Transform> made = m_Briefcase->m_3DGameObject->get_transform();
+        EXPECT_NE(m_Briefcase->m_3DGameObject.Get(), briefcaseModel.Get());
+        EXPECT_EQ(made->get_parent().Get(), m_Briefcase->get_transform().Get());
+        EXPECT_TRUE(near(made->get_localPosition(), {0.0f, 0.0f, -1000.0f}));
+        EXPECT_TRUE(near(made->get_localEulerAngles(), {0.0f, 180.0f, 0.0f}));
+        EXPECT_TRUE(near(made->get_localScale(), {250.0f, 250.0f, 250.0f}));
+        EXPECT_EQ(m_Briefcase->m_3DGameObject->get_layer(), layer);
+        EXPECT_EQ(made->GetChild(0)->get_gameObject()->get_layer(), layer);
+        EXPECT_EQ(m_Briefcase->m_3DGameObject->GetComponent<cMysteryBoxEvents>()->m_MysteryBox3DObject.Get(), m_Briefcase);
+    }
+    // Kept across a disable when the popup does not ask for its destruction.
+    m_Briefcase->m_bDestroyOnDisable = false;
+    OrvexEngine::GameObject* kept = m_Briefcase->m_3DGameObject.Get();
+    m_Briefcase->get_gameObject()->SetActive(false);
+    m_Briefcase->get_gameObject()->SetActive(true);
+    EXPECT_EQ(m_Briefcase->m_3DGameObject.Get(), kept);
+
+    Draw({0.0f});
+    m_Popup->UpdateContents();
+    ASSERT_TRUE(m_Popup->m_PrizeObject);
+    OrvexEngine::Ref<OrvexEngine::Transform> prize = m_Popup->m_PrizeObject->get_transform();
+    EXPECT_EQ(prize->get_parent().Get(), m_Popup->m_PrizeParent->get_transform().Get());
+    EXPECT_TRUE(near(prize->get_localPosition(), {0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(near(prize->get_localScale(), {150.0f, 150.0f, 150.0f}));
+    EXPECT_EQ(m_Popup->m_PrizeObject->get_layer(), layer);
+    EXPECT_FALSE(m_Popup->m_PrizeObject->get_activeSelf());
+    // Without a prize animation the model just shows.
+    m_Popup->RevealPrize();
+    EXPECT_TRUE(m_Popup->m_PrizeObject->get_activeSelf());
+    m_Popup->Cleanup();
+    EXPECT_FALSE(m_Popup->m_PrizeObject);
+    // A prize without a model: none made.
+    m_Popup->m_PrefabGem = nullptr;
+    Draw({0.0f});
+    m_Popup->UpdateContents();
+    EXPECT_FALSE(m_Popup->m_PrizeObject);
 }
