@@ -219,6 +219,8 @@ std::string BriefcasePlay()
     StepFrames(40, problems);
     if (Managed::StringToUTF8(popup->m_TapToContinueText->get_text()) != "Tap to continue!")
         problems += "the revealed prize does not ask \"Tap to continue!\"\n";
+    if (!popup->m_PrizeAnimation || !popup->m_PrizeAnimation->IsPlaying(BriefcaseText("MysteryBriefcaseLoopAnimation")))
+        problems += "the prize model does not turn in its loop once its intro has ended\n";
 
     g_BriefcaseStage = "looking at the prize";
     PngFrameTest::RgbaFrame frame;
