@@ -135,7 +135,10 @@
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
+#include "Game/StoreFront/MysteryBox3DObject.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/StoreFront/PopupMysteryBox.h"
+#include "Game/StoreFront/PopupMysteryBriefcase.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
@@ -436,6 +439,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cWallpaperPreview>();
     Managed::ClassOf<cWallpaperCloseAndUnload>();
     Managed::ClassOf<cMysteryBoxManager>();
+    Managed::ClassOf<cMysteryBoxEvents>();
+    Managed::ClassOf<cMysteryBox3DObject>();
+    Managed::ClassOf<cPopupMysteryBox>();
+    Managed::ClassOf<cPopupMysteryBriefcase>();
     Managed::ClassOf<c3DMenuCharacter>();
     Managed::ClassOf<sOutfit>();
     Managed::ClassOf<CharacterForScrollBox>();

@@ -64,19 +64,20 @@ TEST_F(StoreFrontOwnershipTest, BriefcasesFoundInARunAreHandedOverOnce)
     for (int i = 0; i < 3; ++i)
         boxes->AddDelayedMysteryBox();
     boxes->ProcessDelayedMysteryBoxes(false, 0.5f);
+    // The delay runs down from the next frame on.
+    EXPECT_EQ(boxes->m_fShowPopupDelay, 0.5f);
     Step();
     EXPECT_EQ(Balance("Mystery_Box"), before + 3);
     for (int period = 0; period < STATPERIOD_COUNT; ++period)
         EXPECT_EQ(stats->GetIntStat(INTSTAT_MYSTERYBOXES_PICKED_UP, static_cast<eStatPeriod>(period)), 3) << period;
     EXPECT_EQ(boxes->m_iDelayedBoxes, 0);
-    EXPECT_EQ(boxes->m_fShowPopupDelay, 0.5f);
 
     // Nothing counted: nothing given, the delay still set.
     boxes->ProcessDelayedMysteryBoxes(false, 0.1f);
+    EXPECT_EQ(boxes->m_fShowPopupDelay, 0.1f);
     Step();
     EXPECT_EQ(Balance("Mystery_Box"), before + 3);
     EXPECT_EQ(stats->GetIntStat(INTSTAT_MYSTERYBOXES_PICKED_UP, STATPERIOD_ALL_TIME), 3);
-    EXPECT_EQ(boxes->m_fShowPopupDelay, 0.1f);
 }
 
 TEST_F(StoreFrontOwnershipTest, CharacterOwnershipCountsMainCharactersOtherThanTheDefault)

@@ -940,8 +940,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
     // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4,
-    // and the HUD's 7 slides.
-    ASSERT_EQ(clips.size(), 36u);
+    // and the HUD's 7 slides, and the mystery briefcase's 3 (its opening, the prize's intro and loop).
+    ASSERT_EQ(clips.size(), 39u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1653,8 +1653,12 @@ protected:
         // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
         // script and image (2), the cell template's ticks', badge's and logos' images (5); the
         // results page's 3D character: its animation controller, menu character and results
-        // control (3); the hub's panel image (1); the in-run page's score text and its value (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 602u);
+        // control (3); the hub's panel image (1); the in-run page's score text and its value (2);
+        // the mystery briefcases: the managers' briefcase manager (1), the briefcase popup's
+        // script, its two texts, its briefcase holder and the briefcase model's event receiver (5),
+        // and the information popup's image, script, two jackpot texts, close button's image and
+        // button, and nine boxes' scripts, icons and two texts (42).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 650u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

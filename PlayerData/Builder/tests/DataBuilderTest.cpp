@@ -514,6 +514,40 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the hub's panel behind its title and buttons (object,
                                        // rect, canvas renderer, image) (79000 to 79003)
                                        1, 224, 222, 114,
+                                       // the managers' mystery briefcase manager (80000)
+                                       114,
+                                       // "popup_MysteryBriefcase": the popup (object, rect, animation, script), its
+                                       // message and tap texts (object, rect, canvas renderer, text), its background
+                                       // box (object, transform, mesh filter, mesh renderer, material), its briefcase
+                                       // holder (object, transform, script) and the prize's parent (object,
+                                       // transform, animation) (80010 to 80047)
+                                       1, 224, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 4, 33, 23, 21, 1, 4,
+                                       114, 1, 4, 111,
+                                       // its inactive models' holder (object, transform), the briefcase model
+                                       // (object, transform, animator, events; the case and the lid: object,
+                                       // transform, mesh filter, mesh renderer, material, texture) (80050 to 80075)
+                                       // and the nine prize models (the same six) (80200 to 80253)
+                                       1, 4, 1, 4, 95, 114, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23,
+                                       21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1,
+                                       4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23,
+                                       21, 28, 1, 4, 33, 23, 21, 28,
+                                       // "popup_MysteryBriefcaseInfo" (object, rect, canvas renderer, image,
+                                       // animation, script), its jackpot texts (object, rect, canvas renderer, text),
+                                       // its close button (object, rect, canvas renderer, image, button) and nine
+                                       // boxes (object, rect, box; the icon: object, rect, canvas renderer, image;
+                                       // the amount and title: object, rect, canvas renderer, text) (80300 to 80454),
+                                       // then the nine icons (texture, sprite) (80460 to 80477)
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222,
+                                       114, 114, 1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
+                                       114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 114, 1,
+                                       224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 114, 1, 224, 222,
+                                       114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 1,
+                                       224, 222, 114, 1, 224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 1, 224, 222,
+                                       114, 1, 224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1,
+                                       224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222,
+                                       114, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213,
+                                       28, 213,
                                        // the in-run page's score (object, rect, canvas renderer,
                                        // text, value) (86000 to 86004)
                                        1, 224, 222, 114, 114};
