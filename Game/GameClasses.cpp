@@ -135,12 +135,14 @@
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
+#include "Game/StoreFront/MessagePopups.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Game/StoreFront/SingleUseStoreItems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/StoreItemContinue.h"
@@ -429,6 +431,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cStoreItemUpgrade>();
     Managed::ClassOf<cStoreItemContinue>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
+    Managed::ClassOf<cStoreItemMultiplier>();
+    Managed::ClassOf<cStoreItemAirdrop>();
+    Managed::ClassOf<cDroneStoreItemInGame>();
+    Managed::ClassOf<cStoreSpecialItem>();
     Managed::ClassOf<cStartingAreaUnlock>();
     Managed::ClassOf<cStartingAreaManager>();
     Managed::ClassOf<cStartingAreaItem>();
@@ -453,6 +459,10 @@ void RegisterGameClasses()
     Managed::ClassOf<sUnlockInfo>();
     Managed::ClassOf<cUnlockedItemManager>();
     Managed::ClassOf<cPopupNotEnoughGems>();
+    Managed::ClassOf<cPopupQVMessage>();
+    Managed::ClassOf<cPopupSimple>();
+    Managed::ClassOf<cPopupRateMePrompt>();
+    Managed::ClassOf<cPopupLocalNotificationPermissions>();
     Managed::ClassOf<cEnableAllUIInput>();
     Managed::ClassOf<cSuggestedPurchaseManager>();
     Managed::ClassOf<cContinueButtonChoice>();

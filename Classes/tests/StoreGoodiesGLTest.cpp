@@ -3,7 +3,8 @@
 // page at 5 s, once the store has started. The page's "Weapons" category registers when the page
 // first shows, the store manager fills it the next frame (one cell per weapon, 90 units high in
 // rows of 100, the first row's centre 30 below the list's top) and each cell shows its price in
-// gems; the page's 0.2 s clip has ended by the screenshot at 6.5 s (130 frames of 0.05 s).
+// gems; the page's 0.2 s clip has ended by the screenshot at 6.5 s (130 frames of 0.05 s). Below
+// the wallpapers the drone and briefcase cells stand side by side.
 
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -170,6 +171,39 @@ TEST_F(StoreGoodiesGLTest, EachCellsPriceBoxHoldsGlyphs)
             ADD_FAILURE() << "the price box of the cell at " << cellY << " has " << glyphs << " glyph pixels";
             failed = true;
         }
+    }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+// The drone and briefcase cells sit side by side 280 below the centre, 270 wide with a gap of 20
+// between them; the probes sit right of their texts and above their buy buttons.
+TEST_F(StoreGoodiesGLTest, TheDroneAndBriefcaseCellsShowTheirPanelsSideBySide)
+{
+    const std::array<int, 3> page{20, 31, 51};
+    const struct
+    {
+        const char* what;
+        double x, y;
+        std::array<int, 3> color;
+    } probes[] = {
+        {"the drone cell's panel", -85.0, -282.0, {51, 140, 153}},
+        {"the page between the two cells", 0.0, -280.0, page},
+        {"the briefcase cell's panel", 205.0, -282.0, {153, 115, 51}},
+    };
+    bool failed = false;
+    for (const auto& probe : probes)
+    {
+        const int x = GoodiesPixelX(probe.x);
+        const int y = GoodiesPixelY(probe.y);
+        const std::array<int, 3> got = s_Frame.At(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(got[size_t(c)] - probe.color[size_t(c)]) > kGoodiesChannelTolerance)
+            {
+                ADD_FAILURE() << probe.what << " at (" << x << ", " << y << ") is " << PngFrameTest::ColorText(got) << ", not "
+                              << PngFrameTest::ColorText(probe.color);
+                failed = true;
+                break;
+            }
     }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
