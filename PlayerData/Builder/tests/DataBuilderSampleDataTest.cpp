@@ -1653,8 +1653,13 @@ protected:
         // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
         // script and image (2), the cell template's ticks', badge's and logos' images (5); the
         // results page's 3D character: its animation controller, menu character and results
-        // control (3); the hub's panel image (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 600u);
+        // control (3); the hub's panel image (1); the start buttons' tap buttons and cells (6); the
+        // goodies page's drone and briefcase cells their images, cells, four texts, icon, buy image
+        // and button and banner image (20) and the page's single-use cell manager (1); the news
+        // popup its image, popup, two texts and three buttons' images, buttons and labels (13), the
+        // two prompts their images, popups, responders, two texts and two buttons each (22) and the
+        // simple popup its image, popup, two texts and its button (7).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 669u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
