@@ -136,6 +136,7 @@
 #include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBox3DObject.h"
+#include "Game/StoreFront/MessagePopups.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupMysteryBox.h"
 #include "Game/StoreFront/PopupMysteryBriefcase.h"
@@ -144,6 +145,7 @@
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Game/StoreFront/SingleUseStoreItems.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/StoreItemContinue.h"
@@ -432,6 +434,10 @@ void RegisterGameClasses()
     Managed::ClassOf<cStoreItemUpgrade>();
     Managed::ClassOf<cStoreItemContinue>();
     Managed::ClassOf<cMysteryBoxStoreItem>();
+    Managed::ClassOf<cStoreItemMultiplier>();
+    Managed::ClassOf<cStoreItemAirdrop>();
+    Managed::ClassOf<cDroneStoreItemInGame>();
+    Managed::ClassOf<cStoreSpecialItem>();
     Managed::ClassOf<cStartingAreaUnlock>();
     Managed::ClassOf<cStartingAreaManager>();
     Managed::ClassOf<cStartingAreaItem>();
@@ -460,6 +466,10 @@ void RegisterGameClasses()
     Managed::ClassOf<sUnlockInfo>();
     Managed::ClassOf<cUnlockedItemManager>();
     Managed::ClassOf<cPopupNotEnoughGems>();
+    Managed::ClassOf<cPopupQVMessage>();
+    Managed::ClassOf<cPopupSimple>();
+    Managed::ClassOf<cPopupRateMePrompt>();
+    Managed::ClassOf<cPopupLocalNotificationPermissions>();
     Managed::ClassOf<cEnableAllUIInput>();
     Managed::ClassOf<cSuggestedPurchaseManager>();
     Managed::ClassOf<cContinueButtonChoice>();

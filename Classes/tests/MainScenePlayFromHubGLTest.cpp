@@ -4,12 +4,13 @@
 // countdown shows "3" at 1.2 s, "2" at 1.6 s, "1" at 2.0 s, "GO" at 2.4 s and hides its page at
 // 3.2 s; the runner runs with nothing more touched until it crashes; "GameOver" shows, then
 // "Results_Results", and behind the results the track is rebuilt: the run's distance back at 0,
-// the sections reset once and laid anew, the runner back at the start. Nothing is logged as an
-// error.
+// the sections reset once and laid anew, the runner back at the start. A tap on the start's +5
+// button uses an owned multiplier. Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/TouchReplayTestSupport.h"
 
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/EasyMenu.h"
@@ -175,9 +176,90 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
     return problems;
 }
 
+// With three "5X_Multiplier" owned, the run's start offers the +5 button; a tap on it through the
+// touch table uses one at once: two left, the run's temporary multiplier 5, the button going.
+std::string ATapOnTheStartsMultiplierButtonUsesOneForTheRun()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    if (cUIManager* kept = cUIManager::GetInstance(); kept != nullptr && !PlayFromHubPageVisible(*kept, "HUB"))
+        if (cEasyMenu* menu = cEasyMenu::GetInstance())
+        {
+            kept->HideAllActiveGroups();
+            menu->ButtonQuitPressed();
+            if (!StepFrames(1, problems))
+                return problems;
+        }
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems))
+        return problems;
+    SeedGlobalRandom(1);
+    if (!LoadLevelAndStart("MainScene", problems))
+        return problems;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty())
+        return problems;
+    cUIManager* ui = cUIManager::GetInstance();
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    cIngameButton* button = menu != nullptr ? menu->GetButton(eButton::INGAME_PLUS_5_MULTIPLIER) : nullptr;
+    GameObject* buttonObject = FindBootGameObject("Button_Plus5Multiplier");
+    if (ui == nullptr || store == nullptr || sections == nullptr || button == nullptr || buttonObject == nullptr)
+        return "the scene lacks the UI, the store, the sections manager or the +5 start button\n";
+    Managed::StringObject* good = Managed::StringNew("5X_Multiplier");
+    const int32_t ownedBefore = store->GetItemBalance(good);
+    store->GiveItemForFree(good, 3, Managed::StringNew("test"));
+    cSaveDataPlayer* record = cSaveDataComponent_Player::GetInstance()->GetSaveData();
+    const float multiplierBefore = record->m_TemporaryMultiplier;
+    // What the body gave and changed goes again, whatever it found.
+    struct Restore
+    {
+        Quillon::cQuilStoreManager* store;
+        Managed::StringObject* good;
+        int32_t owned;
+        cSaveDataPlayer* record;
+        float multiplier;
+        ~Restore()
+        {
+            const int32_t now = store->GetItemBalance(good);
+            if (now > owned)
+                store->TakeItem(good, now - owned, Managed::StringNew("test"));
+            record->SetTemporaryScoreMultiplier(multiplier);
+        }
+    } restore{store, good, ownedBefore, record, multiplierBefore};
+
+    if (!StepUntil(600, problems, [&] {
+            return PlayFromHubPageVisible(*ui, "HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
+                   !sections->m_bInitialLoading && sections->m_MainSection && BuiltRun::TheHubTakesPlay() &&
+                   store->GetItemBalance(good) == ownedBefore + 3;
+        }))
+        return problems + "ten seconds after the level's start the hub is not ready to play\n";
+    GameObject* play = FindBootGameObject("Play");
+    if (play == nullptr)
+        return problems + "no \"Play\" button in the hub\n";
+    if (!TapPopupsAway(problems) || !TapObject(*play, problems))
+        return problems;
+    if (!StepUntil(600, problems, [&] { return button->m_bVisible; }))
+        return problems + "ten seconds after the tap on \"Play\" the +5 button has not shown\n";
+    // Its slide in has ended well within the time it stays.
+    if (!StepFrames(20, problems) || !TapObject(*buttonObject, problems))
+        return problems;
+    if (!StepFrames(2, problems))
+        return problems;
+    if (store->GetItemBalance(good) != ownedBefore + 2)
+        problems += "after the tap " + std::to_string(store->GetItemBalance(good) - ownedBefore) + " of the three are left, not 2\n";
+    if (record->m_TemporaryMultiplier != 5.0f)
+        problems += "after the tap the temporary multiplier is " + std::to_string(record->m_TemporaryMultiplier) + ", not 5\n";
+    if (button->m_bVisible)
+        problems += "after the tap the +5 button is still shown\n";
+    return problems;
+}
+
 [[maybe_unused]] const bool kMainScenePlayFromHubBodies = BuiltRun::RegisterRunBodies({
     {"MainScenePlayFromHubGLTest.ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults",
      &ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults},
+    {"MainScenePlayFromHubGLTest.ATapOnTheStartsMultiplierButtonUsesOneForTheRun", &ATapOnTheStartsMultiplierButtonUsesOneForTheRun},
 });
 
 class MainScenePlayFromHubGLTest : public BuiltRun::BuiltRunTest
@@ -187,5 +269,10 @@ class MainScenePlayFromHubGLTest : public BuiltRun::BuiltRunTest
 TEST_F(MainScenePlayFromHubGLTest, ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults)
 {
     ExpectTheRunHeld(&ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults);
+}
+
+TEST_F(MainScenePlayFromHubGLTest, ATapOnTheStartsMultiplierButtonUsesOneForTheRun)
+{
+    ExpectTheRunHeld(&ATapOnTheStartsMultiplierButtonUsesOneForTheRun);
 }
 } // namespace

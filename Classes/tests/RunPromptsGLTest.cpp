@@ -3,9 +3,10 @@
 // the runner crashes, then through the game-over page to the results page, whose post-run steps
 // count the run for the rate-me and notification rules, and back to the hub by a tap on its home
 // button. After the sixth run's results the rate-me request (m_RequestRateMeAction) is raised, as
-// a listener the test adds hears. The notification prompt's accept button grants notifications;
-// the app leaving then hands one scheduled notification to the shell's scheduler, and coming back
-// cancels it. Nothing is logged as an error.
+// a listener the test adds hears, and the prompt it opens is declined by a tap on its "No thanks".
+// The notification prompt, opened by its manager's request, grants notifications on a tap on its
+// accept button; the app leaving then hands one scheduled notification to the shell's scheduler,
+// and coming back cancels it. Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Game/UI/PopupManager.h"
@@ -124,6 +125,32 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
     return problems;
 }
 
+// Waits for the prompt on screen, taps its button through the touch table once its clip has
+// played, and waits for it to close.
+bool RunPromptsTapPromptButton(cPopupManager* popups, const char* popup, const char* buttonName, std::string& problems)
+{
+    Managed::StringObject* name = RunPromptsText(popup);
+    if (!BuiltRun::StepUntil(300, problems, [&] { return popups->IsPopupActive(name); }))
+    {
+        problems += std::string("five seconds on, the prompt ") + popup + " is not on screen\n";
+        return false;
+    }
+    GameObject* button = FindBootGameObject(buttonName);
+    if (button == nullptr)
+    {
+        problems += std::string("the prompt has no button ") + buttonName + "\n";
+        return false;
+    }
+    if (!BuiltRun::StepFrames(30, problems) || !BuiltRun::TapObject(*button, problems))
+        return false;
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->IsPopupActive(name); }))
+    {
+        problems += std::string("two seconds after the tap on ") + buttonName + " the prompt is still open\n";
+        return false;
+    }
+    return true;
+}
+
 std::string RunPromptsPlay()
 {
     using namespace BuiltRun;
@@ -178,13 +205,26 @@ std::string RunPromptsPlay()
     if (!problems.empty())
         return problems;
 
-    // The notification popup's accept button, as the popup would press it.
+    // The sixth run's request opened the rate-me prompt: a tap on its "No thanks" answers the
+    // manager and closes it.
+    g_RunPromptsStage = "declining the rate-me prompt";
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups == nullptr)
+        return "the UI has no popup manager\n";
+    if (!RunPromptsTapPromptButton(popups, "popup_rate_me", "popup_rate_me Later", problems))
+        return problems;
+    if (!rateMe->HasRatingBeenDenied())
+        return "the rate-me prompt's \"No thanks\" did not record the refusal\n";
+
+    // The notification prompt, as its manager's request opens it; a tap on its accept button.
     g_RunPromptsStage = "accepting notifications and leaving the app";
     cLocalNotificationButtonResponder* accept =
         OrvexEngine::Object::FindObjectOfType<cLocalNotificationButtonResponder>().Get();
     if (accept == nullptr)
         return "the managers have no notification button responder\n";
-    accept->DoAcceptNotifications();
+    notifications->m_RequestPermissionAction->Invoke();
+    if (!RunPromptsTapPromptButton(popups, "popup_notification_permissions", "popup_notification_permissions Allow", problems))
+        return problems;
     if (!notifications->ArePermissionsGranted())
         return "accepting did not grant notifications\n";
     UIKit::Application* application = UIKit::Application::Shared();

@@ -3,7 +3,8 @@
 // page at 5 s, once the store has started. The page's "Weapons" category registers when the page
 // first shows, the store manager fills it the next frame (one cell per weapon, 90 units high in
 // rows of 100, the first row's centre 30 below the list's top) and each cell shows its price in
-// gems; the page's 0.2 s clip has ended by the screenshot at 6.5 s (130 frames of 0.05 s).
+// gems; the page's 0.2 s clip has ended by the screenshot at 6.5 s (130 frames of 0.05 s). Between
+// the list and the wallpapers the drone and briefcase cells stand side by side.
 
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -171,6 +172,54 @@ TEST_F(StoreGoodiesGLTest, EachCellsPriceBoxHoldsGlyphs)
             failed = true;
         }
     }
+    if (failed)
+        ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
+}
+// The drone and briefcase cells sit side by side 95 above the centre, between the weapons list and
+// the wallpapers: 270 by 54 units each, 20 apart. Their texts cover part of them: a third at least of
+// each cell's inner pixels (a pixel in from its edges) show its panel colour, and the gap between
+// them shows the page.
+TEST_F(StoreGoodiesGLTest, TheDroneAndBriefcaseCellsShowTheirPanelsSideBySide)
+{
+    const struct
+    {
+        const char* what;
+        double centreX;
+        std::array<int, 3> color;
+    } cells[] = {
+        {"the drone cell", -145.0, {51, 140, 153}},
+        {"the briefcase cell", 145.0, {153, 115, 51}},
+    };
+    bool failed = false;
+    for (const auto& cell : cells)
+    {
+        int inside = 0;
+        int panel = 0;
+        for (int y = GoodiesPixelY(95.0 + 27.0) + 1; y < GoodiesPixelY(95.0 - 27.0) - 1; ++y)
+            for (int x = GoodiesPixelX(cell.centreX - 135.0) + 1; x < GoodiesPixelX(cell.centreX + 135.0) - 1; ++x)
+            {
+                const std::array<int, 3> got = s_Frame.At(x, y);
+                bool same = true;
+                for (int c = 0; c < 3; ++c)
+                    same = same && std::abs(got[size_t(c)] - cell.color[size_t(c)]) <= kGoodiesChannelTolerance;
+                ++inside;
+                panel += same;
+            }
+        if (inside == 0 || panel * 3 < inside)
+        {
+            ADD_FAILURE() << cell.what << " shows its panel in " << panel << " of " << inside << " pixels";
+            failed = true;
+        }
+    }
+    const std::array<int, 3> page{20, 31, 51};
+    const std::array<int, 3> gap = s_Frame.At(GoodiesPixelX(0.0), GoodiesPixelY(95.0));
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(gap[size_t(c)] - page[size_t(c)]) > kGoodiesChannelTolerance)
+        {
+            ADD_FAILURE() << "the gap between the cells is " << PngFrameTest::ColorText(gap);
+            failed = true;
+            break;
+        }
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
 }

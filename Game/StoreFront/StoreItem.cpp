@@ -3,7 +3,11 @@
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/Drone.h"
 #include "Game/Run/GameManager.h"
+#include "Game/StoreFront/MysteryBoxManager.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/StoreFront/StoreCategory.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/UI/UITextAndEffects.h"
@@ -21,6 +25,7 @@
 #include "Platform/ManagedRuntime/NumberFormat.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/RenderingClasses.h"
+#include "ScriptApi/Time.h"
 
 #include <cstring>
 
@@ -809,13 +814,43 @@ void cDroneStoreItem::RefreshSlot()
     UpdateNewBanner(false);
 }
 
+void cDroneStoreItem::OnPurchaseSuccessSlot()
+{
+    cStoreItem::OnPurchaseSuccessSlot();
+    UpdateNewBanner(true);
+    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
+        stats->IncrementStatAllPeriods(INTSTAT_DRONES_PURCHASED, 1);
+}
+
+void cDroneStoreItem::SetDescriptionTextSlot(Managed::StringObject* description)
+{
+    if (m_DescriptionText == nullptr || !m_DescriptionText->m_TextMeshPro)
+        return;
+    std::string text = description != nullptr ? Managed::StringToUTF8(description) : std::string();
+    static const std::string kPlaceholder = "[SECONDS]";
+    cGameManager* game = cGameManager::GetInstance();
+    cCharacterController* controller = game != nullptr ? game->GetCharacterController() : nullptr;
+    OrvexEngine::Ref<cDrone> drone = controller != nullptr ? controller->ForceGetDrone() : OrvexEngine::Ref<cDrone>();
+    if (drone && text.find(kPlaceholder) != std::string::npos)
+    {
+        const std::string seconds = std::to_string(static_cast<int32_t>(drone->GetDuration()));
+        for (size_t at = text.find(kPlaceholder); at != std::string::npos; at = text.find(kPlaceholder, at + seconds.size()))
+            text.replace(at, kPlaceholder.size(), seconds);
+        description = Managed::StringNew(text.c_str());
+    }
+    m_DescriptionText->set_text(description);
+}
+
 void cDroneStoreItem::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<cDroneStoreItem>(kGameAssemblyFileName, "", "cDroneStoreItem", ClassOf<cStoreItem>())
-        .Field("m_NewBanner", &cDroneStoreItem::m_NewBanner)
-        .Method<&cDroneStoreItem::UpdateNewBanner>("UpdateNewBanner")
-        .Method<&cDroneStoreItem::RefreshSlot>("Refresh", kMethodPublic | kMethodVirtual)
+    using C = cDroneStoreItem;
+    ClassBuilder<C>(kGameAssemblyFileName, "", "cDroneStoreItem", ClassOf<cStoreItem>())
+        .Field("m_NewBanner", &C::m_NewBanner)
+        .Method<&C::UpdateNewBanner>("UpdateNewBanner")
+        .Method<&C::RefreshSlot>("Refresh", kMethodPublic | kMethodVirtual)
+        .Method<&C::OnPurchaseSuccessSlot>("OnPurchaseSuccess", kMethodPublic | kMethodVirtual)
+        .Method<&C::SetDescriptionTextSlot>("SetDescriptionText", 0x4 | kMethodVirtual)
         .Done();
 }
 
@@ -824,18 +859,63 @@ void cMysteryBoxStoreItem::UpdateNewBanner(bool hideNow)
     UpdateStoreCellBanner(m_NewBanner, hideNow, INSTAT_MYSTERYBOXES_OPENED);
 }
 
+void cMysteryBoxStoreItem::Purchase()
+{
+    if (m_bPurchasing)
+        return;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups != nullptr && popups->AreAnyPopupsActive())
+        return;
+    m_bPurchasing = true;
+    PurchaseItem();
+}
+
+void cMysteryBoxStoreItem::Update()
+{
+    if (m_fPurchasingDelay <= 0.0f)
+        return;
+    m_fPurchasingDelay -= OrvexEngine::Time::get_deltaTime();
+    if (m_fPurchasingDelay > 0.0f)
+        return;
+    m_fPurchasingDelay = 0.0f;
+    m_bPurchasing = false;
+}
+
 void cMysteryBoxStoreItem::RefreshSlot()
 {
     cStoreItem::RefreshSlot();
     UpdateNewBanner(false);
 }
 
+void cMysteryBoxStoreItem::OnPurchaseSuccessSlot()
+{
+    cStoreItem::OnPurchaseSuccessSlot();
+    if (cMysteryBoxManager* boxes = cMysteryBoxManager::GetInstance())
+        boxes->ProcessDelayedMysteryBoxes(false, kHandOverDelay);
+    UpdateNewBanner(true);
+    m_fPurchasingDelay = kPurchasingDelay;
+}
+
+void cMysteryBoxStoreItem::OnPurchaseFailedSlot()
+{
+    cStoreItem::OnPurchaseFailedSlot();
+    m_fPurchasingDelay = kPurchasingDelay;
+}
+
 void cMysteryBoxStoreItem::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<cMysteryBoxStoreItem>(kGameAssemblyFileName, "", "cMysteryBoxStoreItem", ClassOf<cStoreItem>())
-        .Field("m_NewBanner", &cMysteryBoxStoreItem::m_NewBanner)
-        .Method<&cMysteryBoxStoreItem::UpdateNewBanner>("UpdateNewBanner")
-        .Method<&cMysteryBoxStoreItem::RefreshSlot>("Refresh", kMethodPublic | kMethodVirtual)
+    using C = cMysteryBoxStoreItem;
+    constexpr uint32_t state = kFieldPrivate | kFieldNotSerialized;
+    ClassBuilder<C>(kGameAssemblyFileName, "", "cMysteryBoxStoreItem", ClassOf<cStoreItem>())
+        .Field("m_NewBanner", &C::m_NewBanner)
+        .Field("m_bPurchasing", &C::m_bPurchasing, state)
+        .Field("m_fPurchasingDelay", &C::m_fPurchasingDelay, state)
+        .Method<&C::UpdateNewBanner>("UpdateNewBanner")
+        .Method<&C::Purchase>("Purchase")
+        .Method<&C::Update>("Update", kMethodPrivate)
+        .Method<&C::RefreshSlot>("Refresh", kMethodPublic | kMethodVirtual)
+        .Method<&C::OnPurchaseSuccessSlot>("OnPurchaseSuccess", kMethodPublic | kMethodVirtual)
+        .Method<&C::OnPurchaseFailedSlot>("OnPurchaseFailed", kMethodPublic | kMethodVirtual)
         .Done();
 }

@@ -194,17 +194,33 @@ struct cDroneStoreItem : cStoreItem
 
 protected:
     void RefreshSlot();
+    void OnPurchaseSuccessSlot();
+    // "[SECONDS]" becomes the current character's drone duration in whole seconds.
+    void SetDescriptionTextSlot(Managed::StringObject* description);
 };
 
+// The briefcase good: one purchase at a time, none while a popup is open, and 0.2 s after the last
+// one ended before the next.
 struct cMysteryBoxStoreItem : cStoreItem
 {
     OrvexEngine::Ref<OrvexEngine::GameObject> m_NewBanner;
+    bool m_bPurchasing = false;       // state: a purchase is under way
+    float m_fPurchasingDelay = 0.0f;  // state: seconds until purchases are allowed again
+
+    static constexpr float kPurchasingDelay = 0.2f;
+    // The hand-over waits this long after a bought briefcase.
+    static constexpr float kHandOverDelay = 0.1f;
 
     // Hides the banner when hideNow, or once a box was opened; nothing without a banner.
     void UpdateNewBanner(bool hideNow);
+    // The cell's buy action.
+    void Purchase();
+    void Update();
 
     static void RegisterManagedClass();
 
 protected:
     void RefreshSlot();
+    void OnPurchaseSuccessSlot();
+    void OnPurchaseFailedSlot();
 };

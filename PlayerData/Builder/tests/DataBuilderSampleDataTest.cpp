@@ -1657,8 +1657,14 @@ protected:
         // the mystery briefcases: the managers' briefcase manager (1), the briefcase popup's
         // script, its two texts, its briefcase holder and the briefcase model's event receiver (5),
         // and the information popup's image, script, two jackpot texts, close button's image and
-        // button, and nine boxes' scripts, icons and two texts (42).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 650u);
+        // button, and nine boxes' scripts, icons and two texts (42); the start buttons' tap buttons
+        // and cells (6); the goodies page's drone and briefcase cells their images, cells, four
+        // texts, icon, buy image and button and banner image (20) and the page's single-use cell
+        // manager (1); the news popup its image, popup, two texts and three buttons' images,
+        // buttons and labels (13), the two prompts their images, popups, responders, two texts and
+        // two buttons each (22) and the simple popup its image, popup, two texts and its button
+        // (7).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 719u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -548,6 +548,39 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        224, 222, 114, 1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222,
                                        114, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213, 28, 213,
                                        28, 213,
+                                       // the start buttons' tap buttons and store cells (81000 to 81005)
+                                       114, 114, 114, 114, 114, 114,
+                                       // the goodies page's drone and briefcase cells (object, rect,
+                                       // canvas renderer, image, cell; name, description, owned,
+                                       // price and icon: object, rect, canvas renderer, text or image;
+                                       // buy: object, rect, canvas renderer, image, button; the new
+                                       // banner: object, rect, canvas renderer, image) (81100 to 81133,
+                                       // 81150 to 81183) and the page's single-use cell manager (81190)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114,
+                                       // "popup_QV_Message" (object, rect, canvas renderer, image,
+                                       // animation, popup; title and body: object, rect, canvas
+                                       // renderer, text; the two-button row (object, rect) with "Open"
+                                       // and "Close", the one-button row with "OK": object, rect,
+                                       // canvas renderer, image, button, and the label's object, rect,
+                                       // canvas renderer, text) (81200 to 81244)
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       // the rate-me and notification prompts (object, rect, canvas
+                                       // renderer, image, animation, popup, responder; title and body;
+                                       // two buttons with their labels) (81300 to 81332, 81400 to 81432)
+                                       1, 224, 222, 114, 111, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 111, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       // "popup_simple" (object, rect, canvas renderer, image, animation,
+                                       // popup; title, body, the "OK" button and its label) (81500 to 81522)
+                                       1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114,
                                        // the in-run page's score (object, rect, canvas renderer,
                                        // text, value) (86000 to 86004)
                                        1, 224, 222, 114, 114};
