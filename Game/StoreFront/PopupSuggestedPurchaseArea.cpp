@@ -105,6 +105,7 @@ void cPopupSuggestedPurchase_Area::UpdateContentsOverride()
     if (!m_Text)
         return;
     m_OriginalString = m_Text->get_text();
+    m_OriginalStringRecorded = true;
     const std::string original = Managed::StringToUTF8(m_OriginalString);
     const std::string token = Managed::StringToUTF8(m_StringToReplace);
     // An empty token matches nothing (there is nothing to replace).
@@ -146,7 +147,8 @@ void cPopupSuggestedPurchase_Area::OnDisable()
     for (int i = 0; i < count; ++i)
         if (OrvexEngine::Ref<cStartingAreaItem> option = AreaOptionAt(m_StartingAreaOptions, i))
             option->get_gameObject()->SetActive(false);
-    if (m_Text)
+    // Before the first showing there is nothing to restore: the text is still the scene's.
+    if (m_Text && m_OriginalStringRecorded)
         m_Text->set_text(m_OriginalString);
     cPopupBase::OnDisable();
 }
@@ -163,6 +165,7 @@ void cPopupSuggestedPurchase_Area::RegisterManagedClass()
         .Field("m_StringToReplace", &C::m_StringToReplace)
         .Field("m_OriginalString", &C::m_OriginalString, state)
         .Field("m_AreaString", &C::m_AreaString, state)
+        .Field("m_OriginalStringRecorded", &C::m_OriginalStringRecorded, state)
         .Method<&C::SetupPopupOverride>("SetupPopup", cPopupBase::kPopupVirtual)
         .Method<&C::UpdateContentsOverride>("UpdateContents", cPopupBase::kPopupVirtual)
         .Method<&C::PurchaseArea>("PurchaseArea")

@@ -27,13 +27,15 @@ struct cPopupSuggestedPurchase_Area : cPopupBase
     Managed::StringObject* m_StringToReplace; // ""
     Managed::StringObject* m_OriginalString;  // ""
     Managed::StringObject* m_AreaString;      // ""
+    bool m_OriginalStringRecorded = false;    // a showing has read the text
 
     cPopupSuggestedPurchase_Area();
 
     void PurchaseArea();
     void SuccessfulPurchase();
     void IgnorePurchase();
-    // Hides every option and puts the token text back (then the popup base's own step).
+    // Hides every option and puts the token text back, once a showing has read it (then the
+    // popup base's own step).
     void OnDisable();
 
     static void RegisterManagedClass();

@@ -610,6 +610,22 @@ TEST_F(SuggestedPopupsTest, AnAreaPopupWithOnlyTheCurrentAreaShowsItAndAnEmptyTo
     EXPECT_EQ(AllErrors(), "");
 }
 
+// A popup that the scene holds active is switched off before it was ever shown (the popup
+// manager hides its popups as it registers them): its text keeps the token for the first showing.
+TEST_F(SuggestedPopupsTest, AnAreaPopupSwitchedOffBeforeItsFirstShowingKeepsItsText)
+{
+    ::GameObject* object = nullptr;
+    std::vector<cStartingAreaItem*> cells;
+    cPopupSuggestedPurchase_Area* popup = AreaPopup(object, cells);
+    object->Activate();
+    cPopupManager* popups = Popups({object});
+    Step();
+    EXPECT_FALSE(Active(*object)) << "registered and hidden";
+    EXPECT_EQ(T(popup->m_Text->get_text()), "Start in [AREA] next time!");
+    Open(popups, "popup_Suggested_Purchase_Area");
+    EXPECT_EQ(T(popup->m_Text->get_text()), "Start in " + T(popup->m_AreaString) + " next time!");
+}
+
 TEST_F(SuggestedPopupsTest, TheCharacterPopupOffersACharacterToBuyAndWithoutACellDeclines)
 {
     Give(CharacterTests::kItemIds[Brisko], 1);
