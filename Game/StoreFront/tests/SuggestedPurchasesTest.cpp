@@ -591,7 +591,7 @@ TEST_F(SuggestedPopupsTest, TheAreaPopupReportsTheShownAreaDeclinedOrBought)
     EXPECT_EQ(AllErrors(), "");
 }
 
-TEST_F(SuggestedPopupsTest, AnAreaPopupWithOnlyTheCurrentAreaShowsItAndAnEmptyTokenReplacesNothing)
+TEST_F(SuggestedPopupsTest, AnAreaPopupWithOnlyTheCurrentAreaShowsItAnEmptyTokenReplacesNothingAndNoCellsShowNothing)
 {
     ::GameObject* object = nullptr;
     std::vector<cStartingAreaItem*> cells;
@@ -607,6 +607,15 @@ TEST_F(SuggestedPopupsTest, AnAreaPopupWithOnlyTheCurrentAreaShowsItAndAnEmptyTo
     EXPECT_TRUE(cells[0]->get_gameObject()->get_activeSelf()) << "ten draws of the only area: the first is shown";
     EXPECT_EQ(T(popup->m_AreaString), Name(cells[0]));
     EXPECT_EQ(T(popup->m_Text->get_text()), "Try somewhere new");
+    popup->ClosePopup(true);
+    Step(2);
+    // Without area cells there is nothing to show or buy, and nothing is raised.
+    popup->m_StartingAreaOptions = nullptr;
+    popup->m_StringToReplace = S("new");
+    Open(popups, "popup_Suggested_Purchase_Area");
+    EXPECT_EQ(popup->m_PopupState, POPUP_SHOWN);
+    EXPECT_EQ(T(popup->m_Text->get_text()), "Try somewhere new");
+    popup->PurchaseArea();
     EXPECT_EQ(AllErrors(), "");
 }
 
