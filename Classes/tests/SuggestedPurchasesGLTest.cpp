@@ -2,9 +2,12 @@
 // the sample's manager due every second run and a run of 600 behind the player, the results
 // page's call suggests a gadget (the "gadgets" option, the highest priority, passes), the
 // suggestion's event opens "popup_Suggested_Purchase_Upgrade" showing only that gadget's cell, and
-// a tap on its decline button through the touch table closes it and reports the answer.
+// a tap on its decline button through the touch table closes it and reports the answer. The
+// popup's frame is kept ("SuggestedPurchasesGLTest-popup.png"): the gadget's cell at the centre,
+// the red decline button below it.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Services/AnalyticsManager.h"
@@ -15,10 +18,14 @@
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "ScriptApi/GameObject.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -88,6 +95,42 @@ std::string SuggestionsPlay()
         const std::string cellName = Managed::StringToUTF8(cell->get_name());
         if (cell->get_activeSelf() != (cellName == good))
             problems += "the cell " + cellName + (cell->get_activeSelf() ? " shows\n" : " is hidden\n");
+    }
+
+    // The popup's slide has ended: the frame shows the cell and the decline button in their colours.
+    g_SuggestionStage = "looking at the popup";
+    if (!StepFrames(30, problems))
+        return problems;
+    QueueScreenshot("SuggestedPurchasesGLTest-shot.png", 1);
+    const std::filesystem::path shot = GetPendingScreenshotPath();
+    if (!StepFrames(1, problems))
+        return problems;
+    WaitForScreenshotWriter();
+    const std::filesystem::path kept = PngFrameTest::KeepFrame(shot, "SuggestedPurchasesGLTest-popup.png");
+    PngFrameTest::RgbaFrame frame;
+    if (!PngFrameTest::ReadPng(kept, frame))
+        problems += "no popup frame at " + kept.string() + "\n";
+    else
+    {
+        // Canvas units (750 wide, y up from the centre) to the frame's pixels.
+        const double scale = frame.width / 750.0;
+        const struct
+        {
+            const char* what;
+            double x, y;
+            std::array<int, 3> color;
+        } probes[] = {{"the gadget cell", -200.0, -30.0, {50, 70, 140}}, {"the decline button", 80.0, -220.0, {140, 50, 50}}};
+        for (const auto& probe : probes)
+        {
+            const std::array<int, 3> got = frame.At(int(frame.width / 2.0 + probe.x * scale), int(frame.height / 2.0 - probe.y * scale));
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(got[size_t(c)] - probe.color[size_t(c)]) > 12)
+                {
+                    problems += std::string(probe.what) + " is " + PngFrameTest::ColorText(got) + ", not " +
+                                PngFrameTest::ColorText(probe.color) + " (frame kept at " + kept.string() + ")\n";
+                    break;
+                }
+        }
     }
 
     g_SuggestionStage = "declining";
