@@ -140,7 +140,9 @@
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupMysteryBox.h"
 #include "Game/StoreFront/PopupMysteryBriefcase.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseArea.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseDoubleAgent.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
@@ -153,7 +155,9 @@
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/StartingAreaItem.h"
 #include "Game/StoreFront/WallpaperItem.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseUpgrade.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
+#include "Game/StoreFront/SuggestedPurchaseOptions.h"
 #include "Game/StoreFront/UnlockedItemManager.h"
 #include "Game/StoreFront/Upgrade3DObject.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
@@ -472,6 +476,16 @@ void RegisterGameClasses()
     Managed::ClassOf<cPopupLocalNotificationPermissions>();
     Managed::ClassOf<cEnableAllUIInput>();
     Managed::ClassOf<cSuggestedPurchaseManager>();
+    Managed::ClassOf<eSuggestedPurchaseType>();
+    Managed::ClassOf<eRuleType>();
+    Managed::ClassOf<eRuleComparison>();
+    Managed::ClassOf<cSuggestedPurchaseRules>();
+    Managed::ClassOf<cSuggestedPurchaseOptions>();
+    Managed::ClassOf<cPopupSuggestedPurchase_Area>();
+    Managed::ClassOf<cPopupSuggestedPurchase_DoubleAgent>();
+    Managed::ClassOf<cPopupSuggestedPurchase_Placeholder>();
+    Managed::ClassOf<cPopupSuggestedPurchase_Upgrade>();
+    Managed::ClassOf<cSetupSuggestedPopup>();
     Managed::ClassOf<cContinueButtonChoice>();
     Managed::ClassOf<Quillon::QuilStore>();
     Managed::ClassOf<Quillon::cCurrencyIcons>();

@@ -23,8 +23,12 @@
 #include "Game/Run/RunCallLog.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
+#include "Game/UI/PopupBase.h"
 #include "Game/UI/PopupManager.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
@@ -394,9 +398,13 @@ inline bool WaitForTheTrack(cSectionsManager& sections, std::string& problems)
     return false;
 }
 
+// The suggestion frequency the shared run keeps: never due.
+inline constexpr int32_t kSuggestionsOff = 0x7fffffff;
+
 // Taps away, as a player does, the popups that show (the unlocked-item notice of a new best score
-// or of a purchase, which would take the next tap on the hub), each after its opening slide;
-// false, with the reason, when one cannot be tapped or stays.
+// or of a purchase, which would take the next tap on the hub, and the offers after a run, on their
+// close or decline button), each after its opening slide; false, with the reason, when one cannot
+// be tapped or stays.
 inline bool TapPopupsAway(std::string& problems)
 {
     cPopupManager* popups = cPopupManager::GetInstance();
@@ -407,6 +415,11 @@ inline bool TapPopupsAway(std::string& problems)
             return true;
         Managed::StringObject* top = *static_cast<Managed::StringObject**>(Managed::ListElementAddress(popups->m_ActivePopups, 0));
         GameObject* popup = FindBootGameObject(Managed::StringToUTF8(top).c_str());
+        // A popup with a close button is closed by it; any other by a tap on it.
+        if (cPopupBase* script = popups->GetPopup(top); script != nullptr && script->m_CloseButton)
+            if (auto* button = dynamic_cast<GameObject*>(
+                    FindObjectInMemory(script->m_CloseButton->get_gameObject()->GetInstanceID())))
+                popup = button;
         if (popup == nullptr || !StepFrames(30, problems) || !TapObject(*popup, problems))
         {
             problems += "the popup " + Managed::StringToUTF8(top) + " could not be tapped away\n";
@@ -597,6 +610,11 @@ protected:
                 remote->m_ReRunOnAppResume = false;
             }
         }
+        // The sample suggests a purchase every second run: the suggestions stay off for the shared
+        // run, so that no body's results carry an offer it did not ask for (their own body turns
+        // them on and off again).
+        if (cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance())
+            suggestions->m_RunFrequency = kSuggestionsOff;
         // Once the first scene's probe has put in its own log handler (the level load destroys
         // the probe with the first scene).
         if (booted)

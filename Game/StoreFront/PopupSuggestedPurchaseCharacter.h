@@ -1,8 +1,8 @@
 #pragma once
-// cPopupSuggestedPurchase_Character in its least form so far: the suggested character popup's
-// menu character, store cell and character, and the bought character's report (the "Suggested
-// Purchase" event, then the popup closes). Choosing the character, filling the popup and its
-// buy and decline buttons come with the suggested purchases.
+// cPopupSuggestedPurchase_Character: the suggested character. It shows a random character the
+// player may buy, on its menu character and through its store cell, buys it, and reports the
+// answer ("Character", "Character - " + the character's member name). Without a cell the buy
+// button declines.
 
 #include "Game/StoreFront/eRunner.h"
 #include "Game/UI/PopupBase.h"
@@ -19,7 +19,14 @@ struct cPopupSuggestedPurchase_Character : cPopupBase
     OrvexEngine::Ref<cCharacterSuggestionItem> m_StoreItem;
     int32_t m_CurrentRunner = Brisko; // eRunner
 
+    void BuyCharacter();
+    // The cell's report after its purchase.
     void SuccessfulPurchase();
+    void IgnorePurchase();
 
     static void RegisterManagedClass();
+
+protected:
+    bool SetupPopupOverride();
+    void UpdateContentsOverride();
 };

@@ -29,7 +29,14 @@
 #include "Game/StoreFront/CharacterSelectGunManager.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseArea.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseDoubleAgent.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
+#include "Game/StoreFront/PopupSuggestedPurchaseUpgrade.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Game/StoreFront/SuggestedPurchaseManager.h"
+#include "Game/StoreFront/SuggestedPurchaseOptions.h"
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/CharacterShadows.h"
 #include "Game/UI/UIPageGroup.h"
@@ -152,6 +159,8 @@
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
 #include "ScriptApi/Events/OrvexEvent.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
+#include "ScriptApi/Events/PersistentCall.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 
@@ -1663,8 +1672,11 @@ protected:
         // manager (1); the news popup its image, popup, two texts and three buttons' images,
         // buttons and labels (13), the two prompts their images, popups, responders, two texts and
         // two buttons each (22) and the simple popup its image, popup, two texts and its button
-        // (7).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 719u);
+        // (7); the managers' suggested purchases and the upgrade popup's setup (2), and the six
+        // suggestion popups with their images, texts, cells and buttons: area 37 (its three copied
+        // area cells 27), character 16, double agent 7, mission 17, upgrade 52 (five gadget cells
+        // of 9), placeholder 7 (136).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 857u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1980,6 +1992,135 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheRateMeAndNotificationProm
     }
     for (const char* placeholder : {"[Player]", "[Friend]", "[TimeLeft]"})
         EXPECT_NE(placeholders.find(placeholder), std::string::npos) << placeholder;
+}
+
+// The managers carry the suggested purchases (every second run; the gadgets after a run of 500 or
+// more, a character three runs after the last one bought, the areas always), each kind's event
+// opening its popup (the gadgets' first picking the upgrade popup's cell), and the six popups sit
+// on the popup canvas.
+TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheSuggestedPurchasesAndTheirPopups)
+{
+    auto read = [&](SInt64 pathID) -> Managed::ObjectHeader* {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        if (behaviour == nullptr)
+            return nullptr;
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        return reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
+    };
+    auto* manager = reinterpret_cast<cSuggestedPurchaseManager*>(read(82998));
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(Managed::ObjectGetClass(manager), Managed::ClassOf<cSuggestedPurchaseManager>());
+    EXPECT_EQ(dynamic_cast<MonoBehaviour*>(m_MainData->At(82998))->GetGameObjectPtr(), m_MainData->At(480));
+    EXPECT_EQ(Managed::ObjectGetClass(read(82999)), Managed::ClassOf<cSetupSuggestedPopup>());
+    EXPECT_EQ(manager->m_RunFrequency, 2);
+    EXPECT_FALSE(manager->m_ShowOnFirstRun);
+    EXPECT_TRUE(manager->m_PickRandomAsLastResort);
+    ASSERT_EQ(manager->m_PurchaseOptions->m_Size, 3);
+    using K = eSuggestedPurchaseType;
+    const struct
+    {
+        const char* name;
+        int32_t priority;
+        std::vector<std::tuple<eRuleType, eRuleComparison, int32_t>> rules;
+        std::vector<K> kinds;
+    } options[] = {
+        {"gadgets", 2, {{eRuleType::DISTANCE_RUN, eRuleComparison::GREATER_THAN_OR_EQUAL_TO, 500}},
+         {K::MAGNET, K::CLOAK, K::SLOWMO, K::JETPACK, K::MULTIPLIER_GADGET}},
+        {"characters", 1, {{eRuleType::RUNS_SINCE_BOUGHT_CHARACTER, eRuleComparison::GREATER_THAN_OR_EQUAL_TO, 3}}, {K::BUY_CHARACTER}},
+        {"areas", 1, {}, {K::AREAS}},
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(options[i].name);
+        auto* option = *static_cast<cSuggestedPurchaseOptions**>(Managed::ListElementAddress(manager->m_PurchaseOptions, i));
+        ASSERT_NE(option, nullptr);
+        EXPECT_EQ(ScriptingStringToCpp(option->m_OptionName), options[i].name);
+        EXPECT_EQ(option->m_Priority, options[i].priority);
+        EXPECT_EQ(option->m_AllowSameSuggestionAfterNoRuns, 5);
+        ASSERT_EQ(option->m_Rules->m_Size, static_cast<int>(options[i].rules.size()));
+        for (int r = 0; r < option->m_Rules->m_Size; ++r)
+        {
+            auto* rule = *static_cast<cSuggestedPurchaseRules**>(Managed::ListElementAddress(option->m_Rules, r));
+            EXPECT_EQ(std::tuple(rule->m_RuleType, rule->m_Comparison, rule->m_Value), options[i].rules[r]);
+        }
+        std::vector<K> kinds;
+        for (int k = 0; k < option->m_Suggestions->m_Size; ++k)
+            kinds.push_back(*static_cast<K*>(Managed::ListElementAddress(option->m_Suggestions, k)));
+        EXPECT_EQ(kinds, options[i].kinds);
+    }
+
+    using Event = OrvexEngine::Events::OrvexEvent* cSuggestedPurchaseManager::*;
+    const struct
+    {
+        Event event;
+        const char* popup;
+        const char* good;
+    } events[] = {
+        {&cSuggestedPurchaseManager::m_Action_Placeholder, "popup_Suggested_Purchase_Placeholder", nullptr},
+        {&cSuggestedPurchaseManager::m_Action_SuggestArea, "popup_Suggested_Purchase_Area", nullptr},
+        {&cSuggestedPurchaseManager::m_Action_SuggestMagnet, "popup_Suggested_Purchase_Upgrade", "Upgrade_Magnet"},
+        {&cSuggestedPurchaseManager::m_Action_SuggestJetpack, "popup_Suggested_Purchase_Upgrade", "Upgrade_Jetpack"},
+        {&cSuggestedPurchaseManager::m_Action_SuggestCloak, "popup_Suggested_Purchase_Upgrade", "Upgrade_Cloak"},
+        {&cSuggestedPurchaseManager::m_Action_SuggestSlowmo, "popup_Suggested_Purchase_Upgrade", "Upgrade_Slowmo"},
+        {&cSuggestedPurchaseManager::m_Action_SuggestDoubleAgent, "popup_Suggested_Purchase_DoubleAgent", nullptr},
+        {&cSuggestedPurchaseManager::m_Action_SuggestCharacter, "popup_Suggested_Purchase_Character", nullptr},
+        {&cSuggestedPurchaseManager::m_Action_SuggestMissionObjective, "popup_Suggested_Purchase_Mission", nullptr},
+        {&cSuggestedPurchaseManager::m_Action_SuggestMultiplierGadget, "popup_Suggested_Purchase_Upgrade",
+         "Upgrade_Multiplier_Gadget"},
+    };
+    for (const auto& e : events)
+    {
+        SCOPED_TRACE(e.popup);
+        auto* calls = (manager->*e.event)->m_PersistentCalls->m_Calls;
+        ASSERT_EQ(calls->m_Size, e.good != nullptr ? 2 : 1);
+        auto call = [&](int i) { return *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, i)); };
+        if (e.good != nullptr)
+        {
+            EXPECT_EQ(ScriptingStringToCpp(call(0)->m_MethodName), "SetupSuggestedPopup");
+            EXPECT_EQ(ScriptingStringToCpp(call(0)->m_Arguments->m_StringArgument), e.good);
+        }
+        OrvexEngine::Events::PersistentCall* open = call(calls->m_Size - 1);
+        EXPECT_EQ(ScriptingStringToCpp(open->m_MethodName), "OpenPopup");
+        EXPECT_EQ(open->m_Mode, OrvexEngine::Events::PersistentListenerMode::String);
+        EXPECT_EQ(ScriptingStringToCpp(open->m_Arguments->m_StringArgument), e.popup);
+    }
+
+    const struct
+    {
+        SInt64 object, popup;
+        const char* name;
+        Managed::ClassRecord* klass;
+    } popups[] = {
+        {82000, 82005, "popup_Suggested_Purchase_Area", Managed::ClassOf<cPopupSuggestedPurchase_Area>()},
+        {82128, 82133, "popup_Suggested_Purchase_Character", Managed::ClassOf<cPopupSuggestedPurchase_Character>()},
+        {82181, 82186, "popup_Suggested_Purchase_DoubleAgent", Managed::ClassOf<cPopupSuggestedPurchase_DoubleAgent>()},
+        {82204, 82209, "popup_Suggested_Purchase_Mission", Managed::ClassOf<cPopupSuggestedPurchase_Mission>()},
+        {82261, 82266, "popup_Suggested_Purchase_Upgrade", Managed::ClassOf<cPopupSuggestedPurchase_Upgrade>()},
+        {82434, 82439, "popup_Suggested_Purchase_Placeholder", Managed::ClassOf<cPopupSuggestedPurchase_Placeholder>()},
+    };
+    for (const auto& p : popups)
+    {
+        auto* object = dynamic_cast<GameObject*>(m_MainData->At(p.object));
+        ASSERT_NE(object, nullptr) << p.name;
+        EXPECT_EQ(std::string(object->GetName()), p.name);
+        EXPECT_FALSE(object->IsActive()) << p.name;
+        EXPECT_EQ(Managed::ObjectGetClass(read(p.popup)), p.klass) << p.name;
+    }
+    auto* area = reinterpret_cast<cPopupSuggestedPurchase_Area*>(read(82005));
+    EXPECT_EQ(ScriptingStringToCpp(area->m_StringToReplace), "[AREA]");
+    ASSERT_NE(area->m_StartingAreaOptions, nullptr);
+    EXPECT_EQ(area->m_StartingAreaOptions->m_Length, 3);
+    auto* upgrade = reinterpret_cast<cPopupSuggestedPurchase_Upgrade*>(read(82266));
+    ASSERT_NE(upgrade->m_StoreUpgradeItems, nullptr);
+    EXPECT_EQ(upgrade->m_StoreUpgradeItems->m_Length, 5);
+    const std::pair<SInt64, const char*> cells[] = {{82296, "Upgrade_Magnet"}, {82326, "Upgrade_Cloak"}, {82356, "Upgrade_Slowmo"},
+                                                    {82386, "Upgrade_Jetpack"}, {82416, "Upgrade_Multiplier_Gadget"}};
+    for (const auto& [id, name] : cells)
+        EXPECT_EQ(std::string(dynamic_cast<GameObject*>(m_MainData->At(id))->GetName()), name);
 }
 
 // The managers carry the app plugin's front, on their child "QuilApp" (the object the plugin's
