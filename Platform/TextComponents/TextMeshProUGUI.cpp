@@ -51,6 +51,7 @@ void TextInfo::RegisterManagedClass()
     Managed::ClassBuilder<TextInfo>(kTextComponentsAssemblyFileName, kTextComponentsNamespace, "TextInfo")
         .Field("lineCount", &TextInfo::lineCount)
         .Field("lineInfo", &TextInfo::lineInfo)
+        .Field("isMissingCharacters", &TextInfo::isMissingCharacters)
         .Done();
 }
 
@@ -210,6 +211,13 @@ TextInfo* TextMeshProUGUI::GetTextInfo(Managed::StringObject* text)
     }
     if (lengths.empty())
         lengths.push_back(0.0f);
+    if (m_Font && text != nullptr)
+        for (int32_t c = 0; c < text->m_Length && !info->isMissingCharacters; ++c)
+        {
+            // Line breaks and other control characters draw nothing and need no glyph.
+            const char16_t ch = text->Chars()[c];
+            info->isMissingCharacters = ch >= u' ' && !m_Font->HasCharacter(ch);
+        }
     info->lineCount = static_cast<int32_t>(lengths.size());
     info->lineInfo = static_cast<Managed::Array<LineInfo>*>(
         Managed::ArrayNew(Managed::ClassOf<LineInfo>(), static_cast<int32_t>(lengths.size())));
