@@ -1653,8 +1653,12 @@ protected:
         // buttons' images and buttons (10) with their texts and icons (10), and the shadow prefab's
         // script and image (2), the cell template's ticks', badge's and logos' images (5); the
         // results page's 3D character: its animation controller, menu character and results
-        // control (3); the hub's panel image (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 600u);
+        // control (3); the hub's panel image (1); the hub's friends leaderboard: its panel image,
+        // display and content layout group (3), each prompt's image, layout element and label (6),
+        // the refreshing text (1), the row template's image, avatar display and layout element (3),
+        // its picture and its rank, name, fallback name, score and no-score texts (6); the weekly
+        // popup's content layout group (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 620u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -513,7 +513,27 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114, 114, 114,
                                        // the hub's panel behind its title and buttons (object,
                                        // rect, canvas renderer, image) (79000 to 79003)
-                                       1, 224, 222, 114};
+                                       1, 224, 222, 114,
+                                       // the hub's friends leaderboard (object, rect, canvas
+                                       // renderer, image, display), its content (object, rect,
+                                       // layout group) and refreshing text (object, rect, canvas
+                                       // renderer, text) (83000 to 83023)
+                                       1, 224, 222, 114, 114, 1, 224, 114, 1, 224, 222, 114,
+                                       // the row template (object, rect, canvas renderer, image,
+                                       // avatar display, layout element), its picture and its five
+                                       // texts (object, rect, canvas renderer, image or text)
+                                       // (83030 to 83093)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the two log-in prompts (object, rect, canvas renderer,
+                                       // image; the label: object, rect, canvas renderer, text; the
+                                       // layout element) (83100 to 83118)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       // the weekly popup's content (object, rect, layout group)
+                                       // (83200 to 83202)
+                                       1, 224, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
