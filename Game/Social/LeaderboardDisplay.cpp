@@ -191,7 +191,6 @@ void cLeaderboardDisplay::QueueRefresh(bool force)
 
 void cLeaderboardDisplay::RequestRefreshSlot(bool force)
 {
-    ResetLeaderboardItems();
     ShowFacebookLoginIncentive(false);
     ShowGameCenterLoginIncentive(false);
     QueueRefresh(force);
@@ -314,8 +313,11 @@ void cLeaderboardDisplay::AddNewAvatarItem()
 
 void cLeaderboardDisplay::GrowPool(int count)
 {
-    // A template that makes no row would never reach the count.
-    while (PoolSize() < count && m_ItemTemplate)
+    // A template without a row display makes copies outside the pool: growing would never reach
+    // the count and would make copies without end.
+    if (!m_ItemTemplate || !m_ItemTemplate->GetComponent<cAvatarDisplay>())
+        return;
+    while (PoolSize() < count)
     {
         const int before = PoolSize();
         AddNewAvatarItem();

@@ -377,6 +377,25 @@ TEST_F(LeaderboardTest, SetUpFaultsAreLoggedWithTheirTexts)
     EXPECT_NE(Logged(kLogTypeError).back().find("Can not find Rect Transform on Plain"), std::string::npos);
 }
 
+// A template without a row display: its copies stay outside the pool, and a refresh that needs
+// rows must not copy it without end.
+TEST_F(LeaderboardTest, ATemplateWithoutARowDisplayFillsNothingAndStops)
+{
+    Friend(SOCIAL_FACEBOOK, "10", "Ana", 300);
+    Friend(SOCIAL_FACEBOOK, "11", "Bea", 200);
+    cLeaderboardDisplay* display = Display({SOCIAL_FACEBOOK}, 2);
+    ::GameObject& plain = Made("Plain template", m_DisplayObject);
+    display->m_ItemTemplate = Wrap(plain);
+    Show(display);
+    Frame();
+    EXPECT_EQ(display->PoolSize(), 0);
+    EXPECT_EQ(display->m_NumActiveItems, 0);
+    EXPECT_EQ(display->m_AddItemsToObjectTransform->get_childCount(), 2) << "the two copies of the wake only";
+    display->RequestRefresh(true);
+    Frame();
+    EXPECT_EQ(display->m_AddItemsToObjectTransform->get_childCount(), 2);
+}
+
 // ---- the Game Center global board
 
 TEST_F(LeaderboardTest, TheGlobalBoardAppendsMeWithMyRank)
