@@ -4,6 +4,7 @@
 #include "Game/Social/SocialPlayer.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/NumberFormat.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
@@ -18,9 +19,15 @@
 
 namespace
 {
+// One empty text for every reset (strings are immutable), held for the process.
 Managed::StringObject* AvatarEmpty()
 {
-    return Managed::StringNew("");
+    static Managed::StringObject* const s_Empty = [] {
+        Managed::StringObject* empty = Managed::StringNew("");
+        Managed::GCHandleNew(empty);
+        return empty;
+    }();
+    return s_Empty;
 }
 
 bool AvatarStartsWith(const Managed::StringObject* text, const char* prefix)
@@ -169,7 +176,9 @@ void cAvatarDisplay::ResetToDefault()
 
 void cAvatarDisplay::SetVisible(bool visible)
 {
-    get_gameObject()->SetActive(visible);
+    if (!m_RowObject)
+        m_RowObject = get_gameObject();
+    m_RowObject->SetActive(visible);
 }
 
 void cAvatarDisplay::RegisterManagedClass()
@@ -194,6 +203,7 @@ void cAvatarDisplay::RegisterManagedClass()
         .Field("m_Rank", &A::m_Rank)
         .Field("m_Texture", &A::m_Texture, kFieldPrivate | kFieldNotSerialized)
         .Field("m_NoScoreSetObject", &A::m_NoScoreSetObject)
+        .Field("m_RowObject", &A::m_RowObject, kFieldPrivate | kFieldNotSerialized)
         .Method<&A::Start>("Start", kMethodPrivate)
         .Method<&A::SetCanvasGroup>("SetCanvasGroup")
         .Method<&A::ChangeSocialPlayer>("ChangeSocialPlayer")

@@ -76,5 +76,7 @@ struct cAvatarDisplay : OrvexEngine::MonoBehaviour
 
 private:
     void ShowScore(int score);
+    // The row's own game object, asked once: the pools show and hide every row on each refresh.
+    OrvexEngine::Ref<OrvexEngine::GameObject> m_RowObject;
 };
 void RegisterManagedClass(cAvatarDisplay::eNameType*);

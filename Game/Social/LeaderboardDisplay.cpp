@@ -217,7 +217,7 @@ void cLeaderboardDisplay::RefreshLeaderboardSlot()
         manager->SortListByAllTimeHighScore(m_LeaderboardName, ME_FIRST);
     const int needed = manager->GetNumberOfSocialPlayersForSocialService(m_SocialTypes);
     GrowPool(needed);
-    ResetLeaderboardItems();
+    ResetRowsForFill(needed);
     PopulateLeaderboard(needed);
     PositionLeaderboardItems();
     ShowFacebookLoginIncentive(true);
@@ -333,6 +333,19 @@ void cLeaderboardDisplay::ResetLeaderboardItems()
         cAvatarDisplay* item = PoolItem(i);
         item->ResetToDefault();
         item->SetVisible(false);
+    }
+}
+
+void cLeaderboardDisplay::ResetRowsForFill(int shown)
+{
+    // The rows about to be filled are reset in place: hiding and showing them again in the same
+    // call would only disable and enable every component of every row.
+    for (int i = 0; i < PoolSize(); ++i)
+    {
+        cAvatarDisplay* item = PoolItem(i);
+        item->ResetToDefault();
+        if (i >= shown)
+            item->SetVisible(false);
     }
 }
 
@@ -472,7 +485,7 @@ void cLeaderboardDisplay_GlobalNative::RefreshLeaderboardOverride()
     }
     const int needed = std::max(1, manager->GetNumberOfGlobalNativeSocialPlayers(m_bNeedToAddMeAtEnd));
     GrowPool(needed);
-    ResetLeaderboardItems();
+    ResetRowsForFill(needed);
     PopulateLeaderboard(needed);
     PositionLeaderboardItems();
     ShowGameCenterLoginIncentive(true);
@@ -497,7 +510,10 @@ void cLeaderboardDisplay_GlobalNative::PopulateLeaderboardOverride(int numDispla
         }
         cSocialPlayer* player = manager->GetPlayerAtIndexForGlobalNativeService(i);
         if (player == nullptr)
+        {
+            item->SetVisible(false);
             continue;
+        }
         int rank = player->GetRank(m_LeaderboardName, 0);
         if (player == manager->m_Me)
         {

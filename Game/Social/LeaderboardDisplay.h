@@ -110,6 +110,8 @@ protected:
     // Resets the rows, shows the refreshing object, presets the timer when forced and queues.
     void QueueRefresh(bool force);
     void GrowPool(int count);
+    // Every row reset; the rows from `shown` on hidden.
+    void ResetRowsForFill(int shown);
     // The prompt placed among the parent's children unless I hold an account of the service.
     void ShowLoginIncentive(const OrvexEngine::Ref<OrvexEngine::GameObject>& prompt, int position, eSocialType socialType,
                             bool show);
