@@ -209,6 +209,12 @@ TEST_F(LeaderboardTest, AFriendShowsTheAccountOfTheFirstListedServiceThatItHas)
     // Me first: SOCIAL_SELF is listed, and skipped only when choosing a friend's service.
     EXPECT_EQ(Rows(display), (std::vector<std::string>{"1 Ana 300", "2 gil_gc 200", "3 Me 0"}));
 
+    // The hub's list: me (my own account only) is not listed.
+    display->m_SocialTypes = Services({SOCIAL_FACEBOOK, SOCIAL_NATIVE});
+    display->RequestRefresh(true);
+    Frame();
+    EXPECT_EQ(Rows(display), (std::vector<std::string>{"1 Ana 300", "2 gil_gc 200"}));
+
     display->m_SocialTypes = Services({SOCIAL_NATIVE, SOCIAL_FACEBOOK});
     display->RequestRefresh(true);
     Frame();
