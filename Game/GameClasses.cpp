@@ -15,6 +15,7 @@
 #include "Game/Progression/DailyPlay.h"
 #include "Game/Progression/PopupWeeklyLeaderboard.h"
 #include "Game/Progression/WeeklyTournament.h"
+#include "Game/Social/AvatarDisplay.h"
 #include "Game/Social/LeaderboardDisplay.h"
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionForXML.h"
@@ -369,7 +370,9 @@ void RegisterGameClasses()
     Managed::ClassOf<sPreviousResults>();
     Managed::ClassOf<sPreviousResultScores>();
     Managed::ClassOf<Quillon::SimplerAES>();
+    Managed::ClassOf<cAvatarDisplay>();
     Managed::ClassOf<cLeaderboardDisplay>();
+    Managed::ClassOf<cLeaderboardDisplay_GlobalNative>();
     Managed::ClassOf<cWeeklyTournamentRewards>();
     Managed::ClassOf<cWeeklyTournamentManager>();
     Managed::ClassOf<cShowWeeklyTournaments>();

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextComponents.h"
+#include "Runtime/TextAndCanvas/Font.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Canvas.h"
 #include "ScriptApi/EngineObjects.h"
@@ -35,6 +36,24 @@ Managed::StringObject* OrEmpty(Managed::StringObject* text)
 {
     return text != nullptr ? text : Managed::StringNew("");
 }
+
+// Whether the font covers the character at text[at] (a surrogate pair read as one); the faces of a
+// dynamic font, not only the glyphs it has rendered so far.
+bool FontCovers(OrvexEngine::Font& font, const Managed::StringObject* text, int32_t& at)
+{
+    int character = text->Chars()[at];
+    if (character >= 0xD800 && character < 0xDC00 && at + 1 < text->m_Length)
+    {
+        const int low = text->Chars()[at + 1];
+        if (low >= 0xDC00 && low < 0xE000)
+        {
+            character = 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00);
+            ++at;
+        }
+    }
+    auto* native = dynamic_cast<::Font*>(NativeOf(&font));
+    return native != nullptr ? native->HasGlyph(character, 0) : font.HasCharacter(static_cast<char16_t>(character));
+}
 } // namespace
 
 void LineInfo::RegisterManagedClass()
@@ -51,6 +70,7 @@ void TextInfo::RegisterManagedClass()
     Managed::ClassBuilder<TextInfo>(kTextComponentsAssemblyFileName, kTextComponentsNamespace, "TextInfo")
         .Field("lineCount", &TextInfo::lineCount)
         .Field("lineInfo", &TextInfo::lineInfo)
+        .Field("isMissingCharacters", &TextInfo::isMissingCharacters)
         .Done();
 }
 
@@ -210,6 +230,14 @@ TextInfo* TextMeshProUGUI::GetTextInfo(Managed::StringObject* text)
     }
     if (lengths.empty())
         lengths.push_back(0.0f);
+    if (m_Font && text != nullptr)
+        for (int32_t c = 0; c < text->m_Length && !info->isMissingCharacters; ++c)
+        {
+            // Line breaks and other control characters draw nothing and need no glyph.
+            if (text->Chars()[c] < u' ')
+                continue;
+            info->isMissingCharacters = !FontCovers(*m_Font, text, c);
+        }
     info->lineCount = static_cast<int32_t>(lengths.size());
     info->lineInfo = static_cast<Managed::Array<LineInfo>*>(
         Managed::ArrayNew(Managed::ClassOf<LineInfo>(), static_cast<int32_t>(lengths.size())));

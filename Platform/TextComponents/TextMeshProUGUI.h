@@ -30,11 +30,13 @@ struct LineInfo
     static void RegisterManagedClass();
 };
 
-// What GetTextInfo answers: the number of laid-out lines and each line's record.
+// What GetTextInfo answers: the number of laid-out lines and each line's record, and whether a
+// character of the text has no glyph in the font.
 struct TextInfo : Managed::ObjectHeader
 {
     int32_t lineCount = 0;
     Managed::Array<LineInfo>* lineInfo = nullptr;
+    bool isMissingCharacters = false;
 
     static void RegisterManagedClass();
 };

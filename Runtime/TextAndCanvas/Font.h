@@ -106,6 +106,9 @@ public:
     bool LookUpCachedCharacter(int character, int size, unsigned style);
     float GetAdvance(int character, int size, unsigned style);
     bool CanRenderCharacter(int character, int size, unsigned style);
+    // Whether the font can draw the character at all: a static font's records, a dynamic font's
+    // faces (its own families, then the built-in font's), whatever is cached yet.
+    bool HasGlyph(int character, unsigned style);
     // 0 for an empty text, -1 at the first character without a record, else the index of the first
     // character whose advance takes the running width past `width`, or the length when all fit.
     int CountCharactersThatFit(const UInt16* text, int length, float width, int size, unsigned style);

@@ -294,6 +294,24 @@ void Font::CloseFaces()
     m_Faces.clear();
 }
 
+bool Font::HasGlyph(int character, unsigned style)
+{
+    if (!IsDynamic())
+        return CanRenderCharacter(character, 0, style);
+    if (character < 32)
+        return false;
+    if (s_GlyphSource != nullptr) // a test's glyphs: every character is drawn
+        return true;
+    if (FindFaceForCharacter(m_Faces, m_FontNames, m_FallbackFonts, int(style), character) != nullptr)
+        return true;
+    Font* builtin = static_cast<Font*>(GetBuiltinResourceManager().GetResourceInstanceID(Font::kClassID, "Arial.ttf") != 0
+                                           ? GetBuiltinResourceManager().GetResource(Font::kClassID, "Arial.ttf")
+                                           : nullptr);
+    return builtin != nullptr && builtin != this &&
+           FindFaceForCharacter(builtin->m_Faces, builtin->m_FontNames, builtin->m_FallbackFonts, int(style), character) !=
+               nullptr;
+}
+
 const uint8_t* Font::RenderGlyph(int character, int size, unsigned style, int& width, int& height, int& pitch,
                                  Rectf& vert, float& advance)
 {

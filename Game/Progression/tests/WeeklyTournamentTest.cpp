@@ -94,8 +94,24 @@ protected:
         display->get_transform()->SetParent(popup->get_transform());
         display->m_AfterRefresh->AddCall(OrvexEngine::Events::InvokableCall::New(
             popup, OrvexEngine::UI::DeclaredMethod(Managed::ClassOf<cPopupWeeklyLeaderboard>(), "ActionAfterRefresh")));
+        // The scene's weekly display: last week's scores of the Facebook friends.
+        display->m_DisplayType = WEEKLY_SCORES;
+        auto* types = static_cast<Managed::Array<eSocialType>*>(Managed::ArrayNew(Managed::ClassOf<eSocialType>(), 1));
+        (*types)[0] = SOCIAL_FACEBOOK;
+        display->m_SocialTypes = types;
         m_Display = display;
         return popup;
+    }
+    // The popup shown as the popup manager shows it (its object, and so the display, enabled
+    // again), set up, and the frame in which the display's queued refresh completes.
+    void Open(cPopupWeeklyLeaderboard* popup)
+    {
+        Step(); // a close before this one ends
+        popup->get_gameObject()->SetActive(true);
+        m_Display->get_gameObject()->SetActive(false);
+        m_Display->get_gameObject()->SetActive(true);
+        popup->SetupPopup();
+        Step();
     }
     static std::string Shown(cPopupWeeklyLeaderboard* popup) { return T(popup->m_RewardText->get_text()); }
 
@@ -169,7 +185,9 @@ TEST_F(WeeklyTournamentTest, TheWinnerSeesThePrizeAndIsPaidOnceWhenThePopupClose
     m_Me->ForceScoreUpdate(250, S("Main"), 0, 0, 0); // this week's score so far
     ASSERT_TRUE(popup->SetupPopup());
     EXPECT_EQ(m_Display->m_HistoryIndex, 1);
-    EXPECT_EQ(m_Display->m_RefreshRequests, 1);
+    EXPECT_TRUE(m_Display->m_RefreshQueued);
+    EXPECT_EQ(Shown(popup), "You didn't win this week. Try again next week.") << "decided once the rows are filled";
+    Step();
     EXPECT_EQ(m_Me->GetScore(S("Main"), 0), 0) << "the weeks after the results are zeroed";
     KestroKit::VirtualItem* gems = KestroKit::StoreInfo::GetItemByItemId("currency_gems");
     EXPECT_EQ(Shown(popup), "You've won 500 " + T(gems->Name));
@@ -188,14 +206,14 @@ TEST_F(WeeklyTournamentTest, TooFewScoringFriendsShowTheNotEnoughTextAndALaterPo
     // Last week: second of three, 100 gems decided and paid.
     LastWeek({900, 400, 300}, 2);
     cPopupWeeklyLeaderboard* popup = MakePopup();
-    popup->SetupPopup();
+    Open(popup);
     popup->ClosePopup(true);
     EXPECT_EQ(Gifts(), (std::vector<std::string>{"currency_gems 100 Weekly Reward Prize"}));
 
     // The week after: only two friends scored.
     m_Social->m_SocialPlayers = nullptr;
     LastWeek({500, 0, 300}, 1);
-    popup->SetupPopup();
+    Open(popup);
     EXPECT_EQ(Shown(popup), "Play against more friends to win prizes.");
     popup->ClosePopup(true);
     EXPECT_EQ(Gifts().size(), 1u) << "last week's prize is not paid again";
@@ -204,7 +222,7 @@ TEST_F(WeeklyTournamentTest, TooFewScoringFriendsShowTheNotEnoughTextAndALaterPo
     Managed::StringObject* item = nullptr;
     int amount = 0;
     m_Weekly->GiveAward(1, 5, item, amount);
-    popup->SetupPopup();
+    Open(popup);
     popup->ClosePopup(true);
     EXPECT_EQ(Gifts().size(), 1u);
 }
@@ -213,7 +231,7 @@ TEST_F(WeeklyTournamentTest, ALoserSeesTheNoAwardText)
 {
     LastWeek({900, 400, 300, 200, 100}, 5);
     cPopupWeeklyLeaderboard* popup = MakePopup();
-    popup->SetupPopup();
+    Open(popup);
     EXPECT_EQ(Shown(popup), "You didn't win this week. Try again next week.");
     popup->ClosePopup(true);
     EXPECT_TRUE(Gifts().empty());

@@ -1675,8 +1675,12 @@ protected:
         // (7); the managers' suggested purchases and the upgrade popup's setup (2), and the six
         // suggestion popups with their images, texts, cells and buttons: area 37 (its three copied
         // area cells 27), character 16, double agent 7, mission 17, upgrade 52 (five gadget cells
-        // of 9), placeholder 7 (136).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 857u);
+        // of 9), placeholder 7 (136); the hub's friends leaderboard: its panel image, display and
+        // content layout group (3), each prompt's image, layout element and label (6), the
+        // refreshing text (1), the row template's image, avatar display and layout element (3), its
+        // picture and its rank, name, fallback name, score and no-score texts (6); the weekly
+        // popup's content layout group (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 877u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -619,6 +619,26 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        114, 1, 224, 222, 114,
                                        // the managers' suggested purchases and the upgrade popup's setup (82998 to 82999)
                                        114, 114,
+                                       // the hub's friends leaderboard (object, rect, canvas
+                                       // renderer, image, display), its content (object, rect,
+                                       // layout group) and refreshing text (object, rect, canvas
+                                       // renderer, text) (83000 to 83023)
+                                       1, 224, 222, 114, 114, 1, 224, 114, 1, 224, 222, 114,
+                                       // the row template (object, rect, canvas renderer, image,
+                                       // avatar display, layout element), its picture and its five
+                                       // texts (object, rect, canvas renderer, image or text)
+                                       // (83030 to 83093)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the two log-in prompts (object, rect, canvas renderer,
+                                       // image; the label: object, rect, canvas renderer, text; the
+                                       // layout element) (83100 to 83118)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       // the weekly popup's content (object, rect, layout group)
+                                       // (83200 to 83202)
+                                       1, 224, 114,
                                        // the in-run page's score (object, rect, canvas renderer,
                                        // text, value) (86000 to 86004)
                                        1, 224, 222, 114, 114};

@@ -75,6 +75,23 @@ TEST_F(FontFreeTypeTest, TheEmbeddedFaceGivesNamesAndMetrics)
     EXPECT_EQ(space.width * space.height, 0);
 }
 
+// Coverage is the faces' (the text kit's missing-characters flag asks it before anything is rendered).
+TEST_F(FontFreeTypeTest, TheFacesDecideWhichCharactersTheFontHas)
+{
+    FontTest::BuiltFont built(DynamicFields(), "{\"ttf\": \"DejaVuSans.ttf\"}");
+    ASSERT_NE(built.font, nullptr) << built.error;
+    Font& font = *built.font;
+    struct Case
+    {
+        int character;
+        bool covered;
+    };
+    const Case cases[] = {{'A', true}, {0xEB, true} /* e with diaeresis */, {0x416, true} /* Cyrillic Zhe */,
+                          {0x4E2D, false} /* a CJK ideograph */, {0x10FFFD, false}, {'\n', false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(font.HasGlyph(c.character, 0), c.covered) << std::hex << c.character;
+}
+
 TEST_F(FontFreeTypeTest, AStoredAscentIsKept)
 {
     FontTest::BuiltFont built(DynamicFields(", \"m_Ascent\": 3, \"m_LineSpacing\": 40"), "{\"ttf\": \"DejaVuSans.ttf\"}");
