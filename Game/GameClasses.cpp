@@ -116,12 +116,15 @@
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
+#include "Game/Social/AvatarDisplay.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/FBLoginRewards.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
+#include "Game/Social/InRunHighscoreExtras.h"
 #include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/ScoreChaseAvatar.h"
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -132,12 +135,14 @@
 #include "Game/StoreFront/CharacterSuggestionItem.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
+#include "Game/StoreFront/CurrencyBalance.h"
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/MysteryBoxManager.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
+#include "Game/StoreFront/StorePageHelpers.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
@@ -289,6 +294,12 @@ void RegisterGameClasses()
     Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
+    // The in-run chase and its row, the panel's neighbours.
+    Managed::ClassOf<QVSocial::cAvatarDisplay>();
+    Managed::ClassOf<cScoreChaseAvatar>();
+    Managed::ClassOf<cProjectorHighscore>();
+    Managed::ClassOf<cMaterialTimeProperty>();
+    Managed::ClassOf<cChallengeAction>();
     Managed::ClassOf<cGameCenterWrapper>();
     Managed::ClassOf<eLeaderboardStatus>();
     Managed::ClassOf<eLeaderboardTimeScope>();
@@ -454,6 +465,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cUnlockedItemManager>();
     Managed::ClassOf<cPopupNotEnoughGems>();
     Managed::ClassOf<cEnableAllUIInput>();
+    // The store pages' helpers.
+    Managed::ClassOf<cCurrencyBalance>();
+    Managed::ClassOf<cStorePageStats>();
+    Managed::ClassOf<cStoreLightChange>();
+    Managed::ClassOf<cShopExit>();
     Managed::ClassOf<cSuggestedPurchaseManager>();
     Managed::ClassOf<cContinueButtonChoice>();
     Managed::ClassOf<Quillon::QuilStore>();

@@ -15,6 +15,13 @@ struct OrvexEvent;
 
 struct cLeaderboardDisplay : OrvexEngine::MonoBehaviour
 {
+    // What is ranked and shown; the avatar rows and the in-run chase share it.
+    enum eLeaderboardDisplayType : int32_t
+    {
+        ALL_TIME_HIGHSCORES = 0,
+        WEEKLY_SCORES = 1,
+    };
+
     Managed::StringObject* m_LeaderboardName; // "Main"
     int32_t m_HistoryIndex = 0;
     OrvexEngine::Events::OrvexEvent* m_AfterRefresh;
