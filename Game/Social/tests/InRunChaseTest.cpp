@@ -18,6 +18,8 @@
 #include "Runtime/PlatformServices/tests/ThreadLogCapture.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "ScriptApi/Events/OrvexEvent.h"
+#include "ScriptApi/Events/PersistentCall.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ClassRegistry.h"
@@ -359,6 +361,32 @@ TEST_F(InGameHighscorePanelTest, TheFirstPanelStaysRegisteredAndNothingShowsWith
     second->ShowInGameHighscore();
     EXPECT_EQ(Caption(), "untouched");
     cGameManager::s_Instance = m_Game;
+}
+
+// The scene's show and hide actions switch the panel's body on and off, as the sample wires them.
+TEST_F(InGameHighscorePanelTest, TheShowAndHideActionsSwitchTheBody)
+{
+    namespace Ev = OrvexEngine::Events;
+    cInGameHighscore* panel = MakePanel();
+    GameObject& body = Obj("Panel Body");
+    Wrap(body)->SetActive(false);
+    const auto wire = [&](Ev::OrvexEvent* event, bool active) {
+        auto* call = static_cast<Ev::PersistentCall*>(Managed::ObjectNewConstructed(Managed::ClassOf<Ev::PersistentCall>()));
+        call->m_Target = Wrap(body);
+        call->m_MethodName = S("SetActive");
+        call->m_Mode = Ev::PersistentListenerMode::Bool;
+        call->m_Arguments->m_BoolArgument = active;
+        Managed::ListAdd(event->m_PersistentCalls->m_Calls, &call);
+    };
+    wire(panel->m_ShowAction, true);
+    wire(panel->m_HideAction, false);
+
+    panel->HideInGameHighscore();
+    EXPECT_FALSE(Wrap(body)->get_activeSelf()) << "not showing: nothing raised";
+    panel->ShowInGameHighscore();
+    EXPECT_TRUE(Wrap(body)->get_activeSelf());
+    panel->HideInGameHighscore();
+    EXPECT_FALSE(Wrap(body)->get_activeSelf());
 }
 
 // Only the caption text decides: without it neither text is written.
