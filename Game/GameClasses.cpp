@@ -117,12 +117,15 @@
 #include "Game/World/WorldEnums.h"
 #include "Game/World/SectionSetManager.h"
 #include "Game/World/SectionSets.h"
+#include "Game/Social/AvatarDisplay.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/FBLoginRewards.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
+#include "Game/Social/InRunHighscoreExtras.h"
 #include "Game/Social/QVDatabaseController.h"
+#include "Game/Social/ScoreChaseAvatar.h"
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SimplerAES.h"
 #include "Game/Social/SocialPlayerManager.h"
@@ -133,6 +136,7 @@
 #include "Game/StoreFront/CharacterSuggestionItem.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
 #include "Game/StoreFront/ContinueButtonChoice.h"
+#include "Game/StoreFront/CurrencyBalance.h"
 #include "Game/StoreFront/EnableAllUIInput.h"
 #include "Game/StoreFront/LoginRewardCharacterUnlocked.h"
 #include "Game/StoreFront/MenuCharacter.h"
@@ -145,6 +149,7 @@
 #include "Game/StoreFront/PopupSuggestedPurchaseCharacter.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseDoubleAgent.h"
 #include "Game/StoreFront/PopupSuggestedPurchaseMission.h"
+#include "Game/StoreFront/StorePageHelpers.h"
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/StoreFront/ScrollContentsCreator.h"
@@ -299,6 +304,11 @@ void RegisterGameClasses()
     Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
+    // The in-run chase and its row, the panel's neighbours.
+    Managed::ClassOf<cScoreChaseAvatar>();
+    Managed::ClassOf<cProjectorHighscore>();
+    Managed::ClassOf<cMaterialTimeProperty>();
+    Managed::ClassOf<cChallengeAction>();
     Managed::ClassOf<cGameCenterWrapper>();
     Managed::ClassOf<eLeaderboardStatus>();
     Managed::ClassOf<eLeaderboardTimeScope>();
@@ -478,6 +488,11 @@ void RegisterGameClasses()
     Managed::ClassOf<cPopupRateMePrompt>();
     Managed::ClassOf<cPopupLocalNotificationPermissions>();
     Managed::ClassOf<cEnableAllUIInput>();
+    // The store pages' helpers.
+    Managed::ClassOf<cCurrencyBalance>();
+    Managed::ClassOf<cStorePageStats>();
+    Managed::ClassOf<cStoreLightChange>();
+    Managed::ClassOf<cShopExit>();
     Managed::ClassOf<cSuggestedPurchaseManager>();
     Managed::ClassOf<eSuggestedPurchaseType>();
     Managed::ClassOf<eRuleType>();

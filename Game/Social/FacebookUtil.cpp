@@ -6,7 +6,11 @@
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/SocialNetworkKit/Json.h"
+#include "ScriptApi/Camera.h"
 #include "ScriptApi/Debug.h"
+#include "ScriptApi/GUI.h"
+#include "ScriptApi/GUIStyle.h"
+#include "ScriptApi/RenderingClasses.h"
 #include "ScriptApi/Random.h"
 
 #include <string>
@@ -210,6 +214,27 @@ void cFacebookUtil::LogError(Managed::StringObject* message)
     OrvexEngine::Debug::LogError(message);
 }
 
+void cFacebookUtil::DrawActualSizeTexture(OrvexEngine::Vector2 pos, OrvexEngine::Texture* texture, float scale)
+{
+    OrvexEngine::Ref<OrvexEngine::Texture> image(texture);
+    if (!image)
+    {
+        // The GUI warns about the missing texture.
+        OrvexEngine::GUI::DrawTexture(OrvexEngine::Rect(pos.x, pos.y, 0.0f, 0.0f), image);
+        return;
+    }
+    OrvexEngine::GUI::DrawTexture(OrvexEngine::Rect(pos.x, pos.y, static_cast<float>(image->get_width()) * scale,
+                                                    static_cast<float>(image->get_height()) * scale),
+                                  image);
+}
+
+void cFacebookUtil::DrawSimpleText(OrvexEngine::Vector2 pos, OrvexEngine::GUIStyle* style, Managed::StringObject* text)
+{
+    OrvexEngine::GUI::Label(OrvexEngine::Rect(pos.x, pos.y, static_cast<float>(OrvexEngine::Screen::get_width()),
+                                              static_cast<float>(OrvexEngine::Screen::get_height())),
+                            text, style);
+}
+
 void cFacebookUtil::RegisterManagedClass()
 {
     using namespace Managed;
@@ -226,6 +251,8 @@ void cFacebookUtil::RegisterManagedClass()
         .Method<&U::DeserializePictureURLObject>("DeserializePictureURLObject", stat)
         .Method<&U::Log>("Log", stat)
         .Method<&U::LogError>("LogError", stat)
+        .Method<&U::DrawActualSizeTexture>("DrawActualSizeTexture", stat)
+        .Method<&U::DrawSimpleText>("DrawSimpleText", stat)
         .Done();
 }
 } // namespace QVSocial::QVFacebook

@@ -6,10 +6,16 @@
 
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
+#include "ScriptApi/Vector2.h"
 
 namespace Managed
 {
 struct DictionaryObject;
+}
+namespace OrvexEngine
+{
+struct GUIStyle;
+struct Texture;
 }
 
 namespace QVSocial::QVFacebook
@@ -53,6 +59,11 @@ struct cFacebookUtil : Managed::ObjectHeader
 
     static void Log(Managed::StringObject* message);
     static void LogError(Managed::StringObject* message);
+
+    // Immediate-mode drawing (from OnGUI): the texture at pos in its own size times scale; a label
+    // at pos over a screen-sized rectangle. A null texture or style is the GUI's to report.
+    static void DrawActualSizeTexture(OrvexEngine::Vector2 pos, OrvexEngine::Texture* texture, float scale);
+    static void DrawSimpleText(OrvexEngine::Vector2 pos, OrvexEngine::GUIStyle* style, Managed::StringObject* text);
 
     static void RegisterManagedClass();
 };

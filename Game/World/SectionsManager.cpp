@@ -15,6 +15,7 @@
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Tweakables.h"
+#include "Game/Social/InGameHighscore.h"
 #include "Game/World/AsyncAssetsManager.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraManager.h"
@@ -876,12 +877,18 @@ void cSectionsManager::ChangeMainSection()
     case TO_BASE_BRIDGE_3:
         if (game->m_CameraManager)
             game->m_CameraManager->SetCamera(CAMERA_TRANSITION_TO_BASE);
+        if (cInGameHighscore* panel = cInGameHighscore::GetInstance())
+            panel->ShowInGameHighscore();
         if (m_CurveManager && !game->m_bLowQuality)
             m_CurveManager->MoveFogBack();
         if (animation != nullptr)
             animation->TriggerAnimation(cAnimationController::TYPE_TRANSITION_TO_BASE);
         break;
-    default: break; // the in-run high score marker has no instance in this game yet
+    case TO_BASE_NONE:
+        if (cInGameHighscore* panel = cInGameHighscore::GetInstance())
+            panel->HideInGameHighscore();
+        break;
+    default: break;
     }
 
     if (main->m_EnvironmentType == eEnvironment::BASE)

@@ -22,6 +22,8 @@
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/TransformInternalCalls.h"
+#include "ScriptApi/UiLibrary/UiLibrary.h"
+#include "Runtime/Mono/tests/ScriptComponentTestSupport.h"
 
 #include <cmath>
 #include <vector>

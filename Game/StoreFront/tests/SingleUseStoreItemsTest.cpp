@@ -14,6 +14,8 @@
 #include "Platform/TextComponents/TextComponents.h"
 #include "Runtime/TextAndCanvas/TextGeneratorInternalCalls.h"
 #include "Runtime/TextAndCanvas/UIInternalCalls.h"
+#include "ScriptApi/Events/InvokableCall.h"
+#include "ScriptApi/Events/OrvexEvent.h"
 #include "ScriptApi/ShaderInternalCalls.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"

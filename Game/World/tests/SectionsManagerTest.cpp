@@ -1,6 +1,8 @@
 // The sections manager on a track of code-made pool copies: the start sections of a normal and a
 // tutorial run, the bridge sets, the turn choice, the runner's path through the main section,
-// removal and a restart with a section still queued for removal.
+// removal and a restart with a section still queued for removal, the in-run high-score panel on
+// the way into the base.
+#include "Game/Social/InGameHighscore.h"
 #include "Game/World/tests/SectionsTrackTestSupport.h"
 
 #include "Platform/ManagedRuntime/ManagedObject.h"
@@ -395,6 +397,29 @@ TEST_F(SectionsSplineTest, AtATJunctionTheLaneDecidesBeforeTheMiddleAndTheChoice
     EXPECT_NEAR(rotation.y, 180.0f + 60.0f, 1e-3f);
     At(0.9f, LANE_LEFT, position, rotation);
     EXPECT_NEAR(rotation.y, 270.0f, 1e-3f);
+}
+
+// The second bridge piece into the base shows the registered panel; a section without a way into
+// the base hides it again.
+TEST_F(SectionsTrackTest, TheSecondBridgePieceShowsTheHighScorePanelAndAPlainSectionHidesIt)
+{
+    cInGameHighscore* panel = m_Ui->Add<cInGameHighscore>(m_Ui->Native("High score panel"));
+    ASSERT_EQ(cInGameHighscore::GetInstance(), panel);
+    cSection* first = Copy(eEnvironment::JUNGLE, 4);
+    cSection* bridge = Copy(eEnvironment::JUNGLE, 5);
+    cSection* plain = Copy(eEnvironment::JUNGLE, 6);
+    bridge->m_TransitionToBaseStage = TO_BASE_BRIDGE_3;
+    (*first->m_NextSectionLink)[0] = bridge;
+    (*bridge->m_NextSectionLink)[0] = plain;
+    m_Sections->m_MainSection = first;
+
+    m_Sections->ChangeMainSection();
+    ASSERT_EQ(m_Sections->m_MainSection.Get(), bridge);
+    EXPECT_TRUE(panel->m_Showing);
+    m_Sections->ChangeMainSection();
+    ASSERT_EQ(m_Sections->m_MainSection.Get(), plain);
+    EXPECT_FALSE(panel->m_Showing);
+    cInGameHighscore::m_Instance = nullptr;
 }
 
 TEST_F(SectionsTrackTest, WithoutAMainSectionThePathLeavesPositionAndHeading)

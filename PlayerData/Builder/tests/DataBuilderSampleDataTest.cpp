@@ -1679,8 +1679,10 @@ protected:
         // content layout group (3), each prompt's image, layout element and label (6), the
         // refreshing text (1), the row template's image, avatar display and layout element (3), its
         // picture and its rank, name, fallback name, score and no-score texts (6); the weekly
-        // popup's content layout group (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 877u);
+        // popup's content layout group (1); the HUD's high-score panel and its two texts (3), the
+        // chase row's avatar, chase, picture, name and score (5), the store tabs' two counters with
+        // their texts (4) and helpers (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 892u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

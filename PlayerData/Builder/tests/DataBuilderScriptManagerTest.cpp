@@ -218,7 +218,7 @@ TEST_F(DataBuilderScriptManagerTest, ALevelNamesItsScriptsThroughStandInsForTheS
     };
     std::vector<UInt8> bytes;
     std::string error;
-    ASSERT_TRUE(BuildSerializedFileFromJson(level("{\"file\": 1, \"pathID\": 2}"), "level9.json", {}, bytes, error)) << error;
+    ASSERT_TRUE(BuildSerializedFileFromJson(level("{\"file\": 1, \"pathID\": 2000}"), "level9.json", {}, bytes, error)) << error;
     LoadedFile built(bytes, {m_Shared.get()});
     ASSERT_TRUE(built.Ok());
     EXPECT_EQ(built.Objects().size(), 3u) << "the stand-ins are not written";

@@ -639,6 +639,16 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the weekly popup's content (object, rect, layout group)
                                        // (83200 to 83202)
                                        1, 224, 114,
+                                       // the HUD's high-score panel (object, rect, panel; body:
+                                       // object, rect; caption and number: object, rect, canvas
+                                       // renderer, text), the chase row (object, rect, canvas,
+                                       // avatar, chase; picture, name and score: object, rect,
+                                       // canvas renderer, image or text), the store tabs' two
+                                       // counters (object, rect, canvas renderer, text, balance)
+                                       // and helpers (object, rect, three scripts) (84000 to 84044)
+                                       1, 224, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 223, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 114, 114, 114,
                                        // the in-run page's score (object, rect, canvas renderer,
                                        // text, value) (86000 to 86004)
                                        1, 224, 222, 114, 114};
