@@ -118,12 +118,15 @@
 #include "Game/World/SectionSets.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/FBLoginRewards.h"
+#include "Game/Social/FBSharing.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
+#include "Game/Social/LoginStatusDisplay.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SimplerAES.h"
+#include "Game/Social/SocialButtons.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterSelectAnimationController.h"
@@ -289,6 +292,16 @@ void RegisterGameClasses()
     Managed::ClassOf<QVSocial::QVFacebook::cFBImages>();
     Managed::ClassOf<cFacebookManager>();
     Managed::ClassOf<cShareAction>();
+    Managed::ClassOf<QVSocial::eLinkType>();
+    Managed::ClassOf<QVSocial::cFBStory>();
+    Managed::ClassOf<QVSocial::cFBSharing>();
+    Managed::ClassOf<QVSocial::cFBLoginStatusDisplay>();
+    Managed::ClassOf<QVSocial::cGCLoginStatusDisplay>();
+    Managed::ClassOf<QVSocial::cGameCenterLoginStatusDisplay>();
+    Managed::ClassOf<cFacebookLogInOut>();
+    Managed::ClassOf<cFriendsButtonPressed>();
+    Managed::ClassOf<cOpenGameCenter>();
+    Managed::ClassOf<QVSocial::cGoogleServicesManager>();
     Managed::ClassOf<cGameCenterWrapper>();
     Managed::ClassOf<eLeaderboardStatus>();
     Managed::ClassOf<eLeaderboardTimeScope>();
