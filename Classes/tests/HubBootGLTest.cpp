@@ -84,7 +84,8 @@ std::string HubBootExceptions()
     SetInProcessBootOnTheFixedDay();
     // As ./run has it: Game Center's sign-in turned down (the social network keeps no login).
     std::string gameKitError;
-    if (!GameKit::GetGameKitService().Load((bundle / "GameKit.settings").c_str(), &gameKitError))
+    const fs::path gameKit = fs::path(ORVEX_SAMPLE_SOURCES).parent_path() / "Bundle" / "GameKit.settings";
+    if (!GameKit::GetGameKitService().Load(gameKit.c_str(), &gameKitError))
         problems += "the sample's Game Center settings: " + gameKitError + "\n";
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
