@@ -513,7 +513,20 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114, 114, 114,
                                        // the hub's panel behind its title and buttons (object,
                                        // rect, canvas renderer, image) (79000 to 79003)
-                                       1, 224, 222, 114};
+                                       1, 224, 222, 114,
+                                       // the Facebook manager's sharing component (85000)
+                                       114,
+                                       // the hub's Facebook and Game Center buttons and the two
+                                       // log-in prompts' buttons (object, rect, canvas renderer,
+                                       // image, button, handler, status display; the label: object,
+                                       // rect, canvas renderer, text) (85010 to 85080)
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       // the results page's share button, without a status display
+                                       // (85090 to 85100)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
