@@ -120,14 +120,17 @@
 #include "Game/Social/AvatarDisplay.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/FBLoginRewards.h"
+#include "Game/Social/FBSharing.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/InGameHighscore.h"
 #include "Game/Social/InRunHighscoreExtras.h"
+#include "Game/Social/LoginStatusDisplay.h"
 #include "Game/Social/QVDatabaseController.h"
 #include "Game/Social/ScoreChaseAvatar.h"
 #include "Game/Social/ShareAction.h"
 #include "Game/Social/SimplerAES.h"
+#include "Game/Social/SocialButtons.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterSelectAnimationController.h"
@@ -309,6 +312,16 @@ void RegisterGameClasses()
     Managed::ClassOf<cProjectorHighscore>();
     Managed::ClassOf<cMaterialTimeProperty>();
     Managed::ClassOf<cChallengeAction>();
+    Managed::ClassOf<QVSocial::eLinkType>();
+    Managed::ClassOf<QVSocial::cFBStory>();
+    Managed::ClassOf<QVSocial::cFBSharing>();
+    Managed::ClassOf<QVSocial::cFBLoginStatusDisplay>();
+    Managed::ClassOf<QVSocial::cGCLoginStatusDisplay>();
+    Managed::ClassOf<QVSocial::cGameCenterLoginStatusDisplay>();
+    Managed::ClassOf<cFacebookLogInOut>();
+    Managed::ClassOf<cFriendsButtonPressed>();
+    Managed::ClassOf<cOpenGameCenter>();
+    Managed::ClassOf<QVSocial::cGoogleServicesManager>();
     Managed::ClassOf<cGameCenterWrapper>();
     Managed::ClassOf<eLeaderboardStatus>();
     Managed::ClassOf<eLeaderboardTimeScope>();

@@ -229,6 +229,9 @@ function(orvex_add_test_program name label)
     # the tests' frames are a few small draws each, so the unoptimised code runs them as fast. The
     # players the tests start inherit it. What is drawn stays the same: the passes only speed it.
     list(APPEND environment "GALLIVM_PERF=nopt")
+    # Its rasteriser threads only cost hand-offs on frames this small (a tenth less processor time
+    # for the boot tests, more on a busy machine): it draws on the calling thread.
+    list(APPEND environment "LP_NUM_THREADS=0")
     # The GL driver's own leaks (cmake/lsan.supp) reach the tests and the players they start.
     # The sanitizer's record of dynamically loaded libraries' thread-local blocks goes stale on
     # this C library (the leak check's thread walk then reads a bogus range and dies at exit), so

@@ -4,7 +4,9 @@
 // one (the tutorial played, set as the managers wake), so the hub comes up rather than the
 // tutorial. Once the overlay is idle and the hub's slide has ended, the whole screen is checked
 // against the committed golden image (each channel within 8, at most 1% of the pixels beyond),
-// but for the two lines of the daily challenge's countdown, which follow the wall clock.
+// but for the two lines of the daily challenge's countdown, which follow the wall clock. Logged out
+// everywhere, as in ./run (the sample's Game Center settings turn the sign-in down), the hub's
+// Facebook and Game Center buttons read "Log In".
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). The frame is kept beside the test program.
@@ -19,8 +21,10 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/UI/UIManager.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -78,6 +82,11 @@ std::string HubBootExceptions()
     std::string problems;
     // The daily challenge's word and its countdown are those of the fixed day whenever the test runs.
     SetInProcessBootOnTheFixedDay();
+    // As ./run has it: Game Center's sign-in turned down (the social network keeps no login).
+    std::string gameKitError;
+    const fs::path gameKit = fs::path(ORVEX_SAMPLE_SOURCES).parent_path() / "Bundle" / "GameKit.settings";
+    if (!GameKit::GetGameKitService().Load(gameKit.c_str(), &gameKitError))
+        problems += "the sample's Game Center settings: " + gameKitError + "\n";
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
 
@@ -97,6 +106,14 @@ std::string HubBootExceptions()
     cUIManager* ui = cUIManager::GetInstance();
     if (ui == nullptr || !ui->IsPageVisible(Managed::StringNew("HUB")))
         problems += "the hub is not shown\n";
+    // Logged out of both services, both social buttons offer the log-in.
+    for (const char* label : {"HUB Facebook Label", "HUB Game Center Label"})
+    {
+        auto* text = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject(label));
+        const std::string shown = text != nullptr ? Managed::StringToUTF8(text->get_text()) : "(no label)";
+        if (shown != "Log In")
+            problems += std::string(label) + " reads \"" + shown + "\"\n";
+    }
 
     QueueScreenshot("HubBootGLTest-frame.png", 1);
     const fs::path shot = GetPendingScreenshotPath();

@@ -27,6 +27,7 @@
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
 #include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -167,6 +168,22 @@ inline GameObject* FindBootGameObject(const char* name)
     for (Object* object : gameObjects)
         if (std::string(static_cast<GameObject*>(object)->GetName()) == name)
             return static_cast<GameObject*>(object);
+    return nullptr;
+}
+
+// The script of class T on the game object, or null.
+template <typename T>
+T* InProcessBootScriptOn(GameObject* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    for (int i = 0; i < object->GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object->GetComponentPtrAtIndex(i)))
+        {
+            auto* instance = reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
+            if (instance != nullptr && Managed::ObjectGetClass(instance) == Managed::ClassOf<T>())
+                return reinterpret_cast<T*>(instance);
+        }
     return nullptr;
 }
 

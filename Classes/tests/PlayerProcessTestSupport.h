@@ -47,7 +47,7 @@ inline PlayerRunResult RunDataBuilder(const std::filesystem::path& sources,
     const PlayerRunResult built = RunShellCommand(ShellQuote(ORVEX_DATA_BUILDER) + " " + ShellQuote(sources.string()) + " " +
                                                   ShellQuote((bundle / "Data").string()));
     // the bundle's own files (its Info settings) beside "Data", as ./run lays them out
-    const std::filesystem::path bundleFiles = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "PlayerData" / "Bundle";
+    const std::filesystem::path bundleFiles = std::filesystem::path(ORVEX_SAMPLE_SOURCES).parent_path() / "Bundle";
     std::error_code error;
     if (built.status == 0)
         std::filesystem::copy(bundleFiles, bundle,

@@ -65,22 +65,6 @@ std::string UpgradePageReadText(const fs::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The script of class T on the game object, or null.
-template <typename T>
-T* UpgradePageScriptOn(GameObject* object)
-{
-    if (object == nullptr)
-        return nullptr;
-    for (int i = 0; i < object->GetComponentCount(); ++i)
-        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(object->GetComponentPtrAtIndex(i)))
-        {
-            auto* instance = reinterpret_cast<Managed::ObjectHeader*>(behaviour->GetInstance());
-            if (instance != nullptr && Managed::ObjectGetClass(instance) == Managed::ClassOf<T>())
-                return reinterpret_cast<T*>(instance);
-        }
-    return nullptr;
-}
-
 // Boots the bundle to the hub, gives the jetpack its second level, opens the page with the hub's
 // Shop button and waits for the bar to rest; writes what went wrong to `results`/"problems" and
 // the frame to `results`/"page.png"; ends the process with status 0.
@@ -107,7 +91,7 @@ T* UpgradePageScriptOn(GameObject* object)
             problems += "the store left the jetpack at level " + std::to_string(store->GetVirtualGoodUpgradeLevel(jetpack)) + "\n";
     }
 
-    cButton* shop = UpgradePageScriptOn<cButton>(FindBootGameObject("Shop"));
+    cButton* shop = InProcessBootScriptOn<cButton>(FindBootGameObject("Shop"));
     if (shop == nullptr)
         problems += "the hub has no Shop button\n";
     else
@@ -115,7 +99,7 @@ T* UpgradePageScriptOn(GameObject* object)
     // The page shows, its categories are filled, the jetpack's bar is set up and its slider rests.
     cStoreCategorySequentialUpgrades* jetpacks = nullptr;
     auto resting = [&] {
-        jetpacks = UpgradePageScriptOn<cStoreCategorySequentialUpgrades>(FindBootGameObject("Jetpacks"));
+        jetpacks = InProcessBootScriptOn<cStoreCategorySequentialUpgrades>(FindBootGameObject("Jetpacks"));
         if (jetpacks == nullptr || !jetpacks->m_LevelProgressBar || jetpacks->StoreItemCount() != 1)
             return false;
         cUpgradeLevelProgress& bar = *jetpacks->m_LevelProgressBar;
@@ -168,7 +152,7 @@ T* UpgradePageScriptOn(GameObject* object)
         cPopupManager* popups = cPopupManager::GetInstance();
         for (int i = 0; i < 300 && (popups == nullptr || !popups->IsPopupActive(name)); ++i)
             StepInProcessBootFrame();
-        auto* popup = UpgradePageScriptOn<cPopupNotEnoughGems>(FindBootGameObject("popup_not_enough_gems"));
+        auto* popup = InProcessBootScriptOn<cPopupNotEnoughGems>(FindBootGameObject("popup_not_enough_gems"));
         if (popups == nullptr || popup == nullptr || !popups->IsPopupActive(name))
             problems += "a purchase short of gems opened no gems popup\n";
         else
@@ -191,8 +175,8 @@ T* UpgradePageScriptOn(GameObject* object)
     }
     // The store's tab strip: the gadget tab is the selected one on this page, and the goodies tab
     // switches to "goodies" with the strip still shown.
-    cUITab* gadgetTab = UpgradePageScriptOn<cUITab>(FindBootGameObject("StorePages Tab Gadgets"));
-    cUITab* goodiesTab = UpgradePageScriptOn<cUITab>(FindBootGameObject("StorePages Tab Goodies"));
+    cUITab* gadgetTab = InProcessBootScriptOn<cUITab>(FindBootGameObject("StorePages Tab Gadgets"));
+    cUITab* goodiesTab = InProcessBootScriptOn<cUITab>(FindBootGameObject("StorePages Tab Goodies"));
     if (ui == nullptr || gadgetTab == nullptr || goodiesTab == nullptr)
         problems += "the store's tabs are missing\n";
     else

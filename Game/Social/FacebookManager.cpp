@@ -3,6 +3,7 @@
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
 #include "Game/Run/GameInit.h"
+#include "Game/Social/FBSharing.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/FBLoginRewards.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -153,6 +154,8 @@ void cFacebookManager::Start()
     Managed::StringObject* key = Managed::StringNew(kFBFirstTimeKey);
     if (!OrvexEngine::PlayerPrefs::HasKey(key))
         OrvexEngine::PlayerPrefs::SetInt(key, 0);
+    if (!OrvexEngine::Ref<QVSocial::cFBSharing>(m_SharingStories))
+        m_SharingStories = GetComponent<QVSocial::cFBSharing>().Get();
     if (FbManagerProfileInScene())
         m_UseKestroProfileComponent = true; // the profile kit runs the SDK
     else if (!m_UseKestroProfileComponent)
@@ -611,9 +614,13 @@ void cFacebookManager::SetRewardCount(int32_t rewardCount)
         m_FBLoginRewards->SetRewardCount(rewardCount);
 }
 
-bool cFacebookManager::ShareStory(Managed::StringObject*, Managed::StringObject*, Managed::StringObject*, Managed::StringObject*)
+bool cFacebookManager::ShareStory(Managed::StringObject* storyID, Managed::StringObject* replaceSource,
+                                  Managed::StringObject* replaceWith, Managed::StringObject* imageKey)
 {
-    return false; // no sharing component yet
+    if (!OrvexEngine::Ref<QVSocial::cFBSharing>(m_SharingStories))
+        return false;
+    m_SharingStories->ShareStory(storyID, replaceSource, replaceWith, imageKey);
+    return true;
 }
 
 void cFacebookManager::ShareStoryCallback(Facebook::FBResult* response)
@@ -661,6 +668,7 @@ void cFacebookManager::RegisterManagedClass()
         .Field("m_QueueGiveLoginRewards", &F::m_QueueGiveLoginRewards, kFieldPrivate)
         .Field("m_FirstTimeLogin", &F::m_FirstTimeLogin, kFieldPrivate)
         .Field("m_FBLoginRewards", &F::m_FBLoginRewards)
+        .Field("m_SharingStories", &F::m_SharingStories)
         .Field("m_AvatarAttempts", &F::m_AvatarAttempts, kFieldPrivate | kFieldNotSerialized)
         .StaticField("m_Instance", &F::s_Instance, kFieldPrivate)
         .Method<&F::Awake>("Awake", kMethodPrivate)

@@ -41,6 +41,7 @@ struct LoadPictureCallback : Managed::DelegateObject
 namespace QVSocial
 {
 struct cFBLoginRewards;
+struct cFBSharing;
 }
 
 struct cFacebookManager : OrvexEngine::MonoBehaviour
@@ -71,6 +72,8 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
     bool m_FirstTimeLogin = false;
     // The login reward component beside this one (scene data).
     QVSocial::cFBLoginRewards* m_FBLoginRewards = nullptr;
+    // The story sharing component (scene data, else the one beside this component at Start).
+    QVSocial::cFBSharing* m_SharingStories = nullptr;
     // Avatar tries per Facebook id since the last success (not serialized).
     Managed::DictionaryObject* m_AvatarAttempts = nullptr;
 
@@ -127,6 +130,7 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
     void ProcessLoginRewards();
     void SetFirstTimeLogin(bool status) { m_FirstTimeLogin = status; }
     void SetRewardCount(int32_t rewardCount);
+    // False without a sharing component; else the story goes to it.
     bool ShareStory(Managed::StringObject* storyID, Managed::StringObject* replaceSource, Managed::StringObject* replaceWith,
                     Managed::StringObject* imageKey);
     void ShareStoryCallback(Facebook::FBResult* response);

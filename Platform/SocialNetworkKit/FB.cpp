@@ -27,6 +27,7 @@ struct SocialKitSession
     std::string userId;
     std::string accessToken; // memory only
     std::vector<std::string> callLog;
+    std::vector<FB::FeedRecord> feeds;
     int pending = 0;
 };
 
@@ -306,11 +307,17 @@ void FB::API(Managed::StringObject* query, HttpMethod method, FacebookDelegate* 
     }
 }
 
-void FB::Feed(Managed::StringObject* link, Managed::StringObject*, Managed::StringObject*, Managed::StringObject*,
-              Managed::StringObject*, FacebookDelegate* callback)
+void FB::Feed(Managed::StringObject* toId, Managed::StringObject* link, Managed::StringObject* linkName,
+              Managed::StringObject* linkCaption, Managed::StringObject* linkDescription, Managed::StringObject* picture,
+              Managed::StringObject* mediaSource, Managed::StringObject* actionName, Managed::StringObject* actionLink,
+              Managed::StringObject* reference, Managed::ObjectHeader* properties, FacebookDelegate* callback)
 {
     SocialKitSession& session = LoadedSession();
     session.callLog.push_back("Feed " + SocialKitText(link));
+    session.feeds.push_back({SocialKitText(toId), SocialKitText(link), SocialKitText(linkName), SocialKitText(linkCaption),
+                             SocialKitText(linkDescription), SocialKitText(picture), SocialKitText(mediaSource),
+                             SocialKitText(actionName), SocialKitText(actionLink), SocialKitText(reference),
+                             properties != nullptr, callback != nullptr});
     const std::string outcome = session.settings.GetString("feed", "fail");
     if (outcome == "succeed")
         SocialKitAnswerLater(callback, "", false, "{\"post_id\":\"1\"}");
@@ -353,6 +360,7 @@ void FB::ResetForTesting(const std::string& settingsPath)
     session.userId.clear();
     session.accessToken.clear();
     session.callLog.clear();
+    session.feeds.clear();
     SocialKitLoad(settingsPath);
 }
 
@@ -369,6 +377,13 @@ std::vector<std::string> FB::TakeCallLog()
     std::vector<std::string> log;
     log.swap(Session().callLog);
     return log;
+}
+
+std::vector<FB::FeedRecord> FB::TakeFeeds()
+{
+    std::vector<FeedRecord> feeds;
+    feeds.swap(Session().feeds);
+    return feeds;
 }
 
 int FB::PendingCount()

@@ -66,9 +66,13 @@ struct FB : Managed::ObjectHeader
     static void Logout();
     // formData is not used (every request is a GET).
     static void API(Managed::StringObject* query, HttpMethod method, FacebookDelegate* callback, Managed::ObjectHeader* formData);
-    // A feed dialog: the "feed" setting decides; a cancel answers {"cancelled":true}.
-    static void Feed(Managed::StringObject* link, Managed::StringObject* linkName, Managed::StringObject* linkCaption,
-                     Managed::StringObject* linkDescription, Managed::StringObject* picture, FacebookDelegate* callback);
+    // A feed dialog: the "feed" setting decides; a cancel answers {"cancelled":true}. properties
+    // (a dictionary of extra properties, or null) is not used.
+    static void Feed(Managed::StringObject* toId, Managed::StringObject* link, Managed::StringObject* linkName,
+                     Managed::StringObject* linkCaption, Managed::StringObject* linkDescription,
+                     Managed::StringObject* picture, Managed::StringObject* mediaSource, Managed::StringObject* actionName,
+                     Managed::StringObject* actionLink, Managed::StringObject* reference, Managed::ObjectHeader* properties,
+                     FacebookDelegate* callback);
 
     static bool get_IsLoggedIn();
     static Managed::StringObject* get_UserId();
@@ -82,6 +86,15 @@ struct FB : Managed::ObjectHeader
     // Tests of the SDK's callers: a login held (or none), with the settings' user and token.
     static void SetLoggedInForTesting(bool loggedIn);
     static std::vector<std::string> TakeCallLog();
+    // Tests: the feed dialogs opened so far, every text as given ("" for null).
+    struct FeedRecord
+    {
+        std::string m_ToId, m_Link, m_LinkName, m_LinkCaption, m_LinkDescription, m_Picture, m_MediaSource,
+            m_ActionName, m_ActionLink, m_Reference;
+        bool m_HasProperties = false;
+        bool m_HasCallback = false;
+    };
+    static std::vector<FeedRecord> TakeFeeds();
     // Transfers and answers still waiting for the run loop.
     static int PendingCount();
 

@@ -13,6 +13,7 @@
 #include "Game/StoreFront/MenuCharacter.h"
 #include "Game/StoreFront/Results3DCharacterControl.h"
 #include "Game/UI/PopupManager.h"
+#include "Runtime/AnimatorStateMachines/Animator.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/CoroutineClasses.h"

@@ -1,7 +1,7 @@
 // The social network SDK's script side: the JSON codec (document order, the value kinds, depth and
 // malformed texts, ASCII output), and the SDK over a settings file and the test web server: the
 // Graph path and the token's header, errors for a bad status or an answer over the limit, the
-// login outcomes, a login kept from an earlier launch.
+// login outcomes, a login kept from an earlier launch, the feed dialog's outcomes and record.
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLConnection.h"
@@ -250,5 +250,47 @@ TEST_F(SocialNetworkKitTest, InitRestoresALoginKeptFromAnEarlierLaunch)
     EXPECT_TRUE(FB::get_IsLoggedIn());
     EXPECT_EQ(KitText(FB::get_UserId()), "42");
     EXPECT_EQ(KitText(FB::get_AppId()), "99");
+}
+TEST_F(SocialNetworkKitTest, FeedDialogsAnswerAsTheSettingsSayAndAreWrittenDown)
+{
+    const struct
+    {
+        const char* settings;
+        const char* heard;
+    } cases[] = {
+        {"feed = succeed\n", "<null>|{\"post_id\":\"1\"}"},
+        {"feed = cancel\n", "<null>|{\"cancelled\":true}"},
+        {"", "The feed dialog failed|"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.settings);
+        Configure(c.settings);
+        KitHeard::Lines().clear();
+        auto s = [](const char* text) { return Managed::StringNew(text); };
+        FB::Feed(s(""), s("https://link"), s("Name"), s("Caption"), s("Text"), s("https://pic"), nullptr, s(""), s(""),
+                 s("ref"), nullptr, ResultCallback());
+        EXPECT_TRUE(KitHeard::Lines().empty()) << "the answer comes from the run loop";
+        Settle();
+        EXPECT_EQ(KitHeard::Lines(), std::vector<std::string>{c.heard});
+        EXPECT_EQ(FB::TakeCallLog(), std::vector<std::string>{"Feed https://link"});
+        const std::vector<FB::FeedRecord> feeds = FB::TakeFeeds();
+        ASSERT_EQ(feeds.size(), 1u);
+        EXPECT_EQ(feeds[0].m_Link, "https://link");
+        EXPECT_EQ(feeds[0].m_LinkName, "Name");
+        EXPECT_EQ(feeds[0].m_LinkCaption, "Caption");
+        EXPECT_EQ(feeds[0].m_LinkDescription, "Text");
+        EXPECT_EQ(feeds[0].m_Picture, "https://pic");
+        EXPECT_EQ(feeds[0].m_MediaSource, "") << "null is written as empty";
+        EXPECT_EQ(feeds[0].m_Reference, "ref");
+        EXPECT_FALSE(feeds[0].m_HasProperties);
+        EXPECT_TRUE(feeds[0].m_HasCallback);
+    }
+    // Without a callback the answer goes nowhere, and nothing is left waiting.
+    Configure("feed = succeed\n");
+    FB::Feed(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    Settle();
+    EXPECT_EQ(FB::PendingCount(), 0);
+    ASSERT_EQ(FB::TakeFeeds().size(), 1u);
 }
 } // namespace

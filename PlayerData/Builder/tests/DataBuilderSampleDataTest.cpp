@@ -11,7 +11,12 @@
 #include "Game/GameClasses.h"
 #include "Game/Progression/AchievementManager.h"
 #include "Game/Progression/MissionEndGameChecks.h"
+#include "Game/Social/FBSharing.h"
 #include "Game/Social/FacebookManager.h"
+#include "Game/Social/FacebookUtil.h"
+#include "Game/Social/LoginStatusDisplay.h"
+#include "Game/Social/ShareAction.h"
+#include "Game/Social/SocialButtons.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/SocialPlayerManager.h"
 #include "Game/Progression/MissionManager.h"
@@ -1681,8 +1686,12 @@ protected:
         // picture and its rank, name, fallback name, score and no-score texts (6); the weekly
         // popup's content layout group (1); the HUD's high-score panel and its two texts (3), the
         // chase row's avatar, chase, picture, name and score (5), the store tabs' two counters with
-        // their texts (4) and helpers (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 892u);
+        // their texts (4) and helpers (3); the Facebook manager's sharing component (1), the hub's
+        // two social buttons and the two prompts' buttons their images, buttons, handlers, status
+        // displays and labels (20), the results page's share button its image, button, share action
+        // and label (4);
+        // the top bar's two counters: box, icon, text and balance each (8).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 925u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -3091,6 +3100,98 @@ TEST_F(DataBuilderSampleScriptTest, TheSocialServiceManagersCarryTheirSettings)
     EXPECT_EQ(ScriptingStringToCpp(facebook->m_ForceGraphVersion), "v2.2");
     EXPECT_EQ(ScriptingStringToCpp(facebook->BuildPermissionRequestString()), "public_profile,user_friends");
     EXPECT_EQ(facebook->m_MaxNumFriends, 100);
+}
+
+// The social buttons: the hub's Facebook and Game Center buttons, the two log-in prompts' buttons
+// (at the ends of their prompts), and the results page's share button, each click naming its
+// handler on the button's own component, each label "Log In" (the share button's "SHARE") and
+// followed by its status display; the Facebook manager's sharing component with the four stories.
+TEST_F(DataBuilderSampleScriptTest, TheSocialButtonsAndTheStoriesAreWired)
+{
+    std::map<SInt64, MonoBehaviour*> read;
+    InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+    SetInstanceIDRemapHook(&m_MainData->References());
+    // What is named before what names it: the labels, the handlers, the status displays, the buttons.
+    for (SInt64 pathID : {85020, 85040, 85060, 85080, 85100, 85015, 85035, 85055, 85075, 85095, 85016, 85036, 85056, 85076,
+                          85014, 85034, 85054, 85074, 85094, 85000, 69002})
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        behaviour->SetScript(0);
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        read[pathID] = behaviour;
+    }
+    SetInstanceIDRemapHook(previous);
+    auto instance = [&](SInt64 pathID) { return reinterpret_cast<Managed::ObjectHeader*>(read[pathID]->GetInstance()); };
+
+    const struct
+    {
+        SInt64 button;
+        Managed::ClassRecord* action;
+        const char* method;
+        Managed::ClassRecord* status; // null: none
+        const char* label;
+        bool active;
+    } buttons[] = {
+        {85014, Managed::ClassOf<cFacebookLogInOut>(), "ToggleFacebookLoginState", Managed::ClassOf<QVSocial::cFBLoginStatusDisplay>(), "Log In", true},
+        {85034, Managed::ClassOf<cOpenGameCenter>(), "OpenGameCenter", Managed::ClassOf<QVSocial::cGameCenterLoginStatusDisplay>(), "Log In", true},
+        {85054, Managed::ClassOf<cFacebookLogInOut>(), "ToggleFacebookLoginState", Managed::ClassOf<QVSocial::cFBLoginStatusDisplay>(), "Log In", true},
+        {85074, Managed::ClassOf<cOpenGameCenter>(), "OpenGameCenter", Managed::ClassOf<QVSocial::cGameCenterLoginStatusDisplay>(), "Log In", true},
+        {85094, Managed::ClassOf<cShareAction>(), "OnShare", nullptr, "SHARE", true},
+    };
+    for (const auto& b : buttons)
+    {
+        SCOPED_TRACE(b.method);
+        auto* object = dynamic_cast<GameObject*>(m_MainData->At(b.button - 4));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->IsActive(), b.active);
+        auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(instance(b.button));
+        ASSERT_EQ(Managed::ObjectGetClass(button), Managed::ClassOf<OrvexEngine::UI::Button>());
+        Managed::ObjectHeader* action = instance(b.button + 1);
+        EXPECT_EQ(Managed::ObjectGetClass(action), b.action);
+        auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+        ASSERT_EQ(calls->m_Size, 1);
+        auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+        EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), b.method);
+        EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), action);
+        auto* label = reinterpret_cast<TMPro::TextMeshProUGUI*>(instance(b.button + 6));
+        ASSERT_EQ(Managed::ObjectGetClass(label), Managed::ClassOf<TMPro::TextMeshProUGUI>());
+        EXPECT_EQ(ScriptingStringToCpp(label->get_text()), b.label);
+        if (b.status == nullptr)
+            continue;
+        auto* status = reinterpret_cast<QVSocial::cLoginStatusDisplayCommon*>(instance(b.button + 2));
+        EXPECT_EQ(Managed::ObjectGetClass(status), b.status);
+        EXPECT_EQ(status->m_TMProLoginTextComponent.Get(), label);
+        EXPECT_EQ(status->m_CheckFrequency, 0.5f);
+        EXPECT_EQ(ScriptingStringToCpp(status->m_NotLoggedInText), "Log In");
+    }
+    auto* share = reinterpret_cast<cShareAction*>(instance(85095));
+    EXPECT_EQ(ScriptingStringToCpp(share->m_StandardStoryID), "score");
+    EXPECT_EQ(ScriptingStringToCpp(share->m_HighscoreStoryID), "highscore");
+    EXPECT_EQ(ScriptingStringToCpp(share->m_UnlockedStoryID), "character_unlock");
+
+    auto* sharing = reinterpret_cast<QVSocial::cFBSharing*>(instance(85000));
+    ASSERT_EQ(Managed::ObjectGetClass(sharing), Managed::ClassOf<QVSocial::cFBSharing>());
+    EXPECT_EQ(reinterpret_cast<cFacebookManager*>(instance(69002))->m_SharingStories, sharing);
+    EXPECT_EQ(ScriptingStringToCpp(sharing->m_ImageURL), QVSocial::cFBSharing::kImagePath) << "the host is the bundle's";
+    EXPECT_EQ(ScriptingStringToCpp(sharing->m_DefaultImage), "story_default.png");
+    ASSERT_NE(sharing->m_Stories, nullptr);
+    const char* const stories[][2] = {{"score", "[score]"}, {"highscore", "[score]"}, {"character_unlock", "[unlock]"},
+                                      {"character_unlock_rezur", "[unlock]"}};
+    ASSERT_EQ(sharing->m_Stories->m_Length, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        QVSocial::cFBStory* story = (*sharing->m_Stories)[i];
+        EXPECT_EQ(ScriptingStringToCpp(story->m_ID), stories[i][0]);
+        EXPECT_EQ(story->m_LinkType, QVSocial::FB_APPCENTER_LINK);
+        EXPECT_EQ(ScriptingStringToCpp(story->m_LinkName), "Brisko");
+        EXPECT_NE((ScriptingStringToCpp(story->m_LinkCaption) + ScriptingStringToCpp(story->m_LinkDescription)).find(stories[i][1]),
+                  std::string::npos)
+            << stories[i][0];
+    }
+    ASSERT_EQ(sharing->m_Images->m_Length, 2);
+    EXPECT_EQ(ScriptingStringToCpp((*sharing->m_Images)[0]->m_Key), "share_score");
+    EXPECT_EQ(ScriptingStringToCpp((*sharing->m_Images)[1]->m_Key), "share_highscore");
 }
 
 // The first scene's "Store Manager": the store manager with the wait popup's name and the icons

@@ -649,9 +649,27 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 223, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 114, 114, 114,
+                                       // the Facebook manager's sharing component (85000)
+                                       114,
+                                       // the hub's Facebook and Game Center buttons and the two
+                                       // log-in prompts' buttons (object, rect, canvas renderer,
+                                       // image, button, handler, status display; the label: object,
+                                       // rect, canvas renderer, text) (85010 to 85080)
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       // the results page's share button, without a status display
+                                       // (85090 to 85100)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
                                        // the in-run page's score (object, rect, canvas renderer,
-                                       // text, value) (86000 to 86004)
-                                       1, 224, 222, 114, 114};
+                                       // text, value) (86000 to 86004), the top bar's two
+                                       // counters (box, icon and count: object, rect, canvas
+                                       // renderer, image or text; the count's balance) (86010 to
+                                       // 86052)
+                                       1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
