@@ -124,7 +124,8 @@ TEST_F(PopupsGLTest, TheWaitPopupsPanelSitsOverTheDimmedHub)
         {"the dimmed hub panel left of the popup", 6, kPopupFrameHeight / 2 - 20, {16, 24, 44}},
         // The popup blurs the hub behind it: the top bar's yellow spreads into the panel below it.
         {"the dimmed, blurred hub panel just below the bar", 10, 40, {23, 28, 41}},
-        {"the dimmed top bar", kPopupFrameWidth / 2, 8, {92, 72, 16}},
+        // Its counters (dark boxes) sit in the middle of the bar: the probe is left of them.
+        {"the dimmed top bar left of its counters", 2, 2, {92, 72, 16}},
     };
     bool failed = false;
     for (const auto& probe : probes)
