@@ -70,10 +70,10 @@ struct SuggestionBenchWorld
             {
                 auto* rule = static_cast<cSuggestedPurchaseRules*>(
                     Managed::ObjectNewConstructed(Managed::ClassOf<cSuggestedPurchaseRules>()));
-                const BenchRule spec = RuleOf(o, r);
-                rule->m_RuleType = spec.type;
-                rule->m_Comparison = spec.comparison;
-                rule->m_Value = spec.value;
+                const BenchRule wanted = RuleOf(o, r);
+                rule->m_RuleType = wanted.type;
+                rule->m_Comparison = wanted.comparison;
+                rule->m_Value = wanted.value;
                 Managed::ListAdd(option->m_Rules, &rule);
             }
             eSuggestedPurchaseType kind = eSuggestedPurchaseType::AREAS;

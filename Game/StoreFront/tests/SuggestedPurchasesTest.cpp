@@ -60,7 +60,7 @@ using enum eRuleComparison;
 using Kind = eSuggestedPurchaseType;
 constexpr Kind kNone = kNoSuggestedPurchase;
 
-struct RuleSpec
+struct RuleCase
 {
     eRuleType type;
     eRuleComparison comparison;
@@ -103,7 +103,7 @@ protected:
         PromptCallLog().clear();
     }
 
-    cSuggestedPurchaseOptions* Option(int32_t priority, std::vector<RuleSpec> rules, std::vector<Kind> kinds,
+    cSuggestedPurchaseOptions* Option(int32_t priority, std::vector<RuleCase> rules, std::vector<Kind> kinds,
                                       int32_t allowSameAfter = 5)
     {
         auto* option = static_cast<cSuggestedPurchaseOptions*>(
@@ -111,13 +111,13 @@ protected:
         m_Handles.push_back(Managed::GCHandleNew(option));
         option->m_Priority = priority;
         option->m_AllowSameSuggestionAfterNoRuns = allowSameAfter;
-        for (const RuleSpec& spec : rules)
+        for (const RuleCase& wanted : rules)
         {
             auto* rule = static_cast<cSuggestedPurchaseRules*>(
                 Managed::ObjectNewConstructed(Managed::ClassOf<cSuggestedPurchaseRules>()));
-            rule->m_RuleType = spec.type;
-            rule->m_Comparison = spec.comparison;
-            rule->m_Value = spec.value;
+            rule->m_RuleType = wanted.type;
+            rule->m_Comparison = wanted.comparison;
+            rule->m_Value = wanted.value;
             Managed::ListAdd(option->m_Rules, &rule);
         }
         for (Kind kind : kinds)
@@ -280,7 +280,7 @@ TEST_F(SuggestedPurchasesTest, AnOptionWaitsItsRunsBeforeSuggestingAKindAgainBut
 
 TEST_F(SuggestedPurchasesTest, WhenEveryOptionFailsTheLastResortStillFindsAKind)
 {
-    const std::vector<RuleSpec> farRun = {{DISTANCE_RUN, GREATER_THAN_OR_EQUAL_TO, 500}};
+    const std::vector<RuleCase> farRun = {{DISTANCE_RUN, GREATER_THAN_OR_EQUAL_TO, 500}};
     cSuggestedPurchaseManager* without = Manager({Option(2, farRun, {CLOAK}), Option(1, farRun, {AREAS})}, 1, false, false);
     EXPECT_EQ(Run(without), kNone);
     std::set<Kind> found;
@@ -450,7 +450,7 @@ TEST_F(SuggestedPurchasesTest, RulesCompareTheirStatisticOverItsPeriod)
     m_Stats->SetStat(INTSTAT_DISTANCE_RUN, STATPERIOD_CURRENT_GAME, 5);
     const eRuleType unknownType = static_cast<eRuleType>(9);
     const eRuleComparison unknownComparison = static_cast<eRuleComparison>(6);
-    const std::pair<RuleSpec, bool> comparisons[] = {
+    const std::pair<RuleCase, bool> comparisons[] = {
         {{DISTANCE_RUN, EQUAL_TO, 5}, true},
         {{DISTANCE_RUN, EQUAL_TO, 4}, false},
         {{DISTANCE_RUN, NOT_EQUAL_TO, 4}, true},
@@ -469,13 +469,13 @@ TEST_F(SuggestedPurchasesTest, RulesCompareTheirStatisticOverItsPeriod)
         {{unknownType, EQUAL_TO, 0}, true}, // any other type compares 0
         {{unknownType, GREATER_THAN, 0}, false},
     };
-    for (const auto& [spec, expected] : comparisons)
+    for (const auto& [wanted, expected] : comparisons)
     {
-        rule->m_RuleType = spec.type;
-        rule->m_Comparison = spec.comparison;
-        rule->m_Value = spec.value;
+        rule->m_RuleType = wanted.type;
+        rule->m_Comparison = wanted.comparison;
+        rule->m_Value = wanted.value;
         EXPECT_EQ(manager->DoesPassRuleSet(rule), expected)
-            << static_cast<int>(spec.type) << " " << static_cast<int>(spec.comparison) << " " << spec.value;
+            << static_cast<int>(wanted.type) << " " << static_cast<int>(wanted.comparison) << " " << wanted.value;
     }
 }
 
