@@ -16,6 +16,7 @@
 #include "Game/Social/FacebookManager.h"
 #include "Game/UI/MysteryBoxInfoBox.h"
 #include "Game/UI/PopupManager.h"
+#include "Game/UI/tests/PopupStaticsTestSupport.h"
 #include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/TextComponents/TextComponents.h"
@@ -114,19 +115,7 @@ protected:
         cCharacterManager::s_Instance = nullptr;
         cAnalyticsManager::s_Instance = nullptr;
         cAnalyticsManager::LoggedEvents().clear();
-        cGameManager::s_Instance = nullptr;
-        cPopupManager::m_Instance = nullptr;
-        cPopupManager::OnPopupAdded.Clear();
-        using Quillon::cQuilStoreManager;
-        cQuilStoreManager::OnCantAffordVirtualItem.Clear();
-        cQuilStoreManager::OnStoreAccessDuringSync.Clear();
-        cQuilStoreManager::OnKestroSyncStarted.Clear();
-        cQuilStoreManager::OnKestroSyncFinished.Clear();
-        cQuilStoreManager::OnStartStoreWait.Clear();
-        cQuilStoreManager::OnEndStoreWait.Clear();
-        cFacebookManager::OnManualFBLoginCall.Clear();
-        cStorePopupController::g_WaitPopup.reset();
-        cStorePopupController::g_SyncPopup.reset();
+        UITest::ResetPopupStatics();
         MysteryRolls().clear();
         MysteryRolledTotals().clear();
     }

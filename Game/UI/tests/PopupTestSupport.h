@@ -7,6 +7,7 @@
 // unless a test sets it), so the scripts' deltaTime is exact.
 
 #include "Game/UI/tests/UITestSupport.h"
+#include "Game/UI/tests/PopupStaticsTestSupport.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/GameManager.h"
@@ -124,22 +125,7 @@ protected:
         }
     }
 
-    static void ResetPopupStatics()
-    {
-        cPopupManager::m_Instance = nullptr;
-        cPopupManager::OnPopupAdded.Clear();
-        cGameManager::s_Instance = nullptr;
-        using Quillon::cQuilStoreManager;
-        cQuilStoreManager::OnCantAffordVirtualItem.Clear();
-        cQuilStoreManager::OnStoreAccessDuringSync.Clear();
-        cQuilStoreManager::OnKestroSyncStarted.Clear();
-        cQuilStoreManager::OnKestroSyncFinished.Clear();
-        cQuilStoreManager::OnStartStoreWait.Clear();
-        cQuilStoreManager::OnEndStoreWait.Clear();
-        cFacebookManager::OnManualFBLoginCall.Clear();
-        cStorePopupController::g_WaitPopup.reset();
-        cStorePopupController::g_SyncPopup.reset();
-    }
+    static void ResetPopupStatics() { UITest::ResetPopupStatics(); }
 
     // The manager on the popup canvas; with a background (animated: the two clips, named as its
     // in and out clips) as the canvas's first child.
