@@ -12,6 +12,7 @@
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -39,6 +40,7 @@
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +100,27 @@ inline bool StepFrames(int count, std::string& problems)
         return true;
     problems += "the shell drove " + std::to_string(driven) + " frames of " + std::to_string(count) + "\n";
     return false;
+}
+
+// The whole frame as the player shows it next (the shot is taken at the next present), kept
+// beside the test program as `keptName`.
+inline bool ShootNextFrame(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
+{
+    QueueScreenshot(keptName, 1);
+    const std::filesystem::path shot = GetPendingScreenshotPath();
+    for (int i = 0; i < 4 && (!std::filesystem::exists(shot) || std::filesystem::file_size(shot) == 0); ++i)
+    {
+        if (!StepFrames(1, problems))
+            return false;
+        WaitForScreenshotWriter();
+    }
+    if (!PngFrameTest::ReadPng(shot, frame))
+    {
+        problems += "no screenshot at " + shot.string() + "\n";
+        return false;
+    }
+    PngFrameTest::KeepFrame(shot, keptName);
+    return true;
 }
 
 // Brings the clocks to where every run starts: the physics' fixed steps (0.02 s) meet the frames

@@ -87,26 +87,6 @@ bool ResultsCharacterTriggerSet(OrvexEngine::Animator& animator, const char* tri
     return animator.GetBool(OrvexEngine::Animator::StringToHash(ResultsCharacterText(trigger)));
 }
 
-// The whole frame as the player shows it next, kept beside the test program as `keptName`.
-bool ResultsCharacterShot(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
-{
-    QueueScreenshot(keptName, 1);
-    const std::filesystem::path shot = GetPendingScreenshotPath();
-    for (int i = 0; i < 4 && (!std::filesystem::exists(shot) || std::filesystem::file_size(shot) == 0); ++i)
-    {
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-        WaitForScreenshotWriter();
-    }
-    if (!PngFrameTest::ReadPng(shot, frame))
-    {
-        problems += "no screenshot at " + shot.string() + "\n";
-        return false;
-    }
-    PngFrameTest::KeepFrame(shot, keptName);
-    return true;
-}
-
 // How far the play got, for a script error's report.
 const char* g_ResultsCharacterStage = "";
 
@@ -273,7 +253,7 @@ std::string ResultsCharacterPlay()
         return problems + "the model has no \"Mesh\" child or there is no screen\n";
     const Vector3f onScreen = camera->WorldToScreenPoint(body->GetPosition());
     PngFrameTest::RgbaFrame frame;
-    if (!ResultsCharacterShot("MainSceneResultsCharacterGLTest-results.png", frame, problems))
+    if (!BuiltRun::ShootNextFrame("MainSceneResultsCharacterGLTest-results.png", frame, problems))
         return problems;
     const int x = int(onScreen.x / float(screen->GetWidth()) * float(frame.width));
     const int y = frame.height - 1 - int(onScreen.y / float(screen->GetHeight()) * float(frame.height));

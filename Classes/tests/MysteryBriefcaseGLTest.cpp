@@ -66,26 +66,6 @@ Managed::StringObject* BriefcaseText(const char* text)
     return Managed::StringNew(text);
 }
 
-// The whole frame as the player shows it next, kept beside the test program as `keptName`.
-bool BriefcaseShot(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
-{
-    QueueScreenshot(keptName, 1);
-    const std::filesystem::path shot = GetPendingScreenshotPath();
-    for (int i = 0; i < 4 && (!std::filesystem::exists(shot) || std::filesystem::file_size(shot) == 0); ++i)
-    {
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-        WaitForScreenshotWriter();
-    }
-    if (!PngFrameTest::ReadPng(shot, frame))
-    {
-        problems += "no screenshot at " + shot.string() + "\n";
-        return false;
-    }
-    PngFrameTest::KeepFrame(shot, keptName);
-    return true;
-}
-
 // What the frame shows at a canvas point (units from the centre, y up; the canvas is 750 wide).
 std::string BriefcaseProbe(const PngFrameTest::RgbaFrame& frame, const char* what, double x, double y, const std::array<int, 3>& expected,
                            const char* shot)
@@ -193,7 +173,7 @@ std::string BriefcasePlay()
 
     g_BriefcaseStage = "looking at the closed briefcase";
     PngFrameTest::RgbaFrame closed;
-    if (!BriefcaseShot("MysteryBriefcaseGLTest-closed.png", closed, problems))
+    if (!BuiltRun::ShootNextFrame("MysteryBriefcaseGLTest-closed.png", closed, problems))
         return problems;
     problems += BriefcaseProbe(closed, "the screen's centre, the closed briefcase", 0.0, 0.0, kBriefcaseCase, "closed");
     problems += BriefcaseProbe(closed, "the upper left, the background", -300.0, 450.0, kBriefcaseBackground, "closed");
@@ -224,7 +204,7 @@ std::string BriefcasePlay()
 
     g_BriefcaseStage = "looking at the prize";
     PngFrameTest::RgbaFrame frame;
-    if (!BriefcaseShot("MysteryBriefcaseGLTest-prize.png", frame, problems))
+    if (!BuiltRun::ShootNextFrame("MysteryBriefcaseGLTest-prize.png", frame, problems))
         return problems;
     problems += BriefcaseProbe(frame, "the screen's centre, the prize model", 0.0, 0.0, BriefcasePrizeColour(prize), "prize");
     problems += BriefcaseProbe(frame, "the upper left, the background", -300.0, 450.0, kBriefcaseBackground, "prize");
