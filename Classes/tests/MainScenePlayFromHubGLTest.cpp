@@ -42,28 +42,38 @@ bool PlayFromHubPageVisible(cUIManager& ui, const char* page)
     return ui.IsPageVisible(Managed::StringNew(page));
 }
 
+// A body before may have left the menu, which outlives the level, off the hub: back to it, as
+// its quit button goes, before the level loads anew.
+bool PlayFromHubBackToTheHub(std::string& problems)
+{
+    cUIManager* kept = cUIManager::GetInstance();
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    if (kept == nullptr || menu == nullptr || PlayFromHubPageVisible(*kept, "HUB"))
+        return true;
+    kept->HideAllActiveGroups();
+    menu->ButtonQuitPressed();
+    return BuiltRun::StepFrames(1, problems);
+}
+
+// "MainScene" loaded anew on seed 1, its run objects found.
+bool PlayFromHubLoadTheLevel(BuiltRun::RunObjects& run, std::string& problems)
+{
+    SeedGlobalRandom(1);
+    if (!BuiltRun::LoadLevelAndStart("MainScene", problems))
+        return false;
+    run = BuiltRun::FindRunObjects(problems);
+    return problems.empty();
+}
+
 std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
 {
     using namespace BuiltRun;
     std::string problems;
-    // A body before may have left the menu, which outlives the level, off the hub: back to it, as
-    // its quit button goes, before the level loads anew.
-    if (cUIManager* kept = cUIManager::GetInstance(); kept != nullptr && !PlayFromHubPageVisible(*kept, "HUB"))
-        if (cEasyMenu* menu = cEasyMenu::GetInstance())
-        {
-            kept->HideAllActiveGroups();
-            menu->ButtonQuitPressed();
-            if (!StepFrames(1, problems))
-                return problems;
-        }
+    RunObjects run;
+    if (!PlayFromHubBackToTheHub(problems))
+        return problems;
     BuiltRun::ReturningPlayer returning;
-    if (!returning.Begin(problems))
-        return problems;
-    SeedGlobalRandom(1);
-    if (!LoadLevelAndStart("MainScene", problems))
-        return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
+    if (!returning.Begin(problems) || !PlayFromHubLoadTheLevel(run, problems))
         return problems;
     cUIManager* ui = cUIManager::GetInstance();
     cStartCounter* counter = run.game->m_StartCounter.Get();
@@ -182,22 +192,11 @@ std::string ATapOnTheStartsMultiplierButtonUsesOneForTheRun()
 {
     using namespace BuiltRun;
     std::string problems;
-    if (cUIManager* kept = cUIManager::GetInstance(); kept != nullptr && !PlayFromHubPageVisible(*kept, "HUB"))
-        if (cEasyMenu* menu = cEasyMenu::GetInstance())
-        {
-            kept->HideAllActiveGroups();
-            menu->ButtonQuitPressed();
-            if (!StepFrames(1, problems))
-                return problems;
-        }
+    RunObjects run;
+    if (!PlayFromHubBackToTheHub(problems))
+        return problems;
     BuiltRun::ReturningPlayer returning;
-    if (!returning.Begin(problems))
-        return problems;
-    SeedGlobalRandom(1);
-    if (!LoadLevelAndStart("MainScene", problems))
-        return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
+    if (!returning.Begin(problems) || !PlayFromHubLoadTheLevel(run, problems))
         return problems;
     cUIManager* ui = cUIManager::GetInstance();
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
