@@ -29,6 +29,7 @@ struct SocialKitSession
     std::vector<std::string> callLog;
     std::vector<FB::FeedRecord> feeds;
     int pending = 0;
+    unsigned resets = 0; // ResetForTesting's count: what was asked before a reset is not answered
 };
 
 SocialKitSession& Session()
@@ -68,7 +69,11 @@ std::string SocialKitText(const Managed::StringObject* text)
 // Holds a delegate across run-loop turns (the block is not seen by the collector).
 struct SocialKitHeldDelegate
 {
-    explicit SocialKitHeldDelegate(Managed::DelegateObject* d) : m_Handle(Managed::GCHandleNew(d)) { ++Session().pending; }
+    explicit SocialKitHeldDelegate(Managed::DelegateObject* d)
+        : m_Handle(Managed::GCHandleNew(d)), m_Resets(Session().resets)
+    {
+        ++Session().pending;
+    }
     ~SocialKitHeldDelegate()
     {
         Managed::GCHandleFree(m_Handle);
@@ -76,8 +81,16 @@ struct SocialKitHeldDelegate
     }
     SocialKitHeldDelegate(const SocialKitHeldDelegate&) = delete;
     SocialKitHeldDelegate& operator=(const SocialKitHeldDelegate&) = delete;
-    Managed::DelegateObject* Get() const { return static_cast<Managed::DelegateObject*>(Managed::GCHandleGetTarget(m_Handle)); }
+    // Null once the kit was reset for a test after the call was made: the answer belongs to the test
+    // before, whose objects are gone.
+    Managed::DelegateObject* Get() const
+    {
+        if (m_Resets != Session().resets)
+            return nullptr;
+        return static_cast<Managed::DelegateObject*>(Managed::GCHandleGetTarget(m_Handle));
+    }
     Managed::GCHandle m_Handle;
+    unsigned m_Resets;
 };
 
 void SocialKitInvoke(Managed::DelegateObject* callback, void** args)
@@ -355,6 +368,7 @@ bool FB::get_IsInitialized()
 void FB::ResetForTesting(const std::string& settingsPath)
 {
     SocialKitSession& session = Session();
+    ++session.resets;
     session.initialized = false;
     session.loggedIn = false;
     session.userId.clear();

@@ -80,8 +80,9 @@ struct FB : Managed::ObjectHeader
     static Managed::StringObject* get_AppId();
     static bool get_IsInitialized();
 
-    // Tests: loads a settings file (empty path: no settings) and forgets the session; the scopes
-    // and paths asked for so far (the token is not in them).
+    // Tests: loads a settings file (empty path: no settings) and forgets the session, and the
+    // answers still on their way (their callbacks are not called); the scopes and paths asked for
+    // so far (the token is not in them).
     static void ResetForTesting(const std::string& settingsPath);
     // Tests of the SDK's callers: a login held (or none), with the settings' user and token.
     static void SetLoggedInForTesting(bool loggedIn);

@@ -405,9 +405,6 @@ TEST_F(FacebookManagerTest, FailedOrMalformedAnswersAddNobody)
          200, "friend 1 lacks"},
         {"not JSON", "<html>", 200, "not a JSON object"},
     };
-    // The Graph answers badly from the start, so nothing a test before left listening can fetch a
-    // good answer while the SDK settles.
-    Route("/v2.2/me", cases[0].body, cases[0].status);
     Configure("logged.in = true\n");
     UseSocial();
     Settle();

@@ -251,6 +251,23 @@ TEST_F(SocialNetworkKitTest, InitRestoresALoginKeptFromAnEarlierLaunch)
     EXPECT_EQ(KitText(FB::get_UserId()), "42");
     EXPECT_EQ(KitText(FB::get_AppId()), "99");
 }
+// What a test asked of the kit and had not heard back when the next test resets it is dropped:
+// neither the initialisation nor the Graph answer reaches its callback afterwards.
+TEST_F(SocialNetworkKitTest, AResetDropsTheAnswersStillOnTheirWay)
+{
+    FB::Init(static_cast<Facebook::InitDelegate*>(
+                 Managed::DelegateNew(Managed::ClassOf<Facebook::InitDelegate>(), nullptr, KitMethod("OnInit"))),
+             nullptr, nullptr);
+    FB::API(Managed::StringNew("/v2.2/me"), Facebook::HttpMethod::GET, ResultCallback(), nullptr);
+    Configure("graph.url = " + m_Server.Url("") + "\n");
+    Settle();
+    EXPECT_EQ(KitHeard::Lines(), std::vector<std::string>{});
+    // The kit answers what is asked after the reset.
+    FB::API(Managed::StringNew("/v2.2/me"), Facebook::HttpMethod::GET, ResultCallback(), nullptr);
+    Settle();
+    EXPECT_EQ(KitHeard::Lines(), std::vector<std::string>{"<null>|{}"});
+}
+
 TEST_F(SocialNetworkKitTest, FeedDialogsAnswerAsTheSettingsSayAndAreWrittenDown)
 {
     const struct
