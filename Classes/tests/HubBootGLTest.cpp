@@ -115,19 +115,7 @@ std::string HubBootExceptions()
             problems += std::string(label) + " reads \"" + shown + "\"\n";
     }
 
-    QueueScreenshot("HubBootGLTest-frame.png", 1);
-    const fs::path shot = GetPendingScreenshotPath();
-    StepInProcessBootFrame();
-    WaitForScreenshotWriter();
-    for (int i = 0; i < 3 && (!fs::exists(shot) || fs::file_size(shot) == 0); ++i)
-    {
-        StepInProcessBootFrame();
-        WaitForScreenshotWriter();
-    }
-    std::error_code error;
-    fs::copy_file(shot, results / "hub.png", fs::copy_options::overwrite_existing, error);
-    if (error || !fs::exists(results / "hub.png") || fs::file_size(results / "hub.png") == 0)
-        problems += "no screenshot at " + shot.string() + "\n";
+    problems += ShootInProcessBootFrame("HubBootGLTest-frame.png", results / "hub.png");
     std::ofstream(results / "problems", std::ios::binary) << problems << HubBootExceptions();
     std::fprintf(stderr, "the hub boot ended\n");
     std::fflush(stderr);

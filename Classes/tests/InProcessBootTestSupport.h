@@ -33,6 +33,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -215,6 +216,27 @@ inline void StepInProcessBootFrame()
     InProcessBootClock() += 1.0 / 60.0;
     QuartzCore::StepDisplayLinks();
     Foundation::RunLoop::Main().RunOnce();
+}
+
+// Shoots the boot's next frame (queued now, taken at the next present) and copies it to `copyTo`;
+// empty, or what went wrong.
+inline std::string ShootInProcessBootFrame(const char* shotName, const std::filesystem::path& copyTo)
+{
+    namespace fs = std::filesystem;
+    QueueScreenshot(shotName, 1);
+    const fs::path shot = GetPendingScreenshotPath();
+    StepInProcessBootFrame();
+    WaitForScreenshotWriter();
+    for (int i = 0; i < 3 && (!fs::exists(shot) || fs::file_size(shot) == 0); ++i)
+    {
+        StepInProcessBootFrame();
+        WaitForScreenshotWriter();
+    }
+    std::error_code error;
+    fs::copy_file(shot, copyTo, fs::copy_options::overwrite_existing, error);
+    if (error || !fs::exists(copyTo) || fs::file_size(copyTo) == 0)
+        return "no screenshot at " + shot.string() + "\n";
+    return "";
 }
 
 // 2026-12-20 12:00:00 UTC: "today" for the boots whose daily challenge shows (its word and its

@@ -171,19 +171,7 @@ std::string SocialPagesRows(cLeaderboardDisplay& display)
         }
     }
 
-    QueueScreenshot("SocialPagesGLTest-frame.png", 1);
-    const fs::path shot = GetPendingScreenshotPath();
-    StepInProcessBootFrame();
-    WaitForScreenshotWriter();
-    for (int i = 0; i < 3 && (!fs::exists(shot) || fs::file_size(shot) == 0); ++i)
-    {
-        StepInProcessBootFrame();
-        WaitForScreenshotWriter();
-    }
-    std::error_code error;
-    fs::copy_file(shot, results / "hub.png", fs::copy_options::overwrite_existing, error);
-    if (error || !fs::exists(results / "hub.png"))
-        problems += "no screenshot at " + shot.string() + "\n";
+    problems += ShootInProcessBootFrame("SocialPagesGLTest-frame.png", results / "hub.png");
     rowsOut.close();
     probes.close();
     std::ofstream(results / "problems", std::ios::binary) << problems;

@@ -126,19 +126,7 @@ std::string UpgradePageReadText(const fs::path& path)
     for (int i = 0; i < 30; ++i)
         StepInProcessBootFrame();
 
-    QueueScreenshot("UpgradePageGLTest-frame.png", 1);
-    const fs::path shot = GetPendingScreenshotPath();
-    StepInProcessBootFrame();
-    WaitForScreenshotWriter();
-    for (int i = 0; i < 3 && (!fs::exists(shot) || fs::file_size(shot) == 0); ++i)
-    {
-        StepInProcessBootFrame();
-        WaitForScreenshotWriter();
-    }
-    std::error_code error;
-    fs::copy_file(shot, results / "page.png", fs::copy_options::overwrite_existing, error);
-    if (error || !fs::exists(results / "page.png") || fs::file_size(results / "page.png") == 0)
-        problems += "no screenshot at " + shot.string() + "\n";
+    problems += ShootInProcessBootFrame("UpgradePageGLTest-frame.png", results / "page.png");
     // Short of gems for the next level: the sample's gems popup opens with its texts, and its cancel
     // reports the answer under the jetpacks' category.
     if (jetpacks != nullptr && store != nullptr && jetpacks->StoreItemCount() == 1)
