@@ -8,6 +8,7 @@
 #include "Classes/OrvexShellState.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/ShellStandIns.h"
+#include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/GlesCallRecorder.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -16,6 +17,8 @@
 #include "Platform/UIKit/Application.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
+#include "Runtime/IosPlayerGlue/GLESContextGlue.h"
+#include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 
@@ -74,6 +77,8 @@ public:
         ResetPlayerStandIns();
         StandInSetTargetFrameRate(60);
         ResetShellStateForTesting();
+        // The benchmark runs its body more than once, and every launch makes the one keyboard.
+        KeyboardDelegate::DestroyInstanceForTesting();
         RunLoop::Main().Reset();
         QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
         QuartzCore::SetGLESBackend(QuartzCore::GLESBackend::kRecording);
@@ -109,8 +114,11 @@ public:
             ResetGfxDeviceGlobals();
             delete device;
         }
+        KeyboardDelegate::DestroyInstanceForTesting();
+        DisplayManagerShutdown();
         SetGfxDeviceShellHooks(nullptr);
         QuartzCore::GLESContext::SetCurrent(nullptr);
+        ResetGLESContextGlue();
         ResetShellStateForTesting();
         Foundation::Bundle::Main().Reset();
         std::system(("rm -rf '" + m_Bundle + "'").c_str());

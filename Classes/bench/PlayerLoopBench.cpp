@@ -81,6 +81,8 @@ private:
         // The OpenGL ES device, also when another benchmark of this program registered its own.
         RegisterGLESDeviceFactory();
         InitAppShell();
+        // The scripts call into the engine through the player's own internal-call table.
+        InstallPlayerInternalCallRegistrations();
         // The engine keeps the arguments, not a copy: they must outlive the set-up.
         static const char* const argv[] = {"benchmark", "-batchmode", "automated", nullptr};
         PlayerParseCommandLine(3, argv);
