@@ -1,8 +1,7 @@
 #pragma once
-// Stand-ins for the shell's pieces that "The app shell on Linux, part 2: display manager, OpenGL
-// ES surface, views, orientation, screen manager" builds: the main view's rendering surface. The
-// keyboard delegate, motion updates and game-controller calls count what the controller asked for
-// (tests read the counters) and pass on to the glue. Main thread.
+// The controller's calls into the keyboard delegate, motion updates and game controllers: each
+// counts what the controller asked for (tests read the counters) and passes on to the glue; and the
+// main view's surface checks. Main thread.
 
 namespace UIKit
 {
@@ -19,7 +18,7 @@ class OrvexView;
 #include "Classes/Orvex/MetalHelper.h"
 
 // The main view's surface checks, defined with the view (Classes/UI/OrvexView.h); declared here
-// too until the frame driver includes the view.
+// for the frame driver, which does not include the view.
 void RecreateGLESSurfaceIfNeeded(OrvexView* view);
 void RecreateGLESSurface(OrvexView* view);
 

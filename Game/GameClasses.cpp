@@ -238,7 +238,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cPauseGame>();
     Managed::ClassOf<cClosePageTimer>();
     Managed::ClassOf<cLoadingSprite>();
-    // The run's least forms.
+    // The run: the runner, its animation and input, gadgets, boosts, the drone, shooting, the HUD.
     Managed::ClassOf<cAnimationController>();
     Managed::ClassOf<cAnimationController::eType>();
     Managed::ClassOf<eAnimationVariant>();
@@ -337,7 +337,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cShowP4Version>();
     Managed::ClassOf<AdFrameworkInterface>();
     Managed::ClassOf<AdFrameworkManager>();
-    // The post-run prompts' least forms.
+    // The post-run prompts.
     Managed::ClassOf<cRateMeRules>();
     Managed::ClassOf<cRateMeRules_Brisko>();
     Managed::ClassOf<cRateMeManager>();
@@ -450,7 +450,7 @@ void RegisterGameClasses()
     Managed::ClassOf<KestroKit::Profile::UserProfile>();
     Managed::ClassOf<KestroKit::Profile::ProfileEvents>();
     Managed::ClassOf<KestroKit::Profile::KestroProfile>();
-    // The store front's least forms and the economy (namespace Quillon).
+    // The store front and the economy (namespace Quillon).
     Managed::ClassOf<eStoreType>();
     Managed::ClassOf<cUpgradeLevelProgress>();
     Managed::ClassOf<cStoreCategory>();
@@ -569,7 +569,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cShaderTimeMod>();
     Managed::ClassOf<cTimePerMaterialValue>();
     Managed::ClassOf<base_rotate_shiny>();
-    // The world's least forms the run calls.
+    // The world's enums and scripts the run calls.
     Managed::ClassOf<eEnvironment>();
     Managed::ClassOf<eSectionType>();
     Managed::ClassOf<eLaneBlocked>();
@@ -602,7 +602,7 @@ void RegisterGameClasses()
     Managed::ClassOf<cSectionEffect>();
     Managed::ClassOf<cObjectPooler>();
     Managed::ClassOf<cGenericPickup>();
-    // The world's least forms the track calls.
+    // The world's scripts the track calls.
     Managed::ClassOf<cAsyncAssetsManager>();
     Managed::ClassOf<cFogForScene>();
     Managed::ClassOf<cCurvedWorldManager>();

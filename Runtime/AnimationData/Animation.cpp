@@ -50,7 +50,7 @@ void EmptyAnimationModuleFunction() {}
 
 void RegisterAnimationModule()
 {
-    // The animator's interface object and skinning-pose hook join these when the animator lands.
+    // The module's callbacks have nothing to do: the animator installs its own hooks at start-up.
     ModuleCallbackTable& table = GetGlobalCallbackTable();
     table.initialize.Register(&EmptyAnimationModuleFunction);
     table.perModule.Register(&EmptyAnimationModuleFunction);

@@ -19,7 +19,7 @@ namespace
 {
 constexpr const char* kAudioListenerSource = "Runtime/Audio/AudioListener";
 
-// The class table's line 81 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 81.
 const bool s_AudioListenerProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{AudioListener::kClassID, &AudioListener::RegisterClass,

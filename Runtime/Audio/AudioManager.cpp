@@ -570,7 +570,7 @@ AudioManager& GetAudioManager()
 
 namespace
 {
-// The class table's line 11 is a placeholder in the object model: supply the real class.
+// The object model cannot see this class: this module provides the class table's line 11.
 const bool s_AudioManagerProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioManager));

@@ -35,7 +35,7 @@ void MixerAssetErrorWarning(const std::string& message, int instanceID)
     WarningStringObject(message.c_str(), instanceID);
 }
 
-// The class table's line 240 is a placeholder in the object model.
+// The object model cannot see these classes: this module provides the class table's lines 240.
 const bool s_AudioMixerProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioMixer));

@@ -16,7 +16,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AudioReverbZone)
 
 namespace
 {
-// The class table's line 167 is a placeholder in the object model.
+// The object model cannot see these classes: this module provides the class table's lines 167.
 const bool s_AudioReverbZoneProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioReverbZone));

@@ -9,7 +9,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AudioReverbFilter)
 
 namespace
 {
-// The class table's line 164 is a placeholder in the object model.
+// The object model cannot see these classes: this module provides the class table's lines 164.
 const bool s_AudioReverbFilterProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioReverbFilter));

@@ -29,7 +29,7 @@ namespace
 {
 constexpr int kCameraSerializeVersion = 2;
 
-// The class table's line 20 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 20.
 const bool s_CameraProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{Camera::kClassID, &Camera::RegisterClass, &Camera::InitializeClass, nullptr,

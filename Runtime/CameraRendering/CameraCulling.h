@@ -5,8 +5,8 @@
 // The renderer scene's culling (SceneCulling.h) writes the visible lists on the job workers, through
 // the occlusion module where the scene has data and the camera asks for it; a gathering job that
 // depends on them turns the lists into visible nodes and will-render renderers. With lighting, the
-// lighting subsystem culls the lights beside those jobs and then each visible node's lights; shadow
-// casters are not culled yet.
+// lighting subsystem culls the lights beside those jobs and then each visible node's lights; each
+// shadowed light's casters are culled when the camera renders its shadows.
 
 #include <cstdint>
 

@@ -21,7 +21,7 @@ constexpr int kGraphicsSettingsVersion = 3;
 // Hidden, never saved and never unloaded as unused: the loops keep it for the whole run.
 constexpr int kCustomRenderPathMaterialHideFlags = 61;
 
-// The class table's line 30 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 30.
 const bool s_GraphicsSettingsProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{GraphicsSettings::kClassID, &GraphicsSettings::RegisterClass,
                                                      &GraphicsSettings::InitializeClass, nullptr,

@@ -2,10 +2,10 @@
 // RenderLoop: a camera's own render-loop object, made with the camera and freed with it. A run
 // turns the culled visible renderers into render objects (one per renderer and material slot),
 // splits them by queue into the opaque list (queues up to 2500) and the transparent list, and
-// draws each through the path's loop (forward, or vertex-lit); the skybox sits between the two.
-// The deferred paths and the image effects are not built yet: paths 2 and 3 draw forward and the
-// image-effect steps do nothing. The loop also keeps the table of built-in render textures the
-// loops fill. Main thread only.
+// draws each through the path's loop (vertex-lit, forward, or the deferred lighting and shading
+// loops); the skybox sits between the two, and the camera's image effects run after the opaque and
+// the transparent lists. The loop also keeps the table of built-in render textures the loops fill.
+// Main thread only.
 
 #include "Runtime/CameraRendering/RenderObjectList.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"

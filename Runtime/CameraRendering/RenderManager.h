@@ -187,6 +187,6 @@ void InstallRenderCameraQuery();
 // The camera's default background colour, which RenderCameras clears to: (49, 77, 121)/255, opaque.
 void GetDefaultCameraBackgroundColor(float out[4]);
 
-// The renderers' per-frame update before rendering: the particles module first (not built yet),
-// then every renderer queued to join the scene (Renderer::UpdatePendingRenderers).
+// The renderers' per-frame update before rendering: the particles module first, then every
+// renderer queued to join the scene (Renderer::UpdatePendingRenderers).
 void UpdateAllRenderers();

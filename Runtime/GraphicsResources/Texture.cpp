@@ -14,7 +14,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Texture)
 
 namespace
 {
-// The class table's line 27 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 27.
 const bool s_TextureProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Texture::kClassID, &Texture::RegisterClass, nullptr, nullptr, nullptr});
     return true;

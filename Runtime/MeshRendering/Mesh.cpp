@@ -20,7 +20,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Mesh)
 
 namespace
 {
-// The class table's line 43 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 43.
 const bool s_MeshProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{Mesh::kClassID, &Mesh::RegisterClass, nullptr, nullptr, &Mesh::CleanupClass});

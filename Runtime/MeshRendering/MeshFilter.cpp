@@ -14,7 +14,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(MeshFilter)
 
 namespace
 {
-// The class table's line 33 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 33.
 const bool s_MeshFilterProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{MeshFilter::kClassID, &MeshFilter::RegisterClass,
                                                      &MeshFilter::InitializeClass, nullptr, nullptr});

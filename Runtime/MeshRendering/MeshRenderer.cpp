@@ -18,7 +18,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(MeshRenderer)
 
 namespace
 {
-// The class table's line 23 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 23.
 const bool s_MeshRendererProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{MeshRenderer::kClassID, &MeshRenderer::RegisterClass,
                                                      &MeshRenderer::InitializeClass, nullptr, nullptr});

@@ -85,8 +85,8 @@ ScriptingObjectPtr CreateManagedCoroutine(Coroutine* record);
 // The record behind a managed Coroutine object (its "m_Ptr"); null for null.
 Coroutine* GetCoroutineFromManaged(ScriptingObjectPtr coroutine);
 
-// Web-download waits belong to the web-request code, which installs them when it lands; until
-// then a yielded download schedules nothing and nothing needs cancelling.
+// Web-download waits belong to the web-request code (WWW), which installs them at start-up; where it
+// is not linked a yielded download schedules nothing and nothing needs cancelling.
 struct CoroutineDownloadWaits
 {
     // Registers a poll of the download behind `www` that continues `record` once it is done; the

@@ -76,7 +76,7 @@ void LogScriptWarning(const std::string& text, int instanceID)
 const ClassRegistration kMonoBehaviourRegistration{MonoBehaviour::kClassID, &MonoBehaviour::RegisterClass,
                                                    &MonoBehaviour::InitializeClass, nullptr,
                                                    &MonoBehaviour::CleanupClass};
-// The class table's line 114 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 114.
 const bool s_MonoBehaviourProvided = []
 {
     ProvideEngineClassRegistration(kMonoBehaviourRegistration);

@@ -256,7 +256,7 @@ ScriptingImagePtr HookEngineImage()
     return manager != nullptr ? manager->GetAssemblyImage(0) : nullptr;
 }
 
-// The class table's line 116 is a placeholder in the object model, which cannot see this class:
+// The object model cannot see this class: this module provides the class table's line 116:
 // supply the real registration wherever this target is linked.
 const bool s_MonoManagerProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MonoManager));

@@ -218,8 +218,8 @@ MonoScript* ScriptRegistryFindByClass(ScriptingClassPtr klass)
 
 namespace
 {
-// The class table's line for script assets is a placeholder in the object model, which cannot
-// see this class: supply the real registration wherever this target is linked.
+// The object model cannot see this class: this target provides the script assets' line of the
+// class table wherever it is linked.
 const bool s_MonoScriptProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(MonoScript));
     return true;

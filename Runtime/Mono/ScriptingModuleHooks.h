@@ -1,10 +1,10 @@
 #pragma once
-// What script behaviours ask of engine modules that are not built yet: the render manager's
-// OnRenderObject list and camera image filters, the physics and 2D physics collision records, the
-// animation module's property bindings, the audio module's custom filters, and the immediate-mode
-// GUI's event manager and state. Each module installs its answers when it lands; a null member
-// means the module is absent and the behaviour skips the call (results read as null or nothing).
-// Main thread only.
+// What script behaviours ask of engine modules that sit above the scripting bridge: the render
+// manager's OnRenderObject list and camera image filters, the physics and 2D physics collision
+// records, the animation module's property bindings, the audio module's custom filters, and the
+// immediate-mode GUI's event manager and state. Each module installs its answers at start-up; a
+// null member means the module is not linked (a test without it) and the behaviour skips the call
+// (results read as null or nothing). Main thread only.
 
 #include "Runtime/Mono/ScriptingRuntime/ScriptingTypes.h"
 

@@ -10,7 +10,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(TextAsset)
 
 namespace
 {
-// The class table's line 49 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 49.
 const bool s_TextAssetProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(TextAsset));
     return true;

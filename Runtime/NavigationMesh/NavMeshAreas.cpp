@@ -12,7 +12,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(NavMeshAreas)
 
 namespace
 {
-// The class table's line 126 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 126.
 const bool s_NavMeshAreasProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NavMeshAreas));
     return true;

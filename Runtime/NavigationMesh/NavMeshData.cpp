@@ -12,7 +12,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(NavMeshData)
 
 namespace
 {
-// The class table's line 238 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 238.
 const bool s_NavMeshDataProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(NavMeshData));

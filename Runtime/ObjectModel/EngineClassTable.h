@@ -1,10 +1,11 @@
 #pragma once
 // The engine's classes by ID: one line per class in registration-list order (the core list, then
 // each module's list). Class IDs are part of the file format, so this table is the one place that
-// fixes them. A class whose subsystem is not built yet is a placeholder: a concrete one produces a
-// minimal object of its nearest built base that answers its own class ID. When a subsystem lands it
-// replaces its line here (ORVEX_BUILT_CLASS in the .cpp) rather than registering the class a second
-// time, which would log the duplicate-ID message at every start.
+// fixes them. A class of the object model is a built line (ORVEX_BUILT_CLASS in the .cpp); a class of
+// a module above it has a fallback line (ORVEX_PLACEHOLDER) that the module replaces at static
+// initialisation (ProvideEngineClassRegistration), so it is never registered twice. The fallback is
+// used only where the module is not linked (tests of the lower targets): a concrete one produces a
+// minimal object of its nearest built base that answers its own class ID.
 
 #include "Runtime/ObjectModel/Object.h"
 

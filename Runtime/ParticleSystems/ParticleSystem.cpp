@@ -32,7 +32,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(ParticleSystem)
 
 namespace
 {
-// The class table's line 198 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 198.
 const bool s_ParticleSystemProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{ParticleSystem::kClassID, &ParticleSystem::RegisterClass,
                                                      &ParticleSystem::InitializeClass, nullptr,

@@ -34,7 +34,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer)
 
 namespace
 {
-// The class table's line 199 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 199.
 const bool s_ParticleSystemRendererProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{ParticleSystemRenderer::kClassID,
                                                      &ParticleSystemRenderer::RegisterClass,

@@ -148,7 +148,7 @@ void BoxCollider::ResetWithContext()
 
 namespace
 {
-// Line 65 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 65.
 const bool s_BoxColliderProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{BoxCollider::kClassID, &BoxCollider::RegisterClass, nullptr, nullptr, nullptr});

@@ -199,7 +199,7 @@ void CapsuleCollider::ResetWithContext()
 
 namespace
 {
-// Line 136 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 136.
 const bool s_CapsuleColliderProvided = []
 {
     ProvideEngineClassRegistration(

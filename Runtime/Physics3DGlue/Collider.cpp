@@ -533,7 +533,7 @@ void Collider::ClosestPointOnBounds(const Vector3f& position, Vector3f& point, f
 
 namespace
 {
-// Line 56 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 56.
 const bool s_ColliderProvided = []
 {
     ProvideEngineClassRegistration(

@@ -301,7 +301,7 @@ void MeshCollider::AfterLoad(int mode)
 
 namespace
 {
-// Line 64 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 64.
 const bool s_MeshColliderProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{MeshCollider::kClassID, &MeshCollider::RegisterClass,

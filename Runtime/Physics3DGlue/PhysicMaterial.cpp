@@ -116,7 +116,7 @@ void ReleaseAllPhysicMaterials()
 
 namespace
 {
-// Line 134 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 134.
 const bool s_PhysicMaterialProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{PhysicMaterial::kClassID, &PhysicMaterial::RegisterClass,

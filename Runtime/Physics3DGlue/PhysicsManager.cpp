@@ -567,7 +567,7 @@ void PhysicsManager::Reset()
 
 namespace
 {
-// Line 55 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 55.
 const bool s_PhysicsManagerProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{PhysicsManager::kClassID, &PhysicsManager::RegisterClass,

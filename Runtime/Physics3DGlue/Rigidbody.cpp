@@ -25,7 +25,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Rigidbody)
 
 namespace
 {
-// The class table's line for class 54 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 54.
 const bool s_RigidbodyProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Rigidbody::kClassID, &Rigidbody::RegisterClass,
                                                      &Rigidbody::InitializeClass, nullptr, nullptr});

@@ -145,7 +145,7 @@ void SphereCollider::ResetWithContext()
 
 namespace
 {
-// Line 135 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 135.
 const bool s_SphereColliderProvided = []
 {
     ProvideEngineClassRegistration(

@@ -176,7 +176,7 @@ BuildSettings& GetBuildSettings()
 
 namespace
 {
-// Line 141 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 141.
 const bool s_BuildSettingsProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(BuildSettings));

@@ -510,7 +510,7 @@ InputManager& GetInputManager()
 
 namespace
 {
-// Line 13 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 13.
 const bool s_InputManagerProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{InputManager::kClassID, &InputManager::RegisterClass,

@@ -308,7 +308,7 @@ void CleanupCursorState()
 
 namespace
 {
-// Line 129 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 129.
 const bool s_PlayerSettingsProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{PlayerSettings::kClassID, &PlayerSettings::RegisterClass,

@@ -152,7 +152,7 @@ ResourceManager& GetResourceManager()
 
 namespace
 {
-// Line 147 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 147.
 const bool s_ResourceManagerProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ResourceManager));

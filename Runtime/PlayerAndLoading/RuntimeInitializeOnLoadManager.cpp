@@ -133,7 +133,7 @@ RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager()
 
 namespace
 {
-// Line 300 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 300.
 const bool s_RuntimeInitializeOnLoadManagerProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(RuntimeInitializeOnLoadManager));

@@ -214,7 +214,7 @@ TimeManager& GetTimeManager()
 
 namespace
 {
-// The class table's line 5 is a placeholder in the object model, which cannot see this class:
+// The object model cannot see this class: this module provides the class table's line 5:
 // supply the real registration wherever this target is linked.
 const bool s_TimeManagerProvided = []
 {

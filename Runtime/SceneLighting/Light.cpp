@@ -25,7 +25,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Light)
 
 namespace
 {
-// The class table's line 108 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 108.
 const bool s_LightProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Light::kClassID, &Light::RegisterClass, &Light::InitializeClass,
                                                      nullptr, &Light::CleanupClass});

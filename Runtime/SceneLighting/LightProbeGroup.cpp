@@ -7,7 +7,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(LightProbeGroup)
 
 namespace
 {
-// The class table's line 220 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 220.
 const bool s_LightProbeGroupProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{

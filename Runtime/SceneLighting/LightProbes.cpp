@@ -36,7 +36,7 @@ struct SerializeTraits<Hash128SortedMap<Value>> : SerializeTraitsBase<Hash128Sor
 
 namespace
 {
-// The class table's line 258 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 258.
 const bool s_LightProbesProvided = []
 {
     ProvideEngineClassRegistration(

@@ -122,7 +122,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(LightmapSettings)
 
 namespace
 {
-// The class table's line 157 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 157.
 const bool s_LightmapSettingsProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{

@@ -25,7 +25,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Projector)
 
 namespace
 {
-// The class table's line 119 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 119.
 const bool s_ProjectorProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{Projector::kClassID, &Projector::RegisterClass, &Projector::InitializeClass, nullptr, nullptr});

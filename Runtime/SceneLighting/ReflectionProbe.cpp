@@ -24,7 +24,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(ReflectionProbe)
 
 namespace
 {
-// The class table's line 215 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 215.
 const bool s_ReflectionProbeProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{

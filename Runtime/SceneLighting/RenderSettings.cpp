@@ -30,7 +30,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(RenderSettings)
 
 namespace
 {
-// The class table's line 104 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 104.
 const bool s_RenderSettingsProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{RenderSettings::kClassID, &RenderSettings::RegisterClass,
                                                      &RenderSettings::InitializeClass,

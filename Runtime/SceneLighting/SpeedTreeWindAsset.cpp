@@ -14,7 +14,7 @@ namespace
 void InitializeSpeedTreeWindAssetClass() {}
 void CleanupSpeedTreeWindAssetClass() {}
 
-// The class table's line 228 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 228.
 const bool s_SpeedTreeWindAssetProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{SpeedTreeWindAsset::kClassID, &SpeedTreeWindAsset::RegisterClass,

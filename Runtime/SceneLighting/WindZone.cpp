@@ -12,7 +12,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(WindZone)
 
 namespace
 {
-// The class table's line 182 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 182.
 const bool s_WindZoneProvided = []
 {
     ProvideEngineClassRegistration(

@@ -6,7 +6,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(CGProgram)
 
 namespace
 {
-// The class table's line 109 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 109.
 const bool s_CGProgramProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(CGProgram));
     return true;

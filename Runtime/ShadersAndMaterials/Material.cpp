@@ -46,7 +46,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Material)
 
 namespace
 {
-// The class table's line 21 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 21.
 const bool s_MaterialProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Material::kClassID, &Material::RegisterClass, nullptr, nullptr,
                                                      nullptr});

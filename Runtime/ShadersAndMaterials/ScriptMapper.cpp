@@ -14,7 +14,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(ScriptMapper)
 
 namespace
 {
-// The class table's line 94 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 94.
 const bool s_ScriptMapperProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ScriptMapper));
     return true;

@@ -28,7 +28,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Shader)
 
 namespace
 {
-// The class table's line 48 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 48.
 const bool s_ShaderProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(Shader));
     return true;

@@ -20,7 +20,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(ShaderVariantCollection)
 
 namespace
 {
-// The class table's line 200 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 200.
 const bool s_ShaderVariantCollectionProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(ShaderVariantCollection));
     return true;

@@ -37,7 +37,7 @@ void HandleTerrainChanged(Object* receiver, int, MessageData& data)
     static_cast<Terrain*>(receiver)->OnTerrainChanged(int32_t(data.data));
 }
 
-// The class table's line 218 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 218.
 const bool s_TerrainProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{Terrain::kClassID, &Terrain::RegisterClass, &Terrain::InitializeClass, nullptr, nullptr});

@@ -16,7 +16,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(TerrainData)
 
 namespace
 {
-// The class table's line 156 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 156.
 const bool s_TerrainDataProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{TerrainData::kClassID, &TerrainData::RegisterClass, nullptr, nullptr, nullptr});

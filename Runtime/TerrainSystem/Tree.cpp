@@ -40,7 +40,7 @@ void HandleWillRenderObject(Object* receiver, int, MessageData&)
     static_cast<Tree*>(receiver)->OnWillRenderObject();
 }
 
-// The class table's line 193 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 193.
 const bool s_TreeProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{Tree::kClassID, &Tree::RegisterClass, &Tree::InitializeClass, nullptr, nullptr});

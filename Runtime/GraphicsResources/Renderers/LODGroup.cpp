@@ -26,7 +26,7 @@ void LODGroupTransformChanged(Object* receiver, int, MessageData& data)
     static_cast<LODGroup*>(receiver)->OnTransformChanged(int(data.data));
 }
 
-// The class table's line 205 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 205.
 const bool s_LODGroupProvided = [] {
     ProvideEngineClassRegistration(
         ClassRegistration{LODGroup::kClassID, &LODGroup::RegisterClass, &LODGroup::InitializeClass, nullptr, nullptr});

@@ -18,7 +18,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(QualitySettings)
 
 namespace
 {
-// The class table's line 47 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 47.
 const bool s_QualitySettingsProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(QualitySettings));
     return true;

@@ -20,7 +20,7 @@
 
 namespace
 {
-// The class table's line 25 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 25.
 const bool s_RendererProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Renderer::kClassID, &Renderer::RegisterClass,
                                                      &Renderer::InitializeClass, &Renderer::PostInitializeClass,

@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for a class whose subsystem is not built yet: an object of the nearest built base that
-// answers the class ID it was produced for, so the registry, the queries and the derivation matrix
+// The object of a class table's fallback line, where the class's own module is not linked: an
+// object of the nearest built base that answers the class ID it was produced for, so the registry, the queries and the derivation matrix
 // treat it as that class. Its type tree and checked reads name the "Base" field with its own class
 // name, as stored files of that class do; the fields are those of the built base.
 

@@ -300,7 +300,7 @@ void TerrainCollider::CreateTreeColliders()
 
 namespace
 {
-// Line 154 of the class table is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 154.
 const bool s_TerrainColliderProvided = []
 {
     ProvideEngineClassRegistration(ClassRegistration{TerrainCollider::kClassID, &TerrainCollider::RegisterClass,

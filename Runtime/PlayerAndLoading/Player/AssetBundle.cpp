@@ -17,7 +17,7 @@ namespace
 {
 constexpr int kAssetBundleVersion = 3;
 
-// The class table's line 142 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 142.
 const bool s_AssetBundleProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AssetBundle));

@@ -12,7 +12,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AssetBundleManifest)
 
 namespace
 {
-// The class table's line 290 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 290.
 const bool s_AssetBundleManifestProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AssetBundleManifest));

@@ -10,7 +10,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(PreloadData)
 
 namespace
 {
-// The class table's line 150 is a placeholder in the object model, which cannot see this class.
+// The object model cannot see this class: this module provides the class table's line 150.
 const bool s_PreloadDataProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(PreloadData));
     return true;
