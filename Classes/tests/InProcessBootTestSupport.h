@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,13 @@ inline std::string& InProcessBootConsole()
     return text;
 }
 
+// The engine's threads print too (the GI workers as they start): one line at a time.
 inline int CaptureInProcessBootConsole(int, const char* format, va_list args)
 {
+    static std::mutex s_Lock;
     char line[4096];
     std::vsnprintf(line, sizeof(line), format, args);
+    const std::lock_guard<std::mutex> hold(s_Lock);
     InProcessBootConsole() += line;
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -240,6 +241,33 @@ void InstallQualitySettingsHooks()
     GetLevelIntegrationHooks().applyQualitySettings = &ApplyQualitySettingsAfterLoad;
 }
 
+// The job workers start with the engine and stop at its shutdown. A scheduler that exists already
+// (a test that chose its worker count) is kept, and left to whoever made it.
+bool s_PlayerMadeJobScheduler = false;
+
+void CreatePlayerJobScheduler()
+{
+    if (!JobSchedulerExists())
+    {
+        CreateJobScheduler();
+        s_PlayerMadeJobScheduler = true;
+    }
+    PrintConsole("Job scheduler started with %d worker threads\n", GetJobScheduler().WorkerThreadCount());
+}
+
+void DestroyPlayerJobScheduler()
+{
+    if (s_PlayerMadeJobScheduler && JobSchedulerExists())
+        DestroyJobScheduler();
+    s_PlayerMadeJobScheduler = false;
+}
+
+void InstallJobSchedulerHooks()
+{
+    GetLevelIntegrationHooks().createJobScheduler = &CreatePlayerJobScheduler;
+    GetPlayerShutdownSteps().destroyJobScheduler = &DestroyPlayerJobScheduler;
+}
+
 // What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
 void ScreenshotAfterCameras()
 {
@@ -301,6 +329,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallLightmapIntegrationHook();
     InstallGIHooks();
     InstallGUIFontHook();
+    InstallJobSchedulerHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {

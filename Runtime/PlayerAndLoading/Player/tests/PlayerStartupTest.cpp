@@ -10,11 +10,16 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -200,6 +205,36 @@ TEST_F(PlayerStartupTest, TheFrameStepAfterRenderingDropsTheIntermediateRenderer
     dropStep();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0);
     EXPECT_EQ(GetLiveMeshIntermediateRendererCount(), live) << "the pooled blocks went back";
+}
+
+// The engine's start makes the job workers, min(processors - 1, 128) of them, and says so; its
+// shutdown step stops them. A scheduler made before the start (a chosen worker count) is kept and
+// left to its maker.
+TEST_F(PlayerStartupTest, TheStartMakesTheJobWorkersAndTheShutdownStopsThem)
+{
+    ASSERT_FALSE(JobSchedulerExists());
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
+    void (*const create)() = GetLevelIntegrationHooks().createJobScheduler;
+    void (*const destroy)() = GetPlayerShutdownSteps().destroyJobScheduler;
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(destroy, nullptr);
+    create();
+    ASSERT_TRUE(JobSchedulerExists());
+    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
+    const int expected = int(std::min<long>(std::max<long>(processors, 1) - 1, 128));
+    EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), expected);
+    EXPECT_EQ(ConsoleText(), "Job scheduler started with " + std::to_string(expected) + " worker threads\n");
+    destroy();
+    EXPECT_FALSE(JobSchedulerExists());
+
+    CreateJobScheduler(2);
+    create();
+    EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), 2);
+    destroy();
+    EXPECT_TRUE(JobSchedulerExists()) << "the shutdown stopped a scheduler it did not make";
+    DestroyJobScheduler();
+    ResetPlayerShutdownSteps();
+    GetLevelIntegrationHooks().createJobScheduler = nullptr;
 }
 
 TEST_F(PlayerStartupTest, StartOfGraphicsFailuresPrintTheirText)
