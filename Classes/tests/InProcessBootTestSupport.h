@@ -69,6 +69,14 @@ inline int CaptureInProcessBootConsole(int, const char* format, va_list args)
     return 0;
 }
 
+// The job workers the next boot asks the engine for ("-job-workers <n>" on its command line);
+// negative: the player's own count.
+inline int& InProcessBootJobWorkers()
+{
+    static int workers = -1;
+    return workers;
+}
+
 // Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
 // Mesa, stepped display link, the console captured); the first scene is loaded on return. The
 // device is the small phone, or the one a device settings file describes, as the player's -device
@@ -102,8 +110,16 @@ inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::f
     InitAppShell();
     SetPrintConsoleHook(&CaptureInProcessBootConsole);
     // The engine keeps the arguments, not a copy: they must outlive the boot.
-    static const char* const argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
-    PlayerParseCommandLine(3, argv);
+    static std::string workers;
+    static const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr, nullptr, nullptr};
+    int argc = 3;
+    if (InProcessBootJobWorkers() >= 0)
+    {
+        workers = std::to_string(InProcessBootJobWorkers());
+        argv[argc++] = "-job-workers";
+        argv[argc++] = workers.c_str();
+    }
+    PlayerParseCommandLine(argc, argv);
     InstallPlayerInternalCallRegistrations();
     CreateScriptingRootDomain();
     RegisterScriptApiClasses();

@@ -33,18 +33,14 @@
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "ScriptApi/Object.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
-#include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 namespace
 {
@@ -448,8 +444,8 @@ protected:
         }
     }
 
-    // The recording in a child of its own with that many job workers (negative: as many as the
-    // player's start makes of its own); its state text's hash.
+    // The recording in a child of its own whose engine is asked for that many job workers
+    // ("-job-workers"; negative: the player's own count); its state text's hash.
     static std::string FreshProcessHash(int workers)
     {
         const std::string name = FreshName(workers);
@@ -459,17 +455,13 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
-                // As the player's start does: its allocators and static state first, then the workers.
-                PlayerPreInitialize();
-                if (workers >= 0)
-                    CreateJobScheduler(workers);
+                InProcessBootJobWorkers() = workers;
                 BootAndRunTheBodies({&TheRecordedRunInAFreshProcess}, results);
             },
             testing::ExitedWithCode(0), "the built runs ended");
         EXPECT_EQ(RecordedRunRead(results / "0"), "");
         // The player logs the count it runs on, and that many workers run.
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        const int expected = workers >= 0 ? workers : int(std::min<long>(std::max<long>(processors, 1) - 1, 128));
+        const int expected = workers >= 0 ? workers : DefaultJobWorkerCount();
         EXPECT_EQ(RecordedRunRead(RecordedRunStates() / (name + ".workers")),
                   std::to_string(expected) + " logged, " + std::to_string(expected) + " running")
             << name;

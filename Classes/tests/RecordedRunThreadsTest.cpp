@@ -1,13 +1,12 @@
 // The recorded run's first few hundred frames with three job workers, as the player runs them on a
 // processor of four: culling, light assignment, per-object lights, skinning, the animator's poses,
 // particles and the physics kit's tasks go to the "OrvexWorker" threads while the runner runs
-// (under ThreadSanitizer in the tsan build). The boot runs in a child of the test with the
-// scheduler made before it, which the player's start keeps.
+// (under ThreadSanitizer in the tsan build). The boot runs in a child of the test, its engine
+// asked for three workers on its command line ("-job-workers 3").
 
 #include "Classes/tests/RecordedRunTestSupport.h"
 
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
-#include "Runtime/PlayerAndLoading/Player/PlayerStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +46,7 @@ std::string TheRecordedRunPlaysOnThreeWorkers()
 {
     std::string problems;
     if (!JobSchedulerExists() || GetJobScheduler().WorkerThreadCount() != kThreadedRunWorkers)
-        problems += "the player does not run on the scheduler of three workers made before its start\n";
+        problems += "the player does not run on the three workers its command line asked for\n";
     if (RecordedRun::LoggedJobWorkerCount() != kThreadedRunWorkers)
         problems += "the start-up log gives " + std::to_string(RecordedRun::LoggedJobWorkerCount()) + " job workers\n";
     if (const int threads = RecordedRun::CountThreadsNamed("OrvexWorker"); threads != kThreadedRunWorkers)
@@ -81,9 +80,7 @@ TEST_F(RecordedRunThreadsTest, TheRecordedRunsFirstFramesPlayOnThreeJobWorkers)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            // As the player's start does: its allocators and static state first, then the workers.
-            PlayerPreInitialize();
-            CreateJobScheduler(kThreadedRunWorkers);
+            InProcessBootJobWorkers() = kThreadedRunWorkers;
             BootAndRunTheBodies({&TheRecordedRunPlaysOnThreeWorkers}, results);
         },
         testing::ExitedWithCode(0), "the built runs ended");

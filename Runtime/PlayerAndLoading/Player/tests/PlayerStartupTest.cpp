@@ -8,6 +8,7 @@
 #include "Runtime/Mono/tests/RecordingScripts.h"
 
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
@@ -15,7 +16,6 @@
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -220,8 +220,7 @@ TEST_F(PlayerStartupTest, TheStartMakesTheJobWorkersAndTheShutdownStopsThem)
     ASSERT_NE(destroy, nullptr);
     create();
     ASSERT_TRUE(JobSchedulerExists());
-    const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-    const int expected = int(std::min<long>(std::max<long>(processors, 1) - 1, 128));
+    const int expected = DefaultJobWorkerCount();
     EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), expected);
     EXPECT_EQ(ConsoleText(), "Job scheduler started with " + std::to_string(expected) + " worker threads\n");
     destroy();
@@ -233,6 +232,42 @@ TEST_F(PlayerStartupTest, TheStartMakesTheJobWorkersAndTheShutdownStopsThem)
     destroy();
     EXPECT_TRUE(JobSchedulerExists()) << "the shutdown stopped a scheduler it did not make";
     DestroyJobScheduler();
+    ResetPlayerShutdownSteps();
+    GetLevelIntegrationHooks().createJobScheduler = nullptr;
+}
+
+// "-job-workers <n>" on the engine's command line sets the count; a count outside 0 to 128 is
+// refused with a line and the default kept.
+TEST_F(PlayerStartupTest, TheCommandLineChoosesTheJobWorkerCount)
+{
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
+    const int byDefault = DefaultJobWorkerCount();
+    const struct
+    {
+        const char* value;
+        int workers;
+        const char* console;
+    } cases[] = {
+        {"0", 0, ""},
+        {"3", 3, ""},
+        {"129", byDefault, "-job-workers takes a count from 0 to 128, not '129'; the default is used\n"},
+        {"three", byDefault, "-job-workers takes a count from 0 to 128, not 'three'; the default is used\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* const argv[] = {"orvex_player", "-job-workers", c.value, "automated"};
+        ParseCommandLine(4, argv);
+        ConsoleText().clear();
+        GetLevelIntegrationHooks().createJobScheduler();
+        ASSERT_TRUE(JobSchedulerExists()) << c.value;
+        EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), c.workers) << c.value;
+        EXPECT_EQ(ConsoleText(), c.console + std::string("Job scheduler started with ") + std::to_string(c.workers) +
+                                     " worker threads\n")
+            << c.value;
+        GetPlayerShutdownSteps().destroyJobScheduler();
+        EXPECT_FALSE(JobSchedulerExists()) << c.value;
+    }
+    ParseCommandLine(0, nullptr);
     ResetPlayerShutdownSteps();
     GetLevelIntegrationHooks().createJobScheduler = nullptr;
 }
