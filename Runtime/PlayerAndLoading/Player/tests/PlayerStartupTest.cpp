@@ -92,6 +92,9 @@ protected:
     }
     void TearDown() override
     {
+        // The start's job-worker steps stay out of later tests of the program, which make their own.
+        GetLevelIntegrationHooks().createJobScheduler = nullptr;
+        GetPlayerShutdownSteps().destroyJobScheduler = nullptr;
         m_World.reset();
         if (!m_HadPersistentManager && GetPersistentManagerInstance() != nullptr)
             DestroyPersistentManager();
@@ -232,8 +235,6 @@ TEST_F(PlayerStartupTest, TheStartMakesTheJobWorkersAndTheShutdownStopsThem)
     destroy();
     EXPECT_TRUE(JobSchedulerExists()) << "the shutdown stopped a scheduler it did not make";
     DestroyJobScheduler();
-    ResetPlayerShutdownSteps();
-    GetLevelIntegrationHooks().createJobScheduler = nullptr;
 }
 
 // "-job-workers <n>" on the engine's command line sets the count; a count outside 0 to 128 is
@@ -268,8 +269,6 @@ TEST_F(PlayerStartupTest, TheCommandLineChoosesTheJobWorkerCount)
         EXPECT_FALSE(JobSchedulerExists()) << c.value;
     }
     ParseCommandLine(0, nullptr);
-    ResetPlayerShutdownSteps();
-    GetLevelIntegrationHooks().createJobScheduler = nullptr;
 }
 
 TEST_F(PlayerStartupTest, StartOfGraphicsFailuresPrintTheirText)
