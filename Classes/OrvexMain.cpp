@@ -299,7 +299,8 @@ void PrintPlayerUsage(FILE* out)
                  "  --metal-layer                render through Metal on the recording Metal layer (clears only)\n"
                  "  --help                       this text\n"
                  "Other arguments go to the engine's command line (\"-batchmode\", \"automated\"; \"-logSoundOpens\"\n"
-                 "prints a line for each sound opened for a clip).\n",
+                 "prints a line for each sound opened for a clip; \"-job-workers <n>\" runs the engine's jobs on n\n"
+                 "worker threads, 0 to 128, in place of one fewer than the processors).\n",
                  static_cast<int>(kDefaultPlayerFrames), kDefaultScreenshotFile);
 }
 

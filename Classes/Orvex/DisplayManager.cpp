@@ -16,6 +16,7 @@
 #include "Platform/UIKit/Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,7 +213,29 @@ void DisplayConnection::initRendering()
     m_Surface->api = api;
 }
 
+namespace
+{
+// The device's screen figures follow the surface it renders into: its size, four bytes a pixel of
+// colour in front and back, the depth and stencil it carries and its samples. Before the device
+// exists there is nobody to tell; the first rebuild after the device's start tells it.
+void ReportSurfaceToDeviceStats(const OrvexDisplaySurfaceBase* s, bool metal)
+{
+    if (s == nullptr || !GfxDeviceExists())
+        return;
+    // Metal: Depth32Float and Stencil8; OpenGL ES: a packed 24-bit depth with 8-bit stencil.
+    const int depthBytes = s->disableDepthAndStencil ? 0 : (metal ? 5 : 4);
+    ActiveGfxDevice().GetFrameStats().SetScreenParams(static_cast<int>(s->targetW), static_cast<int>(s->targetH), 4, 4,
+                                                      depthBytes, s->msaaSamples);
+}
+} // namespace
+
 void DisplayConnection::recreateSurface(RenderingSurfaceParams params)
+{
+    recreateSurfaceParts(params);
+    ReportSurfaceToDeviceStats(m_Surface, m_Surface != nullptr && IsMetal(m_Surface));
+}
+
+void DisplayConnection::recreateSurfaceParts(RenderingSurfaceParams params)
 {
     initRendering();
     OrvexDisplaySurfaceBase* s = m_Surface;

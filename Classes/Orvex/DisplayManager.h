@@ -126,7 +126,8 @@ public:
     void shouldShowWindow(bool show);
     // Creates the surface record once.
     void initRendering();
-    // (Re)creates the parts of the surface the parameters change.
+    // (Re)creates the parts of the surface the parameters change; the device's screen figures
+    // follow it.
     void recreateSurface(RenderingSurfaceParams params);
     // Applied at the next present.
     void requestRenderingResolution(UIKit::Size size);
@@ -146,6 +147,7 @@ public:
 
 private:
     void destroySurface();
+    void recreateSurfaceParts(RenderingSurfaceParams params);
 
     bool m_NeedRecreateSurface = false;
     UIKit::Size m_RequestedRenderingSize = {-1.0f, -1.0f};

@@ -36,6 +36,7 @@
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Platform/UIKit/Touch.h"
@@ -275,8 +276,18 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
     return figures;
 }
 
+// The job workers a child's engine is asked for ("-job-workers"): negative, the player's own
+// count (min(processors - 1, 128)); 0 runs every job inline on the threads that wait for it.
+int g_RunSceneBenchJobWorkers = -1;
+
+void RunSceneBenchPrepareJobWorkers()
+{
+    InProcessBootJobWorkers() = g_RunSceneBenchJobWorkers;
+}
+
 [[noreturn]] void RunSceneChild(int out, const std::string& bundle, bool runScene)
 {
+    RunSceneBenchPrepareJobWorkers();
     // The engine's start-up lines would land among the benchmark's table.
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
@@ -415,6 +426,44 @@ void BM_EmptySceneWithACameraFrame(benchmark::State& state)
     RunSceneReport(state, false);
 }
 BENCHMARK(BM_EmptySceneWithACameraFrame)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The run scene's frames twice, each in a child of its own: inline (no job workers, every job on
+// the main thread) and on the job workers the player makes (min(processors - 1, 128)). The main
+// thread's CPU per frame of both side by side, and their ratio: with workers the main thread's
+// share must not grow (at most 1.0 on two or more cores), while the process's may. Run it on two
+// cores or more (`taskset -c 0,1`); the manual time is the main thread's with workers.
+void BM_RunSceneMainThreadWithJobWorkersAndInline(benchmark::State& state)
+{
+    RunSceneFigures inlineFigures;
+    RunSceneFigures workerFigures;
+    std::string problem;
+    bool ok = false;
+    for (auto _ : state)
+    {
+        g_RunSceneBenchJobWorkers = 0;
+        ok = RunSceneInChild(true, inlineFigures, problem);
+        g_RunSceneBenchJobWorkers = -1;
+        ok = ok && RunSceneInChild(true, workerFigures, problem);
+        state.SetIterationTime(ok ? workerFigures.threadSecondsPerFrame : 0.0);
+    }
+    g_RunSceneBenchJobWorkers = -1;
+    if (!ok)
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    state.counters["job_workers"] = DefaultJobWorkerCount();
+    state.counters["ms_main_thread_inline"] = inlineFigures.threadSecondsPerFrame * 1e3;
+    state.counters["ms_main_thread_workers"] = workerFigures.threadSecondsPerFrame * 1e3;
+    state.counters["main_thread_workers_over_inline"] =
+        inlineFigures.threadSecondsPerFrame > 0.0 ? workerFigures.threadSecondsPerFrame / inlineFigures.threadSecondsPerFrame
+                                                  : 0.0;
+    state.counters["ms_process_inline"] = inlineFigures.processSecondsPerFrame * 1e3;
+    state.counters["ms_process_workers"] = workerFigures.processSecondsPerFrame * 1e3;
+    state.counters["running_frames_inline"] = inlineFigures.runningFrames;
+    state.counters["running_frames_workers"] = workerFigures.runningFrames;
+}
+BENCHMARK(BM_RunSceneMainThreadWithJobWorkersAndInline)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace
 
 // The counters the linker puts in front of the memory manager's entry points (their mangled names,

@@ -28,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -76,35 +77,45 @@ bool GoldenColorNear(const std::array<int, 3>& got, const std::array<int, 3>& wa
     return true;
 }
 
+// The sample's sources under `root` with the UI's root object inactive (the scene behind the hub)
+// and each of `edits` (text found once in "mainData.json", its replacement) made, built and run on
+// the small phone for three frames of the probe scene; the problem's text, or "" once the frame
+// (kept at `shot`) is read.
+std::string RunTheFirstScene(const fs::path& root, std::vector<std::pair<std::string, std::string>> edits,
+                             PngFrameTest::RgbaFrame& frame, fs::path& shot)
+{
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path sources = root / "sources";
+    fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
+    const fs::path mainData = sources / "mainData.json";
+    std::string text;
+    {
+        std::ifstream in(mainData, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    edits.insert(edits.begin(), {"\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": true",
+                                 "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": false"});
+    for (const auto& [from, to] : edits)
+    {
+        const size_t at = text.find(from);
+        if (at == std::string::npos || text.find(from, at + 1) != std::string::npos)
+            return "the sample's mainData does not hold " + from + " once, as the test expects";
+        text.replace(at, from.size(), to);
+    }
+    std::ofstream(mainData, std::ios::binary | std::ios::trunc) << text;
+    shot = root / "output" / "first-scene.png";
+    return PngFrameTest::BuildAndRunOnSmallPhone(root, sources, "-level ProbeScene -frames 3 -screenshot first-scene.png",
+                                                 "first-scene.png", frame);
+}
+
 class FirstSceneGoldenTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         s_Root = fs::temp_directory_path() / ("orvex_first_scene_" + std::to_string(getpid()));
-        fs::remove_all(s_Root);
-        fs::create_directories(s_Root);
-        // The same sources with the UI's root object inactive: the scene behind the hub.
-        const fs::path sources = s_Root / "sources";
-        fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
-        const fs::path mainData = sources / "mainData.json";
-        std::string text;
-        {
-            std::ifstream in(mainData, std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const std::string active = "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": true";
-        const size_t at = text.find(active);
-        if (at == std::string::npos || text.find(active, at + 1) != std::string::npos)
-        {
-            s_Problem = "the sample's \"UI\" object is not written as the test expects";
-            return;
-        }
-        text.replace(at, active.size(), "\"m_Name\": \"UI\", \"m_Tag\": 0, \"m_IsActive\": false");
-        std::ofstream(mainData, std::ios::binary | std::ios::trunc) << text;
-        s_Shot = s_Root / "output" / "first-scene.png";
-        s_Problem = PngFrameTest::BuildAndRunOnSmallPhone(s_Root, sources, "-level ProbeScene -frames 3 -screenshot first-scene.png",
-                                                          "first-scene.png", s_Frame);
+        s_Problem = RunTheFirstScene(s_Root, {}, s_Frame, s_Shot);
     }
 
     static void TearDownTestSuite() { fs::remove_all(s_Root); }
@@ -308,5 +319,97 @@ TEST_F(FirstSceneGoldenTest, TheBootTextLightsItsBox)
         EXPECT_FALSE(nearWhite(x, top - 3)) << x;
         EXPECT_FALSE(nearWhite(x, bottom + 3)) << x;
     }
+}
+// The same scene as a development build made without shadows ("isDebugBuild" set, "hasShadows"
+// cleared in its build settings): the development watermark (the built-in 32 x 16 checker,
+// tinted half grey at half alpha) sits at the right edge 3 pixels from the frame's edge (the
+// overlay's pixel coordinates run up from the bottom, so that is the bottom right corner), the
+// crate casts no shadow, and the rest is the first scene's look. The frame is checked against its own golden
+// image too (ORVEX_UPDATE_GOLDEN_IMAGES=1 remakes it; look at it first).
+class FirstSceneDevelopmentBuildTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Root = fs::temp_directory_path() / ("orvex_first_scene_dev_" + std::to_string(getpid()));
+        s_Problem = RunTheFirstScene(s_Root, {{"\"isDebugBuild\": false,", "\"isDebugBuild\": true, \"hasShadows\": false,"}},
+                                     s_Frame, s_Shot);
+    }
+
+    static void TearDownTestSuite() { fs::remove_all(s_Root); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_Problem.empty()) << s_Problem;
+        ASSERT_EQ(s_Frame.width, kGoldenFrameWidth);
+        ASSERT_EQ(s_Frame.height, kGoldenFrameHeight);
+    }
+
+    static fs::path KeepTheFrame() { return PngFrameTest::KeepFrame(s_Shot, "FirstSceneDevelopmentBuildGLTest-frame.png"); }
+
+    static PngFrameTest::RgbaFrame FirstSceneGolden()
+    {
+        PngFrameTest::RgbaFrame golden;
+        EXPECT_TRUE(PngFrameTest::ReadPng(fs::path(__FILE__).parent_path() / "data" / "FirstScene160x240.png", golden));
+        return golden;
+    }
+
+    static inline fs::path s_Root;
+    static inline fs::path s_Shot;
+    static inline PngFrameTest::RgbaFrame s_Frame;
+    static inline std::string s_Problem;
+};
+
+constexpr int kWatermarkWidth = 32;
+constexpr int kWatermarkHeight = 16;
+constexpr int kWatermarkLeft = kGoldenFrameWidth - kWatermarkWidth - 1;
+// Rows from the top of the frame.
+constexpr int kWatermarkTop = kGoldenFrameHeight - 3 - kWatermarkHeight;
+
+TEST_F(FirstSceneDevelopmentBuildTest, TheFrameMatchesItsGoldenImage)
+{
+    const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "FirstSceneDevelopmentNoShadows160x240.png";
+    PngFrameTest::RgbaFrame expected;
+    ASSERT_TRUE(PngFrameTest::ReadGoldenImage(s_Shot, golden, expected))
+        << "no golden image at " << golden << "; the frame is kept at " << KeepTheFrame();
+    const PngFrameTest::PixelsBeyond beyond = PngFrameTest::CountPixelsBeyond(s_Frame, expected, kGoldenChannelTolerance);
+    EXPECT_LE(beyond.count, kGoldenFrameWidth * kGoldenFrameHeight / 100)
+        << beyond.count << " pixels differ by more than " << kGoldenChannelTolerance << " in a channel, for example\n"
+        << beyond.firstFew << "the frame is kept at " << KeepTheFrame();
+}
+
+// Inside the watermark's rectangle its checker's white squares lighten what the first scene shows
+// there, its black ones darken it; around it the first scene's pixels are unchanged.
+TEST_F(FirstSceneDevelopmentBuildTest, TheWatermarkSitsInTheCornerAtTheRightEdge)
+{
+    const PngFrameTest::RgbaFrame golden = FirstSceneGolden();
+    ASSERT_EQ(golden.width, kGoldenFrameWidth);
+    int changed = 0;
+    for (int y = kWatermarkTop; y < kWatermarkTop + kWatermarkHeight; ++y)
+        for (int x = kWatermarkLeft; x < kWatermarkLeft + kWatermarkWidth; ++x)
+            changed += !GoldenColorNear(s_Frame.At(x, y), golden.At(x, y));
+    EXPECT_GE(changed, kWatermarkWidth * kWatermarkHeight * 3 / 4) << "the frame is kept at " << KeepTheFrame();
+    int around = 0;
+    for (int x = kWatermarkLeft - 4; x < kGoldenFrameWidth; ++x)
+        for (int y : {kWatermarkTop - 2, kGoldenFrameHeight - 1})
+            around += !GoldenColorNear(s_Frame.At(x, y), golden.At(x, y));
+    for (int y = kWatermarkTop - 2; y < kGoldenFrameHeight; ++y)
+        around += !GoldenColorNear(s_Frame.At(kWatermarkLeft - 3, y), golden.At(kWatermarkLeft - 3, y));
+    EXPECT_EQ(around, 0) << "the frame is kept at " << KeepTheFrame();
+}
+
+// Where the first scene shows the crate's shadow the ground is lit as on the rest of its square.
+TEST_F(FirstSceneDevelopmentBuildTest, TheCrateCastsNoShadow)
+{
+    const auto [shadowX, shadowY] = ProjectThroughTheGoldenCamera({-0.2, 0.0, 0.2});
+    const auto [litX, litY] = ProjectThroughTheGoldenCamera({-0.2, 0.0, 1.1});
+    const std::array<int, 3> once = s_Frame.At(shadowX, shadowY), lit = s_Frame.At(litX, litY);
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_LE(std::abs(once[c] - lit[c]), 16) << "the ground at (" << shadowX << ", " << shadowY << ") is "
+                                                  << PngFrameTest::ColorText(once) << ", the lit ground at (" << litX
+                                                  << ", " << litY << ") " << PngFrameTest::ColorText(lit)
+                                                  << "; the frame is kept at " << KeepTheFrame();
+    const std::array<int, 3> shadowed = FirstSceneGolden().At(shadowX, shadowY);
+    EXPECT_GT(once[0], 2 * shadowed[0]) << "the first scene's shadow there is " << PngFrameTest::ColorText(shadowed);
 }
 } // namespace

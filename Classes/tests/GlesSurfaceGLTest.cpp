@@ -291,6 +291,25 @@ TEST_F(GlesSurfaceGLTest, AResolutionChangeOfTheConnectionRebuildsAfterThePresen
     EXPECT_EQ(PresentedPixel(639, 959)[2], 255);
 }
 
+// The device's screen figures are the surface's: its size, bytes and samples after the start and
+// after a resolution change (not the 64 x 64 defaults).
+TEST_F(GlesSurfaceGLTest, TheDevicesScreenFiguresFollowTheSurfaceThroughAResize)
+{
+    Main()->recreateSurface({0, -1, -1, 0, 0, 0});
+    const GfxDeviceStats& stats = ActiveGfxDevice().GetFrameStats();
+    EXPECT_EQ(stats.m_ScreenWidth, 640);
+    EXPECT_EQ(stats.m_ScreenHeight, 960);
+    EXPECT_EQ(stats.m_ScreenBytes, 640 * 960 * (4 + 4 + 4));
+    Main()->requestRenderingResolution(UIKit::Size{160.0f, 240.0f});
+    Frame({1.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(stats.m_ScreenWidth, 160);
+    EXPECT_EQ(stats.m_ScreenHeight, 240);
+    EXPECT_EQ(stats.m_ScreenBytes, 160 * 240 * 12);
+    // Without depth and stencil the figures lose their bytes.
+    Main()->recreateSurface({0, 160, 240, 0, 1, 0});
+    EXPECT_EQ(stats.m_ScreenBytes, 160 * 240 * 8);
+}
+
 // The player over a caches folder of its own: the blit's program goes into the program cache.
 class GlesSurfaceCachesGLTest : public GlesSurfaceGLTest
 {

@@ -45,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,23 @@ inline std::string& InProcessBootConsole()
     return text;
 }
 
+// The engine's threads print too (the GI workers as they start): one line at a time.
 inline int CaptureInProcessBootConsole(int, const char* format, va_list args)
 {
+    static std::mutex s_Lock;
     char line[4096];
     std::vsnprintf(line, sizeof(line), format, args);
+    const std::lock_guard<std::mutex> hold(s_Lock);
     InProcessBootConsole() += line;
     return 0;
+}
+
+// The job workers the next boot asks the engine for ("-job-workers <n>" on its command line);
+// negative: the player's own count.
+inline int& InProcessBootJobWorkers()
+{
+    static int workers = -1;
+    return workers;
 }
 
 // Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
@@ -98,8 +110,16 @@ inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::f
     InitAppShell();
     SetPrintConsoleHook(&CaptureInProcessBootConsole);
     // The engine keeps the arguments, not a copy: they must outlive the boot.
-    static const char* const argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr};
-    PlayerParseCommandLine(3, argv);
+    static std::string workers;
+    static const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr, nullptr, nullptr};
+    int argc = 3;
+    if (InProcessBootJobWorkers() >= 0)
+    {
+        workers = std::to_string(InProcessBootJobWorkers());
+        argv[argc++] = "-job-workers";
+        argv[argc++] = workers.c_str();
+    }
+    PlayerParseCommandLine(argc, argv);
     InstallPlayerInternalCallRegistrations();
     CreateScriptingRootDomain();
     RegisterScriptApiClasses();

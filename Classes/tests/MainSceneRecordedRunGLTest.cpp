@@ -1,12 +1,12 @@
 // The committed recording of a minute's run on the built sample (data/RecordedRun.touches): from
 // the hub a tap on play, the countdown, then the recorded swipes into the turns, around, over and
 // under the obstacles, through the jungle into the base with its red and blue gems, and into an
-// obstacle. Its end state, one canonical text, is the same played twice in one process, in a fresh
-// process and with 1 and 4 job workers (by its SHA-1), and its coarse figures are the committed
-// ones (data/RecordedRun.figures). A recording that swipes into the left lane and never jumps dies
-// at the first obstacle there, the crate's hit; the game over's countdown runs out (the continue
-// declined) and the results show. A player that never swipes into a turn dies at the first turn's
-// wall.
+// obstacle. Its end state, one canonical text, is the same played twice in one process and in
+// fresh processes with 0, 1 and 3 job workers and the player's own count (by its SHA-1), and its
+// coarse figures are the committed ones (data/RecordedRun.figures). A recording that swipes into
+// the left lane and never jumps dies at the first obstacle there, the crate's hit; the game over's
+// countdown runs out (the continue declined) and the results show. A player that never swipes into
+// a turn dies at the first turn's wall.
 //
 // Two frames of the recorded run, played in a fresh process of their own on the small phone (150 x
 // 266), are checked against their committed golden images (data/RecordedRunMidRun.png and
@@ -139,12 +139,17 @@ std::string TheRecordedRunPlayedTwiceEndsInTheSameState()
     return problems;
 }
 
-// The recording of a fresh process (its own child), kept under the worker count's name.
+// The recording of a fresh process (its own child), kept under the worker count's name, with the
+// worker count the start-up logged and the number of worker threads that run beside it.
 std::string TheRecordedRunInAFreshProcess()
 {
-    const char* name = std::getenv("ORVEX_RECORDED_RUN_FRESH_NAME");
+    const char* inherited = std::getenv("ORVEX_RECORDED_RUN_FRESH_NAME");
+    const std::string name = inherited != nullptr ? inherited : "fresh";
+    RecordedRunKeep((name + ".workers").c_str(), std::to_string(RecordedRun::LoggedJobWorkerCount()) + " logged, " +
+                                                     std::to_string(RecordedRun::CountThreadsNamed("OrvexWorker")) +
+                                                     " running");
     Outcome outcome;
-    return RecordedRunPlayAndKeep(name != nullptr ? name : "fresh", outcome);
+    return RecordedRunPlayAndKeep(name.c_str(), outcome);
 }
 
 // Swiped into the left lane after the countdown, never jumping: the crate across the left and
@@ -439,23 +444,34 @@ protected:
         }
     }
 
-    // The recording in a child of its own with that many job workers; its state text's hash.
+    // The recording in a child of its own whose engine is asked for that many job workers
+    // ("-job-workers"; negative: the player's own count); its state text's hash.
     static std::string FreshProcessHash(int workers)
     {
-        const std::string name = "fresh-" + std::to_string(workers);
+        const std::string name = FreshName(workers);
         setenv("ORVEX_RECORDED_RUN_FRESH_NAME", name.c_str(), 1);
         const fs::path results = s_Bundle.parent_path() / ("runs-" + name);
         fs::create_directories(results);
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
-                CreateJobScheduler(workers);
+                InProcessBootJobWorkers() = workers;
                 BootAndRunTheBodies({&TheRecordedRunInAFreshProcess}, results);
             },
             testing::ExitedWithCode(0), "the built runs ended");
         EXPECT_EQ(RecordedRunRead(results / "0"), "");
+        // The player logs the count it runs on, and that many workers run.
+        const int expected = workers >= 0 ? workers : DefaultJobWorkerCount();
+        EXPECT_EQ(RecordedRunRead(RecordedRunStates() / (name + ".workers")),
+                  std::to_string(expected) + " logged, " + std::to_string(expected) + " running")
+            << name;
         const std::string state = RecordedRunRead(RecordedRunStates() / name);
         return state.empty() ? std::string() : RecordedRun::Sha1Hex(state);
+    }
+
+    static std::string FreshName(int workers)
+    {
+        return workers >= 0 ? "fresh-" + std::to_string(workers) : std::string("fresh-default");
     }
 
     // The frame left in the states folder as `name` against the golden image data/`golden`; the
@@ -493,15 +509,19 @@ TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunPlayedTwiceInOneProcessEndsInTh
 // Each fresh process is a death test of its own (the shared run is not asked for here: a child
 // counts this test's death tests from its start). The shared run's state is not compared with
 // theirs: after other checks in its process the run's distance may differ by a few centimetres
-// (what those checks leave behind), while a run played twice over there holds.
-TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunInFreshProcessesWithOneAndFourJobWorkersEndsInTheSameState)
+// (what those checks leave behind), while a run played twice over there holds. No workers (a
+// processor of one: every job inline), one, three and the player's own count end alike.
+TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunInFreshProcessesWithNoneOneThreeAndTheDefaultJobWorkersEndsInTheSameState)
 {
-    const std::string one = FreshProcessHash(1);
-    const std::string four = FreshProcessHash(4);
-    ASSERT_FALSE(one.empty());
-    EXPECT_EQ(four, one) << "with one worker:\n" << RecordedRunRead(RecordedRunStates() / "fresh-1") << "with four workers:\n"
-                         << RecordedRunRead(RecordedRunStates() / "fresh-4");
-    EXPECT_EQ(RecordedRunRead(RecordedRunStates() / "fresh-1.coarse"), RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures")));
+    const std::string none = FreshProcessHash(0);
+    ASSERT_FALSE(none.empty());
+    for (int workers : {1, 3, -1})
+    {
+        const std::string hash = FreshProcessHash(workers);
+        EXPECT_EQ(hash, none) << "without workers:\n" << RecordedRunRead(RecordedRunStates() / "fresh-0") << "with "
+                              << FreshName(workers) << ":\n" << RecordedRunRead(RecordedRunStates() / FreshName(workers));
+    }
+    EXPECT_EQ(RecordedRunRead(RecordedRunStates() / "fresh-0.coarse"), RecordedRunRead(RecordedRun::DataPath("RecordedRun.figures")));
 }
 
 // In a child of its own: a shared run's frames follow what the bodies before it there left behind.

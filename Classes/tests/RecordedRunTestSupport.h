@@ -22,8 +22,10 @@
 #include "Runtime/PlayerAndLoading/Player/WebStreamHeader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -275,6 +277,30 @@ inline std::string MovesText(const Outcome& outcome)
 {
     return "jumps " + std::to_string(outcome.jumps) + " slides " + std::to_string(outcome.slides) + " lane changes " +
            std::to_string(outcome.laneChanges) + " turns " + std::to_string(outcome.turns) + "\n";
+}
+
+// The threads of this process that carry that name (the job workers' "OrvexWorker").
+inline int CountThreadsNamed(const char* name)
+{
+    int count = 0;
+    std::error_code error;
+    for (const std::filesystem::directory_entry& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::ifstream in(task.path() / "comm");
+        std::string comm;
+        if (std::getline(in, comm) && comm == name)
+            ++count;
+    }
+    return count;
+}
+
+// The worker count the engine's log line gave at start-up, or -1 without the line.
+inline int LoggedJobWorkerCount()
+{
+    const std::string& console = InProcessBootConsole();
+    static const char kLine[] = "Job scheduler started with ";
+    const size_t at = console.find(kLine);
+    return at == std::string::npos ? -1 : std::atoi(console.c_str() + at + sizeof(kLine) - 1);
 }
 
 // Replays a committed recording from the hub; false with the reason.

@@ -130,12 +130,21 @@ AudioSource::AudioSource(MemLabelIdentifier label, ObjectCreationMode mode) : Au
 
 AudioSource::~AudioSource()
 {
-    // A channel that outlives this source (a stopped pending one freed once its sound loads)
-    // must not call back into it.
+    // Destroyed objects end on the batch-deletion thread, prepared on the main thread: only a
+    // source that never went through that preparation is unlinked here.
+    if (!m_UnlinkedForDestroy)
+        UnlinkFromAudio();
+}
+
+// A channel that outlives this source (a stopped pending one freed once its sound loads) must not
+// call back into it, and the manager's playing and scheduled lists must not hold it.
+void AudioSource::UnlinkFromAudio()
+{
     DropChannelOwner(m_Channel);
     m_Channel = SoundChannel();
     if (AudioManager* manager = GetAudioManagerPtr())
         manager->RemoveAudioSource(*this);
+    m_UnlinkedForDestroy = true;
 }
 
 void AudioSource::InitializeClass()
@@ -152,6 +161,7 @@ void AudioSource::DropChannelOwner(SoundChannel& channel)
 
 void AudioSource::PrepareForDestroy()
 {
+    UnlinkFromAudio();
     Super::PrepareForDestroy();
 }
 

@@ -162,6 +162,7 @@ private:
     Vector3f CurrentVelocity(const Vector3f& position) const;
     float EvaluateDistanceCurve(AnimationCurve& curve, float distance, bool alwaysEvaluate) const;
     void DropChannelOwner(SoundChannel& channel);
+    void UnlinkFromAudio();
 
     // Serialized, in transfer order.
     PPtr<Object> m_OutputAudioMixerGroup;
@@ -206,6 +207,8 @@ private:
     Vector3f m_LastPosition = Vector3f(0.0f, 0.0f, 0.0f);
     AudioScheduledNode m_ScheduledNode;
     bool m_InPlayingList = false;
+    // Set once the source has left the manager and its channel (main thread, before destruction).
+    bool m_UnlinkedForDestroy = false;
     bool m_Upgraded = false;
     bool m_HasLegacyFields = false;
     float m_LegacyMinVolume = 0.0f, m_LegacyMaxVolume = 1.0f, m_LegacyRolloffFactor = 1.0f;

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 
 #include <algorithm>
@@ -272,7 +273,9 @@ int64_t RenderTexture::GetRuntimeMemorySize() const
 
 bool RenderTexturesAvailable()
 {
-    return GetGraphicsCaps().hasRenderToTexture;
+    // A build made without render textures has none, whatever the device could do.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return GetGraphicsCaps().hasRenderToTexture && (build == nullptr || build->hasRenderTexture);
 }
 
 namespace

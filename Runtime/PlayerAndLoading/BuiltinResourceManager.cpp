@@ -58,6 +58,7 @@ constexpr BuiltinRow kBuiltinRows[] = {
     {10411, "Texture2D", "WarningSign.psd"},
     {10403, "Texture2D", "OrvexSplash-cube.png"},
     {10404, "Texture2D", "OrvexSplash-text.png"},
+    {10405, "Texture2D", "OrvexWaterMark-dev.png"},
     {10406, "Texture2D", "OrvexSplashBack.png"},
     {10753, "Shader", "Sprites-Default.shader"},
     {10754, "Material", "Sprites-Default.mat"},

@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Vector4.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/SceneLighting/LightingCamera.h"
 #include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
@@ -26,6 +27,26 @@ const QualitySetting* CurrentShadowQuality()
     const QualitySettings* quality = GetQualitySettingsPtr();
     return quality != nullptr ? &quality->GetCurrent() : nullptr;
 }
+
+// What the build was made with: without "hasShadows" nothing casts, soft shadows need
+// "hasSoftShadows" too, and point and spot lights cast only with "hasLocalLightShadows".
+bool BuildHasShadows()
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return build == nullptr || build->hasShadows;
+}
+
+bool BuildHasSoftShadows()
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return build == nullptr || (build->hasShadows && build->hasSoftShadows);
+}
+
+bool BuildHasLocalLightShadows()
+{
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return build == nullptr || build->hasLocalLightShadows;
+}
 } // namespace
 
 bool ShadowsSupportedForLightType(int lightType)
@@ -34,18 +55,20 @@ bool ShadowsSupportedForLightType(int lightType)
     if (caps.npotRenderTextureSupport == 0 || !caps.hasShadowCompareSampling || !caps.hasRenderToTexture ||
         !caps.hasRenderToCubemap)
         return false;
+    if (!BuildHasShadows())
+        return false;
     const QualitySetting* quality = CurrentShadowQuality();
     if (quality == nullptr || quality->shadows == 0)
         return false;
     if (lightType == 1)
         return quality->shadowDistance > 0.0f;
-    return true;
+    return (lightType != 0 && lightType != 2) || BuildHasLocalLightShadows();
 }
 
 bool SoftShadowsEnabled()
 {
     const QualitySetting* quality = CurrentShadowQuality();
-    return !GetGraphicsCaps().softShadowsUnsupported && quality != nullptr && quality->shadows >= 2 &&
+    return BuildHasSoftShadows() && !GetGraphicsCaps().softShadowsUnsupported && quality != nullptr && quality->shadows >= 2 &&
            quality->shadowDistance > 0.0f;
 }
 

@@ -27,10 +27,11 @@ enum ShadowKeyword : int
     kShadowKeywordSingleCascade = 12,
 };
 
-// Device, quality and (directional) shadow distance allow shadows for a light type (0 spot,
-// 1 directional, 2 point, 3 area).
+// The build's shadow switches, device, quality and (directional) shadow distance allow shadows
+// for a light type (0 spot, 1 directional, 2 point, 3 area).
 bool ShadowsSupportedForLightType(int lightType);
-// Soft shadows may be used this frame (never with the OpenGL ES devices' capabilities).
+// Soft shadows may be used this frame (never with the OpenGL ES devices' capabilities, nor in a
+// build without soft shadows).
 bool SoftShadowsEnabled();
 
 // Bits 5-12 cleared, SHADOWS_OFF set.

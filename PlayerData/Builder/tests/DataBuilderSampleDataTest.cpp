@@ -348,6 +348,7 @@ TEST_F(DataBuilderSampleDataTest, TheDefaultResourcesSitAtTheEnginesPathIDs)
     const Expected expected[] = {{17, "Shader", "Internal-ErrorShader.shader"},
                                  {68, "Shader", "Internal-Clear.shader"},
                                  {10102, "Font", "Arial.ttf"},
+                                 {10405, "Texture2D", "OrvexWaterMark-dev.png"},
                                  {65, "Shader", "Internal-CombineDepthNormals.shader"},
                                  {10211, "Mesh", "icosphere.fbx"},
                                  {10212, "Mesh", "icosahedron.fbx"},

@@ -4,7 +4,10 @@
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/tests/RenderTextureTestSupport.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +441,23 @@ TEST_F(RenderTextureTest, WithoutRenderTexturesEverythingGoesToTheBackBuffer)
     RenderTexture::SetActive(texture);
     EXPECT_EQ(m_Device.m_Targets.back().color[0], &m_Device.m_BackColor);
     EXPECT_EQ(GetActiveRenderTexture(), nullptr);
+}
+
+// A build made without render textures has none, whatever the device can do.
+TEST_F(RenderTextureTest, ABuildWithoutRenderTexturesAnswersFalse)
+{
+    auto* build = static_cast<BuildSettings*>(ProduceObject(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(build, nullptr);
+    build->Reset();
+    Object* previous = ManagerPtrByIndex(kManagerIndexBuildSettings);
+    SetManagerPtrByIndex(kManagerIndexBuildSettings, build);
+    EXPECT_TRUE(RenderTexturesAvailable());
+    build->hasRenderTexture = false;
+    EXPECT_FALSE(RenderTexturesAvailable());
+    EXPECT_FALSE(Make(64, 64)->Create());
+    SetManagerPtrByIndex(kManagerIndexBuildSettings, previous);
+    DestroySingleObject(build);
+    EXPECT_TRUE(RenderTexturesAvailable());
 }
 
 TEST_F(RenderTextureTest, TexelSizeSignFollowsTheFlip)

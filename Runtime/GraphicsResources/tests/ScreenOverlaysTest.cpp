@@ -205,7 +205,7 @@ TEST_F(ScreenOverlaysTest, NoSplashWithoutTheSettingOrTheBackground)
     EXPECT_TRUE(g_Clears.empty());
 }
 
-// "OrvexWaterMark-dev.png" is not among the built-in resources: a debug build draws nothing.
+// A build whose resources lack "OrvexWaterMark-dev.png" draws nothing, debug build or not.
 TEST_F(ScreenOverlaysTest, TheMissingWatermarkAnswersZero)
 {
     m_Build->isDebugBuild = true;

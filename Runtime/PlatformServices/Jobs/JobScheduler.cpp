@@ -121,14 +121,25 @@ JobScheduler::~JobScheduler()
     // Groups, nodes and the queue's dummy go with the pools of the free lists.
 }
 
+int DefaultJobWorkerCount()
+{
+    // The processors this process may run on (its affinity mask, which `taskset` narrows), else
+    // those online: more workers than that only take turns with the main thread.
+    long processors = 0;
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    if (sched_getaffinity(0, sizeof(usable), &usable) == 0)
+        processors = CPU_COUNT(&usable);
+    if (processors <= 0)
+        processors = sysconf(_SC_NPROCESSORS_ONLN);
+    return int(std::min<long>(std::max<long>(processors, 1) - 1, kMaxWorkerCount));
+}
+
 void CreateJobScheduler(int workerCount)
 {
     assert(!g_Scheduler && !g_FreeLists);
     if (workerCount < 0)
-    {
-        const long processors = sysconf(_SC_NPROCESSORS_ONLN);
-        workerCount = int(std::min<long>(std::max<long>(processors, 1) - 1, kMaxWorkerCount));
-    }
+        workerCount = DefaultJobWorkerCount();
     g_FreeLists = ORVEX_NEW(JobFreeLists, kMemJobScheduler);
     g_Scheduler = ORVEX_NEW(JobScheduler, kMemJobScheduler, workerCount, -1, "OrvexWorker");
 }

@@ -170,6 +170,8 @@ private:
 // Player start and shutdown. A negative worker count means min(processor count - 1, 128); counts
 // are capped at 128. Creating twice, or scheduling before creation, is not supported.
 void CreateJobScheduler(int workerCount = -1);
+// min(processor count - 1, 128), the processors being those this process may run on.
+int DefaultJobWorkerCount();
 void DestroyJobScheduler();
 JobScheduler& GetJobScheduler();
 // Whether CreateJobScheduler has run and DestroyJobScheduler has not.

@@ -23,7 +23,9 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Log.h"
@@ -57,6 +59,9 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -240,6 +245,50 @@ void InstallQualitySettingsHooks()
     GetLevelIntegrationHooks().applyQualitySettings = &ApplyQualitySettingsAfterLoad;
 }
 
+// The job workers start with the engine and stop at its shutdown. A scheduler that exists already
+// (a test that made its own) is kept, and left to whoever made it.
+bool s_PlayerMadeJobScheduler = false;
+
+// "-job-workers <n>" on the engine's command line: n workers (0 to 128; 0 runs every job on the
+// threads that wait for it) in place of min(processors - 1, 128). Anything else keeps the default.
+int RequestedJobWorkerCount()
+{
+    if (!HasCommandLineArg("job-workers"))
+        return -1;
+    const std::string value = GetFirstValueForCommandLineArg("job-workers");
+    char* end = nullptr;
+    const long count = value.empty() ? -1 : std::strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || count < 0 || count > 128)
+    {
+        PrintConsole("-job-workers takes a count from 0 to 128, not '%s'; the default is used\n", value.c_str());
+        return -1;
+    }
+    return int(count);
+}
+
+void CreatePlayerJobScheduler()
+{
+    if (!JobSchedulerExists())
+    {
+        CreateJobScheduler(RequestedJobWorkerCount());
+        s_PlayerMadeJobScheduler = true;
+    }
+    PrintConsole("Job scheduler started with %d worker threads\n", GetJobScheduler().WorkerThreadCount());
+}
+
+void DestroyPlayerJobScheduler()
+{
+    if (s_PlayerMadeJobScheduler && JobSchedulerExists())
+        DestroyJobScheduler();
+    s_PlayerMadeJobScheduler = false;
+}
+
+void InstallJobSchedulerHooks()
+{
+    GetLevelIntegrationHooks().createJobScheduler = &CreatePlayerJobScheduler;
+    GetPlayerShutdownSteps().destroyJobScheduler = &DestroyPlayerJobScheduler;
+}
+
 // What an enlarged screenshot draws after each tile's cameras, as PlayerRender does.
 void ScreenshotAfterCameras()
 {
@@ -301,6 +350,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallLightmapIntegrationHook();
     InstallGIHooks();
     InstallGUIFontHook();
+    InstallJobSchedulerHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {

@@ -154,7 +154,7 @@ TEST_F(BuiltinResourceManagerTest, TableIsSortedAndIDsFollowTheRegistrationOrder
     InitializeBuiltinResources();
     InitializeBuiltinResources(); // a second start-up lists nothing twice
     const std::vector<BuiltinResource>& resources = GetBuiltinResourceManager().GetResources();
-    ASSERT_EQ(72u, resources.size());
+    ASSERT_EQ(73u, resources.size());
     for (size_t i = 1; i < resources.size(); ++i)
     {
         const int order = std::strcmp(resources[i - 1].name, resources[i].name);

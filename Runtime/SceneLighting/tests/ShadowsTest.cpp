@@ -19,6 +19,7 @@
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
+#include "Runtime/PlayerAndLoading/BuildSettings.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ScreenSpaceShadows.h"
 #include "Runtime/SceneLighting/ShadowCasterCulling.h"
@@ -196,6 +197,62 @@ TEST_F(ShadowsTest, GatesWithMesaCaps)
     SetShadowQuality(0);
     EXPECT_FALSE(ShadowsSupportedForLightType(2));
 }
+
+// The build's switches: no shadows at all without "hasShadows", point and spot lights without
+// "hasLocalLightShadows" (the sun keeps its), soft shadows only with both shadow switches.
+struct BuildShadowCase
+{
+    const char* name;
+    bool hasShadows, hasSoftShadows, hasLocalLightShadows;
+    bool directional, spot, point, soft;
+};
+
+class BuildShadowSwitchTest : public ShadowsTest, public ::testing::WithParamInterface<BuildShadowCase>
+{
+protected:
+    void SetUp() override
+    {
+        ShadowsTest::SetUp();
+        m_Build = static_cast<BuildSettings*>(ProduceObject(BuildSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_Build, nullptr);
+        m_Build->Reset();
+        m_PreviousBuild = ManagerPtrByIndex(kManagerIndexBuildSettings);
+        SetManagerPtrByIndex(kManagerIndexBuildSettings, m_Build);
+    }
+    void TearDown() override
+    {
+        SetManagerPtrByIndex(kManagerIndexBuildSettings, m_PreviousBuild);
+        if (m_Build != nullptr)
+            DestroySingleObject(m_Build);
+        ShadowsTest::TearDown();
+    }
+
+    BuildSettings* m_Build = nullptr;
+    Object* m_PreviousBuild = nullptr;
+};
+
+TEST_P(BuildShadowSwitchTest, GateTheLightTypesAndSoftShadows)
+{
+    const BuildShadowCase& c = GetParam();
+    m_Build->hasShadows = c.hasShadows;
+    m_Build->hasSoftShadows = c.hasSoftShadows;
+    m_Build->hasLocalLightShadows = c.hasLocalLightShadows;
+    // A device and quality that allow soft shadows, so that only the build decides.
+    GetGraphicsCaps().softShadowsUnsupported = false;
+    SetShadowQuality(2);
+    EXPECT_EQ(ShadowsSupportedForLightType(1), c.directional);
+    EXPECT_EQ(ShadowsSupportedForLightType(0), c.spot);
+    EXPECT_EQ(ShadowsSupportedForLightType(2), c.point);
+    EXPECT_EQ(SoftShadowsEnabled(), c.soft);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, BuildShadowSwitchTest,
+                         ::testing::Values(BuildShadowCase{"AllOn", true, true, true, true, true, true, true},
+                                           BuildShadowCase{"NoShadows", false, true, true, false, false, false, false},
+                                           BuildShadowCase{"NoSoftShadows", true, false, true, true, true, true, false},
+                                           BuildShadowCase{"NoLocalLightShadows", true, true, false, true, false, false,
+                                                           true}),
+                         [](const ::testing::TestParamInfo<BuildShadowCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ShadowsTest, ShadowProjectionParams)
 {

@@ -8,13 +8,18 @@
 #include "Runtime/Mono/tests/RecordingScripts.h"
 
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
+#include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -87,6 +92,9 @@ protected:
     }
     void TearDown() override
     {
+        // The start's job-worker steps stay out of later tests of the program, which make their own.
+        GetLevelIntegrationHooks().createJobScheduler = nullptr;
+        GetPlayerShutdownSteps().destroyJobScheduler = nullptr;
         m_World.reset();
         if (!m_HadPersistentManager && GetPersistentManagerInstance() != nullptr)
             DestroyPersistentManager();
@@ -200,6 +208,67 @@ TEST_F(PlayerStartupTest, TheFrameStepAfterRenderingDropsTheIntermediateRenderer
     dropStep();
     EXPECT_EQ(GetRendererScene().GetIntermediateRenderers().GetCount(), 0);
     EXPECT_EQ(GetLiveMeshIntermediateRendererCount(), live) << "the pooled blocks went back";
+}
+
+// The engine's start makes the job workers, min(processors - 1, 128) of them, and says so; its
+// shutdown step stops them. A scheduler made before the start (a chosen worker count) is kept and
+// left to its maker.
+TEST_F(PlayerStartupTest, TheStartMakesTheJobWorkersAndTheShutdownStopsThem)
+{
+    ASSERT_FALSE(JobSchedulerExists());
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
+    void (*const create)() = GetLevelIntegrationHooks().createJobScheduler;
+    void (*const destroy)() = GetPlayerShutdownSteps().destroyJobScheduler;
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(destroy, nullptr);
+    create();
+    ASSERT_TRUE(JobSchedulerExists());
+    const int expected = DefaultJobWorkerCount();
+    EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), expected);
+    EXPECT_EQ(ConsoleText(), "Job scheduler started with " + std::to_string(expected) + " worker threads\n");
+    destroy();
+    EXPECT_FALSE(JobSchedulerExists());
+
+    CreateJobScheduler(2);
+    create();
+    EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), 2);
+    destroy();
+    EXPECT_TRUE(JobSchedulerExists()) << "the shutdown stopped a scheduler it did not make";
+    DestroyJobScheduler();
+}
+
+// "-job-workers <n>" on the engine's command line sets the count; a count outside 0 to 128 is
+// refused with a line and the default kept.
+TEST_F(PlayerStartupTest, TheCommandLineChoosesTheJobWorkerCount)
+{
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
+    const int byDefault = DefaultJobWorkerCount();
+    const struct
+    {
+        const char* value;
+        int workers;
+        const char* console;
+    } cases[] = {
+        {"0", 0, ""},
+        {"3", 3, ""},
+        {"129", byDefault, "-job-workers takes a count from 0 to 128, not '129'; the default is used\n"},
+        {"three", byDefault, "-job-workers takes a count from 0 to 128, not 'three'; the default is used\n"},
+    };
+    for (const auto& c : cases)
+    {
+        const char* const argv[] = {"orvex_player", "-job-workers", c.value, "automated"};
+        ParseCommandLine(4, argv);
+        ConsoleText().clear();
+        GetLevelIntegrationHooks().createJobScheduler();
+        ASSERT_TRUE(JobSchedulerExists()) << c.value;
+        EXPECT_EQ(GetJobScheduler().WorkerThreadCount(), c.workers) << c.value;
+        EXPECT_EQ(ConsoleText(), c.console + std::string("Job scheduler started with ") + std::to_string(c.workers) +
+                                     " worker threads\n")
+            << c.value;
+        GetPlayerShutdownSteps().destroyJobScheduler();
+        EXPECT_FALSE(JobSchedulerExists()) << c.value;
+    }
+    ParseCommandLine(0, nullptr);
 }
 
 TEST_F(PlayerStartupTest, StartOfGraphicsFailuresPrintTheirText)
