@@ -7,6 +7,8 @@
 #include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 
 #include <algorithm>
@@ -59,6 +61,43 @@ bool WriteRendererEmission(const EnlightenRendererInformation& renderer, SystemR
     return true;
 }
 } // namespace
+
+void CollectGISystemRendererRecords(EnlightenSceneMapping& mapping, const Hash128& inputSystemHash,
+                                    GIRendererRecords& out)
+{
+    const EnlightenSystemInformation* system = mapping.FindSystemInfoByHash(inputSystemHash);
+    if (system == nullptr)
+        return;
+    const ITerrainManager* terrains = GetTerrainManager();
+    const dynamic_array<EnlightenRendererInformation>& renderers = mapping.GetRenderers();
+    const size_t first = system->rendererIndex;
+    const size_t end = std::min(renderers.size(), first + size_t(system->rendererSize));
+    for (size_t i = first; i < end; ++i)
+    {
+        const EnlightenRendererInformation& info = renderers[i];
+        const Vector4f& st = info.dynamicLightmapSTInSystem;
+        GIRendererRecord record{info.renderer.GetInstanceID(), {st.x, st.y, st.z, st.w}, {1, 1}, {0, 0}};
+        Vector4f chunk;
+        if (mapping.GetTerrainChunkUVScaleOffset(chunk, record.instanceID, inputSystemHash))
+        {
+            record.terrainScale[0] = chunk.x;
+            record.terrainScale[1] = chunk.y;
+            record.terrainOffset[0] = chunk.z;
+            record.terrainOffset[1] = chunk.w;
+            // The chunk's rectangle sits inside the terrain's own part of the system's UV square:
+            // without it a terrain whose scale-offset is not identity writes elsewhere.
+            float t[4];
+            if (terrains != nullptr && terrains->GetDynamicLightmapUVScaleOffset(record.instanceID, t))
+            {
+                record.lightmapST[0] = st.x * t[0];
+                record.lightmapST[1] = st.y * t[1];
+                record.lightmapST[2] = st.z + st.x * t[2];
+                record.lightmapST[3] = st.w + st.y * t[3];
+            }
+        }
+        out.push_back(record);
+    }
+}
 
 bool EnlightenRuntimeManager::UpdateEmissiveColor(Renderer* renderer, const ColorRGBAf& color)
 {
@@ -135,30 +174,7 @@ bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(Geo::GeoGuid systemG
 
     GIRendererRecords records(kMemTempAlloc);
     if (EnlightenSceneMapping* mapping = GICurrentSceneMapping())
-    {
-        const Hash128 inputHash = GIHashFromGuid(systemGuid);
-        if (const EnlightenSystemInformation* system = mapping->FindSystemInfoByHash(inputHash))
-        {
-            const dynamic_array<EnlightenRendererInformation>& renderers = mapping->GetRenderers();
-            const size_t first = system->rendererIndex;
-            const size_t end = std::min(renderers.size(), first + size_t(system->rendererSize));
-            for (size_t i = first; i < end; ++i)
-            {
-                const EnlightenRendererInformation& info = renderers[i];
-                const Vector4f& st = info.dynamicLightmapSTInSystem;
-                GIRendererRecord record{info.renderer.GetInstanceID(), {st.x, st.y, st.z, st.w}, {1, 1}, {0, 0}};
-                Vector4f chunk;
-                if (mapping->GetTerrainChunkUVScaleOffset(chunk, record.instanceID, inputHash))
-                {
-                    record.terrainScale[0] = chunk.x;
-                    record.terrainScale[1] = chunk.y;
-                    record.terrainOffset[0] = chunk.z;
-                    record.terrainOffset[1] = chunk.w;
-                }
-                records.push_back(record);
-            }
-        }
-    }
+        CollectGISystemRendererRecords(*mapping, GIHashFromGuid(systemGuid), records);
 
     const GIChartMap* chartMap = data->chartMap;
     bool ok = RenderGIAlbedo(width * 2, height * 2, records, image, 1, 1, kGIMetaAlbedo, true, chartMap);
