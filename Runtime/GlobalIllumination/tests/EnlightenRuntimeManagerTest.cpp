@@ -740,6 +740,58 @@ TEST_F(RuntimeManagerTest, AnimatedEmissionLandsInTheBufferAndIsSentOnceNextFram
     DestroySingleObject(renderer);
 }
 
+// Two renderers share the system's UV square; the animated colour of one reaches only the texels
+// its meta pass covers, not the other's chart inside its rectangle.
+TEST_F(RuntimeManagerTest, AnimatedEmissionReachesOnlyTheRenderersOwnTexels)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    m_Manager->UpdateSystems();
+    MeshRenderer* renderers[2] = {};
+    for (MeshRenderer*& renderer : renderers)
+    {
+        renderer = static_cast<MeshRenderer*>(
+            Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EnlightenRendererInformation info{};
+        info.renderer.SetInstanceID(renderer->GetInstanceID());
+        info.systemId = 0;
+        info.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+        Mapping().GetRenderers().push_back(info);
+    }
+    Mapping().GetSystems()[0].rendererSize = 2;
+    Mapping().BuildRendererLookup();
+
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetAlbedoSize(width, height));
+    ASSERT_GE(width * height, 2);
+    uint8_t* albedo = data->GetAlbedoBuffer();
+    albedo[3] = 255;
+    albedo[7] = 255;
+    // The first texel is the first renderer's, the second the second's (as their meta passes drew them).
+    int32_t* owners = data->AllocateEmissionOwners();
+    ASSERT_NE(owners, nullptr);
+    owners[0] = renderers[0]->GetInstanceID();
+    owners[1] = renderers[1]->GetInstanceID();
+
+    ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderers[0], ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)));
+    const uint8_t* emission = data->GetEmissiveBuffer();
+    EXPECT_EQ(emission[0], uint8_t(1.0f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[3], 255);
+    EXPECT_EQ(emission[4], 0);
+    EXPECT_EQ(emission[7], 0);
+
+    ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderers[1], ColorRGBAf(2.0f, 2.0f, 2.0f, 1.0f)));
+    EXPECT_EQ(emission[0], uint8_t(1.0f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[4], uint8_t(4.594794f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[7], 255);
+    for (MeshRenderer* renderer : renderers)
+        DestroySingleObject(renderer);
+}
+
 // The debug view keeps its texture while the system's debug hash holds, and destroys and
 // replaces it when the hash changes (here: the outputs the input-sample view follows).
 TEST_F(RuntimeManagerTest, DebugViewKeepsItsTextureWhileTheHashHoldsAndReplacesItWhenItChanges)
