@@ -206,14 +206,14 @@ void Display::RecreateDisplayList(Managed::Array<void*>* nativeDisplay)
     EnsureDisplays();
     if (nativeDisplay == nullptr)
         RaiseNullReferenceException();
-    // An empty list would leave no main display: keep the one there is.
-    if (nativeDisplay->m_Length == 0)
-        Managed::RaiseFromName("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
     const int count = nativeDisplay->m_Length;
     auto* list = static_cast<Managed::Array<Display*>*>(Managed::ArrayNew(Managed::ClassOf<Display>(), count));
     for (int i = 0; i < count; ++i)
         (*list)[i] = Display::New((*nativeDisplay)[i]);
     displays = list;
+    // An empty list is taken as it is, but leaves the main display that there was.
+    if (count == 0)
+        Managed::RaiseFromName("System", "IndexOutOfRangeException", "Index was outside the bounds of the array.");
     _mainDisplay = (*list)[0];
 }
 

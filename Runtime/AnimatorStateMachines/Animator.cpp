@@ -264,10 +264,31 @@ void Animator::RemoveFromManager()
         manager->RemoveAnimator(*this);
 }
 
-void Animator::OnTransformChanged(int)
+void Animator::OnTransformChanged(int mask)
 {
-    // The root transform copy lives in the avatar memory, which comes with the memories: nothing
-    // to refresh until then.
+    // A move made by anyone else (a script's teleport or lane change) is where root motion goes on
+    // from, and where a flattened hierarchy's root pose sits; without the memory there is no copy.
+    if (m_Bindings.m_AvatarMemory == nullptr || GetGameObjectPtr() == nullptr)
+        return;
+    const Transform* transform = GetGameObjectPtr()->QueryTransform();
+    if (transform == nullptr)
+        return;
+    mecanim::xform& x = m_Bindings.m_AvatarMemory->m_AvatarX;
+    if ((mask & kChangePosition) != 0)
+    {
+        const Vector3f t = transform->GetPosition();
+        x.t = {t.x, t.y, t.z, 0.0f};
+    }
+    if ((mask & kChangeRotation) != 0)
+    {
+        const Quaternionf q = transform->GetRotation();
+        x.q = {q.x, q.y, q.z, q.w};
+    }
+    if ((mask & kChangeScale) != 0)
+    {
+        const Vector3f s = transform->GetLossyScale();
+        x.s = {s.x, s.y, s.z, 1.0f};
+    }
 }
 
 bool Animator::IsInitialized() const

@@ -5,8 +5,11 @@
 #include "Runtime/GlobalIllumination/GIMetaPass.h"
 #include "Runtime/GlobalIllumination/GISceneManagerClient.h"
 #include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 
 #include <algorithm>
@@ -29,8 +32,45 @@ uint8_t EncodeEmissionChannel(float linear, float scale)
     return uint8_t(value * 255.0f + 0.5f);
 }
 
-// The renderer's rectangle of the system's UV square (scale x, y, offset x, y) takes the colour,
-// where the albedo render covered it. The intensity is scaled into the buffer's 0..97 range.
+// Which renderer each albedo texel of the system comes from: every record's meta pass alone,
+// undilated, at the albedo render's size; a texel two cover stays the first one's. False without
+// a device or when a render fails (no map is kept then).
+bool BuildEmissionOwners(EnlightenSceneMapping& mapping, const Hash128& inputSystemHash, SystemRadiosityData& system)
+{
+    if (!GfxDeviceExists() || GetGfxDevice().GetRenderer() == kGfxRendererNone)
+        return false;
+    int32_t width = 0, height = 0;
+    if (!system.GetAlbedoSize(width, height) || width <= 0 || height <= 0)
+        return false;
+    GIRendererRecords records(kMemTempAlloc);
+    CollectGISystemRendererRecords(mapping, inputSystemHash, records);
+    int32_t* owners = system.AllocateEmissionOwners();
+    dynamic_array<uint8_t> image(kMemTempAlloc);
+    if (owners == nullptr || !image.resize_initialized(size_t(width) * size_t(height) * 4, 0))
+    {
+        system.ReleaseEmissionOwners();
+        return false;
+    }
+    GIRendererRecords one(kMemTempAlloc);
+    for (const GIRendererRecord& record : records)
+    {
+        one.clear();
+        one.push_back(record);
+        if (!RenderGIAlbedo(width * 2, height * 2, one, image.data(), 0, 1, kGIMetaAlbedo, true, nullptr))
+        {
+            system.ReleaseEmissionOwners();
+            return false;
+        }
+        for (size_t i = 0, count = size_t(width) * size_t(height); i < count; ++i)
+            if (image[i * 4 + 3] != 0 && owners[i] == 0)
+                owners[i] = record.instanceID;
+    }
+    return true;
+}
+
+// The renderer's own texels take the colour: those its meta pass covers when the system has an
+// owner map, else those of its rectangle of the system's UV square (scale x, y, offset x, y) that
+// the albedo render covered. The intensity is scaled into the buffer's 0..97 range.
 bool WriteRendererEmission(const EnlightenRendererInformation& renderer, SystemRadiosityData& system,
                            const ColorRGBAf& color)
 {
@@ -41,6 +81,22 @@ bool WriteRendererEmission(const EnlightenRendererInformation& renderer, SystemR
         system.materialData == nullptr || width <= 0 || height <= 0)
         return false;
     const float linear[3] = {GIGammaToLinear(color.r), GIGammaToLinear(color.g), GIGammaToLinear(color.b)};
+    const auto write = [&](size_t texel)
+    {
+        const size_t at = texel * 4;
+        for (int c = 0; c < 3; ++c)
+            emission[at + size_t(c)] = EncodeEmissionChannel(linear[c], 1.0f);
+        emission[at + 3] = 255;
+    };
+    if (const int32_t* owners = system.emissionOwners)
+    {
+        // Charts of other renderers inside this one's rectangle keep their own emission.
+        const int32_t id = renderer.renderer.GetInstanceID();
+        for (size_t i = 0, count = size_t(width) * size_t(height); i < count; ++i)
+            if (owners[i] == id)
+                write(i);
+        return true;
+    }
     const Vector4f& st = renderer.dynamicLightmapSTInSystem;
     const int x0 = std::clamp(int(st.z * float(width)), 0, width);
     const int y0 = std::clamp(int(st.w * float(height)), 0, height);
@@ -49,16 +105,50 @@ bool WriteRendererEmission(const EnlightenRendererInformation& renderer, SystemR
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
         {
-            const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
-            if (albedo[at + 3] == 0)
-                continue;
-            for (int c = 0; c < 3; ++c)
-                emission[at + size_t(c)] = EncodeEmissionChannel(linear[c], 1.0f);
-            emission[at + 3] = 255;
+            const size_t texel = size_t(y) * size_t(width) + size_t(x);
+            if (albedo[texel * 4 + 3] != 0)
+                write(texel);
         }
     return true;
 }
 } // namespace
+
+void CollectGISystemRendererRecords(EnlightenSceneMapping& mapping, const Hash128& inputSystemHash,
+                                    GIRendererRecords& out)
+{
+    const EnlightenSystemInformation* system = mapping.FindSystemInfoByHash(inputSystemHash);
+    if (system == nullptr)
+        return;
+    const ITerrainManager* terrains = GetTerrainManager();
+    const dynamic_array<EnlightenRendererInformation>& renderers = mapping.GetRenderers();
+    const size_t first = system->rendererIndex;
+    const size_t end = std::min(renderers.size(), first + size_t(system->rendererSize));
+    for (size_t i = first; i < end; ++i)
+    {
+        const EnlightenRendererInformation& info = renderers[i];
+        const Vector4f& st = info.dynamicLightmapSTInSystem;
+        GIRendererRecord record{info.renderer.GetInstanceID(), {st.x, st.y, st.z, st.w}, {1, 1}, {0, 0}};
+        Vector4f chunk;
+        if (mapping.GetTerrainChunkUVScaleOffset(chunk, record.instanceID, inputSystemHash))
+        {
+            record.terrainScale[0] = chunk.x;
+            record.terrainScale[1] = chunk.y;
+            record.terrainOffset[0] = chunk.z;
+            record.terrainOffset[1] = chunk.w;
+            // The chunk's rectangle sits inside the terrain's own part of the system's UV square:
+            // without it a terrain whose scale-offset is not identity writes elsewhere.
+            float t[4];
+            if (terrains != nullptr && terrains->GetDynamicLightmapUVScaleOffset(record.instanceID, t))
+            {
+                record.lightmapST[0] = st.x * t[0];
+                record.lightmapST[1] = st.y * t[1];
+                record.lightmapST[2] = st.z + st.x * t[2];
+                record.lightmapST[3] = st.w + st.y * t[3];
+            }
+        }
+        out.push_back(record);
+    }
+}
 
 bool EnlightenRuntimeManager::UpdateEmissiveColor(Renderer* renderer, const ColorRGBAf& color)
 {
@@ -70,7 +160,13 @@ bool EnlightenRuntimeManager::UpdateEmissiveColor(Renderer* renderer, const Colo
         return false;
     const EnlightenSystemInformation& system = mapping->GetSystems()[size_t(info->systemId)];
     SystemRadiosityData* data = m_DataStore.FindSystem(system.radiositySystemHash);
-    if (data == nullptr || !WriteRendererEmission(*info, *data, color))
+    if (data == nullptr)
+        return false;
+    // Made once per albedo render, when a colour first needs it (without a device the renderer's
+    // rectangle stands in).
+    if (data->emissionOwners == nullptr)
+        BuildEmissionOwners(*mapping, system.inputSystemHash, *data);
+    if (!WriteRendererEmission(*info, *data, color))
         return false;
     m_AlbedoUploadRequests.Insert(GIGuidFromHash(system.inputSystemHash));
     return true;
@@ -135,31 +231,10 @@ bool EnlightenRuntimeManager::RenderSystemAlbedoAndEmission(Geo::GeoGuid systemG
 
     GIRendererRecords records(kMemTempAlloc);
     if (EnlightenSceneMapping* mapping = GICurrentSceneMapping())
-    {
-        const Hash128 inputHash = GIHashFromGuid(systemGuid);
-        if (const EnlightenSystemInformation* system = mapping->FindSystemInfoByHash(inputHash))
-        {
-            const dynamic_array<EnlightenRendererInformation>& renderers = mapping->GetRenderers();
-            const size_t first = system->rendererIndex;
-            const size_t end = std::min(renderers.size(), first + size_t(system->rendererSize));
-            for (size_t i = first; i < end; ++i)
-            {
-                const EnlightenRendererInformation& info = renderers[i];
-                const Vector4f& st = info.dynamicLightmapSTInSystem;
-                GIRendererRecord record{info.renderer.GetInstanceID(), {st.x, st.y, st.z, st.w}, {1, 1}, {0, 0}};
-                Vector4f chunk;
-                if (mapping->GetTerrainChunkUVScaleOffset(chunk, record.instanceID, inputHash))
-                {
-                    record.terrainScale[0] = chunk.x;
-                    record.terrainScale[1] = chunk.y;
-                    record.terrainOffset[0] = chunk.z;
-                    record.terrainOffset[1] = chunk.w;
-                }
-                records.push_back(record);
-            }
-        }
-    }
+        CollectGISystemRendererRecords(*mapping, GIHashFromGuid(systemGuid), records);
 
+    // The renderers' places may have changed with the mapping: the owner map is made again.
+    data->ReleaseEmissionOwners();
     const GIChartMap* chartMap = data->chartMap;
     bool ok = RenderGIAlbedo(width * 2, height * 2, records, image, 1, 1, kGIMetaAlbedo, true, chartMap);
     if (ok)

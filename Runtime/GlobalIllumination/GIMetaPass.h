@@ -37,6 +37,14 @@ enum GIMetaMode
 
 using GIRendererRecords = dynamic_array<GIRendererRecord>;
 
+class EnlightenSceneMapping;
+struct Hash128;
+// The meta-pass records of the renderers of the system with that input hash, in mapping order:
+// each one's scale-offset in the system; a terrain chunk's also its chunk scale and offset, its
+// scale-offset taken into the terrain's own realtime-lightmap scale-offset.
+void CollectGISystemRendererRecords(EnlightenSceneMapping& mapping, const Hash128& inputSystemHash,
+                                    GIRendererRecords& out);
+
 // Interns the meta pass's float property names (start-up; later calls do nothing).
 void InitMetaPassPropertyIDs();
 

@@ -261,8 +261,29 @@ uint8_t* SystemRadiosityData::GetEmissiveBuffer()
     return emissiveTextureData;
 }
 
+int32_t* SystemRadiosityData::AllocateEmissionOwners()
+{
+    ReleaseEmissionOwners();
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!GetAlbedoSize(width, height) || width <= 0 || height <= 0)
+        return nullptr;
+    const size_t bytes = size_t(width) * size_t(height) * sizeof(int32_t);
+    emissionOwners = static_cast<int32_t*>(Geo::GeoAlignedMalloc(bytes, 16, "emissionOwners"));
+    if (emissionOwners != nullptr)
+        std::memset(emissionOwners, 0, bytes);
+    return emissionOwners;
+}
+
+void SystemRadiosityData::ReleaseEmissionOwners()
+{
+    Geo::GeoAlignedFree(emissionOwners, "emissionOwners");
+    emissionOwners = nullptr;
+}
+
 void SystemRadiosityData::ReleaseTextureBuffers()
 {
+    ReleaseEmissionOwners();
     Geo::GeoAlignedFree(albedoTextureData, "albedoTextureData");
     Geo::GeoAlignedFree(emissiveTextureData, "emissiveTextureData");
     albedoTextureData = nullptr;

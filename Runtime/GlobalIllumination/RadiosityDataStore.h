@@ -62,6 +62,10 @@ struct SystemRadiosityData
     GIChartMap* chartMap = nullptr;
     uint8_t* albedoTextureData = nullptr;
     uint8_t* emissiveTextureData = nullptr;
+    // Per albedo texel, the instance ID of the renderer whose meta pass covers it (0: none); made
+    // when an animated emission colour first needs it, dropped with the buffers and by a new
+    // albedo render.
+    int32_t* emissionOwners = nullptr;
 
     // Both buffers are made on first use (null without a core).
     uint8_t* GetAlbedoBuffer();
@@ -71,6 +75,10 @@ struct SystemRadiosityData
     // Both buffers anew, zero-filled, width x height x 4 bytes.
     bool AllocateTextureBuffers();
     void ReleaseTextureBuffers();
+    // A zero-filled owner map of the albedo size in emissionOwners (the old one freed); null
+    // without a core or memory.
+    int32_t* AllocateEmissionOwners();
+    void ReleaseEmissionOwners();
     void Release();
 };
 

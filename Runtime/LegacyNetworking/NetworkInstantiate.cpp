@@ -182,8 +182,10 @@ GameObject* NetworkManager::InstantiateFromStream(NetKit::BitStream& stream, con
         auto& script = static_cast<MonoBehaviour&>(component);
         if (script.GetInstance() == nullptr)
         {
+            // Named after the object that holds the broken script, which need not be the root.
+            const GameObject* holder = script.GetGameObjectPtr();
             NetworkError(nullptr, "Network instantiated object, %s, has a missing script component attached",
-                         root->GetName());
+                         holder != nullptr ? holder->GetName() : root->GetName());
             return;
         }
         if (script.GetScriptCache() != nullptr && script.GetMethod(kNetworkInstantiate) != nullptr)

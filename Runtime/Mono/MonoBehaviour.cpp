@@ -23,6 +23,7 @@
 #include "Runtime/ObjectModel/MessageHandler.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/FieldRenameRegistry.h"
@@ -987,15 +988,37 @@ template <class TransferFunction> void MonoBehaviour::Transfer(TransferFunction&
         readBack = transfer.IsReadingPPtr();
     else
         readBack = transfer.IsReading();
-    // A read by the persistent manager resolves the script as it resolves every stored reference.
-    if (readBack && (transfer.GetFlags() & kLoadByPersistentManager) != 0)
-        SetScriptOnRead(script.GetInstanceID(),
-                        ResolveReferenceOnReadAs<MonoScript>(script.GetInstanceID(), transfer.GetFlags()));
+    // A read by the persistent manager reads the script at once when it was not read yet (it may
+    // be stored after the behaviour): the fields below need its class.
+    const bool readByManager = readBack && (transfer.GetFlags() & kLoadByPersistentManager) != 0;
+    PersistentManagerInterface* manager = readByManager ? GetPersistentManagerPtr() : nullptr;
+    if (readByManager)
+    {
+        Object* read = manager != nullptr && script.GetInstanceID() != 0
+                           ? manager->ReadObjectNowByInstanceID(script.GetInstanceID())
+                           : ResolveReferenceOnRead(script.GetInstanceID(), transfer.GetFlags());
+        SetScriptOnRead(script.GetInstanceID(), read != nullptr && read->IsDerivedFromClassID(MonoScript::kClassID)
+                                                    ? static_cast<MonoScript*>(read)
+                                                    : nullptr);
+    }
     else if (readBack)
         SetScript(script.GetInstanceID());
 
-    if (GetInstance() != nullptr)
+    if (GetInstance() == nullptr)
+        return;
+    if (manager == nullptr)
+    {
         TransferScriptData(transfer);
+        return;
+    }
+    // A field naming a behaviour not read yet makes this object be read once more: the callbacks
+    // that end its read run then, once, with the field resolved.
+    DeferredAfterDeserializeCallbacks callbacks;
+    TransferScriptData(transfer);
+    if (manager->IsCurrentObjectReadAgainLater())
+        callbacks.Drop();
+    else
+        callbacks.Run();
 }
 
 ORVEX_IMPLEMENT_TRANSFER(MonoBehaviour)

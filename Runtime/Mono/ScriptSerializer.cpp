@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -565,6 +567,73 @@ ORVEX_INSTANTIATE_SCRIPT_TRANSFER(SafeReadTransfer)
 #undef ORVEX_INSTANTIATE_SCRIPT_TRANSFER
 
 // --- Running ---------------------------------------------------------------------------------------
+
+namespace
+{
+thread_local DeferredAfterDeserializeCallbacks* t_DeferredCallbacks = nullptr;
+} // namespace
+
+DeferredAfterDeserializeCallbacks::DeferredAfterDeserializeCallbacks()
+    : m_Outer(t_DeferredCallbacks), m_Attached(true)
+{
+    t_DeferredCallbacks = this;
+}
+
+DeferredAfterDeserializeCallbacks::~DeferredAfterDeserializeCallbacks()
+{
+    Drop();
+}
+
+void DeferredAfterDeserializeCallbacks::Detach()
+{
+    if (!m_Attached)
+        return;
+    assert(t_DeferredCallbacks == this && "collections end in the order they began");
+    t_DeferredCallbacks = m_Outer;
+    m_Attached = false;
+}
+
+void DeferredAfterDeserializeCallbacks::Run()
+{
+    Detach();
+    // A callback may read further objects (and collect again elsewhere): walk by index.
+    for (size_t i = 0; i < m_Count; ++i)
+        if (ScriptingObjectPtr target = ScriptingGCHandleGetTarget(m_Calls[i].target))
+        {
+            ScriptingInvocationNoArgs invocation(m_Calls[i].method, target);
+            invocation.InvokeSimple();
+        }
+    Drop();
+}
+
+void DeferredAfterDeserializeCallbacks::Drop()
+{
+    Detach();
+    for (size_t i = 0; i < m_Count; ++i)
+        ScriptingGCHandleFree(m_Calls[i].target);
+    std::free(m_Calls);
+    m_Calls = nullptr;
+    m_Count = 0;
+    m_Capacity = 0;
+}
+
+bool DeferredAfterDeserializeCallbacks::Collect(ScriptingMethodPtr method, ScriptingObjectPtr target)
+{
+    DeferredAfterDeserializeCallbacks* calls = t_DeferredCallbacks;
+    if (calls == nullptr)
+        return false;
+    if (calls->m_Count == calls->m_Capacity)
+    {
+        const size_t capacity = calls->m_Capacity == 0 ? 4 : calls->m_Capacity * 2;
+        void* grown = std::realloc(calls->m_Calls, capacity * sizeof(Call));
+        if (grown == nullptr)
+            return false; // run at once rather than lose it
+        calls->m_Calls = static_cast<Call*>(grown);
+        calls->m_Capacity = capacity;
+    }
+    calls->m_Calls[calls->m_Count++] = Call{method, ScriptingGCHandleNew(target)};
+    return true;
+}
 
 namespace ScriptSerializerInternal
 {

@@ -31,6 +31,40 @@ enum ScriptTransferKind : uint8_t
     kScriptTransferRemap = 7,
 };
 
+// While one lives on a thread, the after-deserialize callbacks of the reads made there wait in
+// it, in order, until its owner runs them or drops them (the object is read once more, and that
+// read runs them). The targets are held by handles meanwhile; an outer collection waits while an
+// inner one lives.
+class DeferredAfterDeserializeCallbacks
+{
+public:
+    DeferredAfterDeserializeCallbacks();
+    ~DeferredAfterDeserializeCallbacks();
+    DeferredAfterDeserializeCallbacks(const DeferredAfterDeserializeCallbacks&) = delete;
+    DeferredAfterDeserializeCallbacks& operator=(const DeferredAfterDeserializeCallbacks&) = delete;
+
+    // Runs the collected calls in order (once), then collects no more.
+    void Run();
+    // Drops the collected calls, then collects no more.
+    void Drop();
+    // Takes the call into the thread's live collection; false when there is none.
+    static bool Collect(ScriptingMethodPtr method, ScriptingObjectPtr target);
+
+private:
+    struct Call
+    {
+        ScriptingMethodPtr method;
+        ScriptingGCHandle target;
+    };
+    void Detach();
+
+    Call* m_Calls = nullptr;
+    size_t m_Count = 0;
+    size_t m_Capacity = 0;
+    DeferredAfterDeserializeCallbacks* m_Outer = nullptr;
+    bool m_Attached = false;
+};
+
 class ScriptSerializer
 {
 public:

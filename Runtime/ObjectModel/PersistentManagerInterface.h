@@ -32,9 +32,16 @@ public:
     virtual Object* ReadObjectByInstanceID(int32_t instanceID) = 0;
     // The object a background load produced for the ID and completed but not yet integrated, else null.
     virtual Object* FindCompletedPendingObject(int32_t instanceID) = 0;
+    // During a read: the object of an ID, read completely now when it was not read yet (a
+    // behaviour's script stored after the behaviour in the same file); without a read of its own,
+    // as ReadObjectByInstanceID.
+    virtual Object* ReadObjectNowByInstanceID(int32_t instanceID) { return ReadObjectByInstanceID(instanceID); }
     // During a read: the object being read is read once more after the objects its read produced
     // are read (a script field that names a script behaviour not read yet gets its instance then).
     virtual void ReadCurrentObjectAgainLater() {}
+    // During a read: whether the object being read asked to be read once more (what its read would
+    // run at its end, the second read runs).
+    virtual bool IsCurrentObjectReadAgainLater() { return false; }
     // True when the ID maps to a stored object whose class is registered and not abstract.
     virtual bool IsLoadableFromDisk(int32_t instanceID) = 0;
     // Forgets the ID's file identity (mode 1: also records the change for the object's file) and

@@ -53,6 +53,14 @@ public:
     virtual AABB GetTerrainBounds(const Component& terrain) const = 0;
     virtual AABB GetTerrainBoundsForProbes(const Component& terrain) const = 0;
     virtual Mesh* GetTerrainQuadMesh(Component& terrain) = 0;
+    // The terrain's own realtime-lightmap scale-offset (scale u, v, offset u, v) by its instance
+    // ID; false when that is no live terrain.
+    virtual bool GetDynamicLightmapUVScaleOffset(int32_t terrainInstanceID, float outScaleOffset[4]) const
+    {
+        (void)terrainInstanceID;
+        (void)outScaleOffset;
+        return false;
+    }
     // Appends the tree instance renderers' scene nodes and bounds to the results' tree lists.
     virtual void CollectTreeRenderers(CullResults& results) = 0;
     // Each tree renderer's LOD set goes into managers[its ID] when the ID is below count, so that

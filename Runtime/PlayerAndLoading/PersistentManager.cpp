@@ -646,9 +646,38 @@ Object* PersistentManager::ProduceObject(SerializedAssetFile& file, int32_t file
     return object;
 }
 
+void PersistentManager::ReadScriptOfObjectNow(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID)
+{
+    int classID = 0;
+    ScriptTypeReference script;
+    MemLabelIdentifier label = kMemBaseObject;
+    if (!file.GetObjectInfo(pathID, classID, script, label) || script.pathID == 0 ||
+        !IsDerivedFrom(classID, kMonoBehaviourClassID))
+        return;
+    SerializedIdentifier reference;
+    reference.fileID = script.fileIndex;
+    reference.pathID = script.pathID;
+    const int32_t scriptID = SerializedIdentifierToInstanceIDForFile(reference, fileIndex);
+    if (scriptID == 0 || FindObjectInMemory(scriptID) != nullptr || IsPendingObjectCompleted(scriptID))
+        return;
+    LoadObjectLocked(scriptID);
+}
+
 Object* PersistentManager::FindOrProducePendingEntry(SerializedAssetFile& file, int32_t fileIndex,
                                                      int64_t pathID, int32_t instanceID, bool requestLoad)
 {
+    {
+        MutexAutoLock lock(m_PendingMutex);
+        if (PendingObject* entry = m_PendingObjects.Find(instanceID))
+        {
+            if (requestLoad)
+                entry->loadRequested = true;
+            return entry->object;
+        }
+    }
+    // A script stored after its behaviour is read first, so that the behaviour is made with its
+    // class (outside the pending lock: no object is read under it).
+    ReadScriptOfObjectNow(file, fileIndex, pathID);
     MutexAutoLock lock(m_PendingMutex);
     if (PendingObject* entry = m_PendingObjects.Find(instanceID))
     {
@@ -678,6 +707,13 @@ Object* PersistentManager::ProducePendingObjectForID(int32_t instanceID, bool re
         return nullptr;
     return FindOrProducePendingEntry(*outFile, outIdentifier.serializedFileIndex, outIdentifier.pathID,
                                      instanceID, requestLoad);
+}
+
+bool PersistentManager::IsPendingObjectCompleted(int32_t instanceID)
+{
+    MutexAutoLock lock(m_PendingMutex);
+    const PendingObject* entry = m_PendingObjects.Find(instanceID);
+    return entry != nullptr && entry->completed;
 }
 
 void PersistentManager::MarkObjectLoaded(int32_t instanceID, Object& object)
@@ -730,6 +766,17 @@ void PersistentManager::ReadPendingObject(SerializedAssetFile& file, int32_t fil
     m_CurrentRead = ObjectRead{instanceID, fileIndex, pathID, persistent};
     file.ReadObject(pathID, 1, persistent, nullptr, nullptr, object);
     m_CurrentRead = outer;
+}
+
+bool PersistentManager::IsCurrentObjectReadAgainLater()
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (m_ReadingAgain || m_CurrentRead.instanceID == 0)
+        return false;
+    for (const ObjectRead& asked : m_ReadsAgain)
+        if (asked.instanceID == m_CurrentRead.instanceID)
+            return true;
+    return false;
 }
 
 void PersistentManager::ReadCurrentObjectAgainLater()
@@ -941,6 +988,21 @@ Object* PersistentManager::ReadObjectByInstanceID(int32_t instanceID)
     return FindOrProducePendingEntry(*file, global.serializedFileIndex, global.pathID, instanceID, false);
 }
 
+Object* PersistentManager::ReadObjectNowByInstanceID(int32_t instanceID)
+{
+    MutexAutoLock lock(m_FileMutex);
+    if (Object* live = FindObjectInMemory(instanceID))
+        return live;
+    {
+        // Read, or being read further up this thread's stack (a reference back to it).
+        MutexAutoLock pendingLock(m_PendingMutex);
+        const PendingObject* entry = m_PendingObjects.Find(instanceID);
+        if (entry != nullptr && entry->loadRequested)
+            return entry->object;
+    }
+    return LoadObjectLocked(instanceID);
+}
+
 Object* PersistentManager::FindCompletedPendingObject(int32_t instanceID)
 {
     MutexAutoLock lock(m_PendingMutex);
@@ -1004,15 +1066,20 @@ void PersistentManager::LoadObjectsThreaded(const int32_t* instanceIDs, int coun
             GetSerializedFileIfObjectAvailable(global.serializedFileIndex, global.pathID);
         if (file == nullptr)
             continue;
+        // An object an earlier read needed at once (a script) is read already.
+        const bool readAlready = IsPendingObjectCompleted(id);
         Object* object =
             FindOrProducePendingEntry(*file, global.serializedFileIndex, global.pathID, id, true);
         if (object == nullptr)
             continue;
-        const int32_t previous = m_LoadingFileIndex;
-        m_LoadingFileIndex = global.serializedFileIndex;
-        ReadPendingObject(*file, global.serializedFileIndex, global.pathID, id, true, *object);
-        MarkObjectLoaded(id, *object);
-        m_LoadingFileIndex = previous;
+        if (!readAlready)
+        {
+            const int32_t previous = m_LoadingFileIndex;
+            m_LoadingFileIndex = global.serializedFileIndex;
+            ReadPendingObject(*file, global.serializedFileIndex, global.pathID, id, true, *object);
+            MarkObjectLoaded(id, *object);
+            m_LoadingFileIndex = previous;
+        }
         if (progress.objectLoaded != nullptr)
             progress.objectLoaded(object, progress.userData);
     }
@@ -1102,14 +1169,22 @@ bool PersistentManager::LoadFileCompletelyThreaded(const std::string& path, cons
         StepProgress(progress);
         if (instanceIDs[i] == 0)
             continue;
+        // An object an earlier read needed at once (a script stored after its behaviour) is read
+        // already; only its persistence is the level's.
+        const bool readAlready = IsPendingObjectCompleted(instanceIDs[i]);
         Object* object = FindOrProducePendingEntry(*file, index, pathIDs[i], instanceIDs[i], true);
         if (object == nullptr)
             continue;
         // Objects of a range have no mapping, so they cannot be persistent; mapped ones are.
         const bool persistent =
             ranged ? instanceIDs[i] < rangeFirst : levelOwnMapped.empty() || !levelOwnMapped[size_t(i)];
-        ReadPendingObject(*file, index, pathIDs[i], instanceIDs[i], persistent, *object);
-        MarkObjectLoaded(instanceIDs[i], *object);
+        if (readAlready)
+            Object::SetPersistentFlag(object, persistent);
+        else
+        {
+            ReadPendingObject(*file, index, pathIDs[i], instanceIDs[i], persistent, *object);
+            MarkObjectLoaded(instanceIDs[i], *object);
+        }
         if (progress.objectLoaded != nullptr)
             progress.objectLoaded(object, progress.userData);
     }

@@ -143,8 +143,12 @@ public:
     bool ReloadFromDisk(Object* object);
     // During a read: the object of a reference held as a pointer, produced (not read) when new.
     Object* ReadObjectByInstanceID(int32_t instanceID) override;
+    // During a read: the object of an ID, read now (and completed) when it was only produced or is
+    // not pending yet; an object being read on this thread is returned as it is.
+    Object* ReadObjectNowByInstanceID(int32_t instanceID) override;
     Object* FindCompletedPendingObject(int32_t instanceID) override;
     void ReadCurrentObjectAgainLater() override;
+    bool IsCurrentObjectReadAgainLater() override;
     // The object of any pending entry, completed or not, else null.
     Object* FindPendingObject(int32_t instanceID);
     void CompleteAwakeFromLoadBatch(AfterLoadQueue* batch) override;
@@ -206,6 +210,11 @@ private:
                                       int32_t instanceID, bool requestLoad);
     // Under the pending lock: AfterLoadOnLoadingThread, then the entry is completed.
     void MarkObjectLoaded(int32_t instanceID, Object& object);
+    // Whether the ID's pending entry was read already (by a read that needed it at once).
+    bool IsPendingObjectCompleted(int32_t instanceID);
+    // Reads, before a script behaviour is produced, the script its file's object table names for
+    // it when that script is stored in a file that is loading and was not read yet.
+    void ReadScriptOfObjectNow(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID);
     void StepProgress(LoadProgress& progress);
     // The pending object of a mapped object that its file still holds, produced when new; null (with
     // outFile null when the file is not available) when there is none.

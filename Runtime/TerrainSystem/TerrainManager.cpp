@@ -289,6 +289,19 @@ AABB TerrainManager::GetTerrainBounds(const Component& terrain) const
     return t != nullptr ? t->GetWorldBounds() : AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
 
+bool TerrainManager::GetDynamicLightmapUVScaleOffset(int32_t terrainInstanceID, float outScaleOffset[4]) const
+{
+    const auto* terrain = dynamic_cast<const Terrain*>(FindObjectInMemory(terrainInstanceID));
+    if (terrain == nullptr)
+        return false;
+    const Vector4f& st = terrain->m_DynamicUVST;
+    outScaleOffset[0] = st.x;
+    outScaleOffset[1] = st.y;
+    outScaleOffset[2] = st.z;
+    outScaleOffset[3] = st.w;
+    return true;
+}
+
 AABB TerrainManager::GetTerrainBoundsForProbes(const Component& terrain) const
 {
     return GetTerrainBounds(terrain);

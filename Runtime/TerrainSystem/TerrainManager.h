@@ -34,6 +34,7 @@ public:
     const int32_t* GetMainTexPropertyID() const override;
     AABB GetTerrainBounds(const Component& terrain) const override;
     AABB GetTerrainBoundsForProbes(const Component& terrain) const override;
+    bool GetDynamicLightmapUVScaleOffset(int32_t terrainInstanceID, float outScaleOffset[4]) const override;
     Mesh* GetTerrainQuadMesh(Component& terrain) override;
     void CollectTreeRenderers(CullResults& results) override;
     void CollectTreeLODData(LODGroupManager** managers, size_t count) override;

@@ -274,7 +274,7 @@ TEST_F(DisplayWrapperTest, TheListStartsWithTheHandleZeroDisplayAndIsReplacedWho
     EXPECT_EQ(before->nativeDisplay, nullptr) << "a held display keeps its handle";
 }
 
-TEST_F(DisplayWrapperTest, ANullOrEmptyListChangesNothing)
+TEST_F(DisplayWrapperTest, ANullListChangesNothingAndAnEmptyOneEmptiesTheListButKeepsTheMainDisplay)
 {
     using OrvexEngine::Display;
     Display::RecreateDisplayList(Handles({0x10, 0x20}));
@@ -283,12 +283,16 @@ TEST_F(DisplayWrapperTest, ANullOrEmptyListChangesNothing)
 
     const Raised null = CatchRaise([] { Display::RecreateDisplayList(nullptr); });
     EXPECT_EQ(null.className, "NullReferenceException");
-    // An empty list is refused before it replaces anything: the main display stays in the list.
-    const Raised empty = CatchRaise([] { Display::RecreateDisplayList(Handles({})); });
-    EXPECT_EQ(empty.className, "IndexOutOfRangeException");
     EXPECT_EQ(Display::get_displays(), list);
     EXPECT_EQ(Display::get_main(), main);
-    EXPECT_EQ((*Display::get_displays())[0], main);
+
+    // The empty list replaces the old one before reading its first element fails.
+    const Raised empty = CatchRaise([] { Display::RecreateDisplayList(Handles({})); });
+    EXPECT_EQ(empty.className, "IndexOutOfRangeException");
+    ASSERT_NE(Display::get_displays(), nullptr);
+    EXPECT_NE(Display::get_displays(), list);
+    EXPECT_EQ(Display::get_displays()->m_Length, 0);
+    EXPECT_EQ(Display::get_main(), main);
 }
 
 TEST_F(DisplayWrapperTest, ASubscriberAddedTwiceHearsTwiceAndOnceAfterOneRemoval)

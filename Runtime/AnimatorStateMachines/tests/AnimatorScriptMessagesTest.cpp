@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace BindingTest;
 using namespace RecordingScripts;
 
@@ -179,6 +181,57 @@ RecordedMethod StateCallback(const char* name)
             return RecordedMethod{name, base->m_ParamTypes};
     return RecordedMethod{name};
 }
+
+namespace
+{
+// A move, a turn and a scale made between two frames through the object's Transform, as a
+// script's teleport or lane change makes them; with root motion on and off.
+class MovedBetweenFramesTest : public ScriptMessagesTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void ExpectRootIs(const Vector3f& t, const Quaternionf& q, const Vector3f& s)
+    {
+        const mecanim::xform& x = A().GetBindings().m_AvatarMemory->m_AvatarX;
+        EXPECT_NEAR(x.t.x, t.x, 1e-5f);
+        EXPECT_NEAR(x.t.y, t.y, 1e-5f);
+        EXPECT_NEAR(x.t.z, t.z, 1e-5f);
+        EXPECT_NEAR(std::fabs(x.q.x * q.x + x.q.y * q.y + x.q.z * q.z + x.q.w * q.w), 1.0f, 1e-5f);
+        EXPECT_NEAR(x.s.x, s.x, 1e-5f);
+        EXPECT_NEAR(x.s.y, s.y, 1e-5f);
+        EXPECT_NEAR(x.s.z, s.z, 1e-5f);
+        EXPECT_EQ(x.s.w, 1.0f);
+    }
+};
+} // namespace
+
+TEST_P(MovedBetweenFramesTest, TheRootFollowsTheMoveAndTheNextFrameKeepsIt)
+{
+    A().m_ApplyRootMotion = GetParam();
+    m_Player->Frame(0.02f);
+    ASSERT_TRUE(A().IsInitialized());
+    Transform& transform = *m_Player->GetGameObject().QueryTransform();
+    const Vector3f teleport(5.0f, 1.0f, -2.0f);
+    const Quaternionf turn(0.0f, 0.70710678f, 0.0f, 0.70710678f);
+    const Vector3f scale(2.0f, 2.0f, 3.0f);
+    transform.SetPosition(teleport);
+    transform.SetRotation(turn);
+    transform.SetLocalScale(scale);
+    ExpectRootIs(teleport, turn, scale);
+
+    m_Player->Frame(0.02f);
+    const Vector3f position = transform.GetPosition();
+    EXPECT_NEAR(position.x, teleport.x, 1e-5f);
+    EXPECT_NEAR(position.y, teleport.y, 1e-5f);
+    EXPECT_NEAR(position.z, teleport.z, 1e-5f);
+    const Quaternionf rotation = transform.GetRotation();
+    EXPECT_NEAR(std::fabs(rotation.x * turn.x + rotation.y * turn.y + rotation.z * turn.z + rotation.w * turn.w),
+                1.0f, 1e-5f);
+    ExpectRootIs(teleport, turn, scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(RootMotion, MovedBetweenFramesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info)
+                         { return info.param ? "On" : "Off"; });
 
 // Two behaviours shared between animators (so the state's range names them, not clones) on the
 // "_idle" state: "A" without OnStateExit, "B" with every callback tested.

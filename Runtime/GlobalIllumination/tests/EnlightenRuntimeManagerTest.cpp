@@ -1,6 +1,7 @@
 #include "Platform/GIKit/GIKitControl.h"
 #include "Runtime/GlobalIllumination/EnlightenRuntimeManager.h"
 #include "Runtime/GlobalIllumination/GIDebugView.h"
+#include "Runtime/GlobalIllumination/GIMetaPass.h"
 #include "Runtime/GlobalIllumination/GIModule.h"
 #include "Runtime/GlobalIllumination/GISceneManagerClient.h"
 #include "Runtime/GlobalIllumination/Internal/GIRuntimeHelpers.h"
@@ -9,7 +10,9 @@
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
@@ -403,6 +406,96 @@ TEST_F(RuntimeManagerTest, DebugTexturesOfATerrainTileItsChunks)
     record->referenceCount -= 1;
 }
 
+namespace
+{
+// Answers one terrain's own realtime-lightmap scale-offset; nothing else is asked here.
+class ScaleOffsetTerrainManager : public ITerrainManager
+{
+public:
+    int32_t terrainID = 0;
+    float scaleOffset[4] = {1, 1, 0, 0};
+
+    bool GetDynamicLightmapUVScaleOffset(int32_t id, float out[4]) const override
+    {
+        if (id != terrainID)
+            return false;
+        std::copy(scaleOffset, scaleOffset + 4, out);
+        return true;
+    }
+    PhysicsHeightField* GetPhysicsHeightField(Heightmap&) override { return nullptr; }
+    Vector3f GetHeightmapSize(const Heightmap&) const override { return Vector3f(0, 0, 0); }
+    bool GetInterpolatedHeight(const Object*, const Vector3f&, const Vector3f&, float&) const override { return false; }
+    void CullAllTerrains(uint32_t) override {}
+    void ResetLightmaps() override {}
+    void AddTerrain(Terrain&) override {}
+    void RemoveTerrain(Terrain&) override {}
+    Terrain* GetActiveTerrain() const override { return nullptr; }
+    const std::vector<Terrain*>& GetActiveTerrains() const override { return m_None; }
+    void UnloadTerrainsFromGfxDevice() override {}
+    void ReloadTerrainsToGfxDevice() override {}
+    Material* GetBaseMapMaterial(const Component&) const override { return nullptr; }
+    const int32_t* GetMainTexPropertyID() const override { return nullptr; }
+    AABB GetTerrainBounds(const Component&) const override { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+    AABB GetTerrainBoundsForProbes(const Component&) const override { return AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0)); }
+    Mesh* GetTerrainQuadMesh(Component&) override { return nullptr; }
+    void CollectTreeRenderers(CullResults&) override {}
+    void CollectTreeLODData(LODGroupManager**, size_t) override {}
+    GameObject* CreateTerrainGameObject(TerrainData*) override { return nullptr; }
+    void ReregisterTerrains() override {}
+
+private:
+    std::vector<Terrain*> m_None;
+};
+
+std::vector<float> LightmapSTOf(const GIRendererRecord& record)
+{
+    return std::vector<float>(record.lightmapST, record.lightmapST + 4);
+}
+} // namespace
+
+// Each chunk of a 2 x 1 terrain draws its part of the terrain into its system, where the terrain's
+// own scale-offset puts the terrain inside the system's UV square; a mesh renderer keeps its own.
+TEST_F(RuntimeManagerTest, ATerrainChunksRecordTakesTheTerrainsOwnScaleOffset)
+{
+    AddAtlas(16, GITestHash(9, 9), 0);
+    MapSystem(GITestHash(5, 1), kGuidA, 0, 0, 0);
+    MapSystem(GITestHash(5, 2), kGuidB, 0, 3, 0);
+    Mapping().GetRenderers().push_back(
+        EnlightenRendererInformation{PPtr<Renderer>(90), Vector4f(0.5f, 0.5f, 0.25f, 0.25f), 0, Hash128()});
+    Mapping().GetRenderers().push_back(
+        EnlightenRendererInformation{PPtr<Renderer>(92), Vector4f(0.25f, 0.25f, 0.5f, 0.5f), 1, Hash128()});
+    Mapping().GetSystems()[0].rendererSize = 1;
+    Mapping().GetSystems()[1].rendererIndex = 0;
+    Mapping().GetSystems()[1].rendererSize = 2;
+    Mapping().GetTerrainChunks().push_back(EnlightenTerrainChunksInformation{0, 2, 1});
+
+    ScaleOffsetTerrainManager terrains;
+    terrains.terrainID = 90;
+    const float own[4] = {0.5f, 0.25f, 0.5f, 0.75f};
+    std::copy(own, own + 4, terrains.scaleOffset);
+    ITerrainManager* previous = GetTerrainManager();
+    SetTerrainManager(&terrains);
+
+    GIRendererRecords first(kMemTempAlloc);
+    CollectGISystemRendererRecords(Mapping(), GIHashFromGuid(kGuidA), first);
+    GIRendererRecords second(kMemTempAlloc);
+    CollectGISystemRendererRecords(Mapping(), GIHashFromGuid(kGuidB), second);
+    SetTerrainManager(previous);
+
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].instanceID, 90);
+    EXPECT_EQ(LightmapSTOf(first[0]), (std::vector<float>{0.25f, 0.125f, 0.5f, 0.625f}));
+    EXPECT_EQ(first[0].terrainScale[0], 0.5f);
+    EXPECT_EQ(first[0].terrainScale[1], 1.0f);
+    EXPECT_EQ(first[0].terrainOffset[0], 0.0f);
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(LightmapSTOf(second[0]), (std::vector<float>{0.25f, 0.125f, 0.5f, 0.625f}));
+    EXPECT_EQ(second[0].terrainOffset[0], 0.5f);
+    EXPECT_EQ(second[1].instanceID, 92);
+    EXPECT_EQ(LightmapSTOf(second[1]), (std::vector<float>{0.25f, 0.25f, 0.5f, 0.5f}));
+    EXPECT_EQ(second[1].terrainScale[0], 1.0f);
+}
+
 TEST(EnlightenRuntimeManagerSizeTest, InputSampleGridIsSquareRootWideAndOneRowTaller)
 {
     // The size rule alone, from a system of one sample: 1 x 2.
@@ -645,6 +738,58 @@ TEST_F(RuntimeManagerTest, AnimatedEmissionLandsInTheBufferAndIsSentOnceNextFram
     m_Manager->PostUpdate();
     EXPECT_EQ(m_Manager->GetAlbedoUploadCount(), before + 1);
     DestroySingleObject(renderer);
+}
+
+// Two renderers share the system's UV square; the animated colour of one reaches only the texels
+// its meta pass covers, not the other's chart inside its rectangle.
+TEST_F(RuntimeManagerTest, AnimatedEmissionReachesOnlyTheRenderersOwnTexels)
+{
+    const Hash128 hash = GITestHash(1, 1);
+    AddAtlas(64, GITestHash(9, 9), 0);
+    MapSystem(hash, kGuidA, 0, 0, 0);
+    LoadSystem(hash, kGuidA);
+    m_Manager->UpdateSystems();
+    MeshRenderer* renderers[2] = {};
+    for (MeshRenderer*& renderer : renderers)
+    {
+        renderer = static_cast<MeshRenderer*>(
+            Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        EnlightenRendererInformation info{};
+        info.renderer.SetInstanceID(renderer->GetInstanceID());
+        info.systemId = 0;
+        info.dynamicLightmapSTInSystem = Vector4f(1, 1, 0, 0);
+        Mapping().GetRenderers().push_back(info);
+    }
+    Mapping().GetSystems()[0].rendererSize = 2;
+    Mapping().BuildRendererLookup();
+
+    SystemRadiosityData* data = m_Manager->GetDataStore().FindSystem(hash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetAlbedoSize(width, height));
+    ASSERT_GE(width * height, 2);
+    uint8_t* albedo = data->GetAlbedoBuffer();
+    albedo[3] = 255;
+    albedo[7] = 255;
+    // The first texel is the first renderer's, the second the second's (as their meta passes drew them).
+    int32_t* owners = data->AllocateEmissionOwners();
+    ASSERT_NE(owners, nullptr);
+    owners[0] = renderers[0]->GetInstanceID();
+    owners[1] = renderers[1]->GetInstanceID();
+
+    ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderers[0], ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)));
+    const uint8_t* emission = data->GetEmissiveBuffer();
+    EXPECT_EQ(emission[0], uint8_t(1.0f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[3], 255);
+    EXPECT_EQ(emission[4], 0);
+    EXPECT_EQ(emission[7], 0);
+
+    ASSERT_TRUE(m_Manager->UpdateEmissiveColor(renderers[1], ColorRGBAf(2.0f, 2.0f, 2.0f, 1.0f)));
+    EXPECT_EQ(emission[0], uint8_t(1.0f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[4], uint8_t(4.594794f / 97.0f * 255.0f + 0.5f));
+    EXPECT_EQ(emission[7], 255);
+    for (MeshRenderer* renderer : renderers)
+        DestroySingleObject(renderer);
 }
 
 // The debug view keeps its texture while the system's debug hash holds, and destroys and

@@ -451,6 +451,19 @@ TEST_P(RealtimeGIGLTest, TheRealtimeLightmapTakesThePlanesAlbedoAndEmission)
     // The animated emission colour: written into the emission buffer, sent in the next frame.
     const int32_t uploads = m_Runtime->GetAlbedoUploadCount();
     ASSERT_TRUE(m_Runtime->UpdateEmissiveColor(m_Plane, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f)));
+    {
+        // Written where the plane's own meta pass draws: the owner map was made for it.
+        EnlightenSceneMapping& mapping = m_Lightmaps->GetEnlightenSceneMapping();
+        ASSERT_FALSE(mapping.GetSystems().empty());
+        SystemRadiosityData* data = m_Runtime->GetDataStore().FindSystem(mapping.GetSystems()[0].radiositySystemHash);
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(data->emissionOwners, nullptr);
+        int32_t width = 0, height = 0;
+        ASSERT_TRUE(data->GetAlbedoSize(width, height));
+        EXPECT_NE(std::count(data->emissionOwners, data->emissionOwners + size_t(width) * size_t(height),
+                             m_Plane->GetInstanceID()),
+                  0);
+    }
     Frame();
     EXPECT_EQ(m_Runtime->GetAlbedoUploadCount(), uploads + 1);
     FramesUntilTexelChangesFrom(redTexel);

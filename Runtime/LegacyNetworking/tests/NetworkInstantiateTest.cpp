@@ -97,6 +97,25 @@ TEST_F(NetworkInstantiateTest, ViewsTakeTheIDsInWalkOrderAndACountMismatchIsRepo
     EXPECT_EQ(ViewIDsInWalkOrder(*fromTransform), three);
 }
 
+TEST_F(NetworkInstantiateTest, AMissingScriptIsReportedUnderTheObjectThatHoldsIt)
+{
+    NetworkManager& server = MakeManager(true);
+    ASSERT_TRUE(server.StartServer(0, 4));
+    // A script component without its script, on the child only.
+    GameObject* root = CreateGameObject("Ship", 1, 0, "Transform", "NetworkView", nullptr);
+    GameObject* child = CreateGameObject("Turret", 1, 0, "Transform", "MonoBehaviour", nullptr);
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(child, nullptr);
+    child->GetTransform().SetParent(&root->GetTransform());
+    m_Objects.push_back(root->GetInstanceID());
+    server.SetAssetToPrefab(kPrefabAsset, PPtr<GameObject>(root->GetInstanceID()));
+    TakeLog();
+    ASSERT_NE(Instantiate(server, InstantiateCall(kPrefabAsset, -1, {NetworkViewID::Allocated(1)})), nullptr);
+    const std::vector<std::string> log = TakeLog();
+    EXPECT_EQ(CountLines(log, "Network instantiated object, Turret, has a missing script component attached"), 1u);
+    EXPECT_EQ(CountLines(log, "Network instantiated object, Ship"), 0u);
+}
+
 TEST_F(NetworkInstantiateTest, BadComponentIndicesAndUnknownAssetsAreRefused)
 {
     NetworkManager& server = MakeManager(true);

@@ -11,6 +11,7 @@
 #include "Runtime/Mono/Internal/ScriptBackendTraits.h"
 #include "Runtime/Mono/Internal/ScriptTransferCommands.h"
 #include "Runtime/Mono/Internal/ScriptValueCommands.h"
+#include "Runtime/Mono/ScriptSerializer.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingManager.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
@@ -520,6 +521,12 @@ template <class B> void CallbackCommand(const FieldTransferCommand& command, Com
     // Value-type data inside another object has no object to call the method on.
     if (!run || context.target.data == nullptr || context.target.isObject == 0)
         return;
+    // A read whose object may be read once more decides at its end whether these run now.
+    if constexpr (kIsStreamRead<B> || kIsSafeRead<B>)
+        if (command.after != 0 &&
+            DeferredAfterDeserializeCallbacks::Collect(command.method.method,
+                                                       static_cast<ScriptingObjectPtr>(context.target.data)))
+            return;
     ScriptingInvocationNoArgs invocation(command.method.method, static_cast<ScriptingObjectPtr>(context.target.data));
     invocation.InvokeSimple();
 }

@@ -204,6 +204,7 @@ uint32_t PathQueue::request(NavPolyRef startRef, NavPolyRef endRef, const float*
     q.pathLength = 0;
     q.keepAlive = 0;
     q.wantRecord = wantRecord ? 1 : 0;
+    q.stale = 0;
     q.record.clear();
     return q.handle;
 }
@@ -225,7 +226,7 @@ void PathQueue::update(int maxIters, int* itersUsed)
         if (q.status == 0)
         {
             q.status = m_Query->beginPathSearch(q.startRef, q.endRef, q.startPos, q.endPos, &q.filter);
-            q.meshStamp = m_Mesh->getChangeStamp();
+            q.meshStamp = q.stale != 0 ? 0 : m_Mesh->getChangeStamp();
         }
         if (NavStatusInProgress(q.status))
         {
@@ -304,6 +305,10 @@ void PathQueue::cancelRequest(uint32_t handle)
 
 void PathQueue::markStale(uint32_t handle)
 {
-    if (handle != 0 && handle == m_Slot.handle && NavStatusInProgress(m_Slot.status))
+    if (handle == 0 || handle != m_Slot.handle)
+        return;
+    if (m_Slot.status == 0)
+        m_Slot.stale = 1;
+    else if (NavStatusInProgress(m_Slot.status))
         m_Slot.meshStamp = 0;
 }

@@ -72,7 +72,8 @@ public:
     // Frees the slot; copies at most capacity references. record may be null.
     NavStatus getPathResult(uint32_t handle, NavPolyRef* path, int* length, float* endPos, int32_t* meshStamp,
                             PathSearchRecordHolder* record, int capacity);
-    // An unfinished request's path will read as stale.
+    // An unfinished request's path will read as stale, also when its search has not begun yet
+    // (it searches with the filter it was asked with).
     void markStale(uint32_t handle);
     // Drops the request in the slot when it is this one (finished or not).
     void cancelRequest(uint32_t handle);
@@ -98,6 +99,7 @@ private:
         int32_t meshStamp = 0;
         dtQueryFilter filter;
         uint8_t wantRecord = 0;
+        uint8_t stale = 0; // marked before its search began
         PathSearchRecordHolder record;
     };
 

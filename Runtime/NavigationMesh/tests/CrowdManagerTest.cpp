@@ -133,6 +133,32 @@ TEST(CrowdManagerTest, WalkableMaskAndAreaCosts)
     EXPECT_EQ(crowd.GetFilter(a).getAreaCost(0), 2.0f);
 }
 
+// The mask changes while the agent's search is queued but has not begun: the path it brings
+// was searched with the old mask and comes back stale.
+TEST(CrowdManagerTest, APathAskedForBeforeTheMaskChangedIsStale)
+{
+    CrowdTestWorld world;
+    world.addGrid(3, 1, 10);
+    world.start();
+    CrowdManager& crowd = world.crowd();
+    crowd.SetPathIterationsPerUpdate(0); // the request is made, its search not begun
+    const int a = world.addAgent({1, 0, 1});
+    const float target[3] = {28.5f, 0.0f, 8.5f};
+    crowd.RequestMoveTarget(a, target);
+    crowd.Update(1.0f / 30.0f);
+    ASSERT_EQ(crowd.GetAgent(a).targetState, kCrowdTargetWaitingForPath);
+    ASSERT_NE(crowd.GetPathRequestInFlight(), 0u);
+
+    CrowdAgentParams params = crowd.GetAgent(a).params;
+    params.walkableMask = 0x5;
+    crowd.UpdateAgentParameters(a, params);
+    crowd.SetPathIterationsPerUpdate(1000);
+    crowd.Update(1.0f / 30.0f);
+    ASSERT_EQ(crowd.GetAgent(a).targetState, kCrowdTargetNone);
+    ASSERT_GT(crowd.GetAgent(a).corridor.getPathCount(), 1);
+    EXPECT_TRUE(crowd.GetAgent(a).corridor.isPathStale());
+}
+
 TEST(CrowdManagerTest, ObstaclesAndLinksInUse)
 {
     CrowdTestWorld world;

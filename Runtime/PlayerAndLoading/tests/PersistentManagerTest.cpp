@@ -988,6 +988,46 @@ TEST_F(PersistentManagerTest, ABehaviourIsBoundToItsPendingOrLoadedScript)
     SetScriptBindingHook(nullptr);
 }
 
+// The object table names a behaviour's script that is stored after it: the script is read first
+// and the behaviour made with it, by a file load and by a load on demand.
+TEST_F(PersistentManagerTest, ABehaviourWhoseScriptIsStoredAfterItIsBoundToTheReadScript)
+{
+    EnsureEngineClasses();
+    RegisterClassedProbe<284>(115, "ScriptProbe");
+    RegisterClassedProbe<285>(114, "BehaviourProbe");
+    // 1 behaviour of script 2; 2 the script.
+    WriteProbeFile("main.assets", {{1, 1, 0, 0, 285, 0}, {2, 2, 0, 0, 284}}, {}, {ScriptTypeReference{0, 2}});
+    WriteProbeFile("second.assets", {{1, 3, 0, 0, 285, 0}, {2, 4, 0, 0, 284}}, {}, {ScriptTypeReference{0, 2}});
+    PersistentManager& pm = GetPersistentManager();
+    Bound().clear();
+    SetScriptBindingHook(&RecordBinding);
+
+    const int64_t pathIDs[] = {1, 2};
+    int32_t ids[2] = {};
+    LoadProgress progress;
+    EXPECT_FALSE(pm.LoadFileCompletelyThreaded("main.assets", pathIDs, ids, 2, false, progress));
+    auto* script = static_cast<StoredProbe*>(pm.FindCompletedPendingObject(ids[1]));
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->m_Value, 2);
+    ASSERT_EQ(Bound().size(), 1u);
+    EXPECT_EQ(Bound()[0].behaviourID, ids[0]);
+    EXPECT_EQ(Bound()[0].scriptID, ids[1]);
+    EXPECT_EQ(Bound()[0].script, script);
+    EXPECT_EQ(pm.GetPendingObjectCount(), 2u);
+    pm.IntegrateAllPendingObjects();
+    EXPECT_EQ(script->m_AfterLoadCalls, 1);
+
+    Bound().clear();
+    ASSERT_NE(pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("second.assets", 1)), nullptr);
+    auto* second = static_cast<StoredProbe*>(FindObjectInMemory(pm.GetInstanceIDFromPathAndFileID("second.assets", 2)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_Value, 4);
+    ASSERT_EQ(Bound().size(), 1u);
+    EXPECT_EQ(Bound()[0].script, second);
+    EXPECT_EQ(pm.GetPendingObjectCount(), 0u);
+    SetScriptBindingHook(nullptr);
+}
+
 // ---- loading: reloads ----
 
 TEST_F(PersistentManagerTest, ReloadingReadsTheStoredDataIntoTheSameObject)

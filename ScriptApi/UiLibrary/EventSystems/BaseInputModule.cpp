@@ -1,6 +1,8 @@
 #include "ScriptApi/UiLibrary/EventSystems/BaseInputModule.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "ScriptApi/Attributes.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/EventSystems/EventSystem.h"
@@ -204,6 +206,8 @@ void BaseInputModule::RegisterManagedClass()
             "DetermineMoveDirection", kMethodProtected)
         .Method<&B::FindCommonRoot>("FindCommonRoot", kMethodProtected);
     ClassRecord* record = builder.Done();
+    // A module works only beside an event system: adding one from code adds the system too.
+    ClassAddAttributeInstance(record, RequireComponent::New(Binding::TypeOf<EventSystem>()));
     s_Process = UI::DeclaredMethod(record, "Process");
     s_IsPointerOverGameObject = UI::DeclaredMethod(record, "IsPointerOverGameObject");
     s_ShouldActivateModule = UI::DeclaredMethod(record, "ShouldActivateModule");

@@ -9,6 +9,8 @@
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/CameraInternalCalls.h"
+#include "ScriptApi/UiLibrary/EventSystems/StandaloneInputModule.h"
+#include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/UI/SetPropertyUtility.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,32 @@ protected:
 
     std::unique_ptr<UiWorld> m_Ui;
 };
+
+// Added from code to an object without an event system, each input module brings one, added
+// before it; an object that has a system keeps its one.
+TEST_F(EventSystemTest, AnInputModuleAddedFromCodeAddsItsEventSystem)
+{
+    RecordingScripts::RecordingWorld::ScriptFor(Managed::ClassOf<EventSystem>());
+    for (Managed::ClassRecord* module :
+         {Managed::ClassOf<StandaloneInputModule>(), Managed::ClassOf<TouchInputModule>()})
+    {
+        SCOPED_TRACE(module->m_Name);
+        RecordingScripts::RecordingWorld::ScriptFor(module);
+        ::GameObject& host = m_Ui->Native("Modules");
+        std::string error;
+        ASSERT_NE(AddComponentWithRequirements(host, MonoBehaviour::kClassID, module, &error), nullptr) << error;
+        ASSERT_EQ(host.GetComponentCount(), 3);
+        auto* system = dynamic_cast<MonoBehaviour*>(host.GetComponentPtrAtIndex(1));
+        auto* added = dynamic_cast<MonoBehaviour*>(host.GetComponentPtrAtIndex(2));
+        ASSERT_NE(system, nullptr);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(system->GetScriptClass(), Managed::ClassOf<EventSystem>());
+        EXPECT_EQ(added->GetScriptClass(), module);
+
+        ASSERT_NE(AddComponentWithRequirements(host, MonoBehaviour::kClassID, module, &error), nullptr) << error;
+        EXPECT_EQ(host.GetComponentCount(), 4);
+    }
+}
 
 TEST_F(EventSystemTest, OfTwoModulesThatWantActivationTheFirstWinsEveryFrame)
 {

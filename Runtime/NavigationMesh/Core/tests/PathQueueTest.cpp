@@ -111,7 +111,7 @@ TEST_F(PathQueueTest, SearchesRunInSlicesAndTheBufferGrowsInGranules)
     EXPECT_EQ(c.path.back(), world.cell(9, 0));
 }
 
-TEST_F(PathQueueTest, MarkStaleZeroesTheStampOnlyWhileInProgress)
+TEST_F(PathQueueTest, MarkStaleZeroesTheStampOfAQueuedOrRunningSearchButNotOfAFinishedOne)
 {
     uint32_t handle = RequestRow(9);
     queue.update(1000, nullptr);
@@ -124,6 +124,19 @@ TEST_F(PathQueueTest, MarkStaleZeroesTheStampOnlyWhileInProgress)
     queue.markStale(handle);
     queue.update(1000, nullptr);
     EXPECT_EQ(Collect(handle).stamp, 0);
+
+    // Queued, not begun: the search that starts later still runs with the filter it was asked with.
+    handle = RequestRow(9);
+    ASSERT_EQ(queue.getRequestStatus(handle), NavStatus(0));
+    queue.markStale(handle);
+    queue.update(1000, nullptr);
+    ASSERT_EQ(queue.getRequestStatus(handle), kNavSuccess);
+    EXPECT_EQ(Collect(handle).stamp, 0);
+
+    // The mark belongs to its request only.
+    handle = RequestRow(9);
+    queue.update(1000, nullptr);
+    EXPECT_EQ(Collect(handle).stamp, world.mesh().getChangeStamp());
 }
 
 TEST_F(PathQueueTest, AFailedSearchIsReportedAndFreedByKeepAlive)

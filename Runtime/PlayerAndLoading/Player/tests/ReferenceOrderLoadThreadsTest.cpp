@@ -336,6 +336,99 @@ INSTANTIATE_TEST_SUITE_P(LoadPaths, ScriptToScriptReferenceOrder,
                          [](const ::testing::TestParamInfo<LoadPath>& info)
                          { return info.param == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad"; });
 
+// The counting caller and its callee on one game object, in two orders: both script assets first
+// (the callee stored after the caller), and both script assets after the behaviours that use them.
+struct CountingRow
+{
+    const char* name;
+    int64_t callerScript, calleeScript, caller, owner, transform, callee;
+};
+const CountingRow kCountingRows[] = {
+    {"ScriptsFirst", 13, 14, 15, 16, 17, 18},
+    {"ScriptsLast", 17, 18, 13, 14, 15, 16},
+};
+
+class CountingCallerReferenceOrder : public ReferenceOrderFixture,
+                                     public ::testing::WithParamInterface<std::tuple<CountingRow, LoadPath>>
+{
+protected:
+    void SetUp() override
+    {
+        ReferenceOrderFixture::SetUp();
+        Managed::ClassOf<ReferenceOrderCountingCaller>();
+        Managed::ClassOf<ReferenceOrderCallee>();
+        ScriptComponentTest::EnsureLoadedManager();
+        m_Log.reset();
+        m_Log = std::make_unique<ThreadLogCapture>();
+    }
+    void WriteCountingScene(const CountingRow& row)
+    {
+        RecordingScripts::RecordingWorld world;
+        GameObject& owner = world.MakeGameObject("Callers");
+        MonoBehaviour& caller = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCountingCaller>());
+        MonoBehaviour& callee = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCallee>());
+        auto* callerInstance = static_cast<ReferenceOrderCountingCaller*>(caller.GetInstance());
+        auto* calleeInstance = static_cast<ReferenceOrderCallee*>(callee.GetInstance());
+        ASSERT_NE(callerInstance, nullptr);
+        ASSERT_NE(calleeInstance, nullptr);
+        callerInstance->m_Callee = calleeInstance;
+        calleeInstance->m_Value = 41;
+        WriteSceneFile(*this, &Make, &AddProbe, {15, false, false}, m_Root + "/data/level0", false,
+                       {{row.callerScript, caller.GetScript()},
+                        {row.calleeScript, callee.GetScript()},
+                        {row.caller, &caller},
+                        {row.owner, &owner},
+                        {row.transform, &owner.GetTransform()},
+                        {row.callee, &callee}});
+        m_LastPathID = 18;
+    }
+};
+
+// Each behaviour is bound to its script wherever the script is stored, the caller's field names
+// the callee, and the caller hears its after-deserialize callback once, with the callee there.
+TEST_P(CountingCallerReferenceOrder, EveryScriptBindsAndTheCallbackRunsOnceWithTheCallee)
+{
+    const auto [row, path] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WriteCountingScene(row));
+    ReferenceOrderCountingCaller::AfterDeserializeCount() = 0;
+    ReferenceOrderCountingCaller::CalleeSeen() = false;
+    const LoadedObjects loaded = Load(path);
+
+    ExpectEveryReferenceResolved(loaded);
+    auto* caller = dynamic_cast<MonoBehaviour*>(loaded.at(row.caller));
+    auto* callee = dynamic_cast<MonoBehaviour*>(loaded.at(row.callee));
+    ASSERT_NE(caller, nullptr);
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(caller->GetScript(), loaded.at(row.callerScript));
+    EXPECT_EQ(callee->GetScript(), loaded.at(row.calleeScript));
+    auto* callerInstance = static_cast<ReferenceOrderCountingCaller*>(caller->GetInstance());
+    auto* calleeInstance = static_cast<ReferenceOrderCallee*>(callee->GetInstance());
+    ASSERT_NE(callerInstance, nullptr);
+    ASSERT_NE(calleeInstance, nullptr);
+    EXPECT_EQ(calleeInstance->m_Value, 41);
+    EXPECT_EQ(callerInstance->m_Callee, calleeInstance);
+    EXPECT_EQ(ReferenceOrderCountingCaller::AfterDeserializeCount(), 1);
+    EXPECT_TRUE(ReferenceOrderCountingCaller::CalleeSeen());
+    EXPECT_EQ(CountLogged("The referenced script on this Behaviour is missing!"), 0);
+    EXPECT_EQ(CountLogged(kRecursive), 0);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+
+    for (int64_t root : {int64_t(1), int64_t(12), row.owner})
+        DestroyGameObjectHierarchy(*static_cast<GameObject*>(loaded.at(root)));
+    DestroySingleObject(loaded.at(row.callerScript));
+    DestroySingleObject(loaded.at(row.calleeScript));
+    EXPECT_FALSE(AnyLoadedObjectLive());
+}
+
+INSTANTIATE_TEST_SUITE_P(OrdersAndLoadPaths, CountingCallerReferenceOrder,
+                         ::testing::Combine(::testing::ValuesIn(kCountingRows),
+                                            ::testing::Values(LoadPath::kLevel, LoadPath::kPerObject)),
+                         [](const ::testing::TestParamInfo<std::tuple<CountingRow, LoadPath>>& info)
+                         {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) == LoadPath::kLevel ? "LevelLoad" : "PerObjectLoad");
+                         });
+
 class DanglingChild : public ReferenceOrderFixture, public ::testing::WithParamInterface<LoadPath>
 {
 };

@@ -113,6 +113,41 @@ struct ReferenceOrderCaller : OrvexEngine::MonoBehaviour
     }
 };
 
+// A caller that counts its after-deserialize callbacks and remembers whether the callee was
+// there at the last one.
+struct ReferenceOrderCountingCaller : OrvexEngine::MonoBehaviour
+{
+    ReferenceOrderCallee* m_Callee;
+    static int& AfterDeserializeCount()
+    {
+        static int count = 0;
+        return count;
+    }
+    static bool& CalleeSeen()
+    {
+        static bool seen = false;
+        return seen;
+    }
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize()
+    {
+        ++AfterDeserializeCount();
+        CalleeSeen() = m_Callee != nullptr;
+    }
+    static void RegisterManagedClass()
+    {
+        const uint16_t flags = Managed::kMethodPublic | Managed::kMethodVirtual;
+        Managed::ClassBuilder<ReferenceOrderCountingCaller>(RecordingScripts::kRecordingImage, "",
+                                                            "ReferenceOrderCountingCaller",
+                                                            Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Callee", &ReferenceOrderCountingCaller::m_Callee)
+            .Interface(RecordingScripts::EngineApiClass("ISerializationCallbackReceiver"))
+            .Method<&ReferenceOrderCountingCaller::OnBeforeSerialize>("OnBeforeSerialize", flags)
+            .Method<&ReferenceOrderCountingCaller::OnAfterDeserialize>("OnAfterDeserialize", flags)
+            .Done();
+    }
+};
+
 // Path IDs of the script row (see the table above).
 constexpr int64_t kLastScenePathID = 12;
 constexpr int64_t kScriptAssetPathID = 13;
