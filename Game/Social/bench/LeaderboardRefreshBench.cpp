@@ -35,6 +35,8 @@ struct LeaderboardBenchWorld : UIScriptWorldBench::ScriptWorld
     LeaderboardBenchWorld()
     {
         m_Board = Kept("Main");
+        // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
+        cSocialPlayerManager::s_Instance = nullptr;
         m_Social = Add<cSocialPlayerManager>(Made("Social Player Manager", nullptr));
         cSocialPlayerManager::s_Instance = m_Social;
         m_Social->AddLeaderboardMode(m_Board);

@@ -29,6 +29,8 @@ struct ChaseBenchWorld : UIScriptWorldBench::ScriptWorld
     {
         RegisterDeviceServicesInternalCalls();
         m_Board = Kept("Main");
+        // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
+        cSocialPlayerManager::s_Instance = nullptr;
         m_Social = Add<cSocialPlayerManager>(Made("Social Player Manager", nullptr));
         m_Social->AddLeaderboardMode(m_Board, false, 1);
         m_Social->m_SocialPlayers = nullptr;

@@ -69,6 +69,8 @@ struct DatabaseBenchWorld : UIScriptWorldBench::ScriptWorld
         RegisterDeviceServicesInternalCalls(); // the preferences the managers read
         m_Database = Add<cQVDatabaseController>(Made("Database Controller", nullptr));
         cQVDatabaseController::s_Instance = m_Database;
+        // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
+        cSocialPlayerManager::s_Instance = nullptr;
         m_Social = Add<cSocialPlayerManager>(Made("Social Player Manager", nullptr));
         m_Social->AddLeaderboardMode(Kept("Main"), false, 1);
         m_Social->AddLeaderboardMode(Kept("Weekly"), true, 5);

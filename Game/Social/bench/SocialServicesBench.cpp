@@ -42,6 +42,8 @@ struct SocialServicesBenchWorld : UIScriptWorldBench::ScriptWorld
     {
         SetPrintConsoleHook(&SocialServicesBenchQuiet);
         RegisterDeviceServicesInternalCalls(); // the preferences the managers wake with
+        // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
+        cSocialPlayerManager::s_Instance = nullptr;
         m_Social = Add<cSocialPlayerManager>(Made("Social Player Manager", nullptr));
         m_Social->AddLeaderboardMode(Kept("Main"), false, 1);
         m_Social->m_Me->AddSocialAccount(SOCIAL_NATIVE, Kept("G:me"), Kept("Me"), Kept("Me"));

@@ -39,6 +39,8 @@ struct WeeklyBenchWorld : UIScriptWorldBench::ScriptWorld
         Managed::SetUtcNowTicksHook(&WeeklyBenchNowTicks);
         RegisterDeviceServicesInternalCalls(); // the preferences the marker lives in
         m_Board = Kept("Weekly");
+        // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
+        cSocialPlayerManager::s_Instance = nullptr;
         m_Social = Add<cSocialPlayerManager>(Made("Social Player Manager", nullptr));
         m_Social->AddLeaderboardMode(m_Board, true, 5);
         // Me again, now with the weekly board.

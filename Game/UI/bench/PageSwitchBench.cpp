@@ -32,6 +32,8 @@ struct World : UIScriptWorldBench::ScriptWorld
     World()
     {
         GameObject& canvas = Made("Canvas", nullptr);
+        // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
+        cUIManager::m_Instance = nullptr;
         m_Manager = Add<cUIManager>(Made("UI", nullptr));
         m_Manager->m_DefaultPage = Managed::StringNew("First");
         GameObject& groupObject = Made("Settings", &canvas);
