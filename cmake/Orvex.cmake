@@ -209,9 +209,17 @@ function(orvex_add_test_program name label)
     if(shards GREATER 1)
       set(test_name ${name}/${index})
     endif()
-    add_test(NAME ${test_name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    # CTest runs a program's shards side by side: each gets a temporary folder of its own, emptied
+    # as it starts, named to the standard library (TMPDIR), to GoogleTest (TEST_TMPDIR) and so to
+    # the players and servers a test starts. A fixed name in one shared folder made tests of one
+    # shard remove or rewrite another's files.
+    string(REPLACE "/" "." temporary_name ${test_name})
+    set(temporary ${CMAKE_BINARY_DIR}/test-tmp/${temporary_name})
+    add_test(NAME ${test_name}
+             COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec \"$@\"" sh ${temporary} $<TARGET_FILE:${name}>
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     # COST starts the longer programs first; a stand-in until CTest has timings of its own.
-    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    set(environment "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index};TMPDIR=${temporary};TEST_TMPDIR=${temporary}")
     # The software rasteriser's machine code for a shader took nearly half of a player's boot on
     # the sample (its frames are a few small draws). With ORVEX_TEST_GL_SHADER_CACHE the GL
     # driver's on-disk cache of it, one folder per build that CTest empties before each run, lets

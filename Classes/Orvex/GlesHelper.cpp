@@ -1,6 +1,7 @@
 #include "Classes/Orvex/GlesHelper.h"
 
 #include "Classes/OrvexAppController.h"
+#include "Classes/Orvex/CVTextureCache.h"
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/GlesCallRecorder.h"
 #include "Platform/QuartzCore/GLESContext.h"
@@ -132,6 +133,20 @@ bool Multisampled(const OrvexDisplaySurfaceGLES* surface)
 {
     return supportsMSAA && surface->msaaSamples > 1;
 }
+
+// The video texture cache's objects of the surface, each released once.
+void ReleaseTextureCacheObjects(OrvexDisplaySurfaceGLES* surface)
+{
+    if (surface->cvTextureCacheTexture)
+        ReleaseCVTextureCacheTexture(surface->cvTextureCacheTexture);
+    surface->cvTextureCacheTexture = nullptr;
+    if (surface->cvPixelBuffer)
+        ReleaseCVPixelBuffer(surface->cvPixelBuffer);
+    surface->cvPixelBuffer = nullptr;
+    if (surface->cvTextureCache)
+        ReleaseCVTextureCache(surface->cvTextureCache);
+    surface->cvTextureCache = nullptr;
+}
 } // namespace
 
 void CheckGLESError(const char* file, int line)
@@ -219,9 +234,22 @@ void CreateRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
                            surface->useCVTextureCache;
     if (offscreen)
     {
-        // The OpenGL ES surface makes no video texture cache: a requested one leaves a plain
-        // texture target (as after a failed creation).
-        GLES_CHK(gl.genTextures(1, &surface->targetColorRT));
+        // A requested video texture cache gives the target a readable cache texture over a pixel
+        // buffer of its own; without one (or when either creation fails) the target is a plain
+        // texture with storage of its own.
+        if (surface->useCVTextureCache)
+            surface->cvTextureCache = CreateCVTextureCache();
+        if (surface->cvTextureCache)
+        {
+            surface->cvTextureCacheTexture = CreateReadableRTFromCVTextureCache(
+                surface->cvTextureCache, surface->targetW, surface->targetH, &surface->cvPixelBuffer);
+            if (surface->cvTextureCacheTexture)
+                surface->targetColorRT = GetGLTextureFromCVTextureCache(surface->cvTextureCacheTexture);
+            else
+                ReleaseTextureCacheObjects(surface);
+        }
+        if (!surface->targetColorRT)
+            GLES_CHK(gl.genTextures(1, &surface->targetColorRT));
         GLES_CHK(gl.bindTexture(kGL_TEXTURE_2D, surface->targetColorRT));
         GLES_CHK(gl.texParameteri(kGL_TEXTURE_2D, kGL_TEXTURE_MAG_FILTER, kGL_LINEAR));
         GLES_CHK(gl.texParameteri(kGL_TEXTURE_2D, kGL_TEXTURE_MIN_FILTER, kGL_LINEAR));
@@ -255,10 +283,8 @@ void DestroyRenderingSurfaceGLES(OrvexDisplaySurfaceGLES* surface)
     if (surface->targetColorRT && !surface->cvTextureCache)
         GLES_CHK(gl.deleteTextures(1, &surface->targetColorRT));
     surface->targetColorRT = 0;
-    // The OpenGL ES surface makes no texture-cache objects; the fields are only cleared.
-    surface->cvTextureCacheTexture = nullptr;
-    surface->cvPixelBuffer = nullptr;
-    surface->cvTextureCache = nullptr;
+    // The cache texture owns its GL name: it goes with the cache objects.
+    ReleaseTextureCacheObjects(surface);
     if (surface->targetFB)
         GLES_CHK(gl.deleteFramebuffers(1, &surface->targetFB));
     surface->targetFB = 0;

@@ -350,6 +350,36 @@ TEST_P(BlurEffectGLTest, TheSnapshotIsTheSourceHalvedAndWithoutIterationsTheDown
         });
 }
 
+// The stored downsample comes from level data: a negative one blurs at full size, one too large
+// for the 1024 x 768 frame at the smallest size that keeps both sides a pixel (a shift of 9).
+TEST_P(BlurEffectGLTest, ADownsampleOutOfRangeIsKeptToSizesOfAtLeastOnePixel)
+{
+    RunInChild(
+        [this]
+        {
+            struct Case
+            {
+                int32_t downsample;
+                int32_t width;
+                int32_t height;
+            };
+            const Case cases[] = {{-1, 1024, 768}, {-40, 1024, 768}, {9, 2, 1}, {10, 2, 1}, {31, 2, 1},
+                                  {0x7fffffff, 2, 1}};
+            for (const Case& c : cases)
+            {
+                m_Blur->downsample = c.downsample;
+                m_Blur->blurIterations = 1;
+                Render();
+                ASSERT_NE(m_Blur->m_StoredRT, nullptr) << c.downsample;
+                EXPECT_EQ(m_Blur->m_StoredRT->get_width(), c.width) << c.downsample;
+                EXPECT_EQ(m_Blur->m_StoredRT->get_height(), c.height) << c.downsample;
+                // Switched off and on, the next frame takes a new snapshot.
+                m_Blur->set_enabled(false);
+                m_Blur->set_enabled(true);
+            }
+        });
+}
+
 TEST_P(BlurEffectGLTest, ASizeChangeLeavesTheOutputFrozenUntilTheEffectIsSwitchedOffAndOn)
 {
     RunInChild(

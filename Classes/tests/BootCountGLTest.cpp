@@ -71,6 +71,7 @@ protected:
     [[noreturn]] static void BootInChild(int expectedBoots)
     {
         TimeManager::SetRealTimeFunction(&InProcessBootNow);
+        MarkInProcessBootPlayerReturningFromTheFirstFrame();
         StartInProcessBoot(s_Bundle);
         std::string problems;
         // A returning player, so no tutorial run starts and the boot's statistics stay as the

@@ -85,6 +85,7 @@ int FriendsSyncGems()
     const fs::path out = std::getenv(kFriendsSyncOutVariable);
     Foundation::SetExtraTrustedCAFile(std::getenv(kFriendsSyncCaVariable));
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     cQVDatabaseController* database = cQVDatabaseController::GetInstance();
     if (database == nullptr)

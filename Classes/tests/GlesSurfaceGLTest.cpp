@@ -4,10 +4,12 @@
 
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexShellState.h"
+#include "Classes/Orvex/CVTextureCache.h"
 #include "Classes/Orvex/DisplayManager.h"
 #include "Classes/Orvex/GlesHelper.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/UI/OrvexView.h"
+#include "Platform/CoreVideo/CoreVideo.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/GLESLayer.h"
 #include "Platform/UIKit/Screen.h"
@@ -172,6 +174,42 @@ TEST_F(GlesSurfaceGLTest, ALowerResolutionTargetClearedRedIsPresentedRed)
         EXPECT_EQ(pixel[1], 0);
         EXPECT_EQ(pixel[2], 0);
     }
+}
+
+// A requested video texture cache makes the offscreen target at screen size out of the cache: a
+// readable cache texture over a pixel buffer of its own, whose GL name is the target; the frame
+// still reaches the screen, and a surface without the cache releases each cache object once.
+TEST_F(GlesSurfaceGLTest, ARequestedTextureCacheGivesTheTargetAReadableCacheTexture)
+{
+    const int caches = CoreVideo::GetLiveTextureCacheCount();
+    const int textures = CoreVideo::GetLiveCacheTextureCount();
+    const int buffers = CoreVideo::GetLivePixelBufferCount();
+    Main()->recreateSurface({0, -1, -1, 0, 0, 1});
+    const OrvexDisplaySurfaceGLES* surface = Main()->surfaceGLES();
+    ASSERT_NE(surface->cvTextureCache, nullptr);
+    ASSERT_NE(surface->cvTextureCacheTexture, nullptr);
+    ASSERT_NE(surface->cvPixelBuffer, nullptr);
+    EXPECT_EQ(surface->targetColorRT, GetGLTextureFromCVTextureCache(surface->cvTextureCacheTexture));
+    EXPECT_NE(surface->targetFB, 0u);
+    EXPECT_EQ(CoreVideo::GetLiveTextureCacheCount(), caches + 1);
+    EXPECT_EQ(CoreVideo::GetLiveCacheTextureCount(), textures + 1);
+    EXPECT_EQ(CoreVideo::GetLivePixelBufferCount(), buffers + 1);
+
+    Layer()->SetReadBackOnPresent(true);
+    Frame({1.0f, 0.0f, 0.0f, 1.0f});
+    const std::array<uint8_t, 4> pixel = PresentedPixel(320, 480);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 0);
+
+    Main()->recreateSurface({0, -1, -1, 0, 0, 0});
+    EXPECT_EQ(surface->cvTextureCache, nullptr);
+    EXPECT_EQ(surface->cvTextureCacheTexture, nullptr);
+    EXPECT_EQ(surface->cvPixelBuffer, nullptr);
+    EXPECT_EQ(surface->targetFB, 0u);
+    EXPECT_EQ(CoreVideo::GetLiveTextureCacheCount(), caches);
+    EXPECT_EQ(CoreVideo::GetLiveCacheTextureCount(), textures);
+    EXPECT_EQ(CoreVideo::GetLivePixelBufferCount(), buffers);
 }
 
 TEST_F(GlesSurfaceGLTest, StraightRenderingHasNoSystemSurfacesAndPresentsTheClear)

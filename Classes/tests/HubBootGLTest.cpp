@@ -87,6 +87,7 @@ std::string HubBootExceptions()
     const fs::path gameKit = fs::path(ORVEX_SAMPLE_SOURCES).parent_path() / "Bundle" / "GameKit.settings";
     if (!GameKit::GetGameKitService().Load(gameKit.c_str(), &gameKitError))
         problems += "the sample's Game Center settings: " + gameKitError + "\n";
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
 

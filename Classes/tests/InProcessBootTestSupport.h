@@ -47,6 +47,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -141,8 +142,38 @@ inline double& InProcessBootClock()
     return now;
 }
 
+// The player's save data of the boot, or null before its component has woken.
+inline cSaveDataPlayer* InProcessBootPlayer()
+{
+    cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
+    return component != nullptr ? component->GetSaveData() : nullptr;
+}
+
+// The thread that asked for a returning player (the boot's main thread), or none.
+inline std::thread::id& InProcessBootReturningPlayerThread()
+{
+    static std::thread::id thread;
+    return thread;
+}
+
+// Asked before StartInProcessBoot, with MakeInProcessBootPlayerReturning after it: the player
+// has played the tutorial from the boot's first frame on. "MainScene" loads beside the boot's
+// first frames, inside StartInProcessBoot, and its game manager reads the tutorial mark as it
+// wakes: a mark made after StartInProcessBoot returned came too late whenever the load won (a
+// busy machine holding the main thread back), and the game started its tutorial run. Every
+// frame reads the clock first, before a finished load is taken in, so the clock marks the
+// player's record as soon as it exists, until MakeInProcessBootPlayerReturning has marked it.
+inline void MarkInProcessBootPlayerReturningFromTheFirstFrame()
+{
+    InProcessBootReturningPlayerThread() = std::this_thread::get_id();
+}
+
 inline double InProcessBootNow()
 {
+    // The engine may read the clock on other threads; the record is the main thread's.
+    if (InProcessBootReturningPlayerThread() == std::this_thread::get_id())
+        if (cSaveDataPlayer* player = InProcessBootPlayer(); player != nullptr)
+            player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
     return InProcessBootClock();
 }
 
@@ -276,13 +307,6 @@ inline void SetInProcessBootOnTheFixedDay()
     Managed::SetUtcNowTicksHook(&InProcessBootFixedDayTicks);
 }
 
-// The player's save data of the boot, or null before its component has woken.
-inline cSaveDataPlayer* InProcessBootPlayer()
-{
-    cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
-    return component != nullptr ? component->GetSaveData() : nullptr;
-}
-
 // The game's full-screen overlay (the loading picture, the flashes), or null before the game
 // manager has woken.
 inline cLoadingScreen* InProcessBootOverlay()
@@ -328,8 +352,9 @@ inline int StepInProcessBootToTheHub(int limit, bool hub, std::string& problems,
 }
 
 // Steps the boot until the boot scene's managers and its start-up component have woken (a loaded
-// machine may take a few frames) and makes the player a returning one, so no tutorial run starts.
-// Empty when that worked, else what was missing.
+// machine may take a few frames) and makes the player a returning one, so no tutorial run starts
+// (with MarkInProcessBootPlayerReturningFromTheFirstFrame asked before the boot). Empty when that
+// worked, else what was missing.
 inline std::string MakeInProcessBootPlayerReturning()
 {
     const auto bootPlayer = &InProcessBootPlayer;
@@ -354,5 +379,7 @@ inline std::string MakeInProcessBootPlayerReturning()
         player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
     if (!initWoke && bootPlayer() == nullptr)
         problems += "the boot scene has no start-up component\n";
+    // From here on the record is the test's to change.
+    InProcessBootReturningPlayerThread() = std::thread::id();
     return problems;
 }

@@ -85,6 +85,7 @@ bool DamagedBootToTheHub(const fs::path& bundle, std::string& problems)
     // The daily challenge's day whenever the test runs.
     SetInProcessBootOnTheFixedDay();
     Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
     int frame = 0;

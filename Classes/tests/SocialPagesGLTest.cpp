@@ -106,6 +106,7 @@ std::string SocialPagesRows(cLeaderboardDisplay& display)
 {
     std::string problems;
     SetInProcessBootOnTheFixedDay();
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
     StepInProcessBootToTheHub(kSocialPagesFrameLimit, true, problems);

@@ -123,6 +123,7 @@ std::string SocialBootMissing()
     setenv("ORVEX_GAMEKIT_SETTINGS", gamekit.c_str(), 1);
 
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(root / "bundle");
     const std::string returning = MakeInProcessBootPlayerReturning();
     if (!returning.empty())

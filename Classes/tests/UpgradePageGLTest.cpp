@@ -72,6 +72,7 @@ std::string UpgradePageReadText(const fs::path& path)
 {
     std::string problems;
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     // A returning player, so the hub comes up rather than the tutorial.
     problems += MakeInProcessBootPlayerReturning();

@@ -6,6 +6,8 @@
 #include "ScriptApi/Graphics.h"
 #include "ScriptApi/Vector4.h"
 
+#include <algorithm>
+
 using OrvexEngine::FilterMode;
 using OrvexEngine::Graphics;
 using OrvexEngine::Ref;
@@ -49,12 +51,19 @@ void Blur::OnRenderImage(RenderTexture* source, RenderTexture* destination)
         Graphics::Blit(m_StoredRT, destination);
         return;
     }
+    // The stored downsample is level data: a negative shift or one past the frame's smaller side
+    // would be undefined or give a 0 x 0 target, so it is kept to what leaves both sides a pixel.
+    const int32_t width = source->get_width();
+    const int32_t height = source->get_height();
+    int32_t shift = std::clamp(downsample, 0, 30);
+    while (shift > 0 && ((width >> shift) < 1 || (height >> shift) < 1))
+        --shift;
     Managed::StringObject* parameter = Managed::StringNew("_Parameter");
-    const float widthMod = 1.0f / float(1 << downsample);
+    const float widthMod = 1.0f / float(1 << shift);
     blurMaterial->SetVector(parameter, {blurSize * widthMod, -blurSize * widthMod, 0.0f, 0.0f});
     source->set_filterMode(FilterMode::Bilinear);
-    const int32_t w = source->get_width() >> downsample;
-    const int32_t h = source->get_height() >> downsample;
+    const int32_t w = width >> shift;
+    const int32_t h = height >> shift;
 
     RenderTexture* rt = RenderTexture::GetTemporary(w, h, 0, source->get_format());
     rt->set_filterMode(FilterMode::Bilinear);

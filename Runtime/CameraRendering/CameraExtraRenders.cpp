@@ -214,6 +214,9 @@ void Camera::StandaloneRender(uint32_t renderFlags, Shader* replacementShader,
                               const std::string& replacementTag)
 {
     UpdateAllRenderers();
+    // As before the player loop's cameras; inside another camera's render its shaders stay as they are.
+    if (!GetRenderManager().IsInsideRendering())
+        Shader::ProcessPendingShaders();
     // The canvases place themselves and let the scripts rebuild before this camera draws them.
     if (PlayerLoopHooks.CanvasPreRender1 != nullptr)
         PlayerLoopHooks.CanvasPreRender1();

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
@@ -136,6 +137,8 @@ bool RenderManager::CullAndRenderCamera(RenderManagerCamera& camera)
         return false;
     if (Camera* real = dynamic_cast<Camera*>(&camera))
         real->RefreshBackBufferTargets();
+    // A shader whose programs failed earlier in the frame draws in its error form from this camera on.
+    Shader::ProcessPendingShaders();
     RendererScene& scene = GetRendererScene();
     // the static part follows the scene's occlusion data before any camera reads it
     scene.RecomputeStaticMappingIfNeeded();

@@ -246,6 +246,14 @@ void EnlightenRuntimeManager::OnEnvironmentChanged(const Hash128& hash)
 {
     if (HLRTManager* manager = GetUpdateManager())
     {
+        // Baked environment lighting: the realtime solve gets no sky (a clear and its commit).
+        if (hash == Hash128())
+        {
+            manager->UpdateEnvironment(m_EnvironmentGuid, 0, nullptr);
+            manager->CommitEnvironment(m_EnvironmentGuid);
+            GISceneManagerClient::OnEnvironmentChanged(hash);
+            return;
+        }
         const int resolution = m_EnvironmentResolution > 0 ? m_EnvironmentResolution : 8;
         const size_t bytes = size_t(resolution) * size_t(resolution) * 96;
         // A commit still queued reads the old faces: let it run before they are rewritten.
@@ -262,8 +270,7 @@ void EnlightenRuntimeManager::OnEnvironmentChanged(const Hash128& hash)
         else
             manager->UpdateEnvironment(m_EnvironmentGuid, 0, nullptr);
         manager->CommitEnvironment(m_EnvironmentGuid);
-        if (!(hash == Hash128()))
-            manager->ForceUpdate();
+        manager->ForceUpdate();
     }
     GISceneManagerClient::OnEnvironmentChanged(hash);
 }

@@ -158,6 +158,8 @@ public:
     void SetProcessorCount(int32_t count) { m_ProcessorCount = count; }
     Geo::GeoGuid GetEnvironmentGuid() const { return m_EnvironmentGuid; }
     int32_t GetEnvironmentResolution() const { return m_EnvironmentResolution; }
+    // The bytes of the captured faces sent with the environment (0 before the first capture).
+    size_t GetEnvironmentBufferSize() const { return m_EnvironmentBufferSize; }
     // Tests: the counters the debug hash reads.
     void SetCountersForTests(int32_t albedoUploads, int32_t outputTextures)
     {

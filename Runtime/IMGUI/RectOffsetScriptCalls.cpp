@@ -29,7 +29,7 @@ RectOffset& RecordOrThrow(ScriptingObjectPtr self)
             record = *reinterpret_cast<RectOffset**>(reinterpret_cast<char*>(self) + s_Offset);
     }
     if (record == nullptr)
-        RaiseNullReferenceException();
+        RaiseNullReferenceExceptionFormat("GetRef");
     return *record;
 }
 

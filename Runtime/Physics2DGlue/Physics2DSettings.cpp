@@ -102,7 +102,7 @@ Physics2DSettings::~Physics2DSettings() = default;
 template <class TransferFunction> void Physics2DSettings::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Gravity, "m_Gravity");
+    transfer.Transfer(m_Gravity, "m_Gravity", TransferMetaFlags(0x200000));
     transfer.Transfer(m_DefaultMaterial, "m_DefaultMaterial");
     transfer.Transfer(m_VelocityIterations, "m_VelocityIterations");
     transfer.Transfer(m_PositionIterations, "m_PositionIterations");

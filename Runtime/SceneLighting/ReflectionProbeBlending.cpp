@@ -143,6 +143,26 @@ bool ProbeCandidateLess(const ProbeCandidate& x, const ProbeCandidate& y, const 
            SqrMagnitude(cubeBounds[y.cubeIndex].GetCenter() - reference);
 }
 
+// ProbeCandidateLess is not a strict weak ordering (weights within the tolerance of each other are
+// equal, which does not carry over three candidates), and std::sort may then step outside the
+// array. An insertion sort never leaves it, and gives the order wherever the ordering holds; the
+// candidates are the few probe boxes touching one renderer.
+void SortProbeCandidates(ProbeCandidate* candidates, size_t count, const AABB* cubeBounds,
+                         const Vector3f& reference)
+{
+    for (size_t i = 1; i < count; ++i)
+    {
+        const ProbeCandidate moving = candidates[i];
+        size_t j = i;
+        while (j > 0 && ProbeCandidateLess(moving, candidates[j - 1], cubeBounds, reference))
+        {
+            candidates[j] = candidates[j - 1];
+            --j;
+        }
+        candidates[j] = moving;
+    }
+}
+
 void ReflectionProbes::BlendProbesForRenderer(const AABB& rendererBounds, Transform* anchor, int32_t usage,
                                               ReflectionProbeBlendData& out) const
 {
@@ -163,11 +183,7 @@ void ReflectionProbes::BlendProbesForRenderer(const AABB& rendererBounds, Transf
             if (weight > 0.0f)
                 candidates.push_back({uint32_t(i), weight, m_CubeRecords[i].importance});
         }
-        const AABB* cubeBounds = m_CubeBounds.data();
-        const Vector3f reference = bounds.GetCenter();
-        std::sort(candidates.begin(), candidates.end(),
-                  [cubeBounds, &reference](const ProbeCandidate& x, const ProbeCandidate& y)
-                  { return ProbeCandidateLess(x, y, cubeBounds, reference); });
+        SortProbeCandidates(candidates.data(), candidates.size(), m_CubeBounds.data(), bounds.GetCenter());
     }
 
     if (candidates.empty())

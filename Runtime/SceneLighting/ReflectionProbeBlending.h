@@ -6,6 +6,7 @@
 #include "Runtime/MeshRendering/ReflectionProbeBlendData.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class BaseRenderer;
@@ -37,3 +38,7 @@ float ProbeBlendFactor(int32_t importance0, const AABB& box0, int32_t importance
 // Higher importance first, then the clearly larger weight, then the box centre nearer the reference.
 bool ProbeCandidateLess(const ProbeCandidate& x, const ProbeCandidate& y, const AABB* cubeBounds,
                         const Vector3f& reference);
+// Orders the candidates by ProbeCandidateLess without ever reading or writing outside them, even
+// where that ordering does not carry over (weights within its tolerance).
+void SortProbeCandidates(ProbeCandidate* candidates, size_t count, const AABB* cubeBounds,
+                         const Vector3f& reference);

@@ -85,7 +85,9 @@ void TextMesh::AfterLoad(int mode)
 {
     Component::AfterLoad(mode);
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject != nullptr && gameObject->IsActive())
+    // Active in its hierarchy, and not in a loaded asset: a text under an inactive parent or in a
+    // prefab waits for the next rebuild.
+    if (gameObject != nullptr && gameObject->IsActiveInHierarchy())
     {
         SetupMeshRenderer();
         ApplyToMesh();
@@ -124,7 +126,7 @@ Mesh* TextMesh::GetMesh()
 void TextMesh::SetupMeshRenderer()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || !gameObject->IsActive())
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy())
         return;
     auto* renderer = static_cast<MeshRenderer*>(gameObject->QueryComponentExactClass(MeshRenderer::kClassID));
     if (renderer == nullptr)

@@ -112,6 +112,11 @@ Managed::Enumerator ConfigService::CheckForConfigResponse()
             value = nullptr;
         Managed::DictionarySet(m_Config, answer->m_Keys->Elements()[i], value);
     }
+    // An answer with no members leaves the configuration empty, where every replayed lookup would
+    // queue itself again and start the next download at once, for as long as the service answers
+    // so. Like a failed download, it leaves the lookups queued for the next lookup's download.
+    if (m_Config->m_Count == 0)
+        co_return;
     // Answer the waiting lookups in order; one whose callback raises does not keep the later ones
     // waiting (the first error is raised on afterwards).
     auto* waiting = callbacks;

@@ -556,6 +556,33 @@ TEST_F(CrashLogClientTest, LookupsBeforeTheDownloadAreAnsweredInOrderByTheFirstT
     DestroyHost(coroutines);
 }
 
+// An answer with no members is no configuration: the lookups stay queued, nothing downloads again
+// until the next lookup, and the next answer with members answers every one of them.
+TEST_F(CrashLogClientTest, AnEmptyConfigurationAnswerKeepsTheLookupsQueuedWithoutDownloadingAgain)
+{
+    m_Server.Serve("/config/production", CrashLogRoute("{}"));
+    Util::OrvexCoroutineManager* coroutines = Util::OrvexCoroutineManager::New();
+    Util::ConfigService* service = Util::ConfigService::New(coroutines);
+    Managed::GCHandle kept = Managed::GCHandleNew(service);
+    service->UrlFor(StringNew("a"), CrashLogProbe::New("first")->Bind<Util::StringCallback>("OnString"));
+    ASSERT_TRUE(RunUntil([&] { return Requests("/config/production").size() == 1; }));
+    RunUntil([] { return Foundation::URLConnection::ActiveCount() == 0; });
+    RunFrames(20);
+    EXPECT_EQ(Requests("/config/production").size(), 1u) << "the empty answer started more downloads";
+    EXPECT_TRUE(CrashLogProbe::Heard().empty());
+
+    // The next lookup starts the next download, which answers both.
+    m_Server.Serve("/config/production", CrashLogRoute(R"({"a":"1","b":"2"})"));
+    service->UrlFor(StringNew("b"), CrashLogProbe::New("second")->Bind<Util::StringCallback>("OnString"));
+    ASSERT_TRUE(RunUntil([&] { return CrashLogProbe::Heard().size() >= 2; }));
+    RunUntil([] { return Foundation::URLConnection::ActiveCount() == 0; });
+    RunFrames(5);
+    EXPECT_EQ(CrashLogProbe::Heard(), (std::vector<std::string>{"first=1", "second=2"}));
+    EXPECT_EQ(Requests("/config/production").size(), 2u);
+    Managed::GCHandleFree(kept);
+    DestroyHost(coroutines);
+}
+
 TEST_F(CrashLogClientTest, AnEndpointThatIsNotAStringLeavesTheClientUnconfigured)
 {
     m_Server.Serve("/config/production", CrashLogRoute(R"({"perf-events":5,"perf-max-events":"100"})"));

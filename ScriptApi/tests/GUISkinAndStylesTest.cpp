@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -446,6 +447,25 @@ TEST_F(GUISkinAndStylesTest, AnOffsetRemovesItsSidesSumsThemAndPrintsThem)
     const Raised raised = CatchRaise([&] { empty->Remove(OrvexEngine::Rect(0.0f, 0.0f, 1.0f, 1.0f)); });
     EXPECT_EQ(raised.className, "NullReferenceException");
     EXPECT_EQ(raised.message, "GetRef");
+}
+
+// Every side's native checks the record as the other checked natives do: "GetRef".
+TEST_F(GUISkinAndStylesTest, EveryOffsetNativeWithoutARecordRaisesGetRef)
+{
+    auto* empty = static_cast<OrvexEngine::RectOffset*>(Managed::ObjectNew(Managed::ClassOf<OrvexEngine::RectOffset>()));
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"get_left", [&] { empty->get_left(); }},          {"set_left", [&] { empty->set_left(1); }},
+        {"get_right", [&] { empty->get_right(); }},        {"set_right", [&] { empty->set_right(1); }},
+        {"get_top", [&] { empty->get_top(); }},            {"set_top", [&] { empty->set_top(1); }},
+        {"get_bottom", [&] { empty->get_bottom(); }},      {"set_bottom", [&] { empty->set_bottom(1); }},
+        {"get_horizontal", [&] { empty->get_horizontal(); }}, {"get_vertical", [&] { empty->get_vertical(); }},
+    };
+    for (const auto& [name, call] : calls)
+    {
+        const Raised raised = CatchRaise(call);
+        EXPECT_EQ(raised.className, "NullReferenceException") << name;
+        EXPECT_EQ(raised.message, "GetRef") << name;
+    }
 }
 
 TEST_F(GUISkinAndStylesTest, AFreeStandingStateStartsBlackWithoutBackground)

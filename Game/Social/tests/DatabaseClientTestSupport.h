@@ -13,11 +13,12 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 // `settingsName` names the settings file in the test's temporary folder (removed once read).
 inline void LogInTheDatabaseTestKit(const char* settingsName)
 {
-    const std::string path = ::testing::TempDir() + settingsName;
+    const std::string path = ::testing::TempDir() + std::to_string(::getpid()) + "-" + settingsName;
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("user.id = 11\naccess.token = a+b&c\napp.id = 77\n", file);

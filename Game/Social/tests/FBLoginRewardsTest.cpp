@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -163,7 +164,7 @@ TEST_F(FBLoginRewardsTest, WithoutADatabaseClientTheGiveOutStillEnds)
 
 TEST_F(FBLoginRewardsTest, TheFacebookManagerQueuesTheRewardsWithTheDatabasesFinding)
 {
-    const std::string path = ::testing::TempDir() + "fb-rewards.settings";
+    const std::string path = ::testing::TempDir() + "fb-rewards-" + std::to_string(::getpid()) + ".settings";
     FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("user.id = 11\naccess.token = t\n", file);

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -227,7 +228,7 @@ protected:
     // The SDK's settings: the Graph on the test server, and the given lines.
     void Configure(const std::string& lines)
     {
-        const std::string path = ::testing::TempDir() + "facebook-manager.settings";
+        const std::string path = ::testing::TempDir() + "facebook-manager-" + std::to_string(::getpid()) + ".settings";
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         const std::string all = "graph.url = " + m_Server.Url("") + "\nuser.id = 12345\naccess.token = tok\n" + lines;
@@ -492,7 +493,7 @@ TEST_F(FacebookManagerTest, AvatarsArePicturesOrTheDefault)
 
 TEST_F(FacebookManagerTest, FileAddressesAreNeverReadAndMissingPicturesAreTriedThrice)
 {
-    const std::string file = ::testing::TempDir() + "facebook-avatar.png";
+    const std::string file = ::testing::TempDir() + "facebook-avatar-" + std::to_string(::getpid()) + ".png";
     {
         FILE* out = std::fopen(file.c_str(), "wb");
         ASSERT_NE(out, nullptr);

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -77,7 +78,7 @@ protected:
     // The SDK's settings: app 4242, user 12345 with a token, and the given lines.
     void Configure(const std::string& lines)
     {
-        const std::string path = ::testing::TempDir() + "social-buttons.settings";
+        const std::string path = ::testing::TempDir() + "social-buttons-" + std::to_string(::getpid()) + ".settings";
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(("app.id = 4242\nuser.id = 12345\naccess.token = tok\n" + lines).c_str(), file);
@@ -320,7 +321,7 @@ protected:
     {
         SocialButtonsTest::SetUp();
         // The bundle's settings name the two hosts.
-        m_Folder = ::testing::TempDir() + "social-buttons-bundle";
+        m_Folder = ::testing::TempDir() + "social-buttons-bundle-" + std::to_string(::getpid());
         std::filesystem::create_directories(m_Folder);
         FILE* file = std::fopen((m_Folder + "/SocialServices.settings").c_str(), "w");
         ASSERT_NE(file, nullptr);

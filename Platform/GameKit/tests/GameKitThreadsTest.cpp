@@ -9,10 +9,11 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 TEST(GameKitServiceTest, AnswersFromItsSettingsFileOnItsOwnThreadInOrder)
 {
-    const std::string path = ::testing::TempDir() + "gamekit-fake.settings";
+    const std::string path = ::testing::TempDir() + "gamekit-fake-" + std::to_string(::getpid()) + ".settings";
     {
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(nullptr, file);

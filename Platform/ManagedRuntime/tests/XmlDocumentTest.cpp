@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -257,7 +258,7 @@ TEST(XmlDocumentTest, NodesOutliveAReloadOfTheirDocument)
 }
 TEST(XmlDocumentTest, LoadReadsAFileAndTheIndexerFindsTheFirstChildElementOfAName)
 {
-    const std::string path = ::testing::TempDir() + "xml_document_load_test.xml";
+    const std::string path = ::testing::TempDir() + "xml_document_load_test-" + std::to_string(::getpid()) + ".xml";
     {
         std::ofstream out(path, std::ios::binary);
         out << "\xEF\xBB\xBF<Sets><!-- c --><Set><ID>a</ID><ID>b</ID></Set><Other/></Sets>";

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace
 {
@@ -87,7 +88,7 @@ protected:
     }
     void Configure(const std::string& lines)
     {
-        const std::string path = ::testing::TempDir() + "social-network-kit.settings";
+        const std::string path = ::testing::TempDir() + "social-network-kit-" + std::to_string(::getpid()) + ".settings";
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(lines.c_str(), file);

@@ -4,6 +4,7 @@
 
 #include "Runtime/CameraRendering/tests/CameraTestSupport.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 
 #include <functional>
 
@@ -104,6 +105,26 @@ TEST_F(CameraRenderManagerTest, ACameraEnabledDuringARenderJoinsAfterThePassInIt
     EXPECT_FALSE(GetRenderManager().IsInsideRendering());
     EXPECT_EQ(OnScreen(), (std::vector<int32_t>{-77, low.GetInstanceID(), late.GetInstanceID(), high.GetInstanceID()}));
     GetRenderManager().RemoveCamera(&driver);
+}
+
+// A shader queued for its fallback earlier in the frame (its programs failed) is in its error form
+// by the time the cameras draw, not only at the end of the frame.
+TEST_F(CameraRenderManagerTest, APendingShaderTakesItsErrorFormBeforeTheCamerasRender)
+{
+    auto* shader = static_cast<Shader*>(Object::Produce(Shader::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    m_Objects.push_back(shader);
+    ASSERT_TRUE(shader->SetScriptText("Shader \"Test/FailsThisFrame\" {\nSubShader { Pass { } }\n}\n"));
+    ASSERT_TRUE(shader->IsSupported());
+    Shader::QueueForFallback(shader);
+
+    ScriptedDriverCamera driver;
+    GetRenderManager().AddCamera(&driver);
+    bool supportedWhileRendering = true;
+    driver.m_DuringRender = [&] { supportedWhileRendering = shader->IsSupported(); };
+    GetRenderManager().RenderCameras();
+    GetRenderManager().RemoveCamera(&driver);
+    EXPECT_FALSE(supportedWhileRendering);
+    EXPECT_EQ(shader->GetCompiledShader(), Shader::GetSharedErrorCompiledShader());
 }
 
 TEST_F(CameraRenderManagerTest, ATargetTextureGivenWhileRenderingMovesTheCameraOffScreenAfterThePass)

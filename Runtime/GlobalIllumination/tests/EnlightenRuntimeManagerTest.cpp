@@ -518,6 +518,24 @@ TEST(EnlightenRuntimeManagerSizeTest, InputSampleGridIsSquareRootWideAndOneRowTa
     manager.GetSystems().clear();
 }
 
+// An all-zero hash (baked environment lighting) clears the kit's environment and commits it; it
+// captures no faces and forces no update. Any other hash captures and sends the six faces.
+TEST_F(RuntimeManagerTest, AnAllZeroEnvironmentHashSendsTheClearAndTheCommitOnly)
+{
+    ASSERT_NE(m_Manager->GetUpdateManager(), nullptr);
+    StartLog();
+    m_Manager->OnEnvironmentChanged(Hash128());
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"UpdateEnvironment", "CommitEnvironment"}));
+    EXPECT_EQ(m_Manager->GetEnvironmentBufferSize(), 0u) << "no faces captured";
+    EXPECT_EQ(m_Manager->GetEnvironmentHash(), Hash128());
+
+    const Hash128 sky = GITestHash(5, 6);
+    m_Manager->OnEnvironmentChanged(sky);
+    EXPECT_EQ(TakeCalls(), (std::vector<std::string>{"UpdateEnvironment", "CommitEnvironment", "ForceUpdate"}));
+    EXPECT_EQ(m_Manager->GetEnvironmentBufferSize(), size_t(8 * 8 * 96));
+    EXPECT_EQ(m_Manager->GetEnvironmentHash(), sky);
+}
+
 TEST_F(RuntimeManagerTest, ResetForgetsEverythingAndRestoresTheWorkerProperties)
 {
     const Hash128 hash = GITestHash(1, 1);

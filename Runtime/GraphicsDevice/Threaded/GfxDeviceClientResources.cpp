@@ -493,6 +493,14 @@ void GfxDeviceClient::EndWriteIndices(IndexBuffer* buffer, uint32_t bytesWritten
         m_RealDevice->EndWriteIndices(proxy->realBuffer, bytesWritten);
         return;
     }
+    // The length comes from the caller; past the staging block the copy below would read freed or
+    // foreign memory, so such a write is refused as the worker refuses one past the buffer.
+    if (bytesWritten > proxy->stagingSize)
+    {
+        ErrorString("Illegal offset/size in BeginWriteIndices()");
+        CloseStaging(proxy);
+        return;
+    }
     if (bytesWritten > 0 && proxy->stagingData)
     {
         WriteCode(kGfxCmd_EndWriteIndices);
@@ -516,6 +524,14 @@ void GfxDeviceClient::EndWriteVertices(VertexBuffer* buffer, uint32_t bytesWritt
     if (!m_Serialize)
     {
         m_RealDevice->EndWriteVertices(proxy->realBuffer, bytesWritten);
+        return;
+    }
+    // The length comes from the caller; past the staging block the copy below would read freed or
+    // foreign memory, so such a write is refused as the worker refuses one past the buffer.
+    if (bytesWritten > proxy->stagingSize)
+    {
+        ErrorString("Illegal offset/size in BeginWriteVertices()");
+        CloseStaging(proxy);
         return;
     }
     if (bytesWritten > 0 && proxy->stagingData)

@@ -5,10 +5,13 @@
 
 #include "Runtime/Physics2DGlue/Internal/Box2DAdapter.h"
 #include "Runtime/Physics2DGlue/PhysicsMaterial2D.h"
+#include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +89,26 @@ TEST_F(Physics2DSettingsTest, NewSettingsHoldTheDefaultsAndEveryLayerPairCollide
             EXPECT_FALSE(settings.GetIgnoreLayerCollision(a, b)) << a << ", " << b;
     }
     EXPECT_TRUE(SceneTest::Logged().empty());
+}
+
+// The type tree matches the stored form: "m_Gravity" carries the meta flag 0x200000 (its x and y
+// inherit it), the fields beside it do not.
+TEST_F(Physics2DSettingsTest, TheTypeTreeFlagsTheGravityAsStored)
+{
+    Physics2DSettings& settings = NewSettings();
+    TypeTree tree;
+    GenerateTypeTree(static_cast<Object&>(settings), tree, 0);
+    const TypeTreeIterator gravity = FindTypeTreeNodeByPath(tree.Root(), "m_Gravity");
+    ASSERT_FALSE(gravity.IsNull());
+    EXPECT_STREQ(gravity.Type(), "Vector2f");
+    EXPECT_EQ(gravity.Node().m_MetaFlag & 0x200000u, 0x200000u);
+    const TypeTreeIterator x = gravity.FirstChild();
+    ASSERT_FALSE(x.IsNull());
+    EXPECT_STREQ(x.Name(), "x");
+    EXPECT_STREQ(x.Type(), "float");
+    const TypeTreeIterator material = FindTypeTreeNodeByPath(tree.Root(), "m_DefaultMaterial");
+    ASSERT_FALSE(material.IsNull());
+    EXPECT_EQ(material.Node().m_MetaFlag & 0x200000u, 0u);
 }
 
 TEST_F(Physics2DSettingsTest, CheckConsistencyClampsEachSetting)

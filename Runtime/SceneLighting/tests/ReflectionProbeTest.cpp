@@ -329,6 +329,61 @@ TEST_F(ReflectionProbeTest, RenderersBlendTheirTwoBestProbes)
     (void)small;
 }
 
+// Weights a step of 0.002 apart count as equal and go by distance, two steps apart by weight, so the
+// ordering of these boxes runs in circles. Level data can make this; with more than 16 candidates a
+// sort that trusts the ordering may step outside the candidates (run under AddressSanitizer).
+TEST_F(ReflectionProbeTest, CandidatesWhoseOrderRunsInACircleStayInsideTheArray)
+{
+    // (weight in steps of 0.002 over 0.0001, distance of the box centre from the renderer's centre)
+    struct Box
+    {
+        int steps;
+        float distance;
+    };
+    static const Box kBoxes[] = {{5, 19}, {4, 8},  {7, 13}, {3, 1},  {7, 12}, {0, 9},  {4, 3},
+                                 {5, 0},  {6, 1},  {2, 16}, {6, 13}, {2, 4},  {3, 16}, {2, 12},
+                                 {5, 14}, {2, 16}, {7, 3},  {1, 13}, {7, 6},  {0, 10}};
+    constexpr int kProbes = int(std::size(kBoxes));
+    for (const Box& box : kBoxes)
+    {
+        static float s_Side;
+        s_Side = std::cbrt(0.0001f + 0.002f * float(box.steps));
+        MakeProbe(Vector3f(box.distance, 0.0f, 0.0f),
+                  [](ReflectionProbe& p) { p.SetBoxSize(Vector3f(s_Side, s_Side, s_Side)); });
+    }
+    ReflectionProbes& probes = GetReflectionProbes();
+    probes.UpdateProbeData();
+    ASSERT_EQ(probes.GetCubeRecords().size(), size_t(kProbes));
+
+    ReflectionProbeBlendData out;
+    out.Clear();
+    probes.BlendProbesForRenderer(ProbeTestBox(0, 0, 0, 100, 100, 100), nullptr, 1, out);
+    // Two different probes of the level, the second not going before the first by the ordering.
+    int found[2] = {-1, -1};
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < kProbes; ++i)
+            if (out.probes[j].probePosition == probes.GetCubeRecords()[size_t(i)].probePosition)
+                found[j] = i;
+    EXPECT_GE(found[0], 0);
+    EXPECT_GE(found[1], 0);
+    EXPECT_NE(found[0], found[1]);
+    EXPECT_GE(out.blendFactor, 0.0f);
+    EXPECT_LE(out.blendFactor, 1.0f);
+}
+
+// Where the ordering holds, the sort gives it: importance, then clearly larger weight, then distance.
+TEST_F(ReflectionProbeTest, SortedCandidatesFollowImportanceWeightAndDistance)
+{
+    const AABB cubes[] = {ProbeTestBox(5, 0, 0, 1, 1, 1), ProbeTestBox(1, 0, 0, 1, 1, 1),
+                          ProbeTestBox(3, 0, 0, 1, 1, 1), ProbeTestBox(9, 0, 0, 1, 1, 1)};
+    ProbeCandidate candidates[] = {{0, 1.0f, 1}, {1, 1.0f, 1}, {2, 4.0f, 1}, {3, 0.5f, 2}};
+    SortProbeCandidates(candidates, 4, cubes, Vector3f(0, 0, 0));
+    EXPECT_EQ(candidates[0].cubeIndex, 3u); // the higher importance
+    EXPECT_EQ(candidates[1].cubeIndex, 2u); // the larger weight
+    EXPECT_EQ(candidates[2].cubeIndex, 1u); // equal weights: the nearer box
+    EXPECT_EQ(candidates[3].cubeIndex, 0u);
+}
+
 TEST_F(ReflectionProbeTest, UsageZeroAnchorsAndBoxProjection)
 {
     ReflectionProbe* far = MakeProbe(Vector3f(100.0f, 0.0f, 0.0f),

@@ -120,6 +120,27 @@ TEST_F(TextMeshTest, ARendererAddedLaterGetsTheMeshAndTheFontMaterial)
     EXPECT_EQ(none.GetMaterialCount(), 0);
 }
 
+// Active means active in the hierarchy: a text whose own switch is on under an inactive parent builds
+// nothing when it is added or loaded; the next font rebuild builds it.
+TEST_F(TextMeshTest, UnderAnInactiveParentNothingIsBuiltAtLoad)
+{
+    GameObject& parent = m_World.MakeObject("Parent", nullptr, false);
+    GameObject& go = m_World.MakeObject("Text", &parent, false);
+    parent.Deactivate();
+    ASSERT_TRUE(go.IsActive());
+    ASSERT_FALSE(go.IsActiveInHierarchy());
+    MeshRenderer& renderer = AddRenderer(go, 1);
+    TextMesh& text = AddText(go, "ab", 1.0f, 0, 0);
+    text.AfterLoad(0);
+    EXPECT_EQ(renderer.GetSharedMesh().GetInstanceID(), 0);
+    EXPECT_EQ(renderer.GetMaterial(0).GetInstanceID(), 0);
+
+    InstallTextMeshCache();
+    RebuildAllTextMeshes();
+    EXPECT_EQ(text.GetMesh()->GetVertexCount(), 12u);
+    RemoveTextMeshCache();
+}
+
 TEST_F(TextMeshTest, AFontRebuildRebuildsEveryTextMesh)
 {
     GameObject& go = m_World.MakeObject("Text", nullptr, false);

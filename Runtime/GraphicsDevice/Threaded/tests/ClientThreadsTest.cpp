@@ -402,6 +402,39 @@ TEST_F(ClientThreadsTest, RenderTargetsOfUnequalSizesAreReportedAndUsed)
     EXPECT_FALSE(color.IsValid());
 }
 
+// A length past the staging block the write opened is refused before anything is copied from it.
+TEST_F(ClientThreadsTest, AWriteLongerThanItsStagingBlockIsRefused)
+{
+    Make(kThreaded);
+    ThreadLogCapture capture;
+    VertexBuffer* vb = m_Client->CreateVertexBuffer();
+    m_Client->UpdateVertexBuffer(vb, kBufferUsageDynamic, 0, 64, nullptr);
+    IndexBuffer* ib = m_Client->CreateIndexBuffer();
+    m_Client->UpdateIndexBuffer(ib, kBufferUsageDynamic, 0, 64, nullptr);
+    ClearLogSynced();
+
+    std::memset(m_Client->BeginWriteVertices(vb, 0, 16), 1, 16);
+    m_Client->EndWriteVertices(vb, 4096);
+    EXPECT_TRUE(capture.HasError("Illegal offset/size in BeginWriteVertices()"));
+    EXPECT_EQ(static_cast<ThreadedVertexBuffer*>(vb)->stagingData, nullptr);
+    std::memset(m_Client->BeginWriteIndices(ib, 8, 8), 2, 8);
+    m_Client->EndWriteIndices(ib, 9);
+    EXPECT_TRUE(capture.HasError("Illegal offset/size in BeginWriteIndices()"));
+    EXPECT_EQ(static_cast<ThreadedIndexBuffer*>(ib)->stagingData, nullptr);
+    for (const std::string& line : SyncedLog())
+        EXPECT_EQ(line.find("Write"), std::string::npos) << line;
+
+    // The whole block still goes.
+    std::memset(m_Client->BeginWriteVertices(vb, 0, 16), 3, 16);
+    m_Client->EndWriteVertices(vb, 16);
+    bool wrote = false;
+    for (const std::string& line : SyncedLog())
+        wrote = wrote || line.find("EndWriteVertices") != std::string::npos;
+    EXPECT_TRUE(wrote);
+    m_Client->DeleteVertexBuffer(vb);
+    m_Client->DeleteIndexBuffer(ib);
+}
+
 // ---- encoding ----
 
 TEST_F(ClientThreadsTest, BulkDataHalfTheRingGoesInlineAndMoreInChunks)
