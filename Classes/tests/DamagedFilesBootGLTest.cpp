@@ -78,9 +78,13 @@ void WriteChildResults()
     std::ofstream(Child().results / "log", std::ios::binary) << log;
 }
 
-// Whether the hub's Play button is on screen: the page shown and the button active in it.
+// Whether the hub's Play button is on screen: the loading overlay idle over the loaded game (not
+// covering it), the page shown and the button active in it.
 bool DamagedFilesPlayShows()
 {
+    cLoadingScreen* overlay = InProcessBootOverlay();
+    if (overlay == nullptr || !overlay->IsIdle())
+        return false;
     cUIManager* ui = cUIManager::GetInstance();
     if (ui == nullptr || !ui->IsPageVisible(Managed::StringNew("HUB")))
         return false;
