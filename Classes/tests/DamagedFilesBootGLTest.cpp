@@ -12,6 +12,7 @@
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
 #include "Game/UI/UIManager.h"
+#include "Game/VirtualGoods/StoreInventory.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -47,7 +48,8 @@ std::string DamagedFilesRead(const fs::path& path)
 
 void DamagedFilesWrite(const fs::path& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 // The container a boot of that bundle path keeps (see StartInProcessBoot).
@@ -96,7 +98,8 @@ bool DamagedFilesPlayShows()
         if (std::string(candidate.GetName()) != "Play")
             continue;
         Transform* parent = candidate.GetComponent<Transform>().GetParent();
-        if (parent != nullptr && std::string(parent->GetGameObject().GetName()) == "HUB" && candidate.IsActiveInHierarchy())
+        if (parent != nullptr && std::string(parent->GetGameObject().GetName()) == "HUB" &&
+            candidate.IsActiveInHierarchy())
             return true;
     }
     return false;
@@ -105,7 +108,9 @@ bool DamagedFilesPlayShows()
 // A boot of the bundle: the player made a returning one as the managers wake, then frames until
 // the hub's Play shows (and a second more, so what the boot saves is on disk) or the frames run
 // out. A boot the engine ends (a damaged install) ends the child there, with its status.
-[[noreturn]] void DamagedFilesBoot(const fs::path& bundle, const fs::path& results)
+[[noreturn]] void DamagedFilesBoot(const fs::path& bundle, const fs::path& results,
+                                   void (*atTheHub)(const fs::path& results) = nullptr,
+                                   void (*atTheEnd)(const fs::path& results) = nullptr)
 {
     Child().results = results;
     // made before the handler is registered, so they outlive it
@@ -120,10 +125,14 @@ bool DamagedFilesPlayShows()
     while (frames() < kDamagedFilesHubFrames && !DamagedFilesPlayShows())
         StepInProcessBootFrame();
     if (!DamagedFilesPlayShows())
-        Child().problems += "the hub's Play is not shown after " + std::to_string(frames()) + " frames (on screen: " +
-                            InProcessBootPagesOnScreen() + ")\n";
+        Child().problems += "the hub's Play is not shown after " + std::to_string(frames()) +
+                            " frames (on screen: " + InProcessBootPagesOnScreen() + ")\n";
+    else if (atTheHub != nullptr)
+        atTheHub(results);
     for (int i = 0; i < 60; ++i)
         StepInProcessBootFrame();
+    if (atTheEnd != nullptr)
+        atTheEnd(results);
     WriteChildResults();
     std::fprintf(stderr, "the boot ended\n");
     std::fflush(stderr);
@@ -141,23 +150,23 @@ enum class DamagedPlace
 enum class Damage
 {
     kEmptied,
-    kCutShort,          // the first half kept
-    kRandomBytes,       // as long as before, every byte another
-    kHugeLength,        // grown (sparse) past 16 MiB, the bytes before kept
-    kFolder,            // a folder, with a file in it, in its place
-    kImmutable,         // the file as it was, made immutable
-    kTableDropped,      // a database without the store's table
-    kHugeMetadataSize,  // a serialized file whose header gives a metadata size past its end
-    kFormatChanged,     // a serialized file whose header names a format no engine writes
+    kCutShort,         // the first half kept
+    kRandomBytes,      // as long as before, every byte another
+    kHugeLength,       // grown (sparse) past 16 MiB, the bytes before kept
+    kFolder,           // a folder, with a file in it, in its place
+    kImmutable,        // the file as it was, made immutable
+    kTableDropped,     // a database without the store's table
+    kHugeMetadataSize, // a serialized file whose header gives a metadata size past its end
+    kFormatChanged,    // a serialized file whose header names a format no engine writes
 };
 
 // What the damaged file is afterwards.
 enum class Afterwards
 {
-    kAsDamaged,      // the damaged bytes (or folder) where they were
-    kMovedAside,     // the damaged bytes under the name plus the suffix
-    kRebuilt,        // a regular file of fewer than 16 MiB (a cache entry made anew)
-    kTakenInUse,     // a file the store made into an empty store (an empty file, or one without the table)
+    kAsDamaged,  // the damaged bytes (or folder) where they were
+    kMovedAside, // the damaged bytes under the name plus the suffix
+    kRebuilt,    // a regular file of fewer than 16 MiB (a cache entry made anew)
+    kTakenInUse, // a file the store made into an empty store (an empty file, or one without the table)
 };
 
 struct DamagedFileRow
@@ -181,8 +190,8 @@ const char kStoreLine[] = "[*** ERROR ***] KESTRO KeyValDatabase: The database {
 const char kRefusedFileLine[] = "The serialized file \"{}\" cannot be loaded: ";
 
 const DamagedFileRow kDamagedFileRows[] = {
-    {"StoreEmptied", DamagedPlace::kContainer, kStoreFile, Damage::kEmptied, nullptr, "KESTRO KeyValDatabase: The database",
-     Afterwards::kTakenInUse, nullptr},
+    {"StoreEmptied", DamagedPlace::kContainer, kStoreFile, Damage::kEmptied, nullptr,
+     "KESTRO KeyValDatabase: The database", Afterwards::kTakenInUse, nullptr},
     {"StoreWithoutItsTable", DamagedPlace::kContainer, kStoreFile, Damage::kTableDropped, nullptr,
      "KESTRO KeyValDatabase: The database", Afterwards::kTakenInUse, nullptr},
     {"StoreCutShort", DamagedPlace::kContainer, kStoreFile, Damage::kCutShort,
@@ -190,43 +199,45 @@ const DamagedFileRow kDamagedFileRows[] = {
      Afterwards::kAsDamaged, nullptr},
     {"StoreOfRandomBytes", DamagedPlace::kContainer, kStoreFile, Damage::kRandomBytes, kStoreLine, nullptr,
      Afterwards::kAsDamaged, nullptr},
-    {"StoreAFolder", DamagedPlace::kContainer, kStoreFile, Damage::kFolder, kStoreLine, nullptr, Afterwards::kAsDamaged,
-     nullptr},
+    {"StoreAFolder", DamagedPlace::kContainer, kStoreFile, Damage::kFolder, kStoreLine, nullptr,
+     Afterwards::kAsDamaged, nullptr},
     {"StoreImmutable", DamagedPlace::kContainer, kStoreFile, Damage::kImmutable,
      "[*** ERROR ***] KESTRO KeyValDatabase: The database {} cannot be written; it is left as it is", nullptr,
      Afterwards::kAsDamaged, nullptr},
-    {"ShaderCacheEntryAFolder", DamagedPlace::kContainer, kShaderEntry, Damage::kFolder, nullptr, "OpenGLES error",
-     Afterwards::kAsDamaged, nullptr},
+    {"ShaderCacheEntryAFolder", DamagedPlace::kContainer, kShaderEntry, Damage::kFolder, nullptr,
+     "OpenGLES error", Afterwards::kAsDamaged, nullptr},
     {"ShaderCacheEntryOfTerabytes", DamagedPlace::kContainer, kShaderEntry, Damage::kHugeLength, nullptr,
      "OpenGLES error", Afterwards::kRebuilt, nullptr},
     {"ShaderCacheEntryOfRandomBytes", DamagedPlace::kContainer, kShaderEntry, Damage::kRandomBytes, nullptr,
      "OpenGLES error", Afterwards::kRebuilt, nullptr},
     {"PlayerRecordCutShort", DamagedPlace::kContainer, "Documents/qvsvg01_player.qvg", Damage::kCutShort,
      "Save file {} is not valid save data (", nullptr, Afterwards::kMovedAside, ".broken"},
-    {"PlayerRecordOfAHugeLength", DamagedPlace::kContainer, "Documents/qvsvg01_player.qvg", Damage::kHugeLength,
+    {"PlayerRecordOfAHugeLength", DamagedPlace::kContainer, "Documents/qvsvg01_player.qvg",
+     Damage::kHugeLength,
      "Save file {} could not be read: the file is larger than any save; it is moved aside", nullptr,
      Afterwards::kMovedAside, ".broken"},
     {"PlayerRecordAFolder", DamagedPlace::kContainer, "Documents/qvsvg01_player.qvg", Damage::kFolder,
-     "Save file {} could not be read: it is a folder, not a file", "larger than any save", Afterwards::kAsDamaged,
-     nullptr},
-    {"StatisticsRecordOfRandomBytes", DamagedPlace::kContainer, "Documents/qvsvg01_stats.qvg", Damage::kRandomBytes,
-     "Save file {} is not valid save data (", nullptr, Afterwards::kMovedAside, ".broken"},
-    {"AchievementsRecordCutShort", DamagedPlace::kContainer, "Documents/qvsvg01_achievements.qvg", Damage::kCutShort,
-     "Save file {} is not valid save data (", nullptr, Afterwards::kMovedAside, ".broken"},
+     "Save file {} could not be read: it is a folder, not a file", "larger than any save",
+     Afterwards::kAsDamaged, nullptr},
+    {"StatisticsRecordOfRandomBytes", DamagedPlace::kContainer, "Documents/qvsvg01_stats.qvg",
+     Damage::kRandomBytes, "Save file {} is not valid save data (", nullptr, Afterwards::kMovedAside,
+     ".broken"},
+    {"AchievementsRecordCutShort", DamagedPlace::kContainer, "Documents/qvsvg01_achievements.qvg",
+     Damage::kCutShort, "Save file {} is not valid save data (", nullptr, Afterwards::kMovedAside, ".broken"},
     {"MissionsRecordCutShort", DamagedPlace::kContainer, "Documents/qvsvg01_missions.qvg", Damage::kCutShort,
      "Save file {} is not valid save data (", nullptr, Afterwards::kMovedAside, ".broken"},
     {"PreferencesOfRandomBytes", DamagedPlace::kContainer, kPreferences, Damage::kRandomBytes,
      "UserDefaults: '{}' is damaged (", nullptr, Afterwards::kMovedAside, ".damaged"},
-    {"PreferencesAFolder", DamagedPlace::kContainer, kPreferences, Damage::kFolder, "UserDefaults: could not read '{}' (",
+    {"PreferencesAFolder", DamagedPlace::kContainer, kPreferences, Damage::kFolder,
+     "UserDefaults: could not read '{}' (", nullptr, Afterwards::kAsDamaged, nullptr},
+    {"MainDataFormatChanged", DamagedPlace::kBundle, "mainData", Damage::kFormatChanged, kRefusedFileLine,
      nullptr, Afterwards::kAsDamaged, nullptr},
-    {"MainDataFormatChanged", DamagedPlace::kBundle, "mainData", Damage::kFormatChanged, kRefusedFileLine, nullptr,
-     Afterwards::kAsDamaged, nullptr},
     {"FirstLevelCutShort", DamagedPlace::kBundle, "level1", Damage::kCutShort, kRefusedFileLine, nullptr,
      Afterwards::kAsDamaged, nullptr},
-    {"SharedAssetsOfAHugeMetadataSize", DamagedPlace::kBundle, "sharedassets0.assets", Damage::kHugeMetadataSize,
+    {"SharedAssetsOfAHugeMetadataSize", DamagedPlace::kBundle, "sharedassets0.assets",
+     Damage::kHugeMetadataSize, kRefusedFileLine, nullptr, Afterwards::kAsDamaged, nullptr},
+    {"DefaultResourcesCutShort", DamagedPlace::kBundle, "orvex default resources", Damage::kCutShort,
      kRefusedFileLine, nullptr, Afterwards::kAsDamaged, nullptr},
-    {"DefaultResourcesCutShort", DamagedPlace::kBundle, "orvex default resources", Damage::kCutShort, kRefusedFileLine,
-     nullptr, Afterwards::kAsDamaged, nullptr},
 };
 
 void PrintTo(const DamagedFileRow& row, std::ostream* out)
@@ -257,8 +268,10 @@ std::string DamageTheFile(const fs::path& path, Damage damage)
     case Damage::kHugeLength:
     {
         std::error_code error;
-        fs::resize_file(path, path.string().find("OrvexShaderCache") != std::string::npos ? (uintmax_t(1) << 41)
-                                                                                          : (uintmax_t(16) << 20) + 4096,
+        fs::resize_file(path,
+                        path.string().find("OrvexShaderCache") != std::string::npos
+                            ? (uintmax_t(1) << 41)
+                            : (uintmax_t(16) << 20) + 4096,
                         error);
         return error ? "the file could not be grown: " + error.message() + "\n" : std::string();
     }
@@ -275,7 +288,8 @@ std::string DamageTheFile(const fs::path& path, Damage damage)
         sqlite3* db = nullptr;
         std::string error;
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-            sqlite3_exec(db, "DROP TABLE kv_store; CREATE TABLE other (a TEXT)", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "DROP TABLE kv_store; CREATE TABLE other (a TEXT)", nullptr, nullptr, nullptr) !=
+                SQLITE_OK)
             error = std::string("the table could not be dropped: ") + sqlite3_errmsg(db) + "\n";
         sqlite3_close(db);
         return error;
@@ -339,13 +353,14 @@ protected:
         std::error_code error;
         fs::create_directory_symlink(s_Suite.root / "bundle", first, error);
         fs::create_directories(s_Suite.root / "first-results");
-        EXPECT_EXIT(DamagedFilesBoot(first, s_Suite.root / "first-results"), testing::ExitedWithCode(0), "the boot ended");
+        EXPECT_EXIT(DamagedFilesBoot(first, s_Suite.root / "first-results"), testing::ExitedWithCode(0),
+                    "the boot ended");
         const std::string problems = DamagedFilesRead(s_Suite.root / "first-results" / "problems");
         if (!problems.empty())
             return "the first boot: " + problems + DamagedFilesRead(s_Suite.root / "first-results" / "log");
         for (const char* file : {"Documents/qvsvg01_player.qvg", "Documents/qvsvg01_stats.qvg",
-                                 "Documents/qvsvg01_achievements.qvg", "Documents/qvsvg01_missions.qvg", kStoreFile,
-                                 kPreferences, "Library/Caches/OrvexShaderCache"})
+                                 "Documents/qvsvg01_achievements.qvg", "Documents/qvsvg01_missions.qvg",
+                                 kStoreFile, kPreferences, "Library/Caches/OrvexShaderCache"})
             if (!fs::exists(DamagedFilesContainer(first) / file))
                 return std::string("the first boot left no ") + file + "\n";
         return {};
@@ -392,7 +407,8 @@ TEST_P(DamagedFilesBootGLTest, TheStartGoesOnOrEndsNamingTheFile)
         GTEST_SKIP() << damageProblem.substr(6);
     ASSERT_EQ(damageProblem, "");
     // (a cache entry of terabytes is not read back: it is checked as rebuilt)
-    const std::string damaged = row.afterwards == Afterwards::kRebuilt ? std::string() : DamagedFilesSnapshot(path);
+    const std::string damaged =
+        row.afterwards == Afterwards::kRebuilt ? std::string() : DamagedFilesSnapshot(path);
 
     const bool reachesTheHub = row.place == DamagedPlace::kContainer;
     EXPECT_EXIT(DamagedFilesBoot(bundle, results), testing::ExitedWithCode(reachesTheHub ? 0 : 1),
@@ -409,7 +425,8 @@ TEST_P(DamagedFilesBootGLTest, TheStartGoesOnOrEndsNamingTheFile)
         line.replace(line.find("{}"), 2, path.string());
         EXPECT_NE(log.find(line), std::string::npos) << "no \"" << line << "\" in the log:\n" << log;
         if (!reachesTheHub)
-            EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "the line comes twice:\n" << log;
+            EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "the line comes twice:\n"
+                                                                             << log;
     }
     if (row.absent != nullptr)
         EXPECT_EQ(log.find(row.absent), std::string::npos) << "\"" << row.absent << "\" in the log:\n" << log;
@@ -444,5 +461,89 @@ TEST_P(DamagedFilesBootGLTest, TheStartGoesOnOrEndsNamingTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DamagedFilesBootGLTest, ::testing::ValuesIn(kDamagedFileRows),
-                         [](const ::testing::TestParamInfo<DamagedFileRow>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<DamagedFileRow>& info)
+                         { return std::string(info.param.name); });
+
+// The gems the store holds at the end of a boot (the balance cache follows the store's events),
+// written to the results; 25 more given at the hub where asked.
+void DamagedFilesWriteGems(const fs::path& results)
+{
+    std::ofstream(results / "gems", std::ios::binary)
+        << KestroKit::StoreInventory::GetItemBalance("currency_gems");
+}
+
+void DamagedFilesEarnGems(const fs::path&)
+{
+    KestroKit::StoreInventory::GiveItem("currency_gems", 25);
+}
+
+// Gems earned while the store's database cannot be read are kept in the session's store, and
+// are there, beside the ones stored before, once the database is restored.
+class DamagedFilesRepairGLTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Suite.SetUp("ORVEX_DAMAGED_FILES_REPAIR_TEST_ROOT", "orvex_damaged_repair_");
+    }
+    static void TearDownTestSuite() { s_Suite.TearDown("ORVEX_DAMAGED_FILES_REPAIR_TEST_ROOT"); }
+    static inline InProcessBootSuiteFolder s_Suite;
+};
+
+TEST_F(DamagedFilesRepairGLTest, GemsEarnedWhileTheDatabaseIsDamagedAreThereOnceItIsRestored)
+{
+    ASSERT_TRUE(s_Suite.problem.empty()) << s_Suite.problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path bundle = s_Suite.root / "player";
+    std::error_code error;
+    fs::create_directory_symlink(s_Suite.root / "bundle", bundle, error);
+    const fs::path store = DamagedFilesContainer(bundle) / kStoreFile;
+    const fs::path session = DamagedFilesContainer(bundle) / "Library/Caches/store.kv.session.db";
+    const char* const steps[] = {"first", "damaged", "damaged-again", "restored"};
+    for (const char* step : steps)
+        fs::create_directories(s_Suite.root / step);
+
+    // (the death tests' children run these lines again: each damage is made from the kept bytes)
+    EXPECT_EXIT(
+        DamagedFilesBoot(bundle, s_Suite.root / "first", &DamagedFilesEarnGems, &DamagedFilesWriteGems),
+        testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "first" / "problems"), "");
+    const std::string stored = DamagedFilesRead(s_Suite.root / "first" / "gems");
+    ASSERT_FALSE(stored.empty());
+    const int before = std::stoi(stored);
+    EXPECT_GE(before, 25);
+    if (!fs::exists(s_Suite.root / "good.db"))
+        fs::copy_file(store, s_Suite.root / "good.db");
+    const std::string good = DamagedFilesRead(s_Suite.root / "good.db");
+    const std::string cut = good.substr(0, good.size() / 2);
+
+    // two starts on the damaged file, 25 gems earned in each, the damaged bytes left as they are
+    for (const char* step : {"damaged", "damaged-again"})
+    {
+        SCOPED_TRACE(step);
+        if (DamagedFilesRead(store) != cut)
+            DamagedFilesWrite(store, cut);
+        EXPECT_EXIT(
+            DamagedFilesBoot(bundle, s_Suite.root / step, &DamagedFilesEarnGems, &DamagedFilesWriteGems),
+            testing::ExitedWithCode(0), "the boot ended");
+        EXPECT_EQ(DamagedFilesRead(s_Suite.root / step / "problems"), "")
+            << DamagedFilesRead(s_Suite.root / step / "log");
+        EXPECT_TRUE(DamagedFilesRead(store) == cut);
+        EXPECT_TRUE(fs::is_regular_file(session));
+    }
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "damaged" / "gems"), "25");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "damaged-again" / "gems"), "50");
+
+    // the file put back: the stored gems and the 50 earned meanwhile, the session's file gone
+    if (fs::exists(session))
+        DamagedFilesWrite(store, good);
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / "restored", nullptr, &DamagedFilesWriteGems),
+                testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "restored" / "problems"), "");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "restored" / "gems"), std::to_string(before + 50))
+        << DamagedFilesRead(s_Suite.root / "restored" / "log");
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_NE(DamagedFilesRead(s_Suite.root / "restored" / "log").find("is put back into it"),
+              std::string::npos);
+}
 } // namespace
