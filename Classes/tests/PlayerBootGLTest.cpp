@@ -1419,12 +1419,13 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_EQ(width % 2, 0u);
     EXPECT_EQ(height % 2, 0u);
     // Beside it the save files (player, statistics, achievements, missions) the boot probe's
-    // started event saved; nothing half-written.
+    // started event saved and the container's library (the store, preferences and caches);
+    // nothing half-written.
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         files.insert(entry.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"boot.png", "qvsvg01_achievements.qvg", "qvsvg01_missions.qvg", "qvsvg01_player.qvg",
-                                            "qvsvg01_stats.qvg"}));
+    EXPECT_EQ(files, (std::set<std::string>{"Library", "boot.png", "qvsvg01_achievements.qvg", "qvsvg01_missions.qvg",
+                                            "qvsvg01_player.qvg", "qvsvg01_stats.qvg"}));
     // The missions were loaded from the mission data file: set 1 fills the three slots with 1, 2, 3.
     Managed::RuntimeEnsureReady();
     const std::string missions = ReadText(OutputFolder(s_SampleBundle) / "qvsvg01_missions.qvg");
