@@ -10,6 +10,7 @@
 #include "Runtime/PlatformServices/SpookyV2.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
