@@ -12,12 +12,14 @@
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/PlatformString.h"
 #include "Platform/Foundation/SystemLog.h"
+#include "Platform/Foundation/UserFolders.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/UIKit/Application.h"
 #include "Platform/UIKit/ClassRegistry.h"
 #include "Platform/UIKit/Device.h"
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
@@ -65,6 +67,8 @@
 #include "ScriptApi/TransformInternalCalls.h"
 #include "ScriptApi/ValueTypeInternalCalls.h"
 #include "ScriptApi/WWWInternalCalls.h"
+
+#include <syslog.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -228,7 +232,12 @@ void UncaughtExceptionHandler()
 int ConsoleFallbackLogHandler(int, const char* format, va_list args)
 {
     const Foundation::PlatformString platformFormat = Foundation::PlatformString::WithUTF8String(format);
-    if (!platformFormat.IsNil())
+    if (platformFormat.IsNil())
+        return 1;
+    // the console shows the line already: the player's sink would print it a second time
+    if (Foundation::GetSystemLogSink() == Foundation::SystemLogSink::kSyslogAndStandardError)
+        vsyslog(LOG_NOTICE, platformFormat.UTF8String(), args);
+    else
         Foundation::SystemLogV(platformFormat.UTF8String(), args);
     return 1;
 }
@@ -290,8 +299,9 @@ void PrintPlayerUsage(FILE* out)
                  "  -screenshot <file>           the screenshot's file name in the output folder\n"
                  "                               (default \"%s\"; \"\" takes none)\n"
                  "  -screenshot-factor <n>       its size as a multiple of the screen, 1..16 (default 1)\n"
-                 "  -output <folder>             the output folder, the application's documents folder\n"
-                 "                               (default: the user folders' Documents)\n"
+                 "  -output <folder>             the output folder, the application's documents folder and\n"
+                 "                               container (Library: store, preferences, caches); default:\n"
+                 "                               the user folders' Documents\n"
                  "  -audio-output <file>         the audio as a WAV file (32-bit float) in the output folder\n"
                  "                               (default: none, the audio renders to nothing)\n"
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
@@ -443,7 +453,15 @@ bool ApplyPlayerOptions(int argc, char** argv)
                 std::fprintf(stderr, "-output needs a folder\n");
                 return false;
             }
-            SetShellDocumentsFolder(AbsoluteFolder(value));
+            // Refused at once: a player that cannot keep its saves must not play as if it could.
+            const std::string folder = AbsoluteFolder(value);
+            std::string reason;
+            if (!SetShellOutputFolder(folder, reason))
+            {
+                std::fprintf(stderr, "The output folder %s cannot be made or written: %s\n", folder.c_str(),
+                             reason.c_str());
+                return false;
+            }
         }
         else
         {
@@ -485,6 +503,10 @@ int OrvexMain(int argc, char** argv)
         PrintPlayerUsage(stdout);
         return 0;
     }
+    // The player's log is its console: the system log's lines (the store kit's, the preferences')
+    // go there too, so a machine without a log daemon still shows them.
+    if (Foundation::GetSystemLogSink() == Foundation::SystemLogSink::kSyslog)
+        Foundation::SetSystemLogSink(Foundation::SystemLogSink::kSyslogAndStandardError);
     // The player's own options choose the kit's bundle and device before anything reads them.
     if (!ApplyPlayerOptions(argc, argv))
         return 1;
@@ -492,6 +514,12 @@ int OrvexMain(int argc, char** argv)
     InstallShellEntries();
 
     InitAppShell();
+    // Once, so a player's saves, store and preferences can be found (and deleted to start anew).
+    LogString(("The application's container: " + Foundation::GetUserFoldersRoot() + " (documents: " +
+               GetShellDocumentsFolder() + ")")
+                  .c_str());
+    // out before any child process of the start copies a pending buffer
+    std::fflush(stdout);
     PlayerParseCommandLine(argc, argv);
 
     InstallPlayerInternalCallRegistrations();

@@ -14,9 +14,13 @@
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 #include "Runtime/IosPlayerGlue/ShellListener.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
-#include <sys/stat.h>
+#include <cstring>
 #include <string>
 
 namespace
@@ -146,7 +150,7 @@ const char* BundlePath()
     return OrNull(s_BundlePath);
 }
 
-// The folder with its parents; a folder that cannot be made answers false.
+// The folder with its parents; a folder that cannot be made answers false, with errno set.
 bool MakeFolders(const std::string& folder)
 {
     for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
@@ -158,7 +162,27 @@ bool MakeFolders(const std::string& folder)
     struct stat info;
     if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
         return false;
-    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (stat(folder.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode))
+    {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+// Whether a file can be made in the folder (a read-only mount or a folder without the write right
+// says no, though the folder exists); errno tells why not.
+bool FolderTakesFiles(const std::string& folder)
+{
+    const std::string probe = folder + "/.orvex-write-check-" + std::to_string(getpid());
+    const int descriptor = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (descriptor < 0)
+        return false;
+    close(descriptor);
+    unlink(probe.c_str());
+    return true;
 }
 
 const char* DocumentsPath()
@@ -240,6 +264,19 @@ const void* RootViewController()
 void SetShellDocumentsFolder(const std::string& folder)
 {
     s_DocumentsOverride = folder;
+}
+
+bool SetShellOutputFolder(const std::string& folder, std::string& reason)
+{
+    if (!MakeFolders(folder) || !FolderTakesFiles(folder))
+    {
+        reason = std::strerror(errno);
+        return false;
+    }
+    s_DocumentsOverride = folder;
+    Foundation::SetUserDocumentsFolder(folder);
+    Foundation::SetUserFoldersRoot(folder);
+    return true;
 }
 
 std::string GetShellDocumentsFolder()

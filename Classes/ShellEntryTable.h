@@ -12,6 +12,11 @@ struct ShellEntries;
 void SetShellDocumentsFolder(const std::string& folder);
 // The documents (output) folder, made when missing; empty when it cannot be.
 std::string GetShellDocumentsFolder();
+// The player's output folder (absolute): made with its parents and checked for writing, then the
+// documents folder and the root of the application's whole container (library, caches,
+// application support, preferences), so one output folder holds everything a player keeps. False,
+// with the system's reason, when it cannot be made or written; nothing is changed then.
+bool SetShellOutputFolder(const std::string& folder, std::string& reason);
 
 // The table filled from the kit and the controller.
 ShellEntries MakeShellEntries();

@@ -1419,12 +1419,13 @@ TEST_F(PlayerBootTest, TheSampleRunsItsFramesAndQuitsWithStatus0)
     EXPECT_EQ(width % 2, 0u);
     EXPECT_EQ(height % 2, 0u);
     // Beside it the save files (player, statistics, achievements, missions) the boot probe's
-    // started event saved; nothing half-written.
+    // started event saved and the container's library (the store, preferences and caches);
+    // nothing half-written.
     std::set<std::string> files;
     for (const auto& entry : fs::directory_iterator(OutputFolder(s_SampleBundle)))
         files.insert(entry.path().filename().string());
-    EXPECT_EQ(files, (std::set<std::string>{"boot.png", "qvsvg01_achievements.qvg", "qvsvg01_missions.qvg", "qvsvg01_player.qvg",
-                                            "qvsvg01_stats.qvg"}));
+    EXPECT_EQ(files, (std::set<std::string>{"Library", "boot.png", "qvsvg01_achievements.qvg", "qvsvg01_missions.qvg",
+                                            "qvsvg01_player.qvg", "qvsvg01_stats.qvg"}));
     // The missions were loaded from the mission data file: set 1 fills the three slots with 1, 2, 3.
     Managed::RuntimeEnsureReady();
     const std::string missions = ReadText(OutputFolder(s_SampleBundle) / "qvsvg01_missions.qvg");
@@ -1461,7 +1462,7 @@ TEST_F(PlayerBootTest, ASecondRunKeepsTheStoredCatalogue)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
     const fs::path output = s_Root / "store-runs-output";
-    const fs::path user = PlayerUserFoldersRoot(output) / "Orvex" / "Container" / "Library";
+    const fs::path user = output / "Library";
     const fs::path database = user / "Application Support" / "store.kv.db";
     const std::string options = "-frames 3 -screenshot '' -device " + ShellQuote(DeviceFile().string());
     const PlayerRunResult first = RunHeadlessPlayer(s_SampleBundle, output, options);
@@ -1731,6 +1732,86 @@ TEST_F(PlayerBootTest, TheAudioOutputTakesAFileName)
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("-audio-output takes a file name without folders, not 'sub/run.wav'"), std::string::npos)
         << run.output;
+}
+
+// An output folder the player cannot make or write is refused before anything runs, with its
+// path and the system's reason; nothing is played into a folder that keeps nothing.
+TEST_F(PlayerBootTest, AnOutputFolderThatCannotBeMadeOrWrittenIsRefused)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path file = s_Root / "output-is-a-file";
+    std::ofstream(file) << "a file\n";
+    const struct
+    {
+        std::string folder;
+        std::string reason;
+    } cases[] = {
+        {(file / "output").string(), "Not a directory"},
+        {file.string(), "Not a directory"},
+        {"/proc/orvex-output", "No such file or directory"},
+    };
+    for (const auto& refused : cases)
+    {
+        const PlayerRunResult run =
+            RunShellCommand("XDG_DATA_HOME=" + ShellQuote((s_Root / "refused-user").string()) + " " + ShellQuote(ORVEX_PLAYER) +
+                            " -batchmode automated -bundle " + ShellQuote(s_SampleBundle.string()) + " -output " +
+                            ShellQuote(refused.folder) + " -frames 3");
+        EXPECT_EQ(run.status, 1) << refused.folder << "\n" << run.output;
+        EXPECT_NE(run.output.find("The output folder " + refused.folder + " cannot be made or written: " + refused.reason),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("Boot: Start"), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// A screenshot that cannot be written (here a folder holds its name, so the final rename fails)
+// says so in the log, and the folder in its place is left as it was.
+TEST_F(PlayerBootTest, AScreenshotThatCannotBeWrittenSaysSo)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path output = OutputFolder(s_SampleBundle).string() + "-blocked-shot";
+    fs::create_directories(output / "blocked.png");
+    const PlayerRunResult run = RunHeadlessPlayer(s_SampleBundle, output,
+                                                  "-level ProbeScene -device " + ShellQuote(DeviceFile().string()) +
+                                                      " -frames 3 -screenshot blocked.png");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Failed to store screen shot"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_directory(output / "blocked.png"));
+    EXPECT_TRUE(fs::is_empty(output / "blocked.png"));
+}
+
+// The output folder holds the whole application container (documents, library, caches, the
+// store's database, the preferences): two output folders share nothing, the log names the
+// container once, and nothing is written to the user's own folders.
+TEST_F(PlayerBootTest, TwoOutputFoldersShareNothing)
+{
+    ASSERT_FALSE(s_SampleBundle.empty());
+    const std::string options = "-frames 3 -screenshot '' -device " + ShellQuote(DeviceFile().string());
+    const fs::path first = s_Root / "own-container-1";
+    const fs::path second = s_Root / "own-container-2";
+    const PlayerRunResult one = RunHeadlessPlayer(s_SampleBundle, first, options);
+    ASSERT_EQ(one.status, 0) << one.output;
+    EXPECT_EQ(CountOf(one.output, "The application's container: " + first.string() + " (documents: " + first.string() + ")"), 1)
+        << one.output;
+    EXPECT_TRUE(fs::exists(first / "Library" / "Application Support" / "store.kv.db")) << one.output;
+    EXPECT_TRUE(fs::exists(first / "Library" / "Preferences" / "standard.defaults")) << one.output;
+    EXPECT_FALSE(fs::exists(PlayerUserFoldersRoot(first))) << "the player wrote outside its output folder";
+    // a store row of the first container only
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((first / "Library" / "Application Support" / "store.kv.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO kv_store (key, val) VALUES ('only.in.the.first', 'x')", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    const PlayerRunResult two = RunHeadlessPlayer(s_SampleBundle, second, options);
+    ASSERT_EQ(two.status, 0) << two.output;
+    EXPECT_NE(two.output.find("The application's container: " + second.string()), std::string::npos) << two.output;
+    EXPECT_FALSE(fs::exists(PlayerUserFoldersRoot(second)));
+    const std::string secondDatabase = ReadText(second / "Library" / "Application Support" / "store.kv.db");
+    EXPECT_FALSE(secondDatabase.empty());
+    EXPECT_EQ(secondDatabase.find("only.in.the.first"), std::string::npos);
 }
 
 // Folders named relative to where the player starts are the same folders once the engine runs.

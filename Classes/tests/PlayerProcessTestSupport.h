@@ -55,9 +55,9 @@ inline PlayerRunResult RunDataBuilder(const std::filesystem::path& sources,
     return built;
 }
 
-// The user folders (application support with the store's database, the preferences) of the
-// players writing into that output folder: beside it, so runs of one output folder share them and
-// nothing reaches the user's own folders.
+// The player keeps its whole container (the store's database, the preferences, the caches) under
+// its output folder; this folder beside it stands for the user's own folders, so a player that
+// wrote outside its output folder would write here and never into the user's.
 inline std::filesystem::path PlayerUserFoldersRoot(const std::filesystem::path& output)
 {
     return output.string() + "-user";

@@ -40,7 +40,7 @@ TEST(SocialBootTest, TheFirstBootWritesTheWeeklyMarkerAndALaterOneKeepsIt)
     ASSERT_EQ(built.status, 0) << built.output;
     WriteSmallDeviceSettings(root / "device.txt");
     const fs::path output = root / "output";
-    const fs::path defaults = PlayerUserFoldersRoot(output) / "Orvex" / "Container" / "Library" / "Preferences" / "standard.defaults";
+    const fs::path defaults = output / "Library" / "Preferences" / "standard.defaults";
     const std::string options = "-frames 3 -screenshot '' -device " + ShellQuote((root / "device.txt").string());
 
     const PlayerRunResult first = RunHeadlessPlayer(bundle, output, options);

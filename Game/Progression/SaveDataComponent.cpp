@@ -71,30 +71,41 @@ void MoveAside(const std::string& path)
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error)
+// The whole file; false with the reason otherwise, and `present` set when a file is there that
+// cannot be read (it may hold the player's progress). Something that is no file at all stays where
+// it is: no save can be renamed over it.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error, bool& present)
 {
+    struct stat link;
+    present = ::lstat(path.c_str(), &link) == 0 && S_ISREG(link.st_mode);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
     {
         error = std::strerror(errno);
         return false;
     }
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(file) : -1;
-    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    struct stat info;
+    if (::fstat(fileno(file), &info) != 0)
     {
-        error = "cannot find its length";
+        error = std::strerror(errno);
         std::fclose(file);
         return false;
     }
-    if (size > kMaxSaveFileSize)
+    if (!S_ISREG(info.st_mode))
+    {
+        present = false;
+        error = S_ISDIR(info.st_mode) ? "it is a folder, not a file" : "it is not a regular file";
+        std::fclose(file);
+        return false;
+    }
+    if (info.st_size > kMaxSaveFileSize)
     {
         error = "the file is larger than any save";
         std::fclose(file);
         return false;
     }
-    bytes.resize(static_cast<size_t>(size));
-    ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    bytes.resize(static_cast<size_t>(info.st_size));
+    const bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
     std::fclose(file);
     if (!ok)
         error = "cannot read it whole";
@@ -177,9 +188,15 @@ bool cSaveDataComponent::LoadFile(Managed::StringObject* fileName)
     const std::string path = PersistentPath(fileName);
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(path, bytes, error))
+    bool present = false;
+    if (!ReadWholeFile(path, bytes, error, present))
     {
-        LogText(&OrvexEngine::Debug::LogError, "Save file " + path + " could not be read: " + error);
+        // what is there may hold the player's progress: kept aside, never written over by the
+        // defaults the game goes on with
+        LogText(&OrvexEngine::Debug::LogError, "Save file " + path + " could not be read: " + error +
+                                                   (present ? "; it is moved aside and the defaults are kept" : ""));
+        if (present)
+            MoveAside(path);
         return false;
     }
     if (bytes.empty())

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <syslog.h>
 
@@ -52,6 +53,22 @@ void SystemLogV(const char* format, va_list args)
         va_copy(copy, args);
         vsyslog(LOG_NOTICE, format, copy);
         va_end(copy);
+        break;
+    }
+    case SystemLogSink::kSyslogAndStandardError:
+    {
+        va_list copy;
+        va_copy(copy, args);
+        vsyslog(LOG_NOTICE, format, copy);
+        va_end(copy);
+        va_copy(copy, args);
+        vfprintf(stderr, format, copy);
+        va_end(copy);
+        // a line without its own end would run into the next one
+        const size_t length = std::strlen(format);
+        if (length == 0 || format[length - 1] != '\n')
+            std::fputc('\n', stderr);
+        fflush(stderr);
         break;
     }
     case SystemLogSink::kStandardError:

@@ -1,6 +1,7 @@
 #pragma once
-// The system log. Lines go to a sink: syslog(3) by default, standard error (child processes of
-// death tests), or a recorder (tests). Formats are printf formats; callers turn the platform's
+// The system log. Lines go to a sink: syslog(3) by default, syslog(3) and standard error (the
+// player, whose log is its console: a machine without a log daemon still shows every line),
+// standard error (child processes of death tests), or a recorder (tests). Formats are printf formats; callers turn the platform's
 // object placeholders into %s themselves. Any thread.
 
 #include <cstdarg>
@@ -12,6 +13,7 @@ namespace Foundation
 enum class SystemLogSink
 {
     kSyslog,
+    kSyslogAndStandardError,
     kStandardError,
     kRecording,
 };

@@ -25,6 +25,12 @@ std::string& Root()
     return *s_Root;
 }
 
+std::string& DocumentsFolder()
+{
+    static std::string* s_Folder = new std::string;
+    return *s_Folder;
+}
+
 // mkdir -p; true when the folder exists afterwards.
 bool MakeFolders(const std::string& path)
 {
@@ -49,6 +55,14 @@ void SetUserFoldersRoot(const std::string& root)
     Root() = trimmed;
 }
 
+void SetUserDocumentsFolder(const std::string& folder)
+{
+    std::string trimmed = folder;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    DocumentsFolder() = trimmed;
+}
+
 const std::string& GetUserFoldersRoot()
 {
     return Root();
@@ -56,6 +70,8 @@ const std::string& GetUserFoldersRoot()
 
 std::string GetUserFolderLocation(UserFolder folder)
 {
+    if (folder == UserFolder::kDocuments && !DocumentsFolder().empty())
+        return DocumentsFolder();
     const char* leaf = "Documents";
     if (folder == UserFolder::kLibrary)
         leaf = "Library";

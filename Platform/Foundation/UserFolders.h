@@ -18,6 +18,9 @@ enum class UserFolder
 
 // Sets the root (made with its parents when needed on the next query).
 void SetUserFoldersRoot(const std::string& root);
+// Documents in a folder of its own in place of "<root>/Documents" (the player's output folder);
+// empty puts "<root>/Documents" back.
+void SetUserDocumentsFolder(const std::string& folder);
 const std::string& GetUserFoldersRoot();
 // The folder's path (no trailing '/'); empty when it cannot be made.
 std::string GetUserFolderPath(UserFolder folder);

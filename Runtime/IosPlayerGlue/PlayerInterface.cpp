@@ -33,6 +33,7 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
+#include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerLoop.h"
@@ -41,6 +42,7 @@
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +52,20 @@ namespace
 FullscreenMovieInterface g_MovieInterface;
 std::string g_DataFolder;
 std::string g_StartLevel;
+
+// The data folder the engine was started on, and whether a serialized file of it was refused.
+std::string g_StartedDataFolder;
+std::atomic<bool> g_DataFileRefused{false};
+
+// The player's data is part of the install: a level or asset file of it that cannot load ends the
+// run (the refusal's line names the file), rather than leaving a loading screen that waits forever.
+void RefusedDataFile(const std::string& realPath)
+{
+    const std::string& folder = g_StartedDataFolder;
+    if (!folder.empty() && realPath.size() > folder.size() && realPath.compare(0, folder.size(), folder) == 0 &&
+        realPath[folder.size()] == '/')
+        g_DataFileRefused.store(true);
+}
 
 // Start-up failures end the process: the shell cannot go on without an engine.
 [[noreturn]] void FailStartup(const char* text)
@@ -144,6 +160,10 @@ void PlayerInitNoGraphics(const char* bundlePath)
     const std::string managedFolder = PathAppend(dataFolder, "Managed");
     if (!SetScriptingDataFolder(managedFolder.c_str()))
         FailStartup("scripting runtime initialization failed");
+    g_StartedDataFolder = dataFolder;
+    while (g_StartedDataFolder.size() > 1 && g_StartedDataFolder.back() == '/')
+        g_StartedDataFolder.pop_back();
+    SetRefusedFileHook(&RefusedDataFile);
     if (!Engine().initEngineNoGraphics(dataFolder, bundle))
         FailStartup("engine intialization failed");
 
@@ -241,12 +261,15 @@ void PlayerLoopFrameOrQuit(bool batchMode)
 {
     (void)batchMode;
     Engine().playerLoop();
+    const bool damaged = g_DataFileRefused.load();
+    if (damaged)
+        PrintConsole("The player's data cannot be loaded (see the file named above); the player quits\n");
     // The input manager's quit request, set by a script or the automated run's last frame.
-    if (Engine().getQuitRequested())
+    if (damaged || Engine().getQuitRequested())
     {
         Engine().beginQuit(true);
         Engine().cleanup();
-        std::exit(0);
+        std::exit(damaged ? 1 : 0);
     }
 }
 

@@ -207,6 +207,16 @@ const int32_t* PersistentManager::FindFileID(const FileIDPairs& pairs, int32_t k
     return at != pairs.end() && at->first == key ? &at->second : nullptr;
 }
 
+namespace
+{
+RefusedFileHook gRefusedFileHook = nullptr;
+} // namespace
+
+void SetRefusedFileHook(RefusedFileHook hook)
+{
+    gRefusedFileHook = hook;
+}
+
 // ---- streams ----
 
 StreamEntry& PersistentManager::LoadFileStream(int32_t index)
@@ -244,8 +254,16 @@ StreamEntry& PersistentManager::LoadFileStream(int32_t index)
         AddStreamReferences(index);
         return m_Streams[index];
     }
-    if (file->GetFailure() != SerializedFileFailure::kNoFile)
-        m_ReportedRefusedFiles.insert(index);
+    // A file that is there but disagrees with itself is refused as a whole, and said so once: a
+    // damaged install must not go unexplained.
+    if (file->GetFailure() != SerializedFileFailure::kNoFile && m_ReportedRefusedFiles.insert(index).second)
+    {
+        ErrorString(FormatString("The serialized file \"%s\" cannot be loaded: %s.", realPath.c_str(),
+                                 SerializedFileFailureName(file->GetFailure()))
+                        .c_str());
+        if (gRefusedFileHook != nullptr)
+            gRefusedFileHook(realPath);
+    }
     file->Release();
     m_Streams[index].file = nullptr;
     return m_Streams[index];

@@ -66,6 +66,13 @@ using ScriptBindingHook = void (*)(Object& behaviour, int32_t scriptInstanceID, 
 void SetScriptBindingHook(ScriptBindingHook hook);
 ScriptBindingHook GetScriptBindingHook();
 
+// Told once per file index when a serialized file that is there is refused (its header or sizes
+// disagree with its contents), after the refusal's line is logged; realPath is the file opened.
+// The player installs one: its own data is part of the install, and cannot go on without it.
+// Called on whichever thread opened the file, under the manager's file lock.
+using RefusedFileHook = void (*)(const std::string& realPath);
+void SetRefusedFileHook(RefusedFileHook hook);
+
 // One serialized file index.
 struct StreamEntry
 {

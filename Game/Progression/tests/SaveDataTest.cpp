@@ -460,6 +460,43 @@ TEST_F(SaveDataTest, BrokenStatisticsFileIsMovedAsideAndThePlayerStillLoads)
     EXPECT_EQ(g_Loaded, 2);
 }
 
+// A record file that cannot be read keeps the player's progress: it is moved aside before the
+// defaults are saved, bytes and all, and the line says why. A folder in the record's place stays
+// (no save can be renamed over it) and is named as a folder.
+TEST_F(SaveDataTest, ARecordThatCannotBeReadIsNeverWrittenOver)
+{
+    m_Player->GetSaveData()->SetHighscore(243);
+    ASSERT_TRUE(m_Player->SaveFile(S("qvsvg01_player.qvg")));
+    const std::vector<uint8_t> saved = ReadBytes(File("qvsvg01_player.qvg"));
+    const std::string path = File("qvsvg01_player.qvg").string();
+
+    fs::resize_file(path, (16u << 20) + 1);
+    cSaveDataComponent_Player* player = MakePlayer("player");
+    Register({player});
+    m_Manager->LoadSaveGame();
+    EXPECT_EQ(player->GetSaveData()->m_Highscore, 0);
+    EXPECT_EQ(CountLines("Save file " + path +
+                         " could not be read: the file is larger than any save; it is moved aside and the defaults are kept"),
+              1);
+    m_Manager->SaveGame(player);
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_EQ(fs::file_size(path + ".broken"), (16u << 20) + 1);
+    std::vector<uint8_t> head = ReadBytes(path + ".broken");
+    head.resize(saved.size());
+    EXPECT_EQ(head, saved);
+
+    fs::remove(path);
+    fs::create_directories(File("qvsvg01_player.qvg") / "inside");
+    player = MakePlayer("player");
+    Register({player});
+    m_Manager->LoadSaveGame();
+    EXPECT_EQ(CountLines("Save file " + path + " could not be read: it is a folder, not a file"), 1);
+    EXPECT_EQ(CountLines("larger than any save"), 1);
+    m_Manager->SaveGame(player);
+    EXPECT_TRUE(fs::is_directory(File("qvsvg01_player.qvg") / "inside"));
+    EXPECT_FALSE(fs::exists(path + ".broken1"));
+}
+
 TEST_F(SaveDataTest, RecordsOfTheWrongSizeAreRefused)
 {
     // 51 settings in a player file, a 4 x 255 table in a statistics file

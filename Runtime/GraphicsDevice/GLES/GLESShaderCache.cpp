@@ -9,6 +9,10 @@
 #include "Runtime/PlatformServices/Hash128.h"
 #include "Runtime/PlatformServices/SpookyV2.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,22 +26,52 @@ std::string CacheFilePath(const std::string& vertexText, const std::string& frag
     return s_ShaderCacheFolder + ShaderCacheFileName(vertexText, fragmentText);
 }
 
-// The whole file, or false when it cannot be opened or read.
+// No driver gives a program binary anywhere near this; an entry longer than it is damaged.
+constexpr long kMaxCachedProgramBytes = 16 * 1024 * 1024;
+
+// The whole entry, or false when it is not a regular file, is longer than any program binary or
+// cannot be read; such an entry is dropped, so the compiled program's binary takes its place.
 bool ReadCacheFile(const std::string& path, std::vector<uint8_t>& bytes)
 {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    const auto drop = [&] {
+        // a directory in its place goes only when empty; the store then fails quietly and the
+        // program is compiled at every start, which costs time and nothing else
+        if (S_ISDIR(info.st_mode))
+            rmdir(path.c_str());
+        else
+            std::remove(path.c_str());
+        return false;
+    };
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxCachedProgramBytes + 4)
+        return drop();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(file) : -1;
-    ok = ok && size >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok)
-    {
-        bytes.resize(size_t(size));
-        ok = size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
+        return drop();
+    bytes.resize(size_t(info.st_size));
+    const bool ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    // the file grew after the stat: what was read is not the whole entry
+    const bool ended = ok && std::fgetc(file) == EOF;
     std::fclose(file);
-    return ok;
+    if (!ok || !ended)
+        return drop();
+    return true;
+}
+
+// Whether the driver lists that binary format: a binary of a format it does not know would leave
+// an invalid-enum error behind.
+bool DriverTakesBinaryFormat(GLenum format)
+{
+    auto& gl = GLESEntryPoints;
+    GLint count = 0;
+    gl.glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &count);
+    if (count <= 0 || count > 1024)
+        return false;
+    std::vector<GLint> formats(size_t(count), 0);
+    gl.glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, formats.data());
+    return std::find(formats.begin(), formats.end(), GLint(format)) != formats.end();
 }
 } // namespace
 
@@ -98,6 +132,8 @@ bool LoadCachedProgram(uint32_t program, const std::string& vertexText, const st
         return false;
     GLenum format = 0;
     std::memcpy(&format, bytes.data(), sizeof(format));
+    if (!DriverTakesBinaryFormat(format))
+        return false;
     auto& gl = GLESEntryPoints;
     gl.glProgramBinary(program, format, bytes.data() + 4, GLsizei(bytes.size() - 4));
     GLint linked = GL_FALSE;

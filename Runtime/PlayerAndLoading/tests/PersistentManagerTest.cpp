@@ -481,9 +481,15 @@ TEST_F(PersistentManagerTest, ARegisteredRemapMayBeAnywhere)
     EXPECT_EQ(pm.GetClassIDFromPathAndFileID("/outside/extra", 4), StoredProbe::kClassID);
 }
 
-TEST_F(PersistentManagerTest, AFileThatFailsToOpenCountsAsEmptyWithoutAMessage)
+// A file that is there but refused counts as empty; one line names it and the reason, once however
+// often it is asked for, and the refused-file hook hears of it once.
+std::vector<std::string> g_RefusedFiles;
+
+TEST_F(PersistentManagerTest, AFileThatFailsToOpenCountsAsEmptyWithOneLineNamingIt)
 {
     PersistentManager& pm = GetPersistentManager();
+    g_RefusedFiles.clear();
+    SetRefusedFileHook([](const std::string& path) { g_RefusedFiles.push_back(path); });
     const std::string garbage(64, '\x7f');
     ASSERT_TRUE(WriteBytesToFile(garbage.data(), garbage.size(), DataPath("bad.assets")));
     EXPECT_EQ(pm.GetSerializedFile("bad.assets"), nullptr);
@@ -492,7 +498,12 @@ TEST_F(PersistentManagerTest, AFileThatFailsToOpenCountsAsEmptyWithoutAMessage)
     pm.GetAllFileIDs("bad.assets", pathIDs);
     EXPECT_TRUE(pathIDs.empty());
     EXPECT_FALSE(pm.IsLoadableFromDisk(pm.GetInstanceIDFromPathAndFileID("bad.assets", 1)));
-    EXPECT_TRUE(Logged().empty());
+    SetRefusedFileHook(nullptr);
+    ASSERT_EQ(Logged().size(), 1u);
+    EXPECT_NE(Logged()[0].find("The serialized file \"" + DataPath("bad.assets") + "\" cannot be loaded: "),
+              std::string::npos)
+        << Logged()[0];
+    EXPECT_EQ(g_RefusedFiles, std::vector<std::string>{DataPath("bad.assets")});
 }
 
 TEST_F(PersistentManagerTest, InstallingTheManagerInstallsTheReferenceHook)

@@ -1,6 +1,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroBridge.h"
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/Kestro.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/KestroEncryptor.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroUtils.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroEventHandler.h"
@@ -9,12 +10,16 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInfo.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 #include "Platform/Foundation/Exception.h"
+#include "Platform/Foundation/FileManager.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserFolders.h"
 
 #include <json/value.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -252,23 +257,134 @@ void keyValStorage_SetValue(const char* key, const char* value)
                    [&] { KeyValueStorage::setValueForKey(value, key); });
 }
 
+namespace
+{
+const char kBridgeDatabaseTag[] = "KESTRO KeyValDatabase";
+
+// A file moved out of the way under "<path>.broken", "<path>.broken1", ...; the bytes stay.
+std::string SetSessionFileAside(const std::string& path)
+{
+    for (int n = 0; n < 1000; ++n)
+    {
+        const std::string candidate = path + ".broken" + (n == 0 ? std::string() : std::to_string(n));
+        if (Foundation::FileExistsAtPath(candidate))
+            continue;
+        return std::rename(path.c_str(), candidate.c_str()) == 0 ? candidate : std::string();
+    }
+    return std::string();
+}
+
+std::optional<long long> StoredWholeNumber(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text->c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0')
+        return std::nullopt;
+    return value;
+}
+
+// The rows of an earlier session's file put back into the readable database in use. The session
+// began from an empty store, so its balances are what was earned (less what was spent) while the
+// database was out of use: they are added to the stored ones; every other row of the session is
+// newer than the stored one and replaces it. False when a write was not taken (the session file
+// then stays for the next start).
+bool MergeSessionRows(KeyValDatabase& database, const std::map<std::string, std::string>& rows)
+{
+    for (const auto& [storedKey, storedValue] : rows)
+    {
+        const std::optional<std::string> key = KestroEncryptor::decryptToString(storedKey);
+        const std::string plainKey = key.value_or(storedKey);
+        const bool balance = plainKey.size() > 8 && plainKey.compare(plainKey.size() - 8, 8, ".balance") == 0;
+        const std::optional<long long> earned =
+            balance ? StoredWholeNumber(KestroEncryptor::decryptToString(storedValue)) : std::nullopt;
+        if (earned)
+        {
+            const KeyValRead before = database.getValForKey(storedKey);
+            if (before.m_Failed)
+                return false;
+            const std::optional<long long> stored =
+                before.m_Value ? StoredWholeNumber(KestroEncryptor::decryptToString(before.m_Value)) : std::optional<long long>(0);
+            if (stored)
+            {
+                const std::optional<std::string> sum = KestroEncryptor::encryptString(std::to_string(*stored + *earned));
+                if (!sum || !database.setValForKey(*sum, storedKey))
+                    return false;
+                continue;
+            }
+        }
+        if (!database.setValForKey(storedValue, storedKey))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 int32_t keyValStorage_SetAsideUnreadableDatabase(void)
 {
     int32_t setAside = 0;
     RunBridgeEntry("keyValStorage_SetAsideUnreadableDatabase", "", true, [&] {
         KeyValDatabase& database = KeyValueStorage::kvDatabase();
-        if (database.isReadable())
-            return;
         const std::string caches = Foundation::GetUserFolderPath(Foundation::UserFolder::kCaches);
         if (caches.empty())
             return;
-        const std::string unreadable = database.databasePath();
-        const std::string fresh = caches + "/store.kv.session.db";
-        database.useFreshFileAt(fresh);
-        KestroUtils::LogErrorWithMessage("KESTRO KeyValDatabase", "The database " + unreadable +
-                                                                      " cannot be read; it is left as it is and this "
-                                                                      "session's store is kept in " + fresh);
-        setAside = 1;
+        const std::string stored = database.databasePath();
+        const std::string session = caches + "/store.kv.session.db";
+        const bool readable = database.isReadable();
+        const bool usable = readable && database.isWritable();
+        // An earlier start's session holds what the player earned then: never removed before its
+        // rows are back in a database that takes them.
+        std::optional<std::map<std::string, std::string>> sessionRows;
+        if (Foundation::FileExistsAtPath(session))
+        {
+            sessionRows = KeyValDatabase::rowsOfFile(session);
+            if (!sessionRows)
+            {
+                const std::string aside = SetSessionFileAside(session);
+                KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The session's store " + session + " cannot be read; " +
+                                                                   (aside.empty() ? std::string("it could not be moved aside")
+                                                                                  : "it is kept as " + aside));
+                if (aside.empty())
+                    return;
+            }
+        }
+        if (!usable)
+        {
+            if (sessionRows)
+                database.useFileAt(session);
+            else
+                database.useFreshFileAt(session);
+            KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The database " + stored + " cannot be " +
+                                                               (readable ? "written" : "read") +
+                                                               "; it is left as it is and this session's store is kept in " +
+                                                               session);
+            setAside = 1;
+            return;
+        }
+        if (!sessionRows)
+            return;
+        try
+        {
+            if (!MergeSessionRows(database, *sessionRows))
+            {
+                KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The session's store " + session +
+                                                                   " could not be put back into " + stored +
+                                                                   "; it is kept for the next start");
+                return;
+            }
+        }
+        catch (const Foundation::Exception&)
+        {
+            KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The session's store " + session + " could not be put back into " +
+                                                               stored + "; it is kept for the next start");
+            return;
+        }
+        std::remove(session.c_str());
+        KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The session's store " + session + " of a start that could not use " +
+                                                           stored + " is put back into it (" +
+                                                           std::to_string(sessionRows->size()) + " rows)");
     });
     return setAside;
 }

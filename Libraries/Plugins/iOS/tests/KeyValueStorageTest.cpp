@@ -355,6 +355,7 @@ TEST_F(KeyValueStorageTest, AnUnreadableFileIsSetAsideForAFreshSessionFileAndKep
         {"readable", good, false},
         {"absent", "", false},
     };
+    // an empty file and a database without the table are empty stores that take writes
     const std::string fresh = m_Folder + "/container/Library/Caches/store.kv.session.db";
     for (const Case& c : cases)
     {
@@ -362,8 +363,7 @@ TEST_F(KeyValueStorageTest, AnUnreadableFileIsSetAsideForAFreshSessionFileAndKep
         std::filesystem::remove(StorePath());
         if (!c.m_Bytes.empty())
             WriteFile(StorePath(), c.m_Bytes);
-        // a session file of an earlier start is no store of this one
-        WriteFile(fresh, "left by an earlier session");
+        std::filesystem::remove(fresh);
         Restart();
         Foundation::ClearRecordedSystemLog();
         EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), c.m_SetAside ? 1 : 0);
@@ -379,4 +379,100 @@ TEST_F(KeyValueStorageTest, AnUnreadableFileIsSetAsideForAFreshSessionFileAndKep
         EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "5");
         EXPECT_TRUE(ReadFile(StorePath()) == c.m_Bytes);
     }
+}
+
+// A file that reads as an empty store (empty, or a database without the table) is used: the table
+// is made and the store writes to it.
+TEST_F(KeyValueStorageTest, AnEmptyFileOrOneWithoutTheTableIsAnEmptyStore)
+{
+    for (const bool empty : {true, false})
+    {
+        SCOPED_TRACE(empty ? "empty" : "without the table");
+        std::filesystem::remove(StorePath());
+        if (empty)
+            WriteFile(StorePath(), "");
+        else
+            RunSql("CREATE TABLE other (a TEXT)");
+        Restart();
+        Foundation::ClearRecordedSystemLog();
+        EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+        EXPECT_TRUE(Log().empty());
+        const KeyValRead read = KeyValueStorage::getValueForKey("currency.gems.balance");
+        EXPECT_FALSE(read.m_Failed);
+        EXPECT_FALSE(read.m_Value.has_value());
+        EXPECT_TRUE(KeyValueStorage::setValueForKey("7", "currency.gems.balance"));
+        EXPECT_EQ(RowCount(), 1);
+    }
+}
+
+// What the player earns while the database cannot be used is kept: the session's file survives
+// every start until the database takes writes again, and is then put back into it (balances
+// added to the stored ones, other rows replacing theirs) before it goes.
+TEST_F(KeyValueStorageTest, TheSessionsStoreSurvivesUntilItIsPutBackIntoTheDatabase)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("100", "currency.gems.balance"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("0", "good.char_jack.equipped"));
+    KeyValueStorage::resetForTesting();
+    const std::string good = ReadFile(StorePath());
+    const std::string session = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    std::filesystem::remove(session);
+
+    // two starts on a damaged file: each plays on the same session store
+    WriteFile(StorePath(), good.substr(0, good.size() / 2));
+    for (int start = 0; start < 2; ++start)
+    {
+        Restart();
+        Foundation::ClearRecordedSystemLog();
+        EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+        EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), session);
+        const int32_t before = start == 0 ? 0 : 25;
+        EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value.value_or("0"), std::to_string(before));
+        EXPECT_TRUE(KeyValueStorage::setValueForKey(std::to_string(before + 25), "currency.gems.balance"));
+        EXPECT_TRUE(KeyValueStorage::setValueForKey("1", "good.char_jack.equipped"));
+        EXPECT_TRUE(ReadFile(StorePath()) == good.substr(0, good.size() / 2));
+    }
+    // a start on the repaired file: the session's 50 gems join the stored 100, and the file goes
+    WriteFile(StorePath(), good);
+    Restart();
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[*** ERROR ***] KESTRO KeyValDatabase: The session's store " + session +
+                                               " of a start that could not use " + StorePath() +
+                                               " is put back into it (2 rows)"}));
+    EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), StorePath());
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "150");
+    EXPECT_EQ(KeyValueStorage::getValueForKey("good.char_jack.equipped").m_Value, "1");
+    EXPECT_FALSE(std::filesystem::exists(session));
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "150");
+}
+
+// A database that cannot be written (here immutable, which holds for every user) is left as it is:
+// the session's store takes the writes. A session file that cannot be read is kept aside.
+TEST_F(KeyValueStorageTest, ADatabaseThatCannotBeWrittenIsLeftForTheSessionsStore)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("100", "currency.gems.balance"));
+    KeyValueStorage::resetForTesting();
+    const std::string good = ReadFile(StorePath());
+    const std::string session = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    std::filesystem::create_directories(std::filesystem::path(session).parent_path());
+    WriteFile(session, "not a database");
+    if (std::system(("chattr +i '" + StorePath() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "the file system cannot make a file immutable";
+    Restart();
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+    EXPECT_EQ(Log(), (std::vector<std::string>{
+                         "[*** ERROR ***] KESTRO KeyValDatabase: The session's store " + session +
+                             " cannot be read; it is kept as " + session + ".broken",
+                         "[*** ERROR ***] KESTRO KeyValDatabase: The database " + StorePath() +
+                             " cannot be written; it is left as it is and this session's store is kept in " + session}));
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("5", "currency.gems.balance"));
+    EXPECT_EQ(ReadFile(session + ".broken"), "not a database");
+    std::system(("chattr -i '" + StorePath() + "'").c_str());
+    EXPECT_TRUE(ReadFile(StorePath()) == good);
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "105");
 }

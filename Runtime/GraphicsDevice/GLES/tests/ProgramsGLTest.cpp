@@ -17,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -346,6 +350,73 @@ TEST_F(ProgramCacheGLTest, ShortOrRefusedFilesAreCompiledAndRewritten)
     EXPECT_EQ(s_CompileCalls, 2);
     EXPECT_NE(FileSystemFileSize(CacheFile()), 11u);
 }
+
+// An entry damaged on disk: the program is compiled, no GL error is left behind, and the entry
+// is replaced by the fresh binary (an empty directory in its place is dropped first).
+enum class DamagedCacheEntry
+{
+    kEmptyDirectory,
+    kSparseTerabytes,
+    kUnknownFormat,
+    kRandomBytesOfAKnownFormat,
+    kUnreadable,
+};
+
+class ProgramCacheDamageGLTest : public ProgramCacheGLTest, public ::testing::WithParamInterface<DamagedCacheEntry>
+{
+};
+
+TEST_P(ProgramCacheDamageGLTest, IsCompiledAndReplaced)
+{
+    const std::string path = CacheFile();
+    std::vector<uint8_t> bytes(4096);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t((i * 2654435761u) >> 13);
+    GLint knownFormat = 0;
+    glGetIntegerv(GL_PROGRAM_BINARY_FORMATS, &knownFormat);
+    switch (GetParam())
+    {
+    case DamagedCacheEntry::kEmptyDirectory:
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        break;
+    case DamagedCacheEntry::kSparseTerabytes:
+        WriteCacheFile(bytes.data(), 16);
+        ASSERT_EQ(truncate(path.c_str(), off_t(2) << 40), 0);
+        break;
+    case DamagedCacheEntry::kUnknownFormat:
+        WriteCacheFile(bytes.data(), bytes.size());
+        break;
+    case DamagedCacheEntry::kRandomBytesOfAKnownFormat:
+        std::memcpy(bytes.data(), &knownFormat, 4);
+        WriteCacheFile(bytes.data(), bytes.size());
+        break;
+    case DamagedCacheEntry::kUnreadable:
+        WriteCacheFile(bytes.data(), bytes.size());
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        break;
+    }
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    s_CompileCalls = 0;
+    ASSERT_TRUE(Make(kCachedText)->IsSupported());
+    EXPECT_EQ(s_CompileCalls, 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_GT(info.st_size, 4);
+    EXPECT_LT(info.st_size, off_t(1) << 30);
+    s_CompileCalls = 0;
+    EXPECT_TRUE(Make(kCachedText)->IsSupported());
+    EXPECT_EQ(s_CompileCalls, 0) << "the rewritten entry is used";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ProgramCacheDamageGLTest,
+                         ::testing::Values(DamagedCacheEntry::kEmptyDirectory, DamagedCacheEntry::kSparseTerabytes,
+                                           DamagedCacheEntry::kUnknownFormat,
+                                           DamagedCacheEntry::kRandomBytesOfAKnownFormat,
+                                           DamagedCacheEntry::kUnreadable));
 
 TEST_F(ProgramCacheGLTest, ExcludedRenderersAndAMissingCachesFolderTouchNoFile)
 {

@@ -51,7 +51,14 @@ public:
     Connection(sqlite3*& shared, const std::string& path) : m_Shared(&shared)
     {
         if (shared == nullptr)
+        {
             shared = Open(path);
+            // an empty file, or a database without the table, is an empty store: the table is
+            // made (a file that takes no writes keeps reading as failed)
+            if (shared != nullptr)
+                sqlite3_exec(shared, "CREATE TABLE IF NOT EXISTS kv_store (key TEXT PRIMARY KEY, val TEXT)", nullptr,
+                             nullptr, nullptr);
+        }
         m_Db = shared;
     }
     ~Connection()
@@ -197,6 +204,60 @@ bool KeyValDatabase::isReadable()
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return readable;
+}
+
+bool KeyValDatabase::isWritable()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    if (m_Path.empty() || !Foundation::FileExistsAtPath(m_Path))
+        return true;
+    // a connection of its own: the write lock is taken and given back, nothing is written
+    sqlite3* db = nullptr;
+    bool writable = sqlite3_open_v2(m_Path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                    sqlite3_db_readonly(db, "main") == 0 &&
+                    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (writable)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return writable;
+}
+
+void KeyValDatabase::useFileAt(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    sqlite3_close(m_Db);
+    m_Db = nullptr;
+    m_Path = path;
+    if (!Foundation::FileExistsAtPath(m_Path))
+        createDBWithPath(m_Path);
+}
+
+std::optional<std::map<std::string, std::string>> KeyValDatabase::rowsOfFile(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::map<std::string, std::string> rows;
+    bool readable = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    sqlite3_stmt* statement = nullptr;
+    if (readable)
+    {
+        readable = sqlite3_prepare_v2(db, "SELECT key, val FROM kv_store", -1, &statement, nullptr) == SQLITE_OK;
+        int step = SQLITE_DONE;
+        while (readable && (step = sqlite3_step(statement)) == SQLITE_ROW)
+        {
+            if (sqlite3_column_type(statement, 0) != SQLITE_TEXT || sqlite3_column_type(statement, 1) != SQLITE_TEXT)
+                continue;
+            rows[std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                             size_t(sqlite3_column_bytes(statement, 0)))] =
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                            size_t(sqlite3_column_bytes(statement, 1)));
+        }
+        readable = readable && step == SQLITE_DONE;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    if (!readable)
+        return std::nullopt;
+    return rows;
 }
 
 void KeyValDatabase::useFreshFileAt(const std::string& path)

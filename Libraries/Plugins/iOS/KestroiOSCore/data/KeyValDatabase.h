@@ -59,9 +59,18 @@ public:
     // Whether every row of the file in use can be read: false for a file that is not a database,
     // is cut short or has a damaged page; true for an absent file or one without the table.
     bool isReadable();
+    // Whether the file in use takes writes: false for a file opened read-only (write-protected,
+    // immutable, on a read-only mount) or one whose write lock cannot be taken; true for an absent file.
+    bool isWritable();
     // For the rest of the object's life, a fresh file at path (one there before is removed, the
     // table made) instead of the file in use, which stays as it is on disk.
     void useFreshFileAt(const std::string& path);
+    // For the rest of the object's life, the file at path as it is (made with its table when
+    // absent) instead of the file in use, which stays as it is on disk.
+    void useFileAt(const std::string& path);
+    // Every row (key to val, text values only) of the file at path, read on a connection of its
+    // own that changes nothing; absent when the file cannot be read whole.
+    static std::optional<std::map<std::string, std::string>> rowsOfFile(const std::string& path);
 
     // The documents folder, nil when the platform gives none.
     static std::optional<std::string> applicationDocumentsDirectory();
