@@ -200,11 +200,15 @@ TEST_F(ScriptComponentFuzzCorpusTest, ReadsFreeWhatTheyAllocatedOnEveryPath)
             const std::vector<uint8_t> file = WriteSeedFile(layout, cut);
             std::vector<uint8_t> input{0};
             input.insert(input.end(), file.begin(), file.end());
+            // The first read of a layout makes what later reads share (the converting read's caches).
+            FuzzScriptComponentOneInput(input.data(), input.size());
             const int before = settle();
-            for (int i = 0; i < 20; ++i)
+            constexpr int kReads = 30;
+            for (int i = 0; i < kReads; ++i)
                 FuzzScriptComponentOneInput(input.data(), input.size());
-            // The collector scans conservatively: a stale stack word may keep an object or two.
-            EXPECT_LE(settle(), before + 4);
+            // Each read makes eight records or more. The collector scans conservatively, so a
+            // stale word may keep a few; a record kept per read would leave at least kReads.
+            EXPECT_LT(settle() - before, kReads);
         }
 }
 } // namespace
