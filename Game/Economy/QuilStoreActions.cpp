@@ -11,6 +11,7 @@
 #include "Game/VirtualGoods/VirtualCategory.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
 #include "Game/VirtualGoods/VirtualGoodsStorage.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/UpgradeChainWalk.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
@@ -543,8 +544,10 @@ void cQuilStoreManager::fullyUpgrade(Managed::StringObject* itemId)
     UpgradeVG* level = VirtualGoodsStorage::GetCurrentUpgrade(good);
     if (level == nullptr)
         level = StoreInfo::GetFirstUpgradeForVirtualGood(id);
-    // The current level is given again first, which leaves it current.
-    while (level != nullptr)
+    // The current level is given again first, which leaves it current. A loop ends the chain
+    // before the level it comes back to.
+    UpgradeChainWalk walk(id);
+    while (level != nullptr && walk.Reach(level->ItemId()))
     {
         level->Give(1);
         if (Internal::IsNullOrEmpty(level->NextItemId))

@@ -8,6 +8,7 @@
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Game/VirtualGoods/VirtualCategory.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/UpgradeChainWalk.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
@@ -257,7 +258,10 @@ int32_t cQuilStoreManager::getUpgradeVGMaximumLevel(Managed::StringObject* itemI
     if (upgrade == nullptr)
         return 0;
     int32_t count = 1;
-    while (!Internal::IsNullOrEmpty(upgrade->NextItemId))
+    UpgradeChainWalk walk(Internal::ToUTF8(itemId));
+    walk.Reach(upgrade->ItemId());
+    // A loop ends the chain before the level it comes back to.
+    while (!Internal::IsNullOrEmpty(upgrade->NextItemId) && walk.Reach(Internal::ToUTF8(upgrade->NextItemId)))
     {
         upgrade = UpgradeItem(upgrade->NextItemId);
         if (upgrade == nullptr)

@@ -8,6 +8,7 @@
 #include "Game/VirtualGoods/VirtualCurrencyStorage.h"
 #include "Game/VirtualGoods/VirtualGoods.h"
 #include "Game/VirtualGoods/VirtualGoodsStorage.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/UpgradeChainWalk.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
@@ -118,9 +119,15 @@ int32_t StoreInventory::GetGoodUpgradeLevel(const std::string& goodItemId)
         return 0;
     int32_t level = 1;
     const std::string currentId = current->ItemId();
+    UpgradeChainWalk walk(goodItemId);
+    walk.Reach(upgrade->ItemId());
     while (upgrade->ItemId() != currentId)
     {
-        upgrade = Internal::CastTo<UpgradeVG>(StoreInfo::GetItemByItemId(Internal::ToUTF8(upgrade->NextItemId)));
+        std::string nextId = Internal::ToUTF8(upgrade->NextItemId);
+        // A loop ends the chain there, as a missing next id does.
+        if (!walk.Reach(nextId))
+            nextId.clear();
+        upgrade = Internal::CastTo<UpgradeVG>(StoreInfo::GetItemByItemId(nextId));
         ++level;
     }
     return level;

@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedArrayAccess.h"
 #include "ScriptApi/Attributes.h"
 #include "ScriptApi/Mathf.h"
 #include "ScriptApi/Time.h"
@@ -33,6 +34,14 @@ Managed::Array<T>* BezierResized(Managed::Array<T>* old, int32_t count, MakeFn m
         (*grown)[i] = (*old)[i];
     return grown;
 }
+
+// The scripts' view of an array: a null array or an index outside it raises, as in managed code.
+template <typename T> struct BezierChecked
+{
+    Managed::Array<T>* array;
+    T& operator[](int32_t index) const { return Managed::ElementAt(array, index); }
+    int32_t Length() const { return Managed::LengthOf(array); }
+};
 
 void BezierFourPoints(Managed::Array<Vector3>*& points)
 {
@@ -87,13 +96,13 @@ void Bezier::RegisterManagedClass()
 
 Vector3 BezierCurve::GetPoint(float t)
 {
-    Managed::Array<Vector3>& p = *points;
+    const BezierChecked<Vector3> p{points};
     return get_transform()->TransformPoint(Bezier::GetPoint(p[0], p[1], p[2], p[3], t));
 }
 
 Vector3 BezierCurve::GetVelocity(float t)
 {
-    Managed::Array<Vector3>& p = *points;
+    const BezierChecked<Vector3> p{points};
     Ref<OrvexEngine::Transform> transform = get_transform();
     return transform->TransformPoint(Bezier::GetFirstDerivative(p[0], p[1], p[2], p[3], t)) -
            transform->get_position();
@@ -129,25 +138,26 @@ void BezierSpline::set_Loop(bool value)
     loop = value;
     if (value && modes != nullptr && modes->m_Length > 0)
     {
-        (*modes)[modes->m_Length - 1] = (*modes)[0];
-        SetControlPoint(0, (*points)[0]);
+        const BezierChecked<BezierControlPointMode> m{modes};
+        m[m.Length() - 1] = m[0];
+        SetControlPoint(0, BezierChecked<Vector3>{points}[0]);
     }
 }
 
 Vector3 BezierSpline::GetControlPoint(int32_t index)
 {
-    return (*points)[index];
+    return BezierChecked<Vector3>{points}[index];
 }
 
 BezierControlPointMode BezierSpline::GetControlPointMode(int32_t index)
 {
-    return (*modes)[(index + 1) / 3];
+    return BezierChecked<BezierControlPointMode>{modes}[(index + 1) / 3];
 }
 
 void BezierSpline::SetControlPoint(int32_t index, Vector3 point)
 {
-    Managed::Array<Vector3>& p = *points;
-    const int32_t count = p.m_Length;
+    const BezierChecked<Vector3> p{points};
+    const int32_t count = p.Length();
     if (index % 3 == 0)
     {
         // A joint carries its handles with it.
@@ -187,13 +197,13 @@ void BezierSpline::SetControlPoint(int32_t index, Vector3 point)
 void BezierSpline::SetControlPointMode(int32_t index, BezierControlPointMode mode)
 {
     const int32_t modeIndex = (index + 1) / 3;
-    Managed::Array<BezierControlPointMode>& m = *modes;
+    const BezierChecked<BezierControlPointMode> m{modes};
     m[modeIndex] = mode;
     if (loop)
     {
         if (modeIndex == 0)
-            m[m.m_Length - 1] = mode;
-        else if (modeIndex == m.m_Length - 1)
+            m[m.Length() - 1] = mode;
+        else if (modeIndex == m.Length() - 1)
             m[0] = mode;
     }
     EnforceMode(index);
@@ -202,12 +212,12 @@ void BezierSpline::SetControlPointMode(int32_t index, BezierControlPointMode mod
 void BezierSpline::EnforceMode(int32_t index)
 {
     const int32_t modeIndex = (index + 1) / 3;
-    Managed::Array<BezierControlPointMode>& m = *modes;
+    const BezierChecked<BezierControlPointMode> m{modes};
     const BezierControlPointMode mode = m[modeIndex];
-    if (mode == BezierControlPointMode::Free || (!loop && (modeIndex == 0 || modeIndex == m.m_Length - 1)))
+    if (mode == BezierControlPointMode::Free || (!loop && (modeIndex == 0 || modeIndex == m.Length() - 1)))
         return;
-    Managed::Array<Vector3>& p = *points;
-    const int32_t count = p.m_Length;
+    const BezierChecked<Vector3> p{points};
+    const int32_t count = p.Length();
     const int32_t middle = modeIndex * 3;
     int32_t fixedIndex, enforcedIndex;
     // The handle just edited stays; the opposite one follows it.
@@ -252,14 +262,14 @@ int32_t BezierSpline::Segment(float& t) const
 Vector3 BezierSpline::GetPoint(float t)
 {
     const int32_t i = Segment(t);
-    Managed::Array<Vector3>& p = *points;
+    const BezierChecked<Vector3> p{points};
     return get_transform()->TransformPoint(Bezier::GetPoint(p[i], p[i + 1], p[i + 2], p[i + 3], t));
 }
 
 Vector3 BezierSpline::GetVelocity(float t)
 {
     const int32_t i = Segment(t);
-    Managed::Array<Vector3>& p = *points;
+    const BezierChecked<Vector3> p{points};
     Ref<OrvexEngine::Transform> transform = get_transform();
     return transform->TransformPoint(Bezier::GetFirstDerivative(p[i], p[i + 1], p[i + 2], p[i + 3], t)) -
            transform->get_position();
@@ -272,20 +282,21 @@ Vector3 BezierSpline::GetDirection(float t)
 
 void BezierSpline::AddCurve()
 {
-    const Vector3 last = (*points)[points->m_Length - 1];
-    points = BezierResized(points, points->m_Length + 3, BezierNewPoints);
-    Managed::Array<Vector3>& p = *points;
-    const int32_t count = p.m_Length;
+    const BezierChecked<Vector3> old{points};
+    const Vector3 last = old[old.Length() - 1];
+    points = BezierResized(points, old.Length() + 3, BezierNewPoints);
+    const BezierChecked<Vector3> p{points};
+    const int32_t count = p.Length();
     for (int32_t k = 1; k <= 3; ++k)
         p[count - 4 + k] = last + Vector3{float(k), 0.0f, 0.0f};
-    modes = BezierResized(modes, modes->m_Length + 1, BezierNewModes);
-    Managed::Array<BezierControlPointMode>& m = *modes;
-    m[m.m_Length - 1] = m[m.m_Length - 2];
+    modes = BezierResized(modes, BezierChecked<BezierControlPointMode>{modes}.Length() + 1, BezierNewModes);
+    const BezierChecked<BezierControlPointMode> m{modes};
+    m[m.Length() - 1] = m[m.Length() - 2];
     EnforceMode(count - 4);
     if (loop)
     {
         p[count - 1] = p[0];
-        m[m.m_Length - 1] = m[0];
+        m[m.Length() - 1] = m[0];
         EnforceMode(0);
     }
 }

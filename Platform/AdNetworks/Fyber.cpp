@@ -1,6 +1,7 @@
 #include "Platform/AdNetworks/Fyber.h"
 
 #include "Platform/AdNetworks/Internal/AdNetworkEvents.h"
+#include "Platform/Foundation/JSONSerialization.h"
 #include "Platform/Foundation/SettingsFile.h"
 #include "Platform/Foundation/URLConnection.h"
 
@@ -307,6 +308,7 @@ bool Fyber::ParseDeltaOfCoins(const std::string& body, double& delta, std::strin
     }
     Json::CharReaderBuilder builder;
     Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder["stackLimit"] = Foundation::kJSONMaxNestingDepth;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;

@@ -70,6 +70,7 @@ bool JSONObjectWithData(std::string_view text, Json::Value& out, std::string* er
     builder["failIfExtra"] = true;
     builder["rejectDupKeys"] = false;
     builder["allowSpecialFloats"] = false;
+    builder["stackLimit"] = kJSONMaxNestingDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value value;
     std::string errors;

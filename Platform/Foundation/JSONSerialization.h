@@ -13,7 +13,13 @@ class Value;
 
 namespace Foundation
 {
-// Reads UTF-8 JSON text (any top-level value, as with the fragments option).
+// The deepest nesting of arrays and objects the readers of outside JSON take (the store's
+// documents, the ad data, server answers nest a few levels). Deeper text is refused: the
+// recursive reader's stack and the distinct call paths it takes grow with the depth.
+inline constexpr int kJSONMaxNestingDepth = 32;
+
+// Reads UTF-8 JSON text (any top-level value, as with the fragments option) nested at most
+// kJSONMaxNestingDepth levels.
 bool JSONObjectWithData(std::string_view text, Json::Value& out, std::string* error = nullptr);
 // Writes an object or array as UTF-8 JSON text: pretty-printed (line breaks and indentation) or
 // compact. Refused: another top-level kind, a non-finite number or a string that is not UTF-8.

@@ -1,4 +1,5 @@
 #include "Platform/ManagedRuntime/ManagedArray.h"
+#include "Platform/ManagedRuntime/ManagedArrayAccess.h"
 
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/Internal/GCConfig.h"
@@ -12,6 +13,16 @@
 
 namespace Managed
 {
+void RaiseArrayNullReference()
+{
+    Raise(ExceptionNew(Corlib().m_NullReferenceException, "Object reference not set to an instance of an object"));
+}
+
+void RaiseArrayIndexOutOfRange()
+{
+    Raise(ExceptionNew(Corlib().m_IndexOutOfRangeException, "Index was outside the bounds of the array."));
+}
+
 ArrayObject* ArrayNew(ClassRecord* elementClass, int length)
 {
     if (length < 0)

@@ -7,6 +7,7 @@
 
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/PlatformServices/Log.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -42,7 +43,7 @@ const char* const kJPEGAddonMessages[] = {
 
 // Every 8 x 8 block of every component is entropy coded in at least one bit, so a header whose
 // blocks its bytes cannot code is refused before the library or the texture allocates for them.
-void RefuseBlocksPastTheData(j_decompress_ptr info, size_t size)
+void RefuseBlocksPastTheData(j_decompress_ptr info, size_t size, const Texture2D& texture)
 {
     uint64_t blocks = 0;
     for (int c = 0; c < info->num_components; ++c)
@@ -50,6 +51,9 @@ void RefuseBlocksPastTheData(j_decompress_ptr info, size_t size)
             uint64_t(info->comp_info[c].width_in_blocks) * uint64_t(info->comp_info[c].height_in_blocks);
     if (blocks <= uint64_t(size) * 8)
         return;
+    // The texture would refuse these sizes too: say so as it would.
+    if (info->image_width > JDIMENSION(kMaxTextureEdge) || info->image_height > JDIMENSION(kMaxTextureEdge))
+        ErrorStringObject("Texture has out of range width / height", texture.GetInstanceID());
     info->err->msg_code = kJPEGBlocksPastDataMessage;
     info->err->msg_parm.i[0] = int(info->image_width);
     info->err->msg_parm.i[1] = int(info->image_height);
@@ -128,7 +132,7 @@ bool ReadJPEGRows(jpeg_decompress_struct* info, JPEGErrorManager* error, const u
     jpeg_create_decompress(info);
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     jpeg_read_header(info, TRUE);
-    RefuseBlocksPastTheData(info, size);
+    RefuseBlocksPastTheData(info, size, *state->texture);
     info->out_color_space = state->compress ? JCS_EXT_RGBA : JCS_RGB;
     jpeg_start_decompress(info);
     const int width = int(info->output_width), height = int(info->output_height);

@@ -5,6 +5,7 @@
 
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/PlatformServices/Log.h"
 
 #include <png.h>
 
@@ -82,7 +83,12 @@ bool ReadPNGRows(png_structp png, png_infop info, PNGDecodeState* state)
     const uint64_t storedBits = uint64_t(width) * uint64_t(height) * uint64_t(png_get_channels(png, info)) *
                                 uint64_t(std::max(bitDepth, 1));
     if (storedBits / 8 > uint64_t(state->reader.size) * 1032)
+    {
+        // The texture would refuse these sizes too: say so as it would.
+        if (width > png_uint_32(kMaxTextureEdge) || height > png_uint_32(kMaxTextureEdge))
+            ErrorStringObject("Texture has out of range width / height", state->texture->GetInstanceID());
         png_error(png, "the image is larger than its data can hold");
+    }
     const bool compress = state->compress;
 
     png_set_strip_16(png);

@@ -46,9 +46,21 @@ ObjectGUIState* ScriptBehaviourObjectState(Behaviour* object)
     return reinterpret_cast<ObjectGUIState*>(static_cast<MonoBehaviour*>(object)->GetGUIState());
 }
 
+int32_t ScriptBehaviourInstanceID(Behaviour* object)
+{
+    return object->GetInstanceID();
+}
+
+Behaviour* FindLiveScriptBehaviour(int32_t instanceID)
+{
+    // Only compared with the listed pointer, never called through unless it is that object.
+    return static_cast<Behaviour*>(FindObjectInMemory(instanceID));
+}
+
 struct GUILayoutHandler
 {
     Behaviour* object;
+    int32_t instanceID;
     GUIObjectEntry::GUIFunction guiFunction;
     GUIObjectEntry::ObjectStateFunction objectStateFunction;
 };
@@ -56,7 +68,18 @@ struct GUILayoutHandler
 
 GUIBehaviourCalls GUIEventManager::GetScriptBehaviourCalls()
 {
-    return GUIBehaviourCalls{&ScriptBehaviourUsesLayout, &ScriptBehaviourDoGUI, &ScriptBehaviourObjectState};
+    return GUIBehaviourCalls{&ScriptBehaviourUsesLayout, &ScriptBehaviourDoGUI, &ScriptBehaviourObjectState,
+                             &ScriptBehaviourInstanceID, &FindLiveScriptBehaviour};
+}
+
+int32_t GUIEventManager::InstanceIDOf(Behaviour* object) const
+{
+    return m_Calls.instanceID != nullptr ? m_Calls.instanceID(object) : 0;
+}
+
+bool GUIEventManager::IsAlive(Behaviour* object, int32_t instanceID) const
+{
+    return m_Calls.findLive == nullptr || m_Calls.findLive(instanceID) == object;
 }
 
 GUIEventManager::GUIEventManager() : m_Calls(GetScriptBehaviourCalls())
@@ -98,11 +121,11 @@ void GUIEventManager::AddBehaviour(BehaviourListNode& node)
     node.InsertBefore(m_Behaviours);
 }
 
-void GUIEventManager::AppendLayer(Behaviour* object, GUIObjectEntry::GUIFunction gui,
+void GUIEventManager::AppendLayer(Behaviour* object, int32_t instanceID, GUIObjectEntry::GUIFunction gui,
                                   GUIObjectEntry::ObjectStateFunction state)
 {
     void* block = m_UseLayerPool ? GUILayerPool().Allocate() : ::operator new(sizeof(GUIObjectEntry));
-    GUIObjectEntry* entry = new (block) GUIObjectEntry{object, gui, state, m_LastLayer, nullptr};
+    GUIObjectEntry* entry = new (block) GUIObjectEntry{object, gui, state, m_LastLayer, nullptr, instanceID};
     if (m_LastLayer != nullptr)
         m_LastLayer->next = entry;
     else
@@ -196,7 +219,8 @@ void GUIEventManager::DispatchEvent(InputEvent& event, bool isInput)
         node->InsertBefore(m_Behaviours);
         Behaviour* object = node->GetOwner();
         if (m_Calls.usesLayout(object))
-            layoutHandlers.push_back(GUILayoutHandler{object, m_Calls.guiFunction, m_Calls.objectStateFunction});
+            layoutHandlers.push_back(
+                GUILayoutHandler{object, InstanceIDOf(object), m_Calls.guiFunction, m_Calls.objectStateFunction});
         else if (!used)
             used = m_Calls.guiFunction(object, 0, 0);
     }
@@ -210,10 +234,11 @@ void GUIEventManager::DispatchEvent(InputEvent& event, bool isInput)
         GUIWindowList::BeginWindows(gui, true, !modal);
         for (const GUILayoutHandler& handler : layoutHandlers)
         {
-            if (handler.object == nullptr)
+            // An earlier handler may have destroyed this one: it is left out.
+            if (handler.object == nullptr || !IsAlive(handler.object, handler.instanceID))
                 continue;
             handler.guiFunction(handler.object, 1, 0);
-            AppendLayer(handler.object, handler.guiFunction, handler.objectStateFunction);
+            AppendLayer(handler.object, handler.instanceID, handler.guiFunction, handler.objectStateFunction);
         }
         GUIClip::BeginOnGUI(gui.clipState, current);
         GUIWindowList::EndWindows(gui, !modal);
@@ -230,10 +255,12 @@ void GUIEventManager::DispatchEvent(InputEvent& event, bool isInput)
         {
             // The windows stand in front of every layer.
             GUIWindowList::BeginWindows(gui, true, !modal);
-            bool result = m_FirstLayer->guiFunction(m_FirstLayer->object, 1, 0);
+            bool result = IsAlive(m_FirstLayer->object, m_FirstLayer->instanceID) &&
+                          m_FirstLayer->guiFunction(m_FirstLayer->object, 1, 0);
             GUIWindowList::EndWindows(gui, !modal);
             for (GUIObjectEntry* entry = m_FirstLayer->next; !result && entry != nullptr; entry = entry->next)
-                result = entry->guiFunction(entry->object, 1, 0);
+                if (IsAlive(entry->object, entry->instanceID))
+                    result = entry->guiFunction(entry->object, 1, 0);
             used = result;
         }
         if (type == kInputEventMouseDown && !used)
@@ -249,7 +276,8 @@ void GUIEventManager::DispatchEvent(InputEvent& event, bool isInput)
         // Back to front: the first registered layer is painted last, on top.
         for (GUIObjectEntry* entry = m_LastLayer; entry != nullptr; entry = entry->previous)
         {
-            entry->guiFunction(entry->object, 1, 0);
+            if (IsAlive(entry->object, entry->instanceID))
+                entry->guiFunction(entry->object, 1, 0);
             if (entry == m_FirstLayer)
             {
                 GUIClip::BeginOnGUI(gui.clipState, current);
@@ -270,7 +298,8 @@ void GUIEventManager::DispatchEvent(InputEvent& event, bool isInput)
         std::vector<ObjectGUIState*> states;
         states.reserve(m_LayerCount);
         for (GUIObjectEntry* entry = m_FirstLayer; entry != nullptr; entry = entry->next)
-            states.push_back(entry->objectStateFunction(entry->object));
+            if (IsAlive(entry->object, entry->instanceID))
+                states.push_back(entry->objectStateFunction(entry->object));
         gui.CycleKeyboardFocus(states, tabDirection > 0);
     }
 

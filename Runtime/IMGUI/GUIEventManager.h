@@ -28,6 +28,7 @@ struct GUIObjectEntry
     ObjectStateFunction objectStateFunction;
     GUIObjectEntry* previous;
     GUIObjectEntry* next;
+    int32_t instanceID = 0; // the object is called only while this still names it
 };
 
 // How the manager calls the behaviours of its list. The default calls script behaviours; tests
@@ -37,6 +38,11 @@ struct GUIBehaviourCalls
     bool (*usesLayout)(Behaviour* object);
     GUIObjectEntry::GUIFunction guiFunction;
     GUIObjectEntry::ObjectStateFunction objectStateFunction;
+    // A GUI call may destroy another behaviour of the dispatch (DestroyImmediate in OnGUI): each
+    // listed behaviour's instance ID is kept, and it is called only while findLive(ID) gives it
+    // back. Null: the listed behaviours outlive the dispatch.
+    int32_t (*instanceID)(Behaviour* object) = nullptr;
+    Behaviour* (*findLive)(int32_t instanceID) = nullptr;
 };
 
 // What survives between dispatches; moved into the GUI state for each one.
@@ -83,9 +89,11 @@ public:
     void SetUseLayerPool(bool usePool) { m_UseLayerPool = usePool; }
 
 private:
-    void AppendLayer(Behaviour* object, GUIObjectEntry::GUIFunction gui,
+    void AppendLayer(Behaviour* object, int32_t instanceID, GUIObjectEntry::GUIFunction gui,
                      GUIObjectEntry::ObjectStateFunction state);
     void ClearLayers();
+    int32_t InstanceIDOf(Behaviour* object) const;
+    bool IsAlive(Behaviour* object, int32_t instanceID) const;
 
     BehaviourListNode m_Behaviours; // the list head
     bool m_MouseUsed = false;

@@ -5,6 +5,7 @@
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/SwapEndianBytes.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
@@ -24,6 +25,23 @@ void SwapIndexBytes(std::vector<uint8_t>& buffer)
 {
     for (size_t i = 0; i + 1 < buffer.size(); i += 2)
         std::swap(buffer[i], buffer[i + 1]);
+}
+
+// A zero-bit vector carries any count without a byte behind it: its count must not pass what the
+// submeshes read before it name (16-bit indices), or a few bytes would size buffers of millions.
+bool ZeroBitCountsFitSubMeshes(const CompressedMesh& compressed, const std::vector<SubMesh>& subMeshes)
+{
+    uint64_t indexExtent = 0, vertexExtent = 0;
+    for (const SubMesh& subMesh : subMeshes)
+    {
+        indexExtent = std::max(indexExtent, uint64_t(subMesh.firstByte / 2) + subMesh.indexCount);
+        vertexExtent = std::max(vertexExtent, uint64_t(subMesh.firstVertex) + subMesh.vertexCount);
+    }
+    if (compressed.m_Triangles.m_BitSize == 0 && compressed.m_Triangles.m_NumItems > indexExtent)
+        return false;
+    if (compressed.m_Vertices.m_BitSize == 0 && compressed.m_Vertices.m_NumItems / 3 > vertexExtent)
+        return false;
+    return true;
 }
 
 // Baked collision bytes become physics meshes at once; the bytes are not kept.
@@ -246,6 +264,11 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         bool decode = !plain && reading;
         if constexpr (kSafeRead)
             decode = decode && transfer.DidReadLastField();
+        if (decode && !ZeroBitCountsFitSubMeshes(compressed, m_SubMeshes))
+        {
+            ErrorString("Corrupt compressed mesh");
+            decode = false;
+        }
         if (decode)
             DecompressCompressedMesh(compressed, *this);
 

@@ -251,7 +251,9 @@ void CrowdManager::ProcessMoveRequests()
         if (!NavStatusSucceed(status))
             break; // still searching: the budget is spent
         const int length = m_PathQueue.getPathLength(m_PathRequestInFlight);
-        const size_t wanted = size_t((std::max(length, 1) + kPathResultGranule - 1) / kPathResultGranule * kPathResultGranule);
+        // Room for the corridor's polygons too: they may go in front of the result.
+        const int most = std::max(length, 1) + std::max(agent.corridor.getPathCount() - 1, 0);
+        const size_t wanted = size_t((most + kPathResultGranule - 1) / kPathResultGranule * kPathResultGranule);
         if (m_PathResult.size() < wanted)
             m_PathResult.resize(wanted, 0);
         const int capacity = int(m_PathResult.size());
@@ -270,7 +272,7 @@ void CrowdManager::ProcessMoveRequests()
         {
             // The corridor's polygons before its last go in front of the result.
             const int prefix = corridor.getPathCount() - 1;
-            if (prefix > 0)
+            if (prefix > 0 && prefix < capacity)
             {
                 if (prefix + count > capacity)
                     count = capacity - prefix;

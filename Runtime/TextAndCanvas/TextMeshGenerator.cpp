@@ -249,13 +249,16 @@ void TextMeshGenerator::ApplyFormatChanges(int& index)
 
 void TextMeshGenerator::PlaceQuad(const FormatChange& change, int index)
 {
-    if (m_Written < 4 || index < 1)
+    // A quad of no height has no width either (and would divide by zero): it is not drawn.
+    if (m_Written < 4 || index < 1 || !(change.quadHeight > 0.0f))
         return;
     const int at = m_Written - 4; // the last code unit of the markup carries the quad
     const int s = Current().size != 0 ? Current().size : m_Font.m_FontSize;
     const float ascent = m_Font.m_Ascent;
     const float h = m_Font.m_FontSize != 0 ? ascent * float(s) / float(m_Font.m_FontSize) : ascent;
     const float w = h * (change.quadWidth / change.quadHeight);
+    if (!std::isfinite(w))
+        return;
     const Vector3f p = m_Pen;
     const Vector3f positions[4] = {Vector3f(p.x, p.y + ascent - h, p.z),
                                    Vector3f(p.x + w, p.y + ascent - h, p.z),

@@ -5,7 +5,12 @@
 
 #include "Game/Economy/tests/EconomyTestSupport.h"
 
+#include "Game/VirtualGoods/Internal/StoreKitCommon.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
+#include "Game/VirtualGoods/StoreInfo.h"
+#include "Game/VirtualGoods/VirtualGoods.h"
+#include "Game/VirtualGoods/VirtualGoodsStorage.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "ScriptApi/Debug.h"
 
@@ -463,6 +468,30 @@ TEST_F(QuilStoreActionsTest, UpgradesWalkTheChainWithoutPayment)
     EXPECT_EQ(cQuilStoreManager::QueuedOrders()->m_upgrades["Upgrade_Jetpack"], 6);
     EXPECT_TRUE(m_Manager->IsVirtualGoodFullyUpgraded(S("Upgrade_Jetpack")));
     EXPECT_EQ(Heard().back(), "access FullyUpgradeVirtualGood True silent");
+}
+
+// A catalogue stored in the store's database can make an upgrade chain loop: the walks end it at
+// the first level they reach again instead of running on.
+TEST_F(QuilStoreActionsTest, AnUpgradeChainThatLoopsEndsBeforeTheRepeatedLevel)
+{
+    auto* last = Internal::CastTo<UpgradeVG>(StoreInfo::GetItemByItemId("Upgrade_Magnet_006"));
+    ASSERT_NE(last, nullptr);
+    last->NextItemId = S("Upgrade_Magnet_003");
+    // While syncing the pending level is the chain's length.
+    m_Manager->SetWaitingForKestroToSyncState(true);
+    m_Manager->FullyUpgradeVirtualGood(S("Upgrade_Magnet"), true);
+    EXPECT_EQ(cQuilStoreManager::QueuedOrders()->m_upgrades["Upgrade_Magnet"], 6);
+    m_Manager->SetWaitingForKestroToSyncState(false);
+    Step(50);
+    EXPECT_EQ(StoreInventory::GetGoodUpgradeLevel("Upgrade_Magnet"), 6);
+    EXPECT_EQ(T(m_Manager->GetVirtualGoodCurrentUpgrade(S("Upgrade_Magnet"))), "Upgrade_Magnet_006");
+
+    // A current level the loop never reaches: the walk ends where the chain comes back, as it
+    // ends at a missing next id.
+    auto* magnet = Internal::CastTo<VirtualGood>(StoreInfo::GetItemByItemId("Upgrade_Magnet"));
+    auto* elsewhere = Internal::CastTo<UpgradeVG>(StoreInfo::GetItemByItemId("Upgrade_Cloak_001"));
+    VirtualGoodsStorage::AssignCurrentUpgrade(magnet, elsewhere, false);
+    EXPECT_THROW(StoreInventory::GetGoodUpgradeLevel("Upgrade_Magnet"), Managed::ManagedException);
 }
 
 TEST_F(QuilStoreActionsTest, GiftsAndOwnershipTests)

@@ -4,6 +4,9 @@
 #include "Game/World/tests/WorldTestSupport.h"
 
 #include "Game/World/Bezier.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Corlib.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "ScriptApi/Transform.h"
 
 #include <cmath>
@@ -19,6 +22,20 @@ void ExpectNear(Vector3 actual, Vector3 expected, const char* what)
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-4f) << what;
     EXPECT_NEAR(actual.z, expected.z, 1e-4f) << what;
+}
+
+// The class of the managed exception `call` raised, null when it raised none.
+template <typename F> Managed::ClassRecord* RaisedBy(F call)
+{
+    try
+    {
+        call();
+    }
+    catch (const Managed::ManagedException& e)
+    {
+        return Managed::ObjectGetClass(e.Get());
+    }
+    return nullptr;
 }
 } // namespace
 
@@ -215,5 +232,50 @@ TEST_F(BezierSplineTest, ADecoratorPlacesEveryItemFrequencyTimesEndingOnTheEndOf
         empty.Activate();
         EXPECT_EQ(none->get_transform()->get_childCount(), 0) << variant;
     }
+}
+} // namespace UITest
+
+namespace UITest
+{
+// Scripts index the points and modes as managed arrays: out of range or never set, they raise
+// (and change nothing) instead of reading or writing past the arrays.
+TEST_F(BezierSplineTest, IndicesOutsideTheArraysAndUnsetArraysRaiseAsInScripts)
+{
+    BezierSpline* spline = MakeSpline();
+    Managed::ClassRecord* const outOfRange = Managed::Corlib().m_IndexOutOfRangeException;
+    Managed::ClassRecord* const nullReference = Managed::Corlib().m_NullReferenceException;
+    const Vector3 far{100.0f, 100.0f, 100.0f};
+    EXPECT_EQ(RaisedBy([&] { spline->GetControlPoint(4); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->GetControlPoint(-1); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->SetControlPoint(4, far); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->SetControlPoint(6, far); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->SetControlPoint(-3, far); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->GetControlPointMode(5); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->SetControlPointMode(8, BezierControlPointMode::Mirrored); }), outOfRange);
+    EXPECT_EQ(RaisedBy([&] { spline->SetControlPointMode(-4, BezierControlPointMode::Mirrored); }), outOfRange);
+    for (int32_t i = 0; i < 4; ++i)
+        ExpectNear(Point(spline, i), Vector3{float(i + 1), 0.0f, 0.0f}, "a point kept");
+    EXPECT_EQ(spline->GetControlPointMode(0), BezierControlPointMode::Free);
+    EXPECT_EQ(spline->GetControlPointMode(3), BezierControlPointMode::Free);
+
+    // Added but never reset: no points, no modes.
+    BezierSpline* bare = Add<BezierSpline>(Made("Bare spline"));
+    bare->points = nullptr;
+    bare->modes = nullptr;
+    EXPECT_EQ(RaisedBy([&] { bare->GetPoint(0.5f); }), nullReference);
+    EXPECT_EQ(RaisedBy([&] { bare->GetVelocity(0.5f); }), nullReference);
+    EXPECT_EQ(RaisedBy([&] { bare->GetControlPoint(0); }), nullReference);
+    EXPECT_EQ(RaisedBy([&] { bare->SetControlPoint(0, far); }), nullReference);
+    EXPECT_EQ(RaisedBy([&] { bare->GetControlPointMode(0); }), nullReference);
+    EXPECT_EQ(RaisedBy([&] { bare->AddCurve(); }), nullReference);
+    BezierCurve* curve = Add<BezierCurve>(Made("Bare curve"));
+    curve->points = nullptr;
+    EXPECT_EQ(RaisedBy([&] { curve->GetPoint(0.5f); }), nullReference);
+    EXPECT_EQ(RaisedBy([&] { curve->GetDirection(0.5f); }), nullReference);
+    // A curve of fewer than four points is outside its array.
+    curve->Reset();
+    curve->points = static_cast<Managed::Array<Vector3>*>(
+        Managed::ArrayNew(Managed::ClassOf<Vector3>(), 2));
+    EXPECT_EQ(RaisedBy([&] { curve->GetPoint(0.5f); }), outOfRange);
 }
 } // namespace UITest

@@ -1,6 +1,7 @@
 #include "Platform/AdNetworks/AdNetworkSettings.h"
 #include "Platform/AdNetworks/Chartboost.h"
 #include "Platform/AdNetworks/Fyber.h"
+#include "Platform/Foundation/JSONSerialization.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SettingsFile.h"
 
@@ -185,6 +186,21 @@ TEST_F(AdNetworksTest, CurrencyServerAnswersAreCheckedMemberByMember)
         {"[1]", false},
         {"", false},
     };
+    // Nesting past the readers' limit is refused whatever the members say.
+    const auto nested = [](int depth)
+    {
+        return R"({"delta_of_coins":1,"currency_id":"id","currency_name":"coins","latest_transaction_id":"t","x":)" +
+               std::string(size_t(depth), '[') + std::string(size_t(depth), ']') + "}";
+    };
+    for (const auto& [body, ok] : {std::pair{nested(Foundation::kJSONMaxNestingDepth - 1), true},
+                                   std::pair{nested(Foundation::kJSONMaxNestingDepth), false}})
+    {
+        SCOPED_TRACE(body.size());
+        double delta = -9.0;
+        std::string id, name, transaction, error;
+        EXPECT_EQ(ok, Fyber::ParseDeltaOfCoins(body, delta, id, name, transaction, error));
+        EXPECT_EQ(ok, error.empty());
+    }
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.body);

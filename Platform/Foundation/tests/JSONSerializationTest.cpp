@@ -36,6 +36,21 @@ TEST(JSONSerializationTest, ReadRefusalsCarryADescription)
     }
 }
 
+// Outside documents nest a few levels; deeper text is refused (the recursive reader's stack and
+// the distinct paths it takes grow with the depth).
+TEST(JSONSerializationTest, NestingPastTheLimitIsRefused)
+{
+    const auto nested = [](int depth)
+    {
+        return "{\"a\":" + std::string(size_t(depth - 1), '[') + std::string(size_t(depth - 1), ']') + "}";
+    };
+    Json::Value value;
+    std::string error;
+    EXPECT_TRUE(Foundation::JSONObjectWithData(nested(Foundation::kJSONMaxNestingDepth), value, &error)) << error;
+    EXPECT_FALSE(Foundation::JSONObjectWithData(nested(Foundation::kJSONMaxNestingDepth + 1), value, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST(JSONSerializationTest, WritesPrettyOrCompactAndReadsBack)
 {
     Json::Value value(Json::objectValue);

@@ -18,8 +18,11 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <jpeglib.h>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -302,6 +305,39 @@ TEST_F(ImageFilesTest, HeadersClaimingMoreThanTheirDataAreRefusedBeforeAllocatin
         }
     }
     EXPECT_TRUE(ImageFileErrors().empty()); // the libraries print their own texts; the engine adds none
+}
+
+// Sizes past the texture's limit that the bytes cannot hold either are refused early, and the
+// engine says why as the texture itself would.
+TEST_F(ImageFilesTest, HeadersClaimingSizesPastTheLimitLogTheTexturesRefusal)
+{
+    const uint8_t grey[3] = {128, 128, 128};
+    struct Claim
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } claims[] = {
+        {"claims-20000x64.jpg", WithJPEGSize(WriteJPEG(16, 16, grey), 20000, 64)},
+        {"claims-64x20000.jpg", WithJPEGSize(WriteJPEG(16, 16, grey), 64, 20000)},
+        {"claims-20000x4.png", WithPNGSize(WritePNG(RGBFixture(16, 16)), 20000, 4000)},
+        {"claims-4x20000.png", WithPNGSize(WritePNG(RGBFixture(16, 16)), 4000, 20000)},
+    };
+    for (const Claim& claim : claims)
+    {
+        SCOPED_TRACE(claim.name);
+        if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") != nullptr)
+        {
+            std::ofstream out(std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" /
+                                  "ImageFileFuzzer" / (std::string("oom-") + claim.name),
+                              std::ios::binary);
+            out.write(reinterpret_cast<const char*>(claim.bytes.data()), std::streamsize(claim.bytes.size()));
+        }
+        ImageFileErrors().clear();
+        ImageFileTexture texture;
+        EXPECT_FALSE(Load(*texture, claim.bytes));
+        ExpectPlaceholder(*texture);
+        EXPECT_EQ(ImageFileErrors(), std::vector<std::string>{"Texture has out of range width / height"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,32 @@ constexpr int32_t kControlModifier = 2;
 
 // A GUI layer in C++: framed as a script behaviour's OnGUI is, asking one control ID per entry of
 // `controls` (focus types), recording each call.
+struct TestLayer;
+
+// The layers alive, by the IDs they were given (the engine's instance IDs stand-in).
+std::map<int32_t, TestLayer*>& LiveLayers()
+{
+    static std::map<int32_t, TestLayer*> layers;
+    return layers;
+}
+
+int32_t NextLayerID()
+{
+    static int32_t next = 0;
+    return ++next;
+}
+
 struct TestLayer
 {
     explicit TestLayer(std::string layerName, bool layout = true)
         : name(std::move(layerName)), usesLayout(layout), node(reinterpret_cast<Behaviour*>(this))
     {
+        LiveLayers()[id] = this;
     }
+    ~TestLayer() { LiveLayers().erase(id); }
+    TestLayer(const TestLayer&) = delete;
+    TestLayer& operator=(const TestLayer&) = delete;
+    int32_t id = NextLayerID();
     std::string name;
     bool usesLayout;
     std::vector<int32_t> controls;
@@ -88,6 +110,17 @@ bool TestLayerGUI(Behaviour* object, int useLayout, int)
 ObjectGUIState* TestLayerState(Behaviour* object)
 {
     return &AsLayer(object).state;
+}
+
+int32_t TestLayerID(Behaviour* object)
+{
+    return AsLayer(object).id;
+}
+
+Behaviour* FindLiveTestLayer(int32_t id)
+{
+    const auto found = LiveLayers().find(id);
+    return found != LiveLayers().end() ? reinterpret_cast<Behaviour*>(found->second) : nullptr;
 }
 
 InputEvent MakeManagerEvent(int32_t type, int32_t marker = 0, float x = 0.0f, float y = 0.0f)
@@ -231,6 +264,52 @@ TEST_F(GUIEventManagerTest, BehavioursAddedOrRemovedDuringTheWalkDoNotDisturbIt)
     Dispatch(kInputEventMouseDown);
     // Late joined while B still waited in the walk: it stands after A.
     EXPECT_EQ(Log({"A:MouseDown:nolayout", "Late:MouseDown:nolayout", "B:MouseDown:nolayout"}), CallLog());
+}
+
+// A layer that destroys another during its GUI call (DestroyImmediate in OnGUI): the rest of the
+// dispatch skips the destroyed one instead of calling through its pointer.
+TEST_F(GUIEventManagerTest, ALayerDestroyedDuringTheDispatchIsSkipped)
+{
+    GetGUIEventManager().SetBehaviourCalls(
+        GUIBehaviourCalls{&TestLayerUsesLayout, &TestLayerGUI, &TestLayerState, &TestLayerID, &FindLiveTestLayer});
+    TestLayer a("A");
+    auto b = std::make_unique<TestLayer>("B");
+    auto c = std::make_unique<TestLayer>("C");
+    TestLayer d("D");
+    Add(a);
+    Add(*b);
+    Add(*c);
+    Add(d);
+    // In the layout pass, before B's turn.
+    a.onGUI = [&b](TestLayer&, InputEvent& event)
+    {
+        if (event.type == kInputEventLayout)
+            b.reset();
+        return false;
+    };
+    EXPECT_EQ(kInputEventMouseDown, Dispatch(kInputEventMouseDown));
+    EXPECT_EQ(Log({"A:Layout", "C:Layout", "D:Layout", "A:MouseDown", "C:MouseDown", "D:MouseDown"}), CallLog());
+
+    // In the input pass, after the layers were built; and the Tab cycle after it.
+    CallLog().clear();
+    a.controls = {kGUIFocusKeyboard};
+    c->controls = {kGUIFocusKeyboard};
+    a.onGUI = [&c](TestLayer&, InputEvent& event)
+    {
+        if (event.type == kInputEventKeyDown)
+            c.reset();
+        return false;
+    };
+    InputEvent tab = MakeManagerEvent(kInputEventKeyDown);
+    tab.character = 9;
+    GetGUIEventManager().DispatchEvent(tab, true);
+    EXPECT_EQ(Log({"A:Layout", "C:Layout", "D:Layout", "A:KeyDown", "D:KeyDown"}), CallLog());
+    EXPECT_EQ(GetGUIEventManager().GetPersistentState().keyboardControl, a.ids[0]);
+
+    // The destroyed layers are gone from the next dispatch's layers too.
+    CallLog().clear();
+    EXPECT_EQ(kInputEventRepaint, Dispatch(kInputEventRepaint, false));
+    EXPECT_EQ(Log({"A:Layout", "D:Layout", "D:Repaint", "A:Repaint"}), CallLog());
 }
 
 TEST_F(GUIEventManagerTest, WithoutBehavioursADispatchOnlyClearsMouseUsed)

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -328,5 +332,53 @@ TEST(MeshCloneTest, CloneObjectCopiesACompressedMeshWhole)
     EXPECT_EQ(positions[3], Vector3f(5, 0, 5)); // the plain form: no quantisation
     EXPECT_EQ(copy.GetIndexCount(), 6u);
     DestroySingleObject(clone);
+}
+} // namespace
+
+namespace
+{
+// A mesh whose indices are all 0 stores them as a zero-bit vector: its count has no bytes behind
+// it. Raised past what the submeshes name, it would size the index buffer from a few bytes.
+std::vector<uint8_t> ZeroBitTrianglesMesh(uint32_t storedCount)
+{
+    MeshHolder mesh;
+    const Vector3f position(1, 2, 3);
+    mesh->SetVertices(&position, 1);
+    const int32_t indices[21] = {};
+    EXPECT_TRUE(mesh->SetTrianglesInt(0, indices, 21));
+    mesh->SetMeshCompression(2);
+    std::vector<uint8_t> bytes = MeshTest::WriteObject(*mesh);
+    // m_Triangles is the last packed vector: 21 items, no data bytes, bit size 0.
+    const uint8_t pattern[12] = {21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const auto at = std::find_end(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
+    EXPECT_NE(at, bytes.end());
+    if (at != bytes.end())
+        std::memcpy(&*at, &storedCount, 4);
+    return bytes;
+}
+
+TEST(MeshSerializationTest, ZeroBitTrianglesPastTheSubMeshesAreRefused)
+{
+    const std::vector<uint8_t> honest = ZeroBitTrianglesMesh(21);
+    MeshHolder fromHonest;
+    ASSERT_EQ(MeshTest::ReadObject(*fromHonest, honest), honest.size());
+    EXPECT_EQ(fromHonest->GetIndexCount(), 21u);
+    EXPECT_EQ(fromHonest->GetVertexCount(), 1u);
+
+    const std::vector<uint8_t> inflated = ZeroBitTrianglesMesh(0xFFFFFFu);
+    if (std::getenv("ORVEX_WRITE_FUZZ_CORPUS") != nullptr)
+    {
+        std::ofstream out(std::filesystem::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" /
+                              "MeshFuzzer" / "crash-zero-bit-triangles-count",
+                          std::ios::binary);
+        out.put(0);
+        out.write(reinterpret_cast<const char*>(inflated.data()), std::streamsize(inflated.size()));
+    }
+    LoggedErrors errors;
+    MeshHolder fromInflated;
+    EXPECT_EQ(MeshTest::ReadObject(*fromInflated, inflated), inflated.size());
+    EXPECT_TRUE(errors.Contains("Corrupt compressed mesh"));
+    EXPECT_EQ(fromInflated->GetIndexCount(), 0u);
+    EXPECT_EQ(fromInflated->GetVertexCount(), 0u);
 }
 } // namespace

@@ -7,7 +7,11 @@
 #include "Runtime/Mono/tests/fuzz/ScriptComponentFuzzEntries.cpp"
 #include "PlayerData/Writer/SerializedFileWriter.h"
 
+#include "Platform/ManagedRuntime/GCHandle.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Runtime/Mono/ScriptSerializer.h"
+#include "Runtime/ObjectModel/Memory/BaseAllocator.h"
+#include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/PlayerAndLoading/Serialize/tests/FuzzCorpusReplay.h"
 
@@ -172,5 +176,39 @@ TEST_F(ScriptComponentFuzzCorpusTest, FreshSeedsLoadEveryFieldOnTheirPath)
         cut.insert(cut.end(), cutFile.begin(), cutFile.end());
         EXPECT_EQ(FuzzScriptComponentOneInput(cut.data(), cut.size()), 0);
     }
+}
+
+// What a read makes through the memory manager (the native records of curves, gradients, offsets
+// and styles held by the fields' objects) is freed on every path, cut reads included, once the
+// collector has finalized the objects the read left.
+TEST_F(ScriptComponentFuzzCorpusTest, ReadsFreeWhatTheyAllocatedOnEveryPath)
+{
+    const BaseAllocator* allocator = AllocatorForLabel(kMemScriptManager);
+    ASSERT_NE(allocator, nullptr);
+    const auto settle = [allocator] {
+        for (int round = 0; round < 3; ++round)
+        {
+            Managed::GarbageCollect();
+            Managed::WaitForPendingFinalizers();
+        }
+        return allocator->GetAllocationCount();
+    };
+    for (const Layout layout : {Layout::kNone, Layout::kEqual, Layout::kNativeRenamed, Layout::kScriptRenamed})
+        for (const bool cut : {false, true})
+        {
+            SCOPED_TRACE(int(layout) * 2 + int(cut));
+            const std::vector<uint8_t> file = WriteSeedFile(layout, cut);
+            std::vector<uint8_t> input{0};
+            input.insert(input.end(), file.begin(), file.end());
+            // The first read of a layout makes what later reads share (the converting read's caches).
+            FuzzScriptComponentOneInput(input.data(), input.size());
+            const int before = settle();
+            constexpr int kReads = 30;
+            for (int i = 0; i < kReads; ++i)
+                FuzzScriptComponentOneInput(input.data(), input.size());
+            // Each read makes eight records or more. The collector scans conservatively, so a
+            // stale word may keep a few; a record kept per read would leave at least kReads.
+            EXPECT_LT(settle() - before, kReads);
+        }
 }
 } // namespace

@@ -147,8 +147,9 @@ std::vector<unsigned char> NavMeshTileWriter::write() const
             const uint16_t b = polys[p].verts[(j + 1) % polys[p].vertCount];
             edges[{std::min(a, b), std::max(a, b)}].push_back({int(p), j});
         }
-    const float x0 = float(m_X) * m_TileSize, x1 = float(m_X + 1) * m_TileSize;
-    const float z0 = float(m_Y) * m_TileSize, z1 = float(m_Y + 1) * m_TileSize;
+    // 64-bit: a tile at the largest coordinate has its far edge past the int range.
+    const float x0 = float(m_X) * m_TileSize, x1 = float(int64_t(m_X) + 1) * m_TileSize;
+    const float z0 = float(m_Y) * m_TileSize, z1 = float(int64_t(m_Y) + 1) * m_TileSize;
     const float eps = 1e-4f * std::max(1.0f, m_TileSize);
     for (size_t p = 0; p < polys.size(); ++p)
         for (int j = 0; j < polys[p].vertCount; ++j)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct CrowdUpdateAccess
                 crowd.m_ActiveAgents.push_back(i);
     }
     static void TraverseOffMeshLinks(CrowdManager& crowd, float dt) { crowd.TraverseOffMeshLinks(dt); }
+    static CrowdAgent& Agent(CrowdManager& crowd, int index) { return *crowd.m_Agents[size_t(index)]; }
 };
 
 namespace
@@ -274,6 +276,51 @@ TEST(CrowdUpdateTest, LinkOfLengthZeroEndsInItsFirstUpdate)
     EXPECT_FALSE(crowd.IsOffMeshLinkInUse(1234));
     EXPECT_EQ(crowd.GetAgent(a).position[0], 9.0f);
     EXPECT_EQ(crowd.GetAgent(a).velocity[0], 0.0f);
+}
+
+// The corridor can hold more polygons than the search's result (repairs insert some, the trail
+// grows while the search is in flight): the merge makes room for them all in front of the result.
+TEST(CrowdUpdateTest, ACorridorLongerThanTheResultIsMerged)
+{
+    CrowdTestWorld world;
+    AddStrip(world);
+    world.start();
+    CrowdManager& crowd = world.crowd();
+    crowd.SetPathIterationsPerUpdate(1);
+    const int a = world.addAgent({0.05f, 0, 0.5f}, 0);
+    const float target[3] = {0.55f, 0, 0.5f};
+    crowd.RequestMoveTarget(a, target);
+    crowd.Update(kDt);
+    CrowdAgent& agent = CrowdUpdateAccess::Agent(crowd, a);
+    ASSERT_EQ(agent.targetState, kCrowdTargetWaitingForPath);
+
+    // Back and forth between the first two squares, ending where the search started.
+    const float extents[3] = {0.01f, 1, 0.01f};
+    dtNavMeshQuery query;
+    ASSERT_EQ(query.init(&world.mesh(), 64), kNavSuccess);
+    dtQueryFilter filter;
+    const float second[3] = {0.15f, 0, 0.5f};
+    NavPolyRef next = 0;
+    float point[3];
+    query.findNearestPoly(second, extents, &filter, &next, point);
+    const NavPolyRef first = agent.corridor.getFirstPoly();
+    ASSERT_NE(next, 0u);
+    ASSERT_NE(next, first);
+    std::vector<NavPolyRef> trail;
+    for (int i = 0; i < 100; ++i)
+        trail.push_back(i % 2 == 0 ? first : next);
+    trail.push_back(first);
+    const float position[3] = {0.05f, 0, 0.5f};
+    agent.corridor.setCorridor(position, &query, trail.data(), int(trail.size()), false);
+
+    // The search ends in this update, with 100 polygons to put in front of a short result.
+    crowd.SetPathIterationsPerUpdate(1000);
+    crowd.Update(kDt);
+    ASSERT_EQ(agent.targetState, kCrowdTargetNone);
+    EXPECT_TRUE(agent.corridor.isValid());
+    EXPECT_EQ(agent.corridor.getFirstPoly(), first);
+    EXPECT_EQ(agent.corridor.getLastPoly(), agent.targetRef);
+    EXPECT_GE(agent.corridor.getPathCount(), 6);
 }
 
 TEST(CrowdUpdateTest, AgentWalksToItsTargetAndStops)

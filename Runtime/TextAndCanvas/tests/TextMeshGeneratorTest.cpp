@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,24 @@ TEST_F(TextMeshGeneratorTest, QuadsTakeTheirWidthFromTheAscent)
     EXPECT_EQ(l.cursors.back().x, 20.0f);
     EXPECT_EQ(l.bounds.width, 20.0f);
     EXPECT_GE(l.lineHeights[0], 20.0f);
+}
+
+// Text can come from the player: a quad of no height would divide by zero and spoil every later
+// glyph and the bounds.
+TEST_F(TextMeshGeneratorTest, QuadsOfNoHeightAreNotDrawn)
+{
+    for (const char* text : {"<quad width=2 height=0>a", "<quad width=2 height=-1>a", "<quad width=0 height=0>a"})
+    {
+        SCOPED_TRACE(text);
+        const Layout l = Run(text);
+        for (const UIVertex& v : l.vertices)
+            ASSERT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
+        EXPECT_TRUE(std::isfinite(l.bounds.width) && std::isfinite(l.bounds.height));
+        EXPECT_EQ(l.bounds.width, 10.0f); // the letter only
+        EXPECT_EQ(l.lineHeights[0], 20.0f);
+        EXPECT_EQ(l.cursors.back().x, 10.0f);
+        EXPECT_EQ(l.indices0.size(), 6u); // the letter's two triangles, none for the quad
+    }
 }
 
 TEST_F(TextMeshGeneratorTest, MarkupHidesItsCodeUnitsAndSetsTheFormat)

@@ -3,6 +3,7 @@
 #include "Libraries/Plugins/iOS/AdFramework/AdNetworkGlue.h"
 #include "Libraries/Plugins/iOS/QuilAppTrunk/Async.h"
 #include "Libraries/Plugins/iOS/QuilAppTrunk/PluginHelpers.h"
+#include "Platform/Foundation/JSONSerialization.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -237,6 +238,7 @@ void cAdController::OnNewData(const char* text, size_t length)
 {
     Json::CharReaderBuilder builder;
     builder["collectComments"] = true;
+    builder["stackLimit"] = Foundation::kJSONMaxNestingDepth;
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     auto document = std::make_unique<Json::Value>();
     if (text == nullptr || !ParseJson(*reader, text, length, *document))
@@ -452,6 +454,7 @@ void cAdController::Initialise()
     if (!saved.empty())
     {
         Json::CharReaderBuilder builder;
+        builder["stackLimit"] = Foundation::kJSONMaxNestingDepth;
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value document;
         // The saved state is ours, but a damaged one is only ignored.

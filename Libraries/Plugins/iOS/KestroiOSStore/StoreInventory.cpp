@@ -1,6 +1,7 @@
 #include "Libraries/Plugins/iOS/KestroiOSStore/StoreInventory.h"
 
 #include "Libraries/Plugins/iOS/KestroiOSCore/KestroUtils.h"
+#include "Libraries/Plugins/iOS/KestroiOSCore/UpgradeChainWalk.h"
 #include "Libraries/Plugins/iOS/KestroiOSCore/data/KeyValueStorage.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/KestroValues.h"
 #include "Libraries/Plugins/iOS/KestroiOSStore/StorageManager.h"
@@ -242,11 +243,16 @@ int32_t StoreInventory::goodUpgradeLevel(const std::string& goodItemId)
         return 0;
     std::shared_ptr<UpgradeVG> upgrade = StoreInfo::getInstance().firstUpgradeForGoodWithItemId(goodItemId);
     int32_t level = 1;
-    // a chain that ends before the current upgrade raises at the missing next id
+    UpgradeChainWalk walk(goodItemId);
+    if (upgrade)
+        walk.Reach(upgrade->itemId());
+    // a chain that ends before the current upgrade (or loops before it) raises at the missing next id
     while (!upgrade || upgrade->itemId() != *currentId)
     {
-        const std::shared_ptr<VirtualItem> next =
-            InventoryLookUp(upgrade ? upgrade->nextGoodItemId() : std::nullopt);
+        std::optional<std::string> nextId = upgrade ? upgrade->nextGoodItemId() : std::nullopt;
+        if (nextId && !walk.Reach(*nextId))
+            nextId.reset();
+        const std::shared_ptr<VirtualItem> next = InventoryLookUp(nextId);
         As<UpgradeVG>(next, "UpgradeVG");
         upgrade = std::static_pointer_cast<UpgradeVG>(next);
         ++level;

@@ -1,5 +1,6 @@
 #include "Libraries/Plugins/iOS/QuilAppTrunk/PluginHelpers.h"
 #include "Libraries/Plugins/iOS/tests/AdFrameworkTestFixture.h"
+#include "Platform/Foundation/JSONSerialization.h"
 
 #include <gtest/gtest.h>
 
@@ -201,9 +202,20 @@ TEST_F(AdControllerTest, DocumentsWithoutTheAdsObjectOrThatDoNotParseChangeNothi
         EXPECT_EQ(2u, controller.m_RewardedVideoLocations.size());
         EXPECT_FALSE(controller.m_pPendingData);
     }
-    // Nesting past the reader's limit is a text that does not parse.
+    // Nesting past the reader's limit is a text that does not parse, however valid it is.
     Feed(std::string(5000, '['));
     EXPECT_EQ(networks, controller.m_Networks[kRewardedVideo]);
+    const auto nested = [](int depth)
+    {
+        return R"({"ads":{"banners":{"locations":["Deep"]}},"x":)" + std::string(size_t(depth), '[') +
+               std::string(size_t(depth), ']') + "}";
+    };
+    const auto banners = controller.m_BannerLocations;
+    Feed(nested(Foundation::kJSONMaxNestingDepth));
+    EXPECT_EQ(networks, controller.m_Networks[kRewardedVideo]);
+    EXPECT_EQ(banners, controller.m_BannerLocations);
+    Feed(nested(Foundation::kJSONMaxNestingDepth - 1)); // with the root object: at the limit
+    EXPECT_EQ((std::vector<std::string>{"Deep"}), controller.m_BannerLocations);
     // Comments are allowed, as the reader collects them.
     Feed("// configuration\n{\"ads\":{\"banners\":{\"locations\":[\"X\"]}}}");
     EXPECT_EQ((std::vector<std::string>{"X"}), controller.m_BannerLocations);

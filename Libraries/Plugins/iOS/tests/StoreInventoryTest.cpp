@@ -129,6 +129,18 @@ TEST_F(StoreInventoryTest, UpgradesAreBoughtForcedAndRemovedAlongTheChain)
     Goods().assignCurrentUpgradeToGoodWithEvent("gadZ", "gad", false);
     EXPECT_THROW(StoreInventory::goodUpgradeLevel("gad"), VirtualItemNotFoundException)
         << "the chain ends before gadZ";
+
+    // A stored catalogue can make the next ids loop: the walk stops at the id it reaches again.
+    auto last = std::dynamic_pointer_cast<UpgradeVG>(StoreInfo::getInstance().virtualItemWithId("gadC"));
+    ASSERT_NE(last, nullptr);
+    last->setNextGoodItemId(std::string("gadB"));
+    EXPECT_THROW(StoreInventory::goodUpgradeLevel("gad"), VirtualItemNotFoundException)
+        << "the loop ends the chain before gadZ";
+    EXPECT_EQ(LogCount("[*** ERROR ***] KESTRO UpgradeChain: The upgrade chain of gad comes back to gadB: it is "
+                       "taken to end before it."),
+              1);
+    Goods().assignCurrentUpgradeToGoodWithEvent("gadC", "gad", false);
+    EXPECT_EQ(StoreInventory::goodUpgradeLevel("gad"), 3);
 }
 
 TEST_F(StoreInventoryTest, ForcingOnAFailingStoreIsLogged)

@@ -4,11 +4,13 @@
 #include "Runtime/Mono/tests/fuzz/ScriptComponentFuzzEntries.h"
 
 // The native records of curves, gradients, rect offsets and GUI styles belong to managed objects
-// and are freed by their finalizers once the collector gets to them. The leak checker does not
-// scan the collected heap, so it would take every record still held for a leak.
+// (their constructors make them) and are freed by their finalizers once the collector gets to
+// them, on every read path (the corpus test counts them back). The leak checker does not scan the
+// collected heap, so it would take every record still held for a leak: what a managed constructor
+// allocated is not reported.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:OrvexEngine::NativeBacked\n";
+    return "leak:Managed::ObjectNewConstructed\n";
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

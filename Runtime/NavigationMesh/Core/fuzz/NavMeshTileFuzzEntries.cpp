@@ -6,6 +6,7 @@
 #include "Runtime/NavigationMesh/Core/NavMeshTileFormat.h"
 #include "Runtime/NavigationMesh/Core/NavMeshTileWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -114,7 +115,7 @@ int FuzzNavMeshTileOneInput(const uint8_t* data, size_t size)
             FuzzNavCheck(dtNavMeshHeaderSwapEndian(blob, blobSize));
             FuzzNavCheck(dtNavMeshDataSwapEndian(blob, blobSize));
         }
-        FuzzNavCheck(std::memcmp(before.data(), blob, blobSize) == 0);
+        FuzzNavCheck(std::equal(before.begin(), before.end(), blob)); // memcmp takes no null of an empty blob
     }
 
     dtNavMesh* mesh = dtAllocNavMesh();
