@@ -28,6 +28,7 @@
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/SceneLighting/ShadowMapCache.h"
@@ -438,8 +439,10 @@ void Camera::Clear(bool colorOnly)
     RoundRectToInt(rect, scissor);
     FlipRectForActiveTarget(device, scissor);
     device.SetScissorRect(scissor);
+    const uint64_t clearStart = GetAbsoluteTimeTicks();
     ClearViewport(flags, color, 1.0f, 0, nullptr);
-    // (The device keeps no clear-time statistic yet.)
+    // The clear is the frame's scissored drawing step: its time goes to the shell with the present.
+    device.GetFrameStats().m_ScissoredDrawTime += int64_t(GetAbsoluteTimeTicks() - clearStart);
     device.DisableScissor();
 }
 

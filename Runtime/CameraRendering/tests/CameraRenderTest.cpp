@@ -19,6 +19,7 @@
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/TimeUnits.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ShaderKeywords.h"
@@ -288,10 +289,20 @@ TEST_F(CameraRenderTest, ClearFlagsChooseTheClearedBuffers)
         camera.SetClearFlags(c.clearFlags);
         camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
         m_Device->m_Clears.clear();
+        const int64_t timeBefore = m_Device->GetFrameStats().m_ScissoredDrawTime;
+        const uint64_t start = GetAbsoluteTimeTicks();
         camera.Clear(c.colorOnly);
+        const uint64_t elapsed = GetAbsoluteTimeTicks() - start;
+        // the clear's time goes to the scissored drawing time, within what the call took
+        const int64_t added = m_Device->GetFrameStats().m_ScissoredDrawTime - timeBefore;
+        EXPECT_GE(added, 0);
+        EXPECT_LE(uint64_t(added), elapsed);
         ASSERT_EQ(int(m_Device->m_Clears.size()), c.clears);
         if (c.clears == 0)
+        {
+            EXPECT_EQ(added, 0);
             continue;
+        }
         const RecordedClear& clear = m_Device->m_Clears[0];
         EXPECT_EQ(clear.flags, c.deviceFlags);
         EXPECT_EQ(clear.depth, 1.0f);
