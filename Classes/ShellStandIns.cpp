@@ -1,6 +1,5 @@
-// Stand-ins until "The app shell on Linux, part 2: display manager, OpenGL ES surface, views,
-// orientation, screen manager" builds the display manager and the rendering surfaces, and for
-// the keyboard, motion and game controllers of later issues. Each does only its state change.
+// The controller's calls into the keyboard delegate, motion sensors and game controllers: each is
+// counted, then passed on to the glue (see ShellStandIns.h).
 
 #include "Classes/ShellStandIns.h"
 

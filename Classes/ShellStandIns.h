@@ -34,7 +34,7 @@ void SetKeyboardReorientationObserver(KeyboardReorientationObserver observer);
 void StopMotionUpdates();
 void LoadGameControllerFramework();
 
-// What the stand-ins were asked for since the last reset.
+// What the controller asked for since the last reset.
 struct ShellStandInCounters
 {
     int stopMotionUpdates = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Registration of the engine assembly ("OrvexEngine.dll"). Most of its classes are still shells:
-// the names, bases, fields and method signatures the engine looks up at load, with no bodies; the
-// scripting API's own classes fill them in place.
+// Registration of the engine assembly ("OrvexEngine.dll"): the scripting API's classes, and shells
+// (names, bases, fields and method signatures the engine looks up at load) of the types with no
+// C++ class of their own (Internal/EngineShells.h).
 
 #include "Platform/ManagedRuntime/ManagedClass.h"
 

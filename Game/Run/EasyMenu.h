@@ -5,8 +5,8 @@
 // few seconds at the start of a run, and is the registry of the HUD's buttons (cIngameButton) and
 // gadget bars (cIngameProgressBar) that the gadgets, the drone and the shooting show, hide, fill
 // and label through it. The frame counter's text holder cHUDFPS lives here too.
-// The show, hide, fill and label calls and the handlers are also written down (RunCallLog.h), as
-// the run's tests have read them since the least form.
+// The show, hide, fill and label calls and the handlers are also written down (RunCallLog.h) for
+// the run's tests to read.
 
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"

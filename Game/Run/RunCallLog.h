@@ -1,7 +1,7 @@
 #pragma once
-// The calls the run's least forms receive, written down in order ("cStartCounter.StartCounter
-// false true") so the run's tests can see what the game manager asked of them before their own
-// classes land. Main thread only; tests clear it. The per-frame queries are not written down.
+// The calls the run's scripts receive from the game manager, written down in order
+// ("cStartCounter.StartCounter false true") so the run's tests can see what it asked of them.
+// Main thread only; tests clear it. The per-frame queries are not written down.
 
 #include <string>
 #include <vector>

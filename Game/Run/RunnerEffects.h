@@ -1,7 +1,7 @@
 #pragma once
-// The effect scripts on a character model that the character controller switches, in least form
-// so far: the footsteps' on switch (cFootstepEffects); what it shows comes with the animation
-// events. The effects trigger, cRunnerCollisionsEffects, is one of the runner's colliders.
+// The effect scripts on a character model that the character controller switches: the footsteps'
+// on switch (cFootstepEffects, all the controller asks of it). The effects trigger,
+// cRunnerCollisionsEffects, is one of the runner's colliders.
 
 #include "Game/Run/RunnerCollisions.h"
 #include "ScriptApi/EngineObjects.h"

@@ -14,7 +14,7 @@ namespace Quillon
 {
 struct SimplerAES : Managed::ObjectHeader
 {
-    // One direction of the cipher (the class library's transform in least form).
+    // One direction of the cipher (of the class library's transform, only its direction).
     struct CipherTransform : Managed::ObjectHeader
     {
         bool m_Encrypt = true;

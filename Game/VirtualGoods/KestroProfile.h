@@ -78,7 +78,7 @@ struct KestroProfile : Managed::ObjectHeader
     static bool IsLoggedIn(Provider* provider);
     static void SetLoggedInForTesting(bool facebookLoggedIn) { s_FacebookLoggedIn = facebookLoggedIn; }
 
-    // The social profile's login calls, in least form: each is written down (tests read Calls();
+    // The social profile's login calls reach no network: each is written down (tests read Calls();
     // "Login facebook <payload>", "CheckForPermission facebook user_friends False", ...) and the
     // outcome events are raised by tests. Permissions asked for at login are kept per call.
     static void SetBasicLoginPermissionRequest(Provider* provider, Managed::StringObject* permission, bool clearFirst);

@@ -29,7 +29,7 @@ namespace
 {
 constexpr const char* kAudioClipSource = "Runtime/Audio/AudioClip";
 
-// The class table's lines 83 and 271 are placeholders in the object model, which cannot see these.
+// The object model cannot see these classes: this module provides the class table's lines 83, 271.
 const bool s_AudioClipsProvided = [] {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(SampleClip));
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioClip));

@@ -25,7 +25,7 @@ namespace
 {
 constexpr int kLowPassFilterVersion = 3;
 
-// The class table's lines 165, 166 and 168 to 170 and 181 are placeholders in the object model.
+// This module provides the class table's lines 165, 166, 168 to 170 and 181.
 const bool s_AudioFiltersProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioFilter));

@@ -10,7 +10,7 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(AudioMixerSnapshot)
 
 namespace
 {
-// The class table's lines 273 and 272 are placeholders in the object model.
+// This module provides the class table's lines 273 and 272.
 const bool s_AudioMixerGroupProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioMixerGroup));

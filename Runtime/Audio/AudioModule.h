@@ -17,7 +17,7 @@ public:
     void PauseVideoTextures() override;
     void VideoTexturesUnused1() override;
     void VideoTexturesUnused2() override;
-    // Clips from streams come with downloads.
+    // None from a web stream: downloaded clips come through the audio layer's download hooks.
     AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
     bool IsStreamableExtension(const char* extension) override;
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override;

@@ -39,7 +39,7 @@ constexpr const char* kAudioSourceSource = "Runtime/Audio/AudioSource";
 constexpr int kAudioSourceVersion = 4;
 constexpr int kRigidbodyExactClassID = 54;
 
-// The class table's lines 82 and 180 are placeholders in the object model, which cannot see these.
+// The object model cannot see these classes: this module provides the class table's lines 82, 180.
 const bool s_AudioSourcesProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(AudioBehaviour));

@@ -34,7 +34,7 @@ Object* WebCamTexture::CreateInstance(MemLabelIdentifier label, ObjectCreationMo
 
 namespace
 {
-// The class table's lines 237 and 158 are placeholders in the object model.
+// This module provides the class table's lines 237 and 158.
 const bool s_VideoTexturesProvided = []
 {
     ProvideEngineClassRegistration(ORVEX_CLASS_REGISTRATION(BaseVideoTexture));

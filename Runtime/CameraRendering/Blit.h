@@ -1,5 +1,5 @@
 #pragma once
-// The least form of the render loop's blit: copies a texture over the whole current render target
+// The render loop's plain blit: copies a texture over the whole current render target
 // with one textured-quad program (no blending, no depth or stencil test, no culling), drawn through
 // the device: a GLSL program (cached as a driver binary like any other), a static vertex buffer,
 // interned states. Runs on the OpenGL ES device only (nothing happens with another device or

@@ -95,8 +95,8 @@ public:
     // Back to the start-up state (tests, and a new player run).
     static void ResetQualityState();
 
-    // Hooks for the procedural materials and sprites, told after textures reload (their issues
-    // install them).
+    // Hooks for the procedural materials and sprites, told after textures reload; null (no one
+    // told) until installed, and only tests install them today.
     using ReloadNotice = void (*)(bool unload, bool load);
     static void SetReloadNotices(ReloadNotice proceduralMaterials, void (*markSpritesDirty)());
     // Only the sprites' notice (the sprite class installs it at class initialisation).

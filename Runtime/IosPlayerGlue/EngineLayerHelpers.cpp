@@ -25,7 +25,7 @@ Texture2D* CreateTexture2DObject(int afterLoadMode, MemLabelIdentifier label)
     auto* texture = dynamic_cast<Texture2D*>(made);
     if (texture == nullptr)
     {
-        // Only the class table's stand-in could be made: no texture to answer.
+        // Only the class table's fallback object could be made: no texture to answer.
         DestroySingleObject(made);
         return nullptr;
     }

@@ -33,7 +33,7 @@ const GLESFrameState& GetGLESFrameState();
 // exists to take it.
 void GetGLESWindowRect(float rect[4]);
 
-// Least form of the process's symbol lookup: one guarded open of the program itself, then its
+// The process's symbol lookup: one guarded open of the program itself, then its
 // symbol table, then eglGetProcAddress. Null when neither knows the name.
 void* DynamicSymbolLookup(const char* name);
 

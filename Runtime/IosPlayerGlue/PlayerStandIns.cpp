@@ -1,4 +1,4 @@
-// Stand-ins: see PlayerStandIns.h for the issue that removes each group.
+// Recording stand-ins: see PlayerStandIns.h for each group.
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"

@@ -1,12 +1,12 @@
 #pragma once
-// Recording stand-ins for the engine behind the player interface, and for the subsystems later
-// issues build. Each does only its state change and records the call, so shell tests run the shell
+// Recording stand-ins for the engine behind the player interface, and for a few of the glue's own
+// entries. Each does only its state change and records the call, so shell tests run the shell
 // headless with empty frames and see what it asked for:
 // - The engine's start-up, frame, pause, focus, quit, settings and screenshot stand-ins fill an
 //   engine-entry table (PlayerEngineEntries.h); ResetPlayerStandIns installs it over the real
 //   engine. The stand-in frame clears through the graphics device (when one exists) and presents
 //   through it.
-// - The device's orientation notice goes with the issue that builds it.
+// - The device's orientation notice only records its call ("GfxOrientationChanging").
 // - The touch table's and the motion sensors' entries record their calls ("TouchSlotUpdate",
 //   "SetViewTouchProcessing 0", "PollMotionSensors", "UpdateTouchPhases", "StartMotionUpdates",
 //   "InitTouchInput", "QueueAccelerationSample").

@@ -71,7 +71,7 @@ public:
     virtual void UpdateSkinnedCloth(Cloth& cloth, const void* vertices, const void* normals, const void* tangents,
                                     int32_t stride, int32_t flag) = 0;
     virtual void ReleaseKitObject(PhysicsKitObject* object) = 0;
-    // Terrain is not built yet: null.
+    // The terrain heightmap's kit height field; null without a physics kit.
     virtual PhysicsHeightField* CreateHeightField(const PhysicsHeightFieldDesc& desc) = 0;
     virtual void ReleaseTriangleMesh(PhysicsMesh* mesh) = 0;
     virtual void ReleaseConvexMesh(PhysicsMesh* mesh) = 0;

@@ -469,7 +469,7 @@ int MonoManager::GetAssemblyIndex(ScriptingImagePtr image) const
 
 MonoManager* GetMonoManagerPtr()
 {
-    // Until the class table produces the real class, slot 5 may hold a stand-in of class ID 116.
+    // In programs without this class's line, slot 5 may hold a placeholder of class ID 116.
     return dynamic_cast<MonoManager*>(ManagerPtrByIndex(kManagerIndexMonoManager));
 }
 

@@ -31,8 +31,8 @@ void StartNavigationModule()
 
 void EmptyNavigationFunction() {}
 
-// The class table's lines 191, 194, 195, 196 and 208 are placeholders in the object model, which
-// cannot see these classes (126 and 238 provide theirs beside their classes).
+// The object model cannot see these classes: this module provides the class table's lines 191,
+// 194, 195, 196 and 208 (126 and 238 provide theirs beside their classes).
 const bool s_NavigationClassesProvided = []
 {
     RegisterNavigationClasses();

@@ -1,7 +1,7 @@
 #pragma once
 // The audio module's interface, reached through GetAudioModule (ModuleInterfaces.h): the player
 // and the scripting bridge call it and do nothing while the slot is null. Operations in slot
-// order; the ones whose owners are not built yet do nothing.
+// order; the audio module implements them all (a clip from a web stream answers null).
 
 class AudioClip;
 class AudioCustomFilter;

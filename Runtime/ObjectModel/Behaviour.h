@@ -45,9 +45,9 @@ private:
     uint8_t m_AddedToManager = 0;
 };
 
-// The stand-ins for engine behaviours whose subsystem is not built yet but whose membership is
-// fixed: ConstantForce and the 2D physics update behaviours take the fixed pass at key -1, Cloth the
-// late pass at key -1. The class table produces placeholders of these bases.
+// The bases of engine behaviours whose classes live in modules above the object model but whose
+// membership is fixed: ConstantForce and the 2D physics update behaviours take the fixed pass at key
+// -1, Cloth the late pass at key -1. The class table's fallback lines produce these bases.
 class FixedPassBehaviour : public Behaviour
 {
 public:

@@ -10,8 +10,8 @@ namespace
 {
 ModuleCallbackTable* gModuleCallbackTable = nullptr;
 
-// The modules whose subsystems are not built yet register these. When a module lands it replaces
-// its line with its own functions.
+// A module's fallback line registers these where the module is not linked (tests of the lower
+// targets); a linked module replaces its line with its own functions.
 void PlaceholderModuleInitialize() {}
 void PlaceholderModuleCleanup() {}
 // Every module's list-1 function has an empty body.

@@ -23,7 +23,7 @@ constexpr int kCollider2DClassID = 53;
 using Box2DAdapter::kDegreesToRadians;
 
 // Switches one class's "OnTransformChanged" handling; a class without a handler is never
-// switched on, so a class not built yet receives nothing.
+// switched on, so such a class receives nothing.
 void SetClassTransformMessageBit(int classID, bool enabled)
 {
     MessageHandler* handler = GetMessageHandlerPtr();

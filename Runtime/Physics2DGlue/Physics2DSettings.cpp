@@ -46,8 +46,8 @@ float ClampSetting(float value, float lower, float upper)
     return std::min(value, upper);
 }
 
-// The class table's lines for 19, 50 and 62 are placeholders in the object model, which cannot
-// see these classes.
+// The object model cannot see these classes: this module provides the class table's lines 19, 50
+// and 62.
 const bool s_Physics2DClassesProvided = [] {
     ProvideEngineClassRegistration(ClassRegistration{Physics2DSettings::kClassID, &Physics2DSettings::RegisterClass,
                                                      &Physics2DSettings::InitializeClass, nullptr,
@@ -260,7 +260,7 @@ void Physics2DSettings::CleanupClass()
 
 Physics2DSettings* GetPhysics2DSettingsPtr()
 {
-    // Until the class table produces the real class, slot 16 may hold a stand-in of class ID 19.
+    // In programs without this class's line, slot 16 may hold a placeholder of class ID 19.
     return dynamic_cast<Physics2DSettings*>(ManagerPtrByIndex(kManagerIndexPhysics2DSettings));
 }
 

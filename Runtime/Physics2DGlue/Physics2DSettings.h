@@ -107,7 +107,7 @@ private:
     bool m_ChangeStopsCallbacks = false;
 };
 
-// The settings at manager index 16, or null (none loaded, or a stand-in there).
+// The settings at manager index 16, or null (none loaded, or a placeholder there).
 Physics2DSettings* GetPhysics2DSettingsPtr();
 
 // The module's start-up and shut-down callbacks and its registration with the static-module

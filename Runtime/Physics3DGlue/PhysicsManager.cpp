@@ -133,7 +133,7 @@ PxMaterial* GetDefaultKitMaterial()
 
 PhysicsManager* GetPhysicsManagerPtr()
 {
-    // Until the class table produces the real class, slot 9 may hold a stand-in of class ID 55.
+    // In programs without this class's line, slot 9 may hold a placeholder of class ID 55.
     return dynamic_cast<PhysicsManager*>(ManagerPtrByIndex(kManagerIndexPhysicsManager));
 }
 
@@ -576,7 +576,7 @@ const bool s_PhysicsManagerProvided = []
     return true;
 }();
 
-// The joints, constant forces and character controllers are placeholders there too. Provided from
+// The joints', constant forces' and character controllers' lines too, provided from
 // here, a source every physics program links, so that no test program drops their registrations.
 const bool s_PhysicsComponentsProvided = []
 {

@@ -163,7 +163,7 @@ Hash128 BuildSettings::GetScriptHash(const Hash128& scriptKey) const
 
 BuildSettings* GetBuildSettingsPtr()
 {
-    // Until the class table produces the real class, slot 10 may hold a stand-in of class ID 141.
+    // In programs without this class's line, slot 10 may hold a placeholder of class ID 141.
     return dynamic_cast<BuildSettings*>(ManagerPtrByIndex(kManagerIndexBuildSettings));
 }
 

@@ -497,7 +497,7 @@ bool InputManager::GetButtonUp(const std::string& name) const
 
 InputManager* GetInputManagerPtr()
 {
-    // Until the class table produces the real class, slot 1 may hold a stand-in of class ID 13.
+    // In programs without this class's line, slot 1 may hold a placeholder of class ID 13.
     return dynamic_cast<InputManager*>(ManagerPtrByIndex(kManagerIndexInputManager));
 }
 

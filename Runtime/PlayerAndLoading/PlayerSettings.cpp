@@ -266,7 +266,7 @@ void PlayerSettings::ApplyDefaultCursor() const
 
 PlayerSettings* GetPlayerSettingsPtr()
 {
-    // Until the class table produces the real class, slot 0 may hold a stand-in of class ID 129.
+    // In programs without this class's line, slot 0 may hold a placeholder of class ID 129.
     return dynamic_cast<PlayerSettings*>(ManagerPtrByIndex(kManagerIndexPlayerSettings));
 }
 

@@ -196,7 +196,7 @@ void TimeManager::ResetTimeSinceLevelLoad()
 
 TimeManager* GetTimeManagerPtr()
 {
-    // Until the class table produces the real class, slot 7 may hold a stand-in of class ID 5.
+    // In programs without this class's line, slot 7 may hold a placeholder of class ID 5.
     // Every time read of the scripts lands here: the exact class is one type_info compare, the
     // cross-cast through the multiple bases only for anything else.
     Object* slot = ManagerPtrByIndex(kManagerIndexTimeManager);

@@ -250,7 +250,7 @@ void CullPerObjectLights(JobFence& fence, int renderPath, VisibleNode* nodes, si
     const int wanted = int(std::min<long long>((pairs + kPairsPerObjectLightJob - 1) / kPairsPerObjectLightJob, rendererCount));
     const int minimumPerJob = std::max(1, rendererCount / std::max(1, wanted));
     BlockRange ranges[kMaxJobBatchRanges];
-    // The player runs without a job scheduler for now: then one job runs inline.
+    // Without a job scheduler (tests of the lower targets) one job runs inline.
     const bool useJobs = JobSchedulerExists();
     data->jobCount = useJobs ? JobBatchSetup(ranges, rendererCount, minimumPerJob)
                              : JobBatchSetup(ranges, rendererCount, minimumPerJob, 0);

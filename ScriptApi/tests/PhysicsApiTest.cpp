@@ -204,7 +204,7 @@ TEST_F(PhysicsApiTest, TwoDimensionalRaysFindNothingYet)
     EXPECT_EQ(hit.get_collider().Get(), nullptr);
     EXPECT_EQ(hit.get_fraction(), 0.0f);
     EXPECT_EQ(hit.get_transform().Get(), nullptr);
-    // The script manager gives the array its class; without one the least form answers null.
+    // The script manager gives the array its class; without one RaycastAll answers null.
     Managed::Array<OrvexEngine::RaycastHit2D>* all = OrvexEngine::Physics2D::RaycastAll({0, 0}, {1, 0}, 10.0f, -1);
     if (all != nullptr)
         EXPECT_EQ(all->m_Length, 0);

@@ -1,4 +1,4 @@
-// The weekly tournament over the game's catalogue and the social layer's least forms: the prize
+// The weekly tournament over the game's catalogue and the social layer: the prize
 // table (the sample's two prizes, equal priorities), the results popup's place and texts through
 // the leaderboard display's refresh, the prize paid once on close (a later popup without a prize
 // pays nothing), the offer outside runs, without open popups and once per launch, the popup

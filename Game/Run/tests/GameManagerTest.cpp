@@ -1,5 +1,5 @@
-// The game manager's least form: the streak closers and the mission-set distance reset write
-// down each call and zero only their own distances.
+// The game manager's streak closers and mission-set distance reset: each writes down its call
+// and zeroes only its own distances.
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameManager.h"

@@ -1,4 +1,4 @@
-// The social layer's least forms as the popups, toasts and achievements call them: accounts and
+// The social layer as the popups, toasts and achievements call it: accounts and
 // first names of the local player, the connection and refresh queries, the share button's
 // details and the Game Center wrapper's batch record. Objects are made in code, without game
 // objects.

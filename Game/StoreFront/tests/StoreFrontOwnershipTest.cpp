@@ -1,4 +1,4 @@
-// The store front's least forms over the game's catalogue: the run's briefcases handed over, the
+// The store front over the game's catalogue: the run's briefcases handed over, the
 // character manager's ownership and names, and the store cell's catalogue reads.
 
 #include "Game/Economy/tests/EconomyTestSupport.h"

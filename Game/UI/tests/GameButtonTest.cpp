@@ -1,5 +1,5 @@
 // The one button script over the run's real managers in a test level: one row per button kind with
-// what the managers were asked (the least forms' calls in order, the sounds, the music, the pause,
+// what the managers were asked (the run's call log in order, the sounds, the music, the pause,
 // the pages on show) and the touch input reset after every click; the refusals while pages open or
 // a menu page switch runs; the five-times multiplier's remaining balance; the tutorial's drone and
 // slow-motion steps.
@@ -134,7 +134,7 @@ struct ButtonCase
 {
     const char* name;
     eButton kind;
-    std::vector<std::string> calls; // the least forms' calls, in order
+    std::vector<std::string> calls; // the run's call log, in order
     int sounds;                     // sounds asked for (a page's show adds its transition sound first)
     int lastSound;                  // the last one (-1: none)
     int music;                      // the music asked for (-1: none)

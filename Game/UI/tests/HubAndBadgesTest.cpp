@@ -2,7 +2,7 @@
 // manager, the popup and UI managers and the player's record: the pause-quit advert and its mark,
 // the save before the store's advert, the alternating social buttons, and the tab and shop-button
 // badges from item badges, store visits and unseen characters. Adverts go through the advert
-// front's least form, which records its calls.
+// front, which records its calls.
 #include "Game/UI/tests/PopupTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"

@@ -20,8 +20,8 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(OcclusionPortal)
 
 namespace
 {
-// The class table's lines 29, 41 and 192 are placeholders in the object model, which cannot see
-// these classes.
+// The object model cannot see these classes: this target provides the class table's lines 29, 41
+// and 192.
 const bool s_OcclusionClassesProvided = []
 {
     ProvideEngineClassRegistration(

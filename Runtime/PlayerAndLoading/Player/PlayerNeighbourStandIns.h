@@ -1,8 +1,8 @@
 #pragma once
-// The player's call sites into subsystems that are not built yet. Two kinds:
-// - PlayerLoopNeighbours: per-frame and start-up operations of subsystems without a target yet
-//   (shaders, the renderer scene, skinning, the GUI event manager, web streams, networking). Each
-//   entry is empty until its subsystem fills it; the player skips an empty one.
+// The player's call sites into subsystems above or beside it. Two kinds:
+// - PlayerLoopNeighbours: per-frame and start-up operations of subsystems above the loop's target
+//   (shaders, the renderer scene, skinning, the GUI event manager, web streams, networking). The
+//   player's start-up and the GUI's player hooks fill them; the player skips an empty one.
 // - NeighbourStandIn::...: the player's call points into services that sit above it (the glue's
 //   message queue, platform events, Game Center, survey, web requests, keyboard) or beside it
 //   (the input event queue, the preferences store). Those above are reached through the shell

@@ -124,7 +124,7 @@ TEST_F(PlayerLoopTest, EmptyHooksAndSlotsAreSkipped)
     SetAudioModule(nullptr);
     WarmUp();
     const std::vector<std::string> calls = Frame(0.02);
-    // What is left is the managers, the screen, the device and the other issues' stand-ins.
+    // What is left is the managers, the screen, the device and the neighbours' recorded calls.
     const std::vector<std::string> expected = {"TimeManager::Update",
                                                "ProceduralMaterials::Update 0",
                                                "Screen::SetCursorInsideWindow 1",
