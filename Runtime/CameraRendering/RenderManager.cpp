@@ -237,12 +237,13 @@ void RenderManager::Reset()
 
 int32_t RenderManager::GetAllCamerasCount() const
 {
-    return static_cast<int32_t>(m_Cameras.size() + m_OffscreenCameras.size() + m_CamerasToAdd.size());
+    // a camera re-added while cameras render is still in its list as well as in the add queue
+    return static_cast<int32_t>(m_Cameras.size() + m_OffscreenCameras.size());
 }
 
 void RenderManager::GetAllCameras(std::vector<Camera*>& out) const
 {
-    for (const auto* list : {&m_Cameras, &m_OffscreenCameras, &m_CamerasToAdd})
+    for (const auto* list : {&m_Cameras, &m_OffscreenCameras})
         for (RenderManagerCamera* camera : *list)
             if (Camera* real = dynamic_cast<Camera*>(camera))
                 out.push_back(real);

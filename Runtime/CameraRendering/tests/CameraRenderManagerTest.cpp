@@ -5,6 +5,7 @@
 #include "Runtime/CameraRendering/tests/CameraTestSupport.h"
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 
+#include <algorithm>
 #include <functional>
 
 using CameraTest::CameraFixture;
@@ -192,7 +193,9 @@ TEST_F(CameraRenderManagerTest, TheWindowIsClearedOnlyWhenNoOnScreenCameraRender
     GetRenderManager().RemoveCamera(&driver);
 }
 
-TEST_F(CameraRenderManagerTest, ScriptsEnumerateOnScreenOffScreenThenQueuedCameras)
+// Scripts see the on-screen list, then the off-screen one. While cameras render, a camera enabled
+// or re-added waits in the add queue: it is counted once it has joined a list, never twice.
+TEST_F(CameraRenderManagerTest, ScriptsEnumerateTheOnScreenThenTheOffScreenCameras)
 {
     Camera& screen = MakeCamera("Screen", 5.0f);
     Camera& offscreen = MakeCamera("Offscreen", 0.0f);
@@ -204,13 +207,20 @@ TEST_F(CameraRenderManagerTest, ScriptsEnumerateOnScreenOffScreenThenQueuedCamer
     GetRenderManager().AddCamera(&driver);
     driver.m_DuringRender = [&] {
         queued.SetEnabled(true);
-        EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 4) << "the driver, two cameras and one queued";
+        screen.SetDepth(6.0f); // re-added: out and back in
+        EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3) << "the driver and the two cameras in the lists";
         std::vector<Camera*> all;
         GetRenderManager().GetAllCameras(all);
-        EXPECT_EQ(all, (std::vector<Camera*>{&screen, &offscreen, &queued}));
+        EXPECT_EQ(all, (std::vector<Camera*>{&screen, &offscreen}));
     };
     GetRenderManager().RenderCameras();
+    driver.m_DuringRender = nullptr;
     EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 4);
+    std::vector<Camera*> all;
+    GetRenderManager().GetAllCameras(all);
+    EXPECT_EQ(all.size(), 3u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), &screen), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), &queued), 1);
     GetRenderManager().RemoveCamera(&driver);
 }
 
