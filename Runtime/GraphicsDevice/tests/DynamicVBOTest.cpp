@@ -172,6 +172,27 @@ TEST_F(DynamicVBOTest, StripBatchesJoinThroughTheChunkAndDrawOnce)
     EXPECT_EQ(m_Device.GetFrameStats().m_BatchedItems, 2);
 }
 
+// A first mesh with vertices but no indices leaves the chunk without an index: the next strip has
+// nothing before it to join from, and reads nothing before the chunk.
+TEST_F(DynamicVBOTest, AStripAfterAMeshWithoutIndicesJoinsNothing)
+{
+    StripMesh mesh;
+    const uint32_t mask = 1u << kShaderChannelVertex;
+    VertexChannelLayout layout;
+    const uint32_t stride = BuildBatchVertexLayout(mesh.data, mask, layout);
+    ASSERT_TRUE(m_Device.BeginDynamicBatching(VertexChannelBindings(), mask, stride, nullptr, 8, 16,
+                                              kPrimitiveTriangleStrip));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const uint16_t strip[4] = {0, 1, 2, 3};
+    m_Device.DynamicBatchMesh(identity, &mesh.data, 0, 4, nullptr, 0, 0);
+    m_Device.DynamicBatchMesh(identity, &mesh.data, 0, 4, strip, 4, 0);
+    m_Device.EndDynamicBatching(0);
+
+    ASSERT_EQ(m_Device.m_Draws.size(), 1u);
+    EXPECT_EQ(m_Device.m_Draws[0].indices, (std::vector<uint16_t>{4, 5, 6, 7}));
+}
+
 TEST_F(DynamicVBOTest, RefusedChunkRefusesTheBatch)
 {
     m_Device.m_FailLock = true;
