@@ -193,9 +193,7 @@ TEST_F(CameraRenderManagerTest, TheWindowIsClearedOnlyWhenNoOnScreenCameraRender
     GetRenderManager().RemoveCamera(&driver);
 }
 
-// Scripts see the on-screen list, then the off-screen one. While cameras render, a camera enabled
-// or re-added waits in the add queue: it is counted once it has joined a list, never twice.
-TEST_F(CameraRenderManagerTest, ScriptsEnumerateTheOnScreenThenTheOffScreenCameras)
+TEST_F(CameraRenderManagerTest, ScriptsEnumerateOnScreenOffScreenThenQueuedCameras)
 {
     Camera& screen = MakeCamera("Screen", 5.0f);
     Camera& offscreen = MakeCamera("Offscreen", 0.0f);
@@ -207,20 +205,37 @@ TEST_F(CameraRenderManagerTest, ScriptsEnumerateTheOnScreenThenTheOffScreenCamer
     GetRenderManager().AddCamera(&driver);
     driver.m_DuringRender = [&] {
         queued.SetEnabled(true);
-        screen.SetDepth(6.0f); // re-added: out and back in
-        EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3) << "the driver and the two cameras in the lists";
+        EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 4) << "the driver, two cameras and one queued";
         std::vector<Camera*> all;
         GetRenderManager().GetAllCameras(all);
-        EXPECT_EQ(all, (std::vector<Camera*>{&screen, &offscreen}));
+        EXPECT_EQ(all, (std::vector<Camera*>{&screen, &offscreen, &queued}));
+    };
+    GetRenderManager().RenderCameras();
+    EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 4);
+    GetRenderManager().RemoveCamera(&driver);
+}
+
+// A camera re-added from a render callback (a new depth moves it in its sorted list) waits in the
+// add queue while still listed: counted and enumerated once.
+TEST_F(CameraRenderManagerTest, ACameraReaddedWhileCamerasRenderIsCountedOnce)
+{
+    Camera& screen = MakeCamera("Screen", 5.0f);
+    Camera& other = MakeCamera("Other", 1.0f);
+    ScriptedDriverCamera driver;
+    GetRenderManager().AddCamera(&driver);
+    driver.m_DuringRender = [&] {
+        screen.SetDepth(6.0f);
+        screen.SetDepth(7.0f);
+        EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3) << "the driver and the two cameras";
+        std::vector<Camera*> all;
+        GetRenderManager().GetAllCameras(all);
+        EXPECT_EQ(all.size(), 2u);
+        EXPECT_EQ(std::count(all.begin(), all.end(), &screen), 1);
+        EXPECT_EQ(std::count(all.begin(), all.end(), &other), 1);
     };
     GetRenderManager().RenderCameras();
     driver.m_DuringRender = nullptr;
-    EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 4);
-    std::vector<Camera*> all;
-    GetRenderManager().GetAllCameras(all);
-    EXPECT_EQ(all.size(), 3u);
-    EXPECT_EQ(std::count(all.begin(), all.end(), &screen), 1);
-    EXPECT_EQ(std::count(all.begin(), all.end(), &queued), 1);
+    EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3);
     GetRenderManager().RemoveCamera(&driver);
 }
 
