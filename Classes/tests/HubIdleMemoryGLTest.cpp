@@ -161,7 +161,8 @@ TEST_F(HubIdleMemoryGLTest, TheHeapStaysFlatWhileThePlayerIdlesOnTheHub)
 {
     ASSERT_TRUE(s_Problem.empty()) << s_Problem;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(IdleOnTheHub(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0), "the hub idle ended");
+    EXPECT_EXIT(IdleOnTheHub(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0),
+                "the hub idle ended");
     EXPECT_EQ(HubIdleReadText(s_Root / "results" / "problems"), "");
     long long first = 0;
     long long later = 0;
@@ -169,7 +170,8 @@ TEST_F(HubIdleMemoryGLTest, TheHeapStaysFlatWhileThePlayerIdlesOnTheHub)
     std::ifstream heap(s_Root / "results" / "heap");
     ASSERT_TRUE(heap >> first >> later >> checking);
     EXPECT_EQ(checking, 1) << "the hub's video check was not running: nothing asked every 3 seconds";
-    EXPECT_LE(later - first, kHubIdleHeapNoise) << "heap after one minute " << first << ", after ten " << later;
+    EXPECT_LE(later - first, kHubIdleHeapNoise)
+        << "heap after one minute " << first << ", after ten " << later;
     std::printf("heap after one minute on the hub %lld bytes, after ten %lld\n", first, later);
 }
 } // namespace

@@ -25,7 +25,8 @@ std::string AdInterfaceText(const Managed::StringObject* text)
 void AdInterfaceRecord(const char* call, const std::string& arguments = std::string())
 {
     if (AreServiceCallsRecorded())
-        AdFrameworkInterface::NativeCalls().push_back(arguments.empty() ? std::string(call) : std::string(call) + " " + arguments);
+        AdFrameworkInterface::NativeCalls().push_back(
+            arguments.empty() ? std::string(call) : std::string(call) + " " + arguments);
 }
 
 // The ad-network clients answer as the bundle's settings say; an absent file keeps their

@@ -96,7 +96,8 @@ RuntimeAnimatorController* AnimatorOverrideController::GetBase() const
             return nullptr;
         visited.push_back(step);
         const auto* over = dynamic_cast<const AnimatorOverrideController*>(step);
-        step = over != nullptr ? DereferenceAs<RuntimeAnimatorController>(over->m_Controller.GetInstanceID()) : nullptr;
+        step = over != nullptr ? DereferenceAs<RuntimeAnimatorController>(over->m_Controller.GetInstanceID())
+                               : nullptr;
     }
     return base;
 }

@@ -65,7 +65,8 @@ void GenericDynamicVBO::RenewStorage(GfxBuffer* buffer, bool vertices)
     if (buffer->size == 0)
         return;
     if (vertices)
-        m_Device.UpdateVertexBuffer(static_cast<VertexBuffer*>(buffer), m_BufferMode, 1, buffer->size, nullptr);
+        m_Device.UpdateVertexBuffer(static_cast<VertexBuffer*>(buffer), m_BufferMode, 1, buffer->size,
+                                    nullptr);
     else
         m_Device.UpdateIndexBuffer(static_cast<IndexBuffer*>(buffer), m_BufferMode, 1, buffer->size, nullptr);
 }

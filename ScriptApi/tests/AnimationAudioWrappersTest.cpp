@@ -366,7 +366,7 @@ TEST_F(AnimationAudioWrappersTest, CurveKeysWithNaNTimesSortInsideTheArrayWithNa
 {
     RegisterAnimationInternalCalls();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<float> times = {24, nan, 13, 41, 32, nan, 16, 13, nan, 21, 16,
+    const std::vector<float> times = {24, nan, 13, 41, 32, nan, 16, 13, nan, 21,  16,
                                       93, 4,   76, 52, 54, 96,  3,  73, 66,  nan, 25};
     auto* keys = static_cast<Managed::Array<OrvexEngine::Keyframe>*>(
         Managed::ArrayNew(Managed::ClassOf<OrvexEngine::Keyframe>(), int32_t(times.size())));

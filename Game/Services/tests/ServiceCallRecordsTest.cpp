@@ -1,8 +1,8 @@
 // The game's records of its service calls are kept only where a test turns them on: this program's
 // tests read them, so they are on here from the start; off (the player's setting) nothing is kept.
 
-#include "Game/Services/PromptCallLog.h"
 #include "Game/Services/ServiceCallRecords.h"
+#include "Game/Services/PromptCallLog.h"
 
 #include <gtest/gtest.h>
 

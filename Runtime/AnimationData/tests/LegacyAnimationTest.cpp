@@ -142,8 +142,9 @@ TEST_F(LegacyStateWalk, AReceiverCannotDestroyItsObjectImmediately)
     SetAction("R.Ev", nullptr);
     EXPECT_EQ(forbidden, (std::vector<bool>{true, true}));
     EXPECT_FALSE(IsDestroyImmediateDisallowed());
-    const std::string refusal = "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
-                                "animation event callbacks or OnValidate. You must use Destroy instead.";
+    const std::string refusal =
+        "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+        "animation event callbacks or OnValidate. You must use Destroy instead.";
     EXPECT_EQ(LogCapture::Messages(kLogTypeError), (std::vector<std::string>{refusal, refusal}));
     EXPECT_EQ(Log().size(), 2u);
 }

@@ -513,7 +513,8 @@ TEST_F(AudioFilterTest, AZoneAroundTheListenerGivesAnImpulseATail)
 TEST_F(AudioFilterTest, AFilterOnADisabledListenerLetsGoOfItsUnitAtAClose)
 {
     StartAudio();
-    GameObject* ears = CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", "AudioLowPassFilter", nullptr);
+    GameObject* ears =
+        CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", "AudioLowPassFilter", nullptr);
     m_Objects.push_back(ears);
     auto* filter = ears->QueryComponent<AudioLowPassFilter>();
     ASSERT_NE(filter->GetExistingDSP(), nullptr);

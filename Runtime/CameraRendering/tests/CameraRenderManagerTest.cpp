@@ -223,7 +223,8 @@ TEST_F(CameraRenderManagerTest, ACameraReaddedWhileCamerasRenderIsCountedOnce)
     Camera& other = MakeCamera("Other", 1.0f);
     ScriptedDriverCamera driver;
     GetRenderManager().AddCamera(&driver);
-    driver.m_DuringRender = [&] {
+    driver.m_DuringRender = [&]
+    {
         screen.SetDepth(6.0f);
         screen.SetDepth(7.0f);
         EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3) << "the driver and the two cameras";

@@ -298,8 +298,8 @@ TEST_P(AppendStripIndicesTest, WritesJoinsAndRebasedIndices)
     const uint16_t source[] = {7, 7, 4, 5, 6, 7, 8};
     std::vector<uint16_t> dest(16, 0xEEEE);
     dest[0] = 99;
-    const int written = AppendStripIndices(dest.data() + 1, source, 4, c.count, c.firstVertex, c.baseVertex, c.join,
-                                           c.afterIndex);
+    const int written = AppendStripIndices(dest.data() + 1, source, 4, c.count, c.firstVertex, c.baseVertex,
+                                           c.join, c.afterIndex);
     ASSERT_EQ(written, int(c.expected.size()));
     EXPECT_EQ(std::vector<uint16_t>(dest.begin() + 1, dest.begin() + 1 + written), c.expected);
     EXPECT_EQ(dest[1 + written], 0xEEEE) << "nothing written past the count";

@@ -89,7 +89,8 @@ TEST_F(DynamicVBOTest, AppendingModeRenewsTheStorageAtEachWrap)
     m_Device.m_Mode = 2;
     m_Device.m_VertexBytes = 512;
     m_Device.m_IndexBytes = 64;
-    const auto renewals = [&](const char* call) {
+    const auto renewals = [&](const char* call)
+    {
         int count = 0;
         for (const std::string& line : m_Device.GetCallLog())
             count += line.rfind(call, 0) == 0 && line.find(",2,1,") != std::string::npos ? 1 : 0;

@@ -269,7 +269,8 @@ TEST_F(EventSystemTest, HitsWhoseKeysGoRoundSortWithinTheList)
     s_CycleFirstProbe = s_CycleProbes[0];
     RaycasterProbe::s_Hits = &AppendCycleHits;
 
-    auto* results = static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
+    auto* results =
+        static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
     system->RaycastAll(PointerEventData::New(nullptr), results);
     RaycasterProbe::s_Hits = nullptr;
     ASSERT_EQ(results->m_Size, 32);
@@ -311,13 +312,15 @@ TEST_F(EventSystemTest, HitsWithoutADistanceSortAfterTheMeasuredOnes)
     EventSystem* system = MakeSystem(host);
     m_Ui->Add<RaycasterProbe>(m_Ui->Native("Raycaster"));
     RaycasterProbe::s_Hits = &AppendNaNHits;
-    auto* results = static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
+    auto* results =
+        static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
     system->RaycastAll(PointerEventData::New(nullptr), results);
     RaycasterProbe::s_Hits = nullptr;
     std::vector<int> order;
     for (int i = 0; i < results->m_Size; ++i)
         order.push_back(int(RaycastResultAt(results, i).index));
-    EXPECT_EQ(order, (std::vector<int>{14, 7, 18, 2, 5, 15, 9, 0, 19, 13, 11, 6, 10, 3, 17, 1, 4, 8, 12, 16}));
+    EXPECT_EQ(order,
+              (std::vector<int>{14, 7, 18, 2, 5, 15, 9, 0, 19, 13, 11, 6, 10, 3, 17, 1, 4, 8, 12, 16}));
 }
 
 TEST(RaycastResult, ClearKeepsTheSortingLayerAndOrder)
