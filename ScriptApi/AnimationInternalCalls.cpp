@@ -18,6 +18,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -147,8 +148,11 @@ void AnimationCurve_Init(ScriptingObjectPtr self, ScriptingArrayPtr keys)
     curve.GetKeys().resize_uninitialized(size_t(keys->m_Length));
     std::memcpy(curve.GetKeys().data(), keys->Data(), size_t(keys->m_Length) * sizeof(::Keyframe));
     curve.InvalidateCache();
-    std::sort(curve.GetKeys().begin(), curve.GetKeys().end(),
-              [](const ::Keyframe& a, const ::Keyframe& b) { return a.time < b.time; });
+    // A script's NaN time is no order at all for a plain "less": a sort may follow it out of the
+    // array. Ascending time with NaN last is a strict order; the stable sort keeps equal times as given.
+    std::stable_sort(curve.GetKeys().begin(), curve.GetKeys().end(),
+                     [](const ::Keyframe& a, const ::Keyframe& b)
+                     { return a.time < b.time || (std::isnan(b.time) && !std::isnan(a.time)); });
     curve.InvalidateCache();
 }
 

@@ -8,6 +8,7 @@
 #include "Classes/ShellEntryTable.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Game/GameClasses.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPageGroup.h"
 #include "Platform/ManagedRuntime/DateTime.h"
@@ -100,6 +101,9 @@ inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::f
     // The process seeded the engine's random state from the wall clock before main: the boot's
     // draws (the daily challenge's word as the managers start) follow a fixed seed instead.
     SeedGlobalRandom(1);
+    // The in-process checks read what the game asked its services (a check of the player's own
+    // memory turns this back off after the boot, as the player has it).
+    SetServiceCallsRecorded(true);
     // The user folders (the store's database, the preferences) beside the bundle, never the user's.
     Foundation::SetUserFoldersRoot(bundle.string() + "-in-process-user");
     SetPlayerEngineEntries(RealPlayerEngineEntries());

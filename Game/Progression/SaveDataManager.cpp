@@ -34,8 +34,9 @@ void cSaveDataManager::Awake()
     const bool hasObject = static_cast<bool>(OrvexEngine::Ref<cSaveDataManager>(this));
     if (m_Instance != nullptr && m_Instance != this)
     {
+        // at once: a copy left to the end of the frame would start, load the files and import again
         if (hasObject)
-            OrvexEngine::Object::Destroy(get_gameObject());
+            OrvexEngine::Object::DestroyImmediate(get_gameObject());
         return;
     }
     // a setting of the runtime's serializer, set before anything is serialized
@@ -47,6 +48,9 @@ void cSaveDataManager::Awake()
 
 void cSaveDataManager::Start()
 {
+    // only the instance registers, loads and imports
+    if (m_Instance != this)
+        return;
     EnsureStarted();
     // whether or not the keys were usable
     StartImportSaveData();

@@ -1,6 +1,7 @@
 #include "Game/Services/AdFrameworkInterface.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Libraries/Plugins/iOS/AdFramework/AdFrameworkEntryPoints.h"
 #include "Platform/AdNetworks/AdNetworkSettings.h"
 #include "Platform/Foundation/Bundle.h"
@@ -23,7 +24,9 @@ std::string AdInterfaceText(const Managed::StringObject* text)
 
 void AdInterfaceRecord(const char* call, const std::string& arguments = std::string())
 {
-    AdFrameworkInterface::NativeCalls().push_back(arguments.empty() ? std::string(call) : std::string(call) + " " + arguments);
+    if (AreServiceCallsRecorded())
+        AdFrameworkInterface::NativeCalls().push_back(
+            arguments.empty() ? std::string(call) : std::string(call) + " " + arguments);
 }
 
 // The ad-network clients answer as the bundle's settings say; an absent file keeps their

@@ -62,7 +62,7 @@ struct AdFrameworkInterface : OrvexEngine::MonoBehaviour
 
     // Every entry-point call made through this front since the last clear, in order, as
     // "<entry point> <text arguments>" (the settings passed to init are not written down; the
-    // per-frame "isActive" is not either).
+    // per-frame "isActive" is not either); only while service calls are recorded (ServiceCallRecords.h).
     static std::vector<std::string>& NativeCalls();
 
     static void RegisterManagedClass();

@@ -5,6 +5,7 @@
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/RemoteDataManager.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/UI/NotificationManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -63,6 +64,16 @@ std::vector<std::string>& AdFrameworkManager::Calls()
     static std::vector<std::string> s_AdCalls;
     return s_AdCalls;
 }
+
+namespace
+{
+// Written down only where a test reads them: the hub asks every 3 seconds for as long as it shows.
+void AdManagerRecord(std::string call)
+{
+    if (AreServiceCallsRecorded())
+        AdFrameworkManager::Calls().push_back(std::move(call));
+}
+} // namespace
 
 void AdFrameworkManager::Awake()
 {
@@ -132,7 +143,7 @@ bool AdFrameworkManager::IsActive()
 
 bool AdFrameworkManager::CanShowRewardedVideo(Managed::StringObject* location)
 {
-    Calls().push_back(AdCallText("CanShowRewardedVideo", location));
+    AdManagerRecord(AdCallText("CanShowRewardedVideo", location));
     if (!OrvexEngine::Ref<AdFrameworkInterface>(m_AdNetworkInterface))
         return m_bRewardedVideoAvailable;
     return AdFrameworkInterface::CanShowRewardedVideo(location);
@@ -140,7 +151,7 @@ bool AdFrameworkManager::CanShowRewardedVideo(Managed::StringObject* location)
 
 bool AdFrameworkManager::ShowRewardedVideo(Managed::StringObject* location, Managed::StringObject* currency)
 {
-    Calls().push_back(AdCallText("ShowRewardedVideo", location) + " " + AdManagerText(currency));
+    AdManagerRecord(AdCallText("ShowRewardedVideo", location) + " " + AdManagerText(currency));
     if (!OrvexEngine::Ref<AdFrameworkInterface>(m_AdNetworkInterface))
     {
         if (!m_bRewardedVideoAvailable)
@@ -153,7 +164,7 @@ bool AdFrameworkManager::ShowRewardedVideo(Managed::StringObject* location, Mana
 
 bool AdFrameworkManager::CanShowInterstitial(Managed::StringObject* location)
 {
-    Calls().push_back(AdCallText("CanShowInterstitial", location));
+    AdManagerRecord(AdCallText("CanShowInterstitial", location));
     if (!OrvexEngine::Ref<AdFrameworkInterface>(m_AdNetworkInterface))
         return m_bInterstitialAvailable;
     return AdFrameworkInterface::CanShowInterstitial(location);
@@ -161,7 +172,7 @@ bool AdFrameworkManager::CanShowInterstitial(Managed::StringObject* location)
 
 bool AdFrameworkManager::ShowInterstitial(Managed::StringObject* location)
 {
-    Calls().push_back(AdCallText("ShowInterstitial", location));
+    AdManagerRecord(AdCallText("ShowInterstitial", location));
     if (!OrvexEngine::Ref<AdFrameworkInterface>(m_AdNetworkInterface))
     {
         if (!m_bInterstitialAvailable)

@@ -90,7 +90,7 @@ struct AdFrameworkManager : OrvexEngine::MonoBehaviour
     bool m_bInterstitialAvailable = false;
 
     // Every call since the last clear, in order ("IsActive" is not written down: it is asked
-    // every frame).
+    // every frame); only while service calls are recorded (ServiceCallRecords.h).
     static std::vector<std::string>& Calls();
 
     static void RegisterManagedClass();

@@ -5,6 +5,7 @@
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Services/AnalyticsInterface.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Game/VirtualGoods/Internal/StoreKitCommon.h"
@@ -50,6 +51,8 @@ AnalyticsArgs* AnalyticsArgsOf(std::initializer_list<Managed::StringObject*> tex
 
 void AnalyticsRecord(Managed::StringObject* eventName, bool hasAmount, double amount, AnalyticsArgs* args)
 {
+    if (!AreServiceCallsRecorded())
+        return;
     cAnalyticsManager::sLoggedEvent event;
     event.m_Name = AnalyticsText(eventName);
     event.m_HasAmount = hasAmount;

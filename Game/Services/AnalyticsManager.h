@@ -68,7 +68,8 @@ struct cAnalyticsManager : OrvexEngine::MonoBehaviour
     void OnLogInSocialFirstTime(Managed::StringObject* socialName);
     void OnShareSuccess();
 
-    // Every event passed on since the last clear, in order.
+    // Every event passed on since the last clear, in order, while service calls are recorded
+    // (ServiceCallRecords.h).
     static std::vector<sLoggedEvent>& LoggedEvents();
 
     static void RegisterManagedClass();

@@ -575,7 +575,7 @@ cLocalNotificationManagerRules_Brisko* cLocalNotificationManagerRules_Brisko::Fr
 
 void cLocalNotificationManagerRules_Brisko::IncrementRuns()
 {
-    PromptCallLog().push_back("LocalNotification IncrementRuns");
+    RecordPromptCall("LocalNotification IncrementRuns");
     PromptRules::IncrementRuns(this);
 }
 
@@ -586,7 +586,7 @@ void cLocalNotificationManagerRules_Brisko::AddNewScore(int32_t score)
 
 void cLocalNotificationManagerRules_Brisko::AddNewScore()
 {
-    PromptCallLog().push_back("LocalNotification AddNewScore");
+    RecordPromptCall("LocalNotification AddNewScore");
     cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
     if (!OrvexEngine::Ref<cGameManager>(cGameManager::GetInstance()) || !OrvexEngine::Ref<cSaveDataComponent_Stats>(stats))
         return;
@@ -750,7 +750,7 @@ bool cLocalNotificationManager::CheckRules()
 
 void cLocalNotificationManager::ShowLocalNotificationRequestPopup()
 {
-    PromptCallLog().push_back("ShowLocalNotificationRequestPopup");
+    RecordPromptCall("ShowLocalNotificationRequestPopup");
     if (!OrvexEngine::Ref<cLocalNotificationManager>(s_Instance) || GetLocalNotificationRules() == nullptr)
         return;
     RefreshPermissionStatus();

@@ -7,6 +7,7 @@
 #include "Game/Services/PromptCallLog.h"
 #include "Game/Services/PromptRules.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/UI/PopupManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/DateTime.h"
@@ -25,6 +26,12 @@ std::vector<std::string>& PromptCallLog()
 {
     static std::vector<std::string> s_PromptCalls;
     return s_PromptCalls;
+}
+
+void RecordPromptCall(const char* call)
+{
+    if (AreServiceCallsRecorded())
+        PromptCallLog().emplace_back(call);
 }
 
 namespace
@@ -149,7 +156,7 @@ int32_t cRateMeRules_Brisko::GetRuns()
 
 void cRateMeRules_Brisko::IncrementRuns()
 {
-    PromptCallLog().push_back("RateMe IncrementRuns");
+    RecordPromptCall("RateMe IncrementRuns");
     PromptRules::IncrementRuns(this);
 }
 
@@ -160,7 +167,7 @@ void cRateMeRules_Brisko::AddNewScore(int32_t score)
 
 void cRateMeRules_Brisko::AddNewScore()
 {
-    PromptCallLog().push_back("RateMe AddNewScore");
+    RecordPromptCall("RateMe AddNewScore");
     cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
     if (!OrvexEngine::Ref<cGameManager>(cGameManager::GetInstance()) || !OrvexEngine::Ref<cSaveDataComponent_Stats>(stats))
         return;
@@ -323,7 +330,7 @@ bool cRateMeManager::CheckRules()
 
 void cRateMeManager::ShowRateMePopup()
 {
-    PromptCallLog().push_back("ShowRateMePopup");
+    RecordPromptCall("ShowRateMePopup");
     if (GetRateMeRules() == nullptr || !CheckRules())
         return;
     if (m_RequestRateMeAction != nullptr)

@@ -2,6 +2,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/Social/GameCenterManager.h"
 #include "Libraries/Plugins/iOS/GameCenter/GameCenterEntryPoints.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -130,7 +131,8 @@ void cGameCenterWrapper::SubmitAchievements(Managed::DictionaryObject* achieveme
         batch.m_Entries.emplace_back(id, percent);
     }
     EntryPoints().m_SubmitAchievementsBatch(batch.m_AchievementIds.c_str(), batch.m_Percentages.c_str(), showGCNotification);
-    SubmittedBatches().push_back(std::move(batch));
+    if (AreServiceCallsRecorded())
+        SubmittedBatches().push_back(std::move(batch));
 }
 
 void cGameCenterWrapper::ResetAchievements()

@@ -57,7 +57,8 @@ struct cGameCenterWrapper : Managed::ObjectHeader
         std::string m_Percentages;                             // joined by ",", general form
         bool m_ShowGCNotification = false;
     };
-    // Every batch handed to the plugin in this process, oldest first (tests clear it).
+    // Every batch handed to the plugin while service calls are recorded (ServiceCallRecords.h),
+    // oldest first (tests clear it).
     static std::vector<sSubmittedBatch>& SubmittedBatches();
 
     static cGameCenterWrapper* New(cGameCenterManager* gcManager);

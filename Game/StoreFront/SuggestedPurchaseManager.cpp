@@ -68,7 +68,7 @@ void cSuggestedPurchaseManager::OnDestroy()
 
 void cSuggestedPurchaseManager::ShowSuggestedPopup()
 {
-    PromptCallLog().push_back("ShowSuggestedPopup");
+    RecordPromptCall("ShowSuggestedPopup");
     m_SuggestedPurchase = kNoSuggestedPurchase;
     IncreaseRunCount();
     DetermineSuggestedPurchase();

@@ -123,6 +123,9 @@ void cUITextMeshProCenter::Start()
 
 void cUITextMeshProCenter::DoUpdate()
 {
+    // A store cell's first refresh can come before this component's Start has found its text.
+    if (!m_TextMeshPro)
+        return;
     TMPro::TextMeshProUGUI& text = *m_TextMeshPro;
     if (!text.get_hasChanged() && !m_FirstUpdate)
         return;

@@ -122,7 +122,12 @@ void DispatchToBehaviour(AnimationEvent& event, MonoBehaviour& behaviour,
     }
 
     ScriptingExceptionPtr exception = nullptr;
+    // A receiver that destroyed its own object at once would free the states the caller is still
+    // walking: it must use Destroy for the call.
+    const bool wasDisallowed = IsDestroyImmediateDisallowed();
+    SetDisallowDestroyImmediate(true);
     ScriptingObjectPtr result = ScriptingMethodInvoke(method, instance, arguments, &exception);
+    SetDisallowDestroyImmediate(wasDisallowed);
     if (exception != nullptr)
     {
         LogScriptingException(exception, behaviour.GetInstanceID(), "");

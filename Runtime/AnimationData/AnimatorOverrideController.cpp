@@ -7,6 +7,8 @@
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/TransferBackends.h"
 
+#include <algorithm>
+
 ORVEX_IMPLEMENT_OBJECT_CLASS(AnimatorOverrideController)
 
 namespace
@@ -85,8 +87,19 @@ void AnimatorOverrideController::SetController(PPtr<RuntimeAnimatorController> c
 RuntimeAnimatorController* AnimatorOverrideController::GetBase() const
 {
     RuntimeAnimatorController* base = DereferenceAs<RuntimeAnimatorController>(m_Controller.GetInstanceID());
-    // An override that names itself would loop forever through its own interface.
-    return base == this ? nullptr : base;
+    // Overrides whose bases lead back round (damaged or hand-made data) would forward every call
+    // round the ring until the stack runs out: a chain with a cycle has no base.
+    std::vector<const RuntimeAnimatorController*> visited{this};
+    for (const RuntimeAnimatorController* step = base; step != nullptr;)
+    {
+        if (std::find(visited.begin(), visited.end(), step) != visited.end())
+            return nullptr;
+        visited.push_back(step);
+        const auto* over = dynamic_cast<const AnimatorOverrideController*>(step);
+        step = over != nullptr ? DereferenceAs<RuntimeAnimatorController>(over->m_Controller.GetInstanceID())
+                               : nullptr;
+    }
+    return base;
 }
 
 const mecanim::ControllerConstant* AnimatorOverrideController::GetControllerConstant()
@@ -195,7 +208,12 @@ void AnimatorOverrideController::FreeAnimationSetBindings()
 void AnimatorOverrideController::OnBaseControllerChanged()
 {
     FreeAnimationSetBindings();
+    // Links made before a ring closed still pass the message round it: it goes round once.
+    if (m_PassingChangeOn)
+        return;
+    m_PassingChangeOn = true;
     NotifyUsers(kDidModifyAnimatorController);
+    m_PassingChangeOn = false;
 }
 
 void AnimatorOverrideController::OnClipChanged()

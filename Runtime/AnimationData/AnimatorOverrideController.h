@@ -44,7 +44,7 @@ public:
     virtual void BuildAnimationSetBindings();
     virtual void FreeAnimationSetBindings();
 
-    // The base controller when it exists.
+    // The base controller when it exists and its chain of bases has no cycle.
     RuntimeAnimatorController* GetBase() const;
     // Changes the base and links to it (tools and tests; a load does this in AfterLoad).
     void SetController(PPtr<RuntimeAnimatorController> controller);
@@ -66,4 +66,5 @@ private:
     mecanim::memory::MecanimAllocator m_BindingsAllocator;
     UserListNode m_ControllerNode;
     AnimationClipVector m_ClipCache;
+    bool m_PassingChangeOn = false;
 };

@@ -7,6 +7,7 @@
 #include "Runtime/Audio/mixer/AudioPluginInterface.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
+#include "Runtime/Audio/AudioFilter.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioReverbZone.h"
 #include "Runtime/Audio/AudioSource.h"
@@ -410,6 +411,12 @@ void AudioManager::CloseFMOD()
             static_cast<AudioSource*>(source)->Cleanup();
         for (AudioListener* listener : std::vector<AudioListener*>(m_Listeners))
             listener->RemoveFilters();
+        // The kit frees every unit at close: a filter on no enabled listener or source (a disabled
+        // listener's, a loose one) lets go of its unit here too, or it would later touch freed memory.
+        std::vector<Object*> filters;
+        FindObjectsOfType(AudioFilter::kClassID, &filters, false);
+        for (Object* filter : filters)
+            static_cast<AudioFilter*>(filter)->ReleaseDSP();
         std::vector<Object*> zones;
         FindObjectsOfType(AudioReverbZone::kClassID, &zones, false);
         for (Object* zone : zones)

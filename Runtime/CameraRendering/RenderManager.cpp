@@ -238,17 +238,35 @@ void RenderManager::Reset()
     SetCurrentViewport(initial);
 }
 
+// A camera re-added while cameras render (a new depth or target from a render callback) waits in
+// the add queue while still listed: the scripts see it once.
+bool RenderManager::IsQueuedOnly(size_t queueIndex) const
+{
+    RenderManagerCamera* camera = m_CamerasToAdd[queueIndex];
+    for (const auto* list : {&m_Cameras, &m_OffscreenCameras})
+        if (std::find(list->begin(), list->end(), camera) != list->end())
+            return false;
+    const auto queued = m_CamerasToAdd.begin() + std::ptrdiff_t(queueIndex);
+    return std::find(m_CamerasToAdd.begin(), queued, camera) == queued;
+}
+
 int32_t RenderManager::GetAllCamerasCount() const
 {
-    return static_cast<int32_t>(m_Cameras.size() + m_OffscreenCameras.size() + m_CamerasToAdd.size());
+    size_t count = m_Cameras.size() + m_OffscreenCameras.size();
+    for (size_t i = 0; i < m_CamerasToAdd.size(); ++i)
+        count += IsQueuedOnly(i) ? 1 : 0;
+    return static_cast<int32_t>(count);
 }
 
 void RenderManager::GetAllCameras(std::vector<Camera*>& out) const
 {
-    for (const auto* list : {&m_Cameras, &m_OffscreenCameras, &m_CamerasToAdd})
+    for (const auto* list : {&m_Cameras, &m_OffscreenCameras})
         for (RenderManagerCamera* camera : *list)
             if (Camera* real = dynamic_cast<Camera*>(camera))
                 out.push_back(real);
+    for (size_t i = 0; i < m_CamerasToAdd.size(); ++i)
+        if (Camera* real = dynamic_cast<Camera*>(m_CamerasToAdd[i]); real != nullptr && IsQueuedOnly(i))
+            out.push_back(real);
 }
 
 void RenderManager::AddQueueRenderable(RenderManagerQueueRenderable* renderable, int32_t queue)

@@ -150,6 +150,8 @@ private:
     // Cull, then render when still enabled; true when the camera rendered.
     bool CullAndRenderCamera(RenderManagerCamera& camera);
     void InsertSorted(std::vector<RenderManagerCamera*>& list, RenderManagerCamera* camera);
+    // Whether the add queue's entry is a camera in no list and not earlier in the queue.
+    bool IsQueuedOnly(size_t queueIndex) const;
 
     RenderManagerCamera* m_CurrentCamera = nullptr;
     std::vector<RenderManagerCamera*> m_Cameras;

@@ -227,7 +227,9 @@ void VertexLitRenderLoop::PreparePasses(CullResults& results, RenderObjectList& 
     {
         RenderObjectData& object = objects[i];
         const bool lightmapped = VertexLitHasLightmap(lightmaps, object.GetStaticLightmapIndex());
-        const ShaderLab::CompiledShader* compiled = object.shader->GetCompiledShader();
+        // a record keeps a null shader while no error shader has loaded
+        const ShaderLab::CompiledShader* compiled =
+            object.shader != nullptr ? object.shader->GetCompiledShader() : nullptr;
         if (compiled == nullptr)
             continue;
         int subShader = object.GetSubShaderIndex();

@@ -117,13 +117,14 @@ uint32_t BuildBatchVertexLayout(const BatchVertexData& data, uint32_t channelMas
 }
 
 int AppendStripIndices(uint16_t* destination, const uint16_t* source, uint32_t byteOffset, int count,
-                       int firstVertex, int baseVertex, bool join)
+                       int firstVertex, int baseVertex, bool join, bool afterIndex)
 {
     const uint16_t* in = reinterpret_cast<const uint16_t*>(reinterpret_cast<const uint8_t*>(source) + byteOffset);
     const int delta = baseVertex - firstVertex;
     uint16_t* out = destination;
-    // An empty strip has no first index to join to.
-    if (baseVertex != 0 && join && count > 0)
+    // An empty strip has no first index to join to; a batch whose meshes so far had vertices but
+    // no indices has no index before this chunk's first to join from.
+    if (baseVertex != 0 && join && afterIndex && count > 0)
     {
         out[0] = destination[-1];
         out[1] = uint16_t(in[0] + delta);

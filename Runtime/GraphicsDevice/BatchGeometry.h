@@ -54,11 +54,12 @@ uint32_t GetBatchChannelFormatSize(int format);
 uint32_t BuildBatchVertexLayout(const BatchVertexData& data, uint32_t channelMask, VertexChannelLayout& layout);
 
 // Copies n strip indices from source (+ byte offset), each plus (baseVertex - firstVertex). With
-// join set, a batch that already holds vertices (baseVertex != 0) first gets two degenerate
-// indices (the index before destination and the first new one), and an odd n is followed by its
-// last index again, so consecutive strips keep their winding. Returns the indices written.
+// join set, a batch that already holds vertices (baseVertex != 0) and an index (afterIndex: the
+// one before destination) first gets two degenerate indices (that index and the first new one),
+// and an odd n is followed by its last index again, so consecutive strips keep their winding.
+// Returns the indices written.
 int AppendStripIndices(uint16_t* destination, const uint16_t* source, uint32_t byteOffset, int count,
-                       int firstVertex, int baseVertex, bool join);
+                       int firstVertex, int baseVertex, bool join, bool afterIndex);
 
 // destination[i] = source[i] + delta (16-bit arithmetic); a plain copy when delta is 0.
 void CopyRebasedIndices(uint16_t* destination, const uint16_t* source, int count, int delta);

@@ -58,21 +58,40 @@ bool GenericDynamicVBO::SizeBuffer(GfxBuffer* buffer, bool vertices, uint32_t by
     return buffer->size >= bytes;
 }
 
+void GenericDynamicVBO::RenewStorage(GfxBuffer* buffer, bool vertices)
+{
+    // A respecification of the same size without data: fresh storage where the GPU may still read
+    // the old (Metal), the same storage otherwise. A buffer never sized holds nothing to keep.
+    if (buffer->size == 0)
+        return;
+    if (vertices)
+        m_Device.UpdateVertexBuffer(static_cast<VertexBuffer*>(buffer), m_BufferMode, 1, buffer->size,
+                                    nullptr);
+    else
+        m_Device.UpdateIndexBuffer(static_cast<IndexBuffer*>(buffer), m_BufferMode, 1, buffer->size, nullptr);
+}
+
 bool GenericDynamicVBO::Reserve(uint32_t vertexBytes, uint32_t indexBytes)
 {
     if (!SizeBuffer(m_VertexBuffer, true, vertexBytes) || !SizeBuffer(m_IndexBuffer, false, indexBytes))
         return false;
     if (m_BufferMode == 2)
     {
-        // Chunks are appended; the stride alignment lets each one draw with a base vertex. The
-        // storage renewal at the end is a fresh allocation where the back end needs one; OpenGL ES
-        // swaps in a pooled GL buffer at the next write of a buffer still in use, so nothing here.
+        // Chunks are appended; the stride alignment lets each one draw with a base vertex. At the
+        // end the storage is renewed before writing starts again at 0: earlier chunks of the frame
+        // still draw from the old.
         if (m_Stride != 0)
             m_VertexWriteOffset = (m_VertexWriteOffset + m_Stride - 1) / m_Stride * m_Stride;
         if (uint64_t(m_VertexWriteOffset) + vertexBytes >= m_VertexBuffer->size)
+        {
+            RenewStorage(m_VertexBuffer, true);
             m_VertexWriteOffset = 0;
+        }
         if (!(uint64_t(m_IndexWriteOffset) + indexBytes < m_IndexBuffer->size))
+        {
+            RenewStorage(m_IndexBuffer, false);
             m_IndexWriteOffset = 0;
+        }
     }
     else
     {
@@ -145,7 +164,10 @@ void GenericDynamicVBO::ConvertQuads()
         if (m_BufferMode == 2)
         {
             if (!(uint64_t(m_IndexWriteOffset) + bytes < m_IndexBuffer->size))
+            {
+                RenewStorage(m_IndexBuffer, false);
                 m_IndexWriteOffset = 0;
+            }
         }
         else
         {

@@ -28,6 +28,8 @@ public:
 
 private:
     bool SizeBuffer(GfxBuffer* buffer, bool vertices, uint32_t bytes);
+    // Mode 2's wrap: the buffer's own renewal of its storage, so chunks drawn earlier keep theirs.
+    void RenewStorage(GfxBuffer* buffer, bool vertices);
     bool Reserve(uint32_t vertexBytes, uint32_t indexBytes);
     void ConvertQuads();
 

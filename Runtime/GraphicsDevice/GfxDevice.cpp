@@ -505,7 +505,8 @@ void GfxDevice::DynamicBatchMesh(const Matrix4x4f& transform, const void* vertex
         written = quads * 6;
     }
     else if (b.topology == kPrimitiveTriangleStrip)
-        written = AppendStripIndices(out, indices, 0, indexCount, firstVertex, int(b.vertexCount), true);
+        written = AppendStripIndices(out, indices, 0, indexCount, firstVertex, int(b.vertexCount), true,
+                                     b.indexCount > 0);
     else
         CopyRebasedIndices(out, indices, indexCount, delta);
 

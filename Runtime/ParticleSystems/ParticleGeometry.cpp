@@ -112,7 +112,8 @@ void ComputeParticleDrawParams(const ParticleQuadSettings& renderer, const Matri
     Matrix4x4f::InvertAffine(viewMatrix, out.inverseView);
     out.tilesX = tilesX > 0 ? tilesX : 1;
     out.tilesY = tilesY > 0 ? tilesY : 1;
-    out.frameCount = float(out.tilesX * out.tilesY);
+    // stored counts may be huge: their product is taken wide, never as a 32-bit int
+    out.frameCount = float(double(out.tilesX) * double(out.tilesY));
     out.tileWidth = 1.0f / float(out.tilesX);
     out.tileHeight = 1.0f / float(out.tilesY);
     out.hasFrames = hasFrames;

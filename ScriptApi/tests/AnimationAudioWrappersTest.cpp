@@ -12,6 +12,7 @@
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
 #include "Runtime/Audio/AudioScriptCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
+#include "Runtime/PlatformServices/Math/AnimationCurve.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/Gradient.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -356,6 +358,44 @@ TEST_F(AnimationAudioWrappersTest, CurveAndGradientFinalizersFreeTheirRecordAndR
         EXPECT_TRUE(raised.raised);
         EXPECT_EQ(raised.message, "cleanup failed");
     }
+}
+
+// A script's keys with NaN times (an order in which a sort by plain "less" leaves the array): the
+// keys come out by time with the NaN ones last, every key kept.
+TEST_F(AnimationAudioWrappersTest, CurveKeysWithNaNTimesSortInsideTheArrayWithNaNLast)
+{
+    RegisterAnimationInternalCalls();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<float> times = {24, nan, 13, 41, 32, nan, 16, 13, nan, 21,  16,
+                                      93, 4,   76, 52, 54, 96,  3,  73, 66,  nan, 25};
+    auto* keys = static_cast<Managed::Array<OrvexEngine::Keyframe>*>(
+        Managed::ArrayNew(Managed::ClassOf<OrvexEngine::Keyframe>(), int32_t(times.size())));
+    for (size_t i = 0; i < times.size(); ++i)
+        (*keys)[int32_t(i)] = OrvexEngine::Keyframe{times[i], float(i), 0.0f, 0.0f};
+    OrvexEngine::AnimationCurve* curve = OrvexEngine::AnimationCurve::New(keys);
+    ASSERT_NE(curve->m_Ptr, nullptr);
+    const auto& sorted = static_cast<::AnimationCurve*>(curve->m_Ptr)->GetKeys();
+    ASSERT_EQ(sorted.size(), times.size());
+    std::vector<float> numbers;
+    std::vector<float> values;
+    size_t nans = 0;
+    for (const ::Keyframe& key : sorted)
+    {
+        values.push_back(key.value);
+        if (std::isnan(key.time))
+            ++nans;
+        else
+        {
+            EXPECT_EQ(nans, 0u) << "a NaN key before a number";
+            numbers.push_back(key.time);
+        }
+    }
+    EXPECT_EQ(nans, 4u);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    std::sort(values.begin(), values.end());
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(values[i], float(i)) << "every key once";
+    Managed::ClassOf<OrvexEngine::AnimationCurve>()->m_Finalizer(curve);
 }
 
 TEST_F(AnimationAudioWrappersTest, ConfigurationSubscribersRunEarliestFirstAndAnExceptionStopsTheRest)

@@ -685,6 +685,24 @@ TEST_F(MenuControlsTest, ACentredTextFitsOnceAndGrowsAroundItsPivot)
     EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 140.0f);
 }
 
+// A refresh before the component's Start (a store cell refreshes from its OnEnable) finds no text
+// yet: it does nothing, and the first update after Start still fits the box.
+TEST_F(MenuControlsTest, ACentredTextRefreshedBeforeItsStartDoesNothing)
+{
+    ::GameObject& object = Made("Label", m_Canvas);
+    OrvexEngine::RectTransform* rect = RectOf(object);
+    rect->set_sizeDelta(OrvexEngine::Vector2(100.0f, 20.0f));
+    Add<TMPro::TextMeshProUGUI>(object);
+    cUITextMeshProCenter* centre = Add<cUITextMeshProCenter>(object);
+    centre->m_AdditionalPadding = 140.0f;
+    ASSERT_FALSE(centre->m_TextMeshPro);
+    EXPECT_NO_THROW(centre->SetDirty());
+    EXPECT_NO_THROW(centre->DoUpdate());
+    EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 100.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(rect->get_rect().get_width(), 140.0f);
+}
+
 TEST_F(TransitionTest, ACanvasGroupSetUpTakesItsFlagsWheneverEnabled)
 {
     m_Group->set_interactable(true);

@@ -172,6 +172,48 @@ TEST_F(OverrideFixture, DestroyingTellsUsersAndUnlinksFromTheBase)
     DestroySingleObject(animator);
 }
 
+// Overrides that name each other, directly or round a longer ring, have no base: every forwarding
+// call answers as without one, and a change passed round links made before the ring closed stops.
+TEST_F(OverrideFixture, OverridesThatNameEachOtherHaveNoBase)
+{
+    AnimatorOverrideController* second = ProduceForOverrideTest<AnimatorOverrideController>();
+    AnimatorOverrideController* third = ProduceForOverrideTest<AnimatorOverrideController>();
+    second->SetController(PPtr<RuntimeAnimatorController>(m_Override->GetInstanceID()));
+    third->SetController(PPtr<RuntimeAnimatorController>(second->GetInstanceID()));
+    ASSERT_TRUE(third->IsLinkedToBase());
+    // Closing the ring as a load would: the first override now names the third.
+    m_Override->m_Controller = PPtr<RuntimeAnimatorController>(third->GetInstanceID());
+    m_Override->AfterLoad(0);
+    for (AnimatorOverrideController* over : {m_Override, second, third})
+    {
+        EXPECT_EQ(over->GetBase(), nullptr);
+        EXPECT_EQ(over->GetControllerConstant(), nullptr);
+        EXPECT_TRUE(over->GetAnimationClips().empty());
+        EXPECT_TRUE(over->CollectAnimationClips().empty());
+        EXPECT_EQ(over->GetControllerBindingSet(), nullptr);
+        EXPECT_EQ(over->GetStringForID(1), "");
+        EXPECT_EQ(over->GetStateMachineBehaviours(), nullptr);
+        EXPECT_EQ(over->GetStateMachineBehaviourVectorDescription(), nullptr);
+        EXPECT_FALSE(over->IsMultiThreadedStateMachine());
+        mecanim::memory::ChainedAllocator allocator;
+        EXPECT_EQ(over->BuildControllerForClip(nullptr, allocator), nullptr);
+    }
+    // Links that make a ring: a change sent into it comes back once and stops.
+    UserList::AddUser(third->GetUserList(), m_Override->GetUserList());
+    ControllerProbe* animator = ProduceForOverrideTest<ControllerProbe>();
+    UserList::AddUser(third->GetUserList(), animator->GetUserList());
+    m_Override->NotifyUsers(kDidModifyAnimatorController);
+    EXPECT_GE(animator->m_ControllerChanges, 1);
+    // A self-naming override stays without a base too.
+    second->SetController(PPtr<RuntimeAnimatorController>(second->GetInstanceID()));
+    EXPECT_EQ(second->GetBase(), nullptr);
+    EXPECT_FALSE(second->IsLinkedToBase());
+
+    DestroySingleObject(animator);
+    DestroySingleObject(third);
+    DestroySingleObject(second);
+}
+
 class OverrideStoredFormTest : public ::testing::TestWithParam<bool>
 {
 };

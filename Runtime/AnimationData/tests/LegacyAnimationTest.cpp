@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/AnimationStateNetworkProvider.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/Transform.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,32 @@ TEST_F(LegacyStateWalk, LoopCrossedForwardFiresBothSidesInOneStep)
     StepTo(state, *m_World.m_Animation, 1.3);
     EXPECT_EQ(Log(), (std::vector<std::string>{"R.Ev(0.8)", "R.Ev(0.2)"}));
     EXPECT_NEAR(state.m_WrappedTime, 0.3f, 1e-5f);
+}
+
+// A receiver may not destroy its object at once: the states being walked would go with it. The
+// refusal is logged, the walk goes on and the earlier permission comes back after the call.
+TEST_F(LegacyStateWalk, AReceiverCannotDestroyItsObjectImmediately)
+{
+    AnimationState& state = Play({0.2f, 0.4f}, kWrapOnce);
+    LogCapture capture;
+    std::vector<bool> forbidden;
+    SetAction("R.Ev",
+              [&](RecordingCall&)
+              {
+                  forbidden.push_back(IsDestroyImmediateDisallowed());
+                  DestroyObjectChecked(m_World.m_GameObject, false);
+                  return nullptr;
+              });
+    ASSERT_FALSE(IsDestroyImmediateDisallowed());
+    StepTo(state, *m_World.m_Animation, 0.5);
+    SetAction("R.Ev", nullptr);
+    EXPECT_EQ(forbidden, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(IsDestroyImmediateDisallowed());
+    const std::string refusal =
+        "Destroying GameObjects immediately is not permitted during physics trigger/contact, "
+        "animation event callbacks or OnValidate. You must use Destroy instead.";
+    EXPECT_EQ(LogCapture::Messages(kLogTypeError), (std::vector<std::string>{refusal, refusal}));
+    EXPECT_EQ(Log().size(), 2u);
 }
 
 TEST_F(LegacyStateWalk, EventAtTheNewTimeFiresNowNotNextStep)

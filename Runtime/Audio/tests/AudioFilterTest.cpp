@@ -506,3 +506,30 @@ TEST_F(AudioFilterTest, AZoneAroundTheListenerGivesAnImpulseATail)
         m_Objects.clear();
     }
 }
+
+// The kit frees every unit at a close: a filter whose listener is disabled (so no listener or source
+// lets go for it) must drop its unit too, or enabling, disabling or destroying it later touches
+// freed memory. After a reload it makes a new one.
+TEST_F(AudioFilterTest, AFilterOnADisabledListenerLetsGoOfItsUnitAtAClose)
+{
+    StartAudio();
+    GameObject* ears =
+        CreateGameObject("Ears", 1, 0, "Transform", "AudioListener", "AudioLowPassFilter", nullptr);
+    m_Objects.push_back(ears);
+    auto* filter = ears->QueryComponent<AudioLowPassFilter>();
+    ASSERT_NE(filter->GetExistingDSP(), nullptr);
+    ears->QueryComponent<AudioListener>()->SetEnabled(false);
+    m_Manager->CloseFMOD();
+    EXPECT_EQ(filter->GetExistingDSP(), nullptr);
+    filter->SetEnabled(false);
+    filter->SetEnabled(true);
+    EXPECT_EQ(filter->GetExistingDSP(), nullptr) << "no unit while the audio is down";
+
+    StartAudio();
+    filter->SetEnabled(false);
+    filter->SetEnabled(true);
+    ASSERT_NE(filter->GetExistingDSP(), nullptr);
+    bool bypass = true;
+    filter->GetExistingDSP()->getBypass(&bypass);
+    EXPECT_FALSE(bypass);
+}

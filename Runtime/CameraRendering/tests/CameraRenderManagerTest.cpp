@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 
+#include <algorithm>
 #include <functional>
 
 using CameraTest::CameraFixture;
@@ -232,6 +233,31 @@ TEST_F(CameraRenderManagerTest, ScriptsEnumerateOnScreenOffScreenThenQueuedCamer
     };
     GetRenderManager().RenderCameras();
     EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 4);
+    GetRenderManager().RemoveCamera(&driver);
+}
+
+// A camera re-added from a render callback (a new depth moves it in its sorted list) waits in the
+// add queue while still listed: counted and enumerated once.
+TEST_F(CameraRenderManagerTest, ACameraReaddedWhileCamerasRenderIsCountedOnce)
+{
+    Camera& screen = MakeCamera("Screen", 5.0f);
+    Camera& other = MakeCamera("Other", 1.0f);
+    ScriptedDriverCamera driver;
+    GetRenderManager().AddCamera(&driver);
+    driver.m_DuringRender = [&]
+    {
+        screen.SetDepth(6.0f);
+        screen.SetDepth(7.0f);
+        EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3) << "the driver and the two cameras";
+        std::vector<Camera*> all;
+        GetRenderManager().GetAllCameras(all);
+        EXPECT_EQ(all.size(), 2u);
+        EXPECT_EQ(std::count(all.begin(), all.end(), &screen), 1);
+        EXPECT_EQ(std::count(all.begin(), all.end(), &other), 1);
+    };
+    GetRenderManager().RenderCameras();
+    driver.m_DuringRender = nullptr;
+    EXPECT_EQ(GetRenderManager().GetAllCamerasCount(), 3);
     GetRenderManager().RemoveCamera(&driver);
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,23 @@ TEST_F(VertexLitLoopTest, PassesFollowTheLightmapTheSettingsHold)
             << "a light record for every drawn object";
         Run(0);
         EXPECT_EQ(DrawnMarkers(), c.drawn);
+    }
+}
+
+// Before an error shader has loaded, a material without a shader leaves a record with none: each
+// loop skips it and draws the rest.
+TEST_F(VertexLitLoopTest, ARecordWithoutAShaderIsSkippedByEveryLoop)
+{
+    ASSERT_EQ(Shader::GetErrorShader(), nullptr);
+    Material* vertexLit = MakeMaterial(MakeShader(PassWithMarker("Vertex", 0.1f), "", "Test/VertexOnly"));
+    Material* noShader = MakeMaterial(nullptr);
+    AddNode(Vector3f(0, 0, 4), {noShader});
+    AddNode(Vector3f(0, 0, 5), {vertexLit});
+    for (int path : {0, 1})
+    {
+        SCOPED_TRACE(path);
+        Run(path);
+        EXPECT_EQ(DrawnMarkers(), (std::vector<float>{0.1f}));
     }
 }
 

@@ -80,7 +80,8 @@ struct DeviceStateGLES
     Matrix4x4f worldMatrix;
     Matrix4x4f projectionMatrix;
     Matrix4x4f worldViewMatrix;
-    uint32_t dirtyFlags = 0;
+    uint32_t dirtyFlags = 0;     // what the next draw uploads
+    bool worldViewStale = false; // the product lags the world or view matrix; apart from the upload bits
     ConstantBuffersGLES uniformBuffers;
     uint32_t currentProgram = 0; // the GL program in use; 0 none
 

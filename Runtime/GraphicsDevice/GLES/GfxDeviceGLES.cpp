@@ -126,6 +126,7 @@ void GfxDeviceGLES::InvalidateState()
 {
     GfxThreadableDevice::InvalidateState();
     m_State.dirtyFlags |= kGLESDirtyWorld | kGLESDirtyView | kGLESDirtyProjection;
+    m_State.worldViewStale = true;
     ClearCurrentProgram();
     ResetDeviceStateGLES(m_State);
     m_RequestedRaster = m_State.rasterState;
@@ -288,6 +289,7 @@ void GfxDeviceGLES::SetWorldMatrix(const Matrix4x4f& matrix)
 {
     m_State.worldMatrix = matrix;
     m_State.dirtyFlags |= kGLESDirtyWorld;
+    m_State.worldViewStale = true;
 }
 
 void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
@@ -297,6 +299,7 @@ void GfxDeviceGLES::SetViewMatrix(const Matrix4x4f& matrix)
                         &m_BuiltinParamValues.GetMatrix(kShaderMatViewProj));
     m_State.worldMatrix.SetIdentity();
     m_State.dirtyFlags |= kGLESDirtyWorld | kGLESDirtyView;
+    m_State.worldViewStale = true;
 }
 
 void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
@@ -308,13 +311,13 @@ void GfxDeviceGLES::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 const Matrix4x4f& GfxDeviceGLES::GetWorldViewMatrix() const
 {
-    if (m_State.dirtyFlags & (kGLESDirtyWorld | kGLESDirtyView))
+    if (m_State.worldViewStale)
     {
-        // a cache of a product, not observable state
+        // a cache of a product, not observable state; the upload bits stay for the next draw
         DeviceStateGLES& state = const_cast<DeviceStateGLES&>(m_State);
         MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrix(kShaderMatView), &state.worldMatrix,
                             &state.worldViewMatrix);
-        state.dirtyFlags &= ~(kGLESDirtyWorld | kGLESDirtyView);
+        state.worldViewStale = false;
     }
     return m_State.worldViewMatrix;
 }

@@ -123,10 +123,11 @@ void GfxDeviceGLES::BeforeDrawCall()
     ActivateRenderTargetsGLES();
     uint32_t dirty = m_State.dirtyFlags;
     bool worldOrView = (dirty & (kGLESDirtyWorld | kGLESDirtyView)) != 0;
-    if (worldOrView)
+    if (worldOrView || m_State.worldViewStale)
     {
         MultiplyMatrices4x4(&m_BuiltinParamValues.GetMatrix(kShaderMatView), &m_State.worldMatrix,
                             &m_State.worldViewMatrix);
+        m_State.worldViewStale = false;
         m_State.dirtyFlags &= ~(kGLESDirtyWorld | kGLESDirtyView);
     }
 

@@ -284,6 +284,7 @@ struct StripCase
     int baseVertex;
     bool join;
     std::vector<uint16_t> expected; // what follows the previous index 99
+    bool afterIndex = true;
 };
 
 class AppendStripIndicesTest : public ::testing::TestWithParam<StripCase>
@@ -297,7 +298,8 @@ TEST_P(AppendStripIndicesTest, WritesJoinsAndRebasedIndices)
     const uint16_t source[] = {7, 7, 4, 5, 6, 7, 8};
     std::vector<uint16_t> dest(16, 0xEEEE);
     dest[0] = 99;
-    const int written = AppendStripIndices(dest.data() + 1, source, 4, c.count, c.firstVertex, c.baseVertex, c.join);
+    const int written = AppendStripIndices(dest.data() + 1, source, 4, c.count, c.firstVertex, c.baseVertex,
+                                           c.join, c.afterIndex);
     ASSERT_EQ(written, int(c.expected.size()));
     EXPECT_EQ(std::vector<uint16_t>(dest.begin() + 1, dest.begin() + 1 + written), c.expected);
     EXPECT_EQ(dest[1 + written], 0xEEEE) << "nothing written past the count";
@@ -311,6 +313,7 @@ const StripCase kStripCases[] = {
     {"NoJoinRebasesOnly", 3, 4, 10, false, {10, 11, 12}},
     {"NegativeDelta", 2, 4, 1, true, {99, 1, 1, 2}},
     {"EmptyStripWritesNothing", 0, 4, 10, true, {}},
+    {"VerticesButNoIndexBeforeJoinsNothing", 3, 4, 10, true, {10, 11, 12, 12}, false},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, AppendStripIndicesTest, ::testing::ValuesIn(kStripCases),
                          [](const auto& info) { return std::string(info.param.name); });

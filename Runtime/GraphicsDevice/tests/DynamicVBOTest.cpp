@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -79,6 +80,32 @@ TEST_F(DynamicVBOTest, AppendingModeAlignsToTheStrideAndWrapsAtAnExactEnd)
     // 192 is a multiple of 32 already; 192 + 320 ends exactly at 512
     WriteChunk(32, 10, 0, kPrimitiveTriangles);
     EXPECT_EQ(m_Device.VBO().GetChunkVertexStart(), 0u) << "a chunk reaching the end renews and starts at 0";
+}
+
+// Mode 2 renews a buffer's storage (a same-size respecification without data) whenever writing
+// starts again at 0, the vertex and the index buffer each at its own wrap, and only then.
+TEST_F(DynamicVBOTest, AppendingModeRenewsTheStorageAtEachWrap)
+{
+    m_Device.m_Mode = 2;
+    m_Device.m_VertexBytes = 512;
+    m_Device.m_IndexBytes = 64;
+    const auto renewals = [&](const char* call)
+    {
+        int count = 0;
+        for (const std::string& line : m_Device.GetCallLog())
+            count += line.rfind(call, 0) == 0 && line.find(",2,1,") != std::string::npos ? 1 : 0;
+        return count;
+    };
+    const std::vector<uint16_t> indices(20, 0);
+    WriteChunk(32, 10, 20, kPrimitiveTriangles, indices); // 320 vertex bytes, 40 index bytes
+    m_Device.StartCallLog();
+    WriteChunk(32, 5, 20, kPrimitiveTriangles, indices); // 160 more: 480; 40 more indices pass 64
+    EXPECT_EQ(renewals("UpdateVertexBuffer"), 0);
+    EXPECT_EQ(renewals("UpdateIndexBuffer"), 1);
+    WriteChunk(32, 2, 0, kPrimitiveTriangles); // 480 + 64 passes 512
+    EXPECT_EQ(renewals("UpdateVertexBuffer"), 1);
+    EXPECT_EQ(renewals("UpdateIndexBuffer"), 1);
+    EXPECT_EQ(m_Device.VBO().GetChunkVertexStart(), 0u);
 }
 
 TEST_F(DynamicVBOTest, ExactModesStartEveryChunkAtZeroAndSizeExactly)
@@ -170,6 +197,27 @@ TEST_F(DynamicVBOTest, StripBatchesJoinThroughTheChunkAndDrawOnce)
     EXPECT_EQ(m_Device.m_Draws[0].range.vertexCount, 8);
     EXPECT_EQ(m_Device.GetFrameStats().m_Batches, 1);
     EXPECT_EQ(m_Device.GetFrameStats().m_BatchedItems, 2);
+}
+
+// A first mesh with vertices but no indices leaves the chunk without an index: the next strip has
+// nothing before it to join from, and reads nothing before the chunk.
+TEST_F(DynamicVBOTest, AStripAfterAMeshWithoutIndicesJoinsNothing)
+{
+    StripMesh mesh;
+    const uint32_t mask = 1u << kShaderChannelVertex;
+    VertexChannelLayout layout;
+    const uint32_t stride = BuildBatchVertexLayout(mesh.data, mask, layout);
+    ASSERT_TRUE(m_Device.BeginDynamicBatching(VertexChannelBindings(), mask, stride, nullptr, 8, 16,
+                                              kPrimitiveTriangleStrip));
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    const uint16_t strip[4] = {0, 1, 2, 3};
+    m_Device.DynamicBatchMesh(identity, &mesh.data, 0, 4, nullptr, 0, 0);
+    m_Device.DynamicBatchMesh(identity, &mesh.data, 0, 4, strip, 4, 0);
+    m_Device.EndDynamicBatching(0);
+
+    ASSERT_EQ(m_Device.m_Draws.size(), 1u);
+    EXPECT_EQ(m_Device.m_Draws[0].indices, (std::vector<uint16_t>{4, 5, 6, 7}));
 }
 
 TEST_F(DynamicVBOTest, RefusedChunkRefusesTheBatch)

@@ -55,7 +55,8 @@ void UVModule::CheckConsistency()
 
 void UVModule::Update(const ParticleBuffer& store, float* frames, size_t from, size_t to)
 {
-    const float rowHeight = (1.0f / float(tilesX * tilesY)) * float(tilesX);
+    // stored counts may be huge: their product is taken wide, never as a 32-bit int
+    const float rowHeight = (1.0f / float(double(tilesX) * double(tilesY))) * float(tilesX);
     float fixedStart = 0.0f;
     if (animationType == kSingleRow && !randomRow)
         fixedStart = rowHeight * std::floor(float(tilesY) * (rowHeight * float(rowIndex)));

@@ -347,6 +347,20 @@ TEST_F(ParticleRendererTest, SheetFramePicksItsTileAndTheNext)
     }
 }
 
+// A sheet of 65536 x 65536 tiles (stored counts are not bounded): 2^32 frames, not an overflow.
+TEST_F(ParticleRendererTest, AHugeSheetCountsItsFramesWithoutOverflow)
+{
+    ParticleSystemRenderer& renderer = RendererOf(Rendered(0));
+    QuadWriter writer;
+    FillStore(writer.store, 1, Vector3f(0, 0, -10), 2.0f);
+    writer.frames = {0.0f};
+    const std::vector<ParticleVertex> quad =
+        writer.Write(renderer, Matrix4x4f::identity, ParticleCameraInfo(), 65536, 65536);
+    EXPECT_FLOAT_EQ(writer.params.frameCount, 4294967296.0f);
+    EXPECT_FLOAT_EQ(quad[0].uv[0], 0.0f);
+    EXPECT_FLOAT_EQ(quad[0].uv[1], 1.0f);
+}
+
 TEST_F(ParticleRendererTest, ACombinedDrawMapsAChildsSheetWithTheRenderersTiling)
 {
     ParticleSystem& parent = Rendered(1, "Parent");

@@ -133,3 +133,28 @@ TEST(UVModule, ALinearSheetRunsOnceOrTwiceAndARandomRowStaysOnTheSheet)
     EXPECT_LT(frames[2], 1.0f);
 }
 } // namespace
+
+namespace
+{
+// Counts as large as a stored file may hold: the sheet's size is their product, which no 32-bit
+// integer holds.
+TEST(UVModule, HugeTileCountsStayOnTheSheet)
+{
+    ParticleBuffer store = Aged({0.0f, 1.0f, 2.0f, 3.0f});
+    std::vector<float> frames(4, -1.0f);
+    UVModule module;
+    module.animationType = UVModule::kSingleRow;
+    module.tilesX = 65536;
+    module.tilesY = 65536;
+    module.rowIndex = 65535;
+    module.randomRow = false;
+    module.frameOverTime.scalar = 0.5f;
+    module.CheckConsistency();
+    module.Update(store, frames.data(), 0, 4);
+    for (float f : frames)
+    {
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 1.0f);
+    }
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,8 +107,16 @@ int32_t EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResu
     {
         Ref<Camera> lhsCamera = BaseRaycaster::EventCamera(lhs.module.Get());
         Ref<Camera> rhsCamera = BaseRaycaster::EventCamera(rhs.module.Get());
-        if (lhsCamera && rhsCamera && lhsCamera->get_depth() != rhsCamera->get_depth())
-            return lhsCamera->get_depth() < rhsCamera->get_depth() ? 1 : -1;
+        if (lhsCamera && rhsCamera)
+        {
+            // the deeper camera's hit first; a NaN depth orders after every number
+            const float lhsDepth = lhsCamera->get_depth();
+            const float rhsDepth = rhsCamera->get_depth();
+            if (std::isnan(lhsDepth) != std::isnan(rhsDepth))
+                return std::isnan(lhsDepth) ? 1 : -1;
+            if (lhsDepth != rhsDepth && !std::isnan(lhsDepth))
+                return lhsDepth < rhsDepth ? 1 : -1;
+        }
         const int32_t lhsSort = BaseRaycaster::SortOrderPriority(lhs.module.Get());
         const int32_t rhsSort = BaseRaycaster::SortOrderPriority(rhs.module.Get());
         if (lhsSort != rhsSort)
@@ -123,7 +132,10 @@ int32_t EventSystem::RaycastComparer(const RaycastResult& lhs, const RaycastResu
         return CompareValues(rhs.sortingOrder, lhs.sortingOrder);
     if (lhs.depth != rhs.depth)
         return CompareValues(rhs.depth, lhs.depth);
-    if (lhs.distance != rhs.distance)
+    // a hit that measured no distance (NaN) orders after every measured one
+    if (std::isnan(lhs.distance) != std::isnan(rhs.distance))
+        return std::isnan(lhs.distance) ? 1 : -1;
+    if (lhs.distance != rhs.distance && !std::isnan(lhs.distance))
         return CompareValues(lhs.distance, rhs.distance);
     return CompareValues(lhs.index, rhs.index);
 }
@@ -139,12 +151,25 @@ void EventSystem::RaycastAll(PointerEventData* eventData, RaycastResultList* ray
             continue;
         BaseRaycaster::Raycast(raycaster, eventData, raycastResults);
     }
-    // The sort runs in place over the list's own items, so it allocates nothing.
-    if (raycastResults->m_Size < 2)
+    // The camera key holds only between two raycasters with cameras, so hits of three raycasters can
+    // go round: no order fits every pair, and a sort that trusts the comparison to bound its scans
+    // (std::sort) may run off the list. An insertion sort checks its bounds itself; it runs in
+    // place over the list's own items (a pointer's few dozen hits at most), so the hits never sit
+    // in memory the collector does not scan, and nothing is allocated.
+    const int32_t count = raycastResults->m_Size;
+    if (count < 2)
         return;
     RaycastResult* first = &RaycastResultAt(raycastResults, 0);
-    std::sort(first, first + raycastResults->m_Size,
-                  [](const RaycastResult& a, const RaycastResult& b) { return RaycastComparer(a, b) < 0; });
+    for (int32_t i = 1; i < count; ++i)
+    {
+        if (RaycastComparer(first[i], first[i - 1]) >= 0)
+            continue;
+        RaycastResult item = first[i];
+        int32_t j = i;
+        for (; j > 0 && RaycastComparer(item, first[j - 1]) < 0; --j)
+            first[j] = first[j - 1];
+        first[j] = item;
+    }
 }
 
 bool EventSystem::IsPointerOverGameObject()

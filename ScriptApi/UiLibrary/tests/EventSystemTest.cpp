@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
 namespace
 {
 using namespace UiEventTest;
@@ -237,6 +242,113 @@ TEST_F(EventSystemTest, WithoutCamerasTheRaycastersPrioritiesDecideGreaterFirst)
     EXPECT_LT(EventSystem::RaycastComparer(a, b), 0);
     high->m_RenderOrder = 0;
     EXPECT_LT(EventSystem::RaycastComparer(a, b), 0); // the per-hit keys: distance
+}
+
+// Three raycasters whose keys go round (a deeper camera beats a shallower one, a raycaster without a
+// camera is told apart by priority alone) and NaN distances: no order fits every pair, and the
+// sort must still stay inside the hits, every hit once.
+RaycasterProbe* s_CycleFirstProbe = nullptr;
+RaycasterProbe* s_CycleProbes[3] = {};
+
+void AppendCycleHits(RaycasterProbe* self, RaycastResultList* results)
+{
+    if (self != s_CycleFirstProbe)
+        return;
+    // 32 hits (raycaster, distance), more than a sort handles by insertion alone.
+    static const int kHits[32][2] = {{1, 1}, {2, 3}, {0, 7}, {2, 4}, {2, 6}, {1, 0}, {0, 6}, {1, 2},
+                                     {1, 7}, {0, 4}, {1, 7}, {0, 4}, {2, 3}, {1, 2}, {2, 3}, {1, 4},
+                                     {1, 5}, {0, 0}, {2, 5}, {2, 3}, {2, 0}, {2, 0}, {1, 6}, {2, 4},
+                                     {1, 1}, {2, 3}, {0, 0}, {0, 0}, {1, 0}, {0, 6}, {0, 5}, {2, 4}};
+    for (int i = 0; i < 32; ++i)
+    {
+        RaycastResult hit{};
+        hit.module = s_CycleProbes[kHits[i][0]];
+        // every seventh hit measured no distance at all
+        hit.distance = i % 7 == 3 ? std::numeric_limits<float>::quiet_NaN() : float(kHits[i][1]);
+        hit.index = float(i);
+        Managed::ListAdd(results, &hit);
+    }
+}
+
+TEST_F(EventSystemTest, HitsWhoseKeysGoRoundSortWithinTheList)
+{
+    RegisterCameraInternalCalls();
+    ::GameObject* cameraObjects[2] = {CreateGameObject("Deep", 1, 0, "Transform", "Camera", nullptr),
+                                      CreateGameObject("Shallow", 1, 0, "Transform", "Camera", nullptr)};
+    const float depths[2] = {1.0f, 0.0f};
+    OrvexEngine::Camera* cameras[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* camera = static_cast<::Camera*>(cameraObjects[i]->QueryComponentExactClass(::Camera::kClassID));
+        camera->SetDepth(depths[i]);
+        cameras[i] = static_cast<OrvexEngine::Camera*>(ScriptingWrapperFor(camera));
+    }
+    ::GameObject& host = m_Ui->Native("System");
+    EventSystem* system = MakeSystem(host);
+    // 0: the deep camera, priority 0; 1: no camera, priority 5; 2: the shallow camera, priority 10.
+    const char* names[3] = {"DeepRaycaster", "Overlay", "ShallowRaycaster"};
+    for (int i = 0; i < 3; ++i)
+    {
+        s_CycleProbes[i] = m_Ui->Add<RaycasterProbe>(m_Ui->Native(names[i]));
+        s_CycleProbes[i]->m_SortOrder = 5 * i;
+    }
+    s_CycleProbes[0]->m_Camera = cameras[0];
+    s_CycleProbes[2]->m_Camera = cameras[1];
+    s_CycleFirstProbe = s_CycleProbes[0];
+    RaycasterProbe::s_Hits = &AppendCycleHits;
+
+    auto* results =
+        static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
+    system->RaycastAll(PointerEventData::New(nullptr), results);
+    RaycasterProbe::s_Hits = nullptr;
+    ASSERT_EQ(results->m_Size, 32);
+    std::vector<int> seen(32, 0);
+    for (int i = 0; i < results->m_Size; ++i)
+    {
+        const RaycastResult& hit = RaycastResultAt(results, i);
+        const int index = int(hit.index);
+        ASSERT_TRUE(index >= 0 && index < 32 && float(index) == hit.index) << "a hit from outside the list";
+        ++seen[size_t(index)];
+        EXPECT_TRUE(hit.module.Get() == s_CycleProbes[0] || hit.module.Get() == s_CycleProbes[1] ||
+                    hit.module.Get() == s_CycleProbes[2]);
+    }
+    EXPECT_EQ(seen, std::vector<int>(32, 1)) << "every hit once";
+    s_CycleFirstProbe = nullptr;
+    for (::GameObject* object : cameraObjects)
+        DestroyObjectChecked(object, false);
+}
+
+// One raycaster's hits, some of which measured no distance (NaN): nearer first, the NaN ones after
+// every number, ties by index.
+void AppendNaNHits(RaycasterProbe* self, RaycastResultList* results)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float distances[20] = {4, nan, 2, 9, nan, 2, 7, 1, nan, 3, 8, 6, nan, 5, 0, 2, nan, 9, 1, 4};
+    for (int i = 0; i < 20; ++i)
+    {
+        RaycastResult hit{};
+        hit.module = self;
+        hit.distance = distances[i];
+        hit.index = float(i);
+        Managed::ListAdd(results, &hit);
+    }
+}
+
+TEST_F(EventSystemTest, HitsWithoutADistanceSortAfterTheMeasuredOnes)
+{
+    ::GameObject& host = m_Ui->Native("System");
+    EventSystem* system = MakeSystem(host);
+    m_Ui->Add<RaycasterProbe>(m_Ui->Native("Raycaster"));
+    RaycasterProbe::s_Hits = &AppendNaNHits;
+    auto* results =
+        static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
+    system->RaycastAll(PointerEventData::New(nullptr), results);
+    RaycasterProbe::s_Hits = nullptr;
+    std::vector<int> order;
+    for (int i = 0; i < results->m_Size; ++i)
+        order.push_back(int(RaycastResultAt(results, i).index));
+    EXPECT_EQ(order,
+              (std::vector<int>{14, 7, 18, 2, 5, 15, 9, 0, 19, 13, 11, 6, 10, 3, 17, 1, 4, 8, 12, 16}));
 }
 
 TEST(RaycastResult, ClearKeepsTheSortingLayerAndOrder)

@@ -160,7 +160,13 @@ struct RaycasterProbe : BaseRaycaster
     Ref<OrvexEngine::Camera> get_eventCamera() { return m_Camera; }
     int32_t get_sortOrderPriority() { return m_SortOrder; }
     int32_t get_renderOrderPriority() { return m_RenderOrder; }
-    void Raycast(PointerEventData*, RaycastResultList*) {}
+    // What a cast appends, when a test sets it (one test at a time; cleared by the world).
+    static inline void (*s_Hits)(RaycasterProbe* self, RaycastResultList* results) = nullptr;
+    void Raycast(PointerEventData*, RaycastResultList* results)
+    {
+        if (s_Hits != nullptr)
+            s_Hits(this, results);
+    }
 
     static void RegisterManagedClass()
     {
@@ -192,6 +198,7 @@ public:
     }
     ~UiWorld()
     {
+        RaycasterProbe::s_Hits = nullptr;
         Hooks().clear();
         m_World.reset();
         Calls().clear();

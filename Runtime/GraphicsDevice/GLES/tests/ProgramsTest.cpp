@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -94,6 +95,41 @@ TEST_F(GLESProgramTest, MatricesGoUpByWhatChanged)
     GL().ClearCalls();
     Device().BeforeDrawCall();
     EXPECT_EQ(MatrixLocations(), (std::vector<long long>{5, 6, 7}));
+}
+
+// Reading the model-view product between a new world matrix and the draw (as a renderer does to
+// place its geometry) leaves the draw's uploads as they were: every matrix of the new world goes up.
+TEST_F(GLESProgramTest, AModelViewReadBeforeTheDrawKeepsTheUploadsDue)
+{
+    MakeProgram();
+    m_Params.AddMatrixParam(5, kShaderParamFloat, "glstate_matrix_mvp", 4, 4, -1, nullptr);
+    m_Params.AddMatrixParam(6, kShaderParamFloat, "glstate_matrix_modelview0", 4, 4, -1, nullptr);
+    m_Params.AddMatrixParam(7, kShaderParamFloat, "_Object2World", 4, 4, -1, nullptr);
+    Ready();
+    Bind();
+    Matrix4x4f view;
+    view.SetIdentity();
+    view.Get(0, 3) = 5.0f;
+    Matrix4x4f world;
+    world.SetIdentity();
+    world.Get(1, 3) = 7.0f;
+    Device().SetViewMatrix(view);
+    Device().BeforeDrawCall();
+
+    for (const char* change : {"world", "view"})
+    {
+        SCOPED_TRACE(change);
+        if (std::string(change) == "world")
+            Device().SetWorldMatrix(world);
+        else
+            Device().SetViewMatrix(view);
+        const Matrix4x4f& product = Device().GetWorldViewMatrix();
+        EXPECT_FLOAT_EQ(product.Get(1, 3), std::string(change) == "world" ? 7.0f : 0.0f);
+        GL().ClearCalls();
+        Device().BeforeDrawCall();
+        EXPECT_EQ(MatrixLocations(), (std::vector<long long>{5, 6, 7}));
+    }
+    EXPECT_FLOAT_EQ(Device().GetWorldViewMatrix().Get(0, 3), 5.0f);
 }
 
 TEST_F(GLESProgramTest, TheSameProgramAgainMakesNoCall)
