@@ -214,6 +214,7 @@ TEST_P(RecreateSurfaceTest, RemakesOnlyWhatTheParametersChange)
         s->systemFB = 0;
     const uint32_t systemRB = s->systemColorRB;
     const uint32_t depthRB = s->depthRB;
+    const void* cacheTexture = s->cvTextureCacheTexture;
     // Calls only: the names keep counting up, so a remade object has a new one.
     GlesRecordedCalls().clear();
 
@@ -221,8 +222,10 @@ TEST_P(RecreateSurfaceTest, RemakesOnlyWhatTheParametersChange)
     EXPECT_EQ(s->systemColorRB != systemRB, c.system);
     EXPECT_EQ(s->depthRB != depthRB, c.depth);
     // A target is remade by the texture or multisample generation it needs; without either the
-    // destroy-and-make runs without GL calls: count the offscreen texture and multisample buffer.
-    const bool targetMade = CountGlesRecordedCalls("glGenTextures") > 0 || s->msaaFB != 0;
+    // destroy-and-make runs without GL calls: count the offscreen texture (or the video cache's
+    // texture, which names its own) and multisample buffer.
+    const bool targetMade = CountGlesRecordedCalls("glGenTextures") > 0 || s->msaaFB != 0 ||
+                            (s->cvTextureCacheTexture != nullptr && s->cvTextureCacheTexture != cacheTexture);
     if (c.target)
         EXPECT_TRUE(targetMade);
     else

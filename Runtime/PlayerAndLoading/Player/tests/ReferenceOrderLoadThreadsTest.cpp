@@ -481,6 +481,8 @@ TEST_F(ReferenceOrderFixture, ABrokenFileIsRefusedWithOneMessageHoweverOftenItIs
         EXPECT_EQ(object, nullptr) << pathID;
     EXPECT_TRUE(level.empty());
     EXPECT_EQ(CountLogged("created for another build target"), 1);
-    EXPECT_EQ(Errors().size(), 1u);
+    // and the line that names the refused file, once too
+    EXPECT_EQ(CountLogged("/data/broken\" cannot be loaded: built for another target platform."), 1);
+    EXPECT_EQ(Errors().size(), 2u);
 }
 } // namespace
