@@ -1,7 +1,8 @@
 // The hub's screens and the run's pause on the built sample, each entered and left as a player does
 // it, by taps through the touch table on the scene's own buttons:
 // - MISSIONS opens its overlay and its CLOSE button brings the hub back; SHOP opens the store, each
-//   of its tabs shows its page, and the store's CLOSE brings the hub back;
+//   of its tabs shows its page, and the store's CLOSE brings the hub back; the not-enough popups'
+//   store buttons open the gems and microfilms pages, whose CLOSE brings the hub back;
 // - in a run the pause button pauses it, RESUME hides the pause page and counts down "3", "2", "1"
 //   with the game still paused, and the run goes on once the count ends; HOME on the pause page
 //   ends the run in the hub;
@@ -80,21 +81,26 @@ bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
     return BuiltRun::TapPopupsAway(problems);
 }
 
-// The scene object of that name, the one with a button when several share the name (the hub's
-// "Missions" button and the missions' page group).
+// The scene object of that name; of several sharing it (the hub's "Missions" button and the
+// missions' page group, the two not-enough popups' "Store"), the one with a button, shown first.
 GameObject* HubScreensFind(const char* name)
 {
     std::vector<Object*> gameObjects;
     FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
     GameObject* found = nullptr;
+    int foundRank = -1;
     for (Object* object : gameObjects)
     {
         auto* candidate = static_cast<GameObject*>(object);
         if (std::string(candidate->GetName()) != name)
             continue;
-        if (InProcessBootScriptOn<OrvexEngine::UI::Button>(candidate) != nullptr)
-            return candidate;
-        found = candidate;
+        const int rank = (InProcessBootScriptOn<OrvexEngine::UI::Button>(candidate) != nullptr ? 2 : 0) +
+                         (candidate->IsActiveInHierarchy() ? 1 : 0);
+        if (rank > foundRank)
+        {
+            found = candidate;
+            foundRank = rank;
+        }
     }
     return found;
 }
@@ -177,6 +183,43 @@ std::string HubScreensMissionsAndShop()
             problems += std::string("after the store's CLOSE \"") + page + "\" is still shown\n";
     if (cEasyMenu* menu = cEasyMenu::GetInstance(); menu == nullptr || !menu->CanPlayFromHub())
         problems += "after the store's CLOSE the hub does not take \"Play\"\n";
+    return problems;
+}
+
+// The not-enough popups' store buttons ("Get Gems", "Get Microfilms") close the popup and open the
+// currency's page, whose CLOSE brings the hub back.
+std::string HubScreensCurrencyPages()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups == nullptr)
+        return "no popup manager\n";
+    const struct
+    {
+        const char* popup;
+        const char* page;
+    } currencies[] = {{"popup_not_enough_gems", "Gradient_BG_Gems"}, {"popup_not_enough_microfilms", "Gradient_BG_Microfilms"}};
+    for (const auto& currency : currencies)
+    {
+        g_HubScreensStage = currency.popup;
+        Managed::StringObject* popup = Managed::StringNew(currency.popup);
+        popups->OpenPopup(popup);
+        if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(popup); }) || !BuiltRun::StepFrames(30, problems))
+            return problems + currency.popup + " did not open\n";
+        if (!HubScreensTap("Store", problems) || !HubScreensWaitFor(currency.page, true, problems))
+            return problems + currency.popup + "'s store button did not open " + currency.page + "\n";
+        if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+            problems += std::string(currency.popup) + " stayed over " + currency.page + "\n";
+        const std::string close = std::string(currency.page) + " Close";
+        if (!HubScreensTap(close.c_str(), problems) || !HubScreensWaitFor(currency.page, false, problems))
+            return problems + currency.page + "'s CLOSE did not close it\n";
+        if (!HubScreensVisible("HUB"))
+            problems += std::string("after ") + currency.page + " closed the hub is not shown\n";
+    }
     return problems;
 }
 
@@ -440,6 +483,7 @@ template <std::string (*Play)()> std::string HubScreensCatching()
 
 [[maybe_unused]] const bool kHubScreensBodies = BuiltRun::RegisterRunBodies({
     {"HubScreensGLTest.MissionsAndTheShopWithItsTabsOpenAndCloseByTheirButtons", &HubScreensCatching<&HubScreensMissionsAndShop>},
+    {"HubScreensGLTest.TheNotEnoughPopupsStoreButtonsOpenTheCurrencyPagesWhichClose", &HubScreensCatching<&HubScreensCurrencyPages>},
     {"HubScreensGLTest.PauseResumesAfterTheCountdownAndHomeQuitsToTheHub", &HubScreensCatching<&HubScreensPauseResumesAndQuits>},
     {"HubScreensGLTest.APopupHoldsTheRunTheOutroClosesItselfAndTheWaitIndicatorPulses",
      &HubScreensCatching<&HubScreensRunPagesHelpers>},
@@ -454,6 +498,11 @@ class HubScreensGLTest : public BuiltRun::BuiltRunTest
 TEST_F(HubScreensGLTest, MissionsAndTheShopWithItsTabsOpenAndCloseByTheirButtons)
 {
     ExpectTheRunHeld(&HubScreensCatching<&HubScreensMissionsAndShop>);
+}
+
+TEST_F(HubScreensGLTest, TheNotEnoughPopupsStoreButtonsOpenTheCurrencyPagesWhichClose)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensCurrencyPages>);
 }
 
 TEST_F(HubScreensGLTest, PauseResumesAfterTheCountdownAndHomeQuitsToTheHub)

@@ -68,7 +68,7 @@ std::string TheSampleHudRegistersAndFollowsTheRun()
         return problems;
     cIngameButton* pause = menu->GetButton(eButton::INGAME_PAUSE);
     if (!run.game->IsRunnerMode())
-        problems += "no runner mode after 300 frames\n";
+        problems += "no runner mode after 300 frames: " + BuiltRun::HubPlayStateText();
     else if (!pause->m_bVisible || !pause->m_Canvas->get_enabled())
         problems += "the pause button is not shown in the run\n";
 
