@@ -1,8 +1,9 @@
 // The hub's screens and the run's pause on the built sample, each entered and left as a player does
 // it, by taps through the touch table on the scene's own buttons:
 // - MISSIONS opens its overlay and its CLOSE button brings the hub back; SHOP opens the store, each
-//   of its tabs shows its page, and the store's CLOSE brings the hub back; the not-enough popups'
-//   store buttons open the gems and microfilms pages, whose CLOSE brings the hub back;
+//   of its tabs shows its page, and the store's CLOSE brings the hub back; a not-enough popup shows
+//   at once over the popup that asked, and its store button opens the gems or microfilms page,
+//   whose CLOSE brings the hub back;
 // - in a run the pause button pauses it, RESUME hides the pause page and counts down "3", "2", "1"
 //   with the game still paused, and the run goes on once the count ends; HOME on the pause page
 //   ends the run in the hub;
@@ -186,8 +187,9 @@ std::string HubScreensMissionsAndShop()
     return problems;
 }
 
-// The not-enough popups' store buttons ("Get Gems", "Get Microfilms") close the popup and open the
-// currency's page, whose CLOSE brings the hub back.
+// A not-enough popup shows at once over another popup; the not-enough popups' store buttons
+// ("Get Gems", "Get Microfilms") close the popup and open the currency's page, whose CLOSE brings
+// the hub back.
 std::string HubScreensCurrencyPages()
 {
     std::string problems;
@@ -198,6 +200,22 @@ std::string HubScreensCurrencyPages()
     cPopupManager* popups = cPopupManager::GetInstance();
     if (popups == nullptr)
         return "no popup manager\n";
+    // A refusal shows at once, over the offer that asked for the currency (not queued behind it).
+    g_HubScreensStage = "a not-enough popup over an offer";
+    Managed::StringObject* offer = Managed::StringNew("popup_simple");
+    Managed::StringObject* refusal = Managed::StringNew("popup_not_enough_gems");
+    popups->OpenPopup(offer);
+    if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(offer); }))
+        return problems + "the simple popup did not open\n";
+    popups->OpenPopup(refusal);
+    if (!BuiltRun::StepUntil(30, problems, [&] { return popups->IsPopupActive(refusal); }))
+        problems += "the not-enough popup waited behind the open popup\n";
+    if (!popups->IsPopupActive(offer))
+        problems += "the not-enough popup closed the popup it came over\n";
+    popups->CloseAllPopups();
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
+        return problems + "the popups did not all close\n";
+
     const struct
     {
         const char* popup;
