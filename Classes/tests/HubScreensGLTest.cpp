@@ -3,7 +3,8 @@
 // - MISSIONS opens its overlay and its CLOSE button brings the hub back; SHOP opens the store, each
 //   of its tabs shows its page, and the store's CLOSE brings the hub back; a not-enough popup shows
 //   at once over the popup that asked, and its store button opens the gems or microfilms page,
-//   whose CLOSE brings the hub back;
+//   whose CLOSE brings the hub back; offline, the hub's Facebook "Log In" ends in the login's
+//   failure and its label reads "Log In" again;
 // - in a run the pause button pauses it, RESUME hides the pause page and counts down "3", "2", "1"
 //   with the game still paused, and the run goes on once the count ends; HOME on the pause page
 //   ends the run in the hub;
@@ -18,6 +19,7 @@
 #include "Classes/tests/BuiltRunTestSupport.h"
 
 #include "Game/Run/EasyMenu.h"
+#include "Game/Social/FacebookManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/ResultsCounters.h"
@@ -25,6 +27,7 @@
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
@@ -238,6 +241,38 @@ std::string HubScreensCurrencyPages()
         if (!HubScreensVisible("HUB"))
             problems += std::string("after ") + currency.page + " closed the hub is not shown\n";
     }
+    return problems;
+}
+
+// Offline, a tap on the hub's Facebook "Log In" ends in the manager's login failure, and once the
+// sync popup it opened has gone the label reads "Log In" again.
+std::string HubScreensFacebookLogInOffline()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    auto* label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject("HUB Facebook Label"));
+    if (popups == nullptr || label == nullptr)
+        return "no popup manager or no Facebook label on the hub\n";
+    const auto shown = [&] { return Managed::StringToUTF8(label->get_text()); };
+    if (shown() != "Log In")
+        return "before the tap the Facebook button reads \"" + shown() + "\"\n";
+    cFacebookManager::Calls().clear();
+    if (!HubScreensTap("HUB Facebook", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the log-in's end";
+    const auto failed = [] {
+        const std::vector<std::string>& calls = cFacebookManager::Calls();
+        return std::find(calls.begin(), calls.end(), "FBLoginCallback_Failed") != calls.end();
+    };
+    if (!BuiltRun::StepUntil(300, problems, failed))
+        problems += "five seconds after the tap the log-in has not failed\n";
+    if (!BuiltRun::StepUntil(60 * 15, problems, [&] { return !popups->AreAnyPopupsActive() && shown() == "Log In"; }))
+        problems += "fifteen seconds after the tap the Facebook button reads \"" + shown() + "\" (popups open " +
+                    std::to_string(popups->GetNumberOfActivePopups()) + ")\n";
     return problems;
 }
 
@@ -502,6 +537,7 @@ template <std::string (*Play)()> std::string HubScreensCatching()
 [[maybe_unused]] const bool kHubScreensBodies = BuiltRun::RegisterRunBodies({
     {"HubScreensGLTest.MissionsAndTheShopWithItsTabsOpenAndCloseByTheirButtons", &HubScreensCatching<&HubScreensMissionsAndShop>},
     {"HubScreensGLTest.TheNotEnoughPopupsStoreButtonsOpenTheCurrencyPagesWhichClose", &HubScreensCatching<&HubScreensCurrencyPages>},
+    {"HubScreensGLTest.OfflineTheFacebookLogInFailsAndItsButtonReadsLogInAgain", &HubScreensCatching<&HubScreensFacebookLogInOffline>},
     {"HubScreensGLTest.PauseResumesAfterTheCountdownAndHomeQuitsToTheHub", &HubScreensCatching<&HubScreensPauseResumesAndQuits>},
     {"HubScreensGLTest.APopupHoldsTheRunTheOutroClosesItselfAndTheWaitIndicatorPulses",
      &HubScreensCatching<&HubScreensRunPagesHelpers>},
@@ -521,6 +557,11 @@ TEST_F(HubScreensGLTest, MissionsAndTheShopWithItsTabsOpenAndCloseByTheirButtons
 TEST_F(HubScreensGLTest, TheNotEnoughPopupsStoreButtonsOpenTheCurrencyPagesWhichClose)
 {
     ExpectTheRunHeld(&HubScreensCatching<&HubScreensCurrencyPages>);
+}
+
+TEST_F(HubScreensGLTest, OfflineTheFacebookLogInFailsAndItsButtonReadsLogInAgain)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensFacebookLogInOffline>);
 }
 
 TEST_F(HubScreensGLTest, PauseResumesAfterTheCountdownAndHomeQuitsToTheHub)
