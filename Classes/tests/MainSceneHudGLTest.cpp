@@ -4,6 +4,7 @@
 // offered bar fills and slides away, its canvas off a second later; nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Game/World/SectionsManager.h"
 
 #include "Game/Run/EasyMenu.h"
 #include "Game/UI/UIManager.h"
@@ -19,8 +20,12 @@ std::string TheSampleHudRegistersAndFollowsTheRun()
 {
     using namespace BuiltRun;
     std::string problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
+    // The level anew on a fixed seed: the track, and so how long an untouched runner lasts, does not
+    // hang on the random numbers the bodies before this one drew.
+    // A returning player's, so that the run is a plain one, not the tutorial's.
+    RunObjects run;
+    ReturningPlayer returning;
+    if (!returning.Begin(problems) || !LoadTheRunLevel(1, run, problems))
         return problems;
     cEasyMenu* menu = cEasyMenu::GetInstance();
     if (menu == nullptr)
@@ -62,13 +67,20 @@ std::string TheSampleHudRegistersAndFollowsTheRun()
     if (!problems.empty())
         return problems;
 
-    // A run: the pause button comes with runner mode.
+    // A run: the pause button comes with runner mode. It starts from a hub at rest, its track laid,
+    // as the hub's play button starts it.
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr || !WaitForTheTrack(*sections, problems) || !StepUntil(600, problems, [] { return TheHubTakesPlay(); }))
+        return problems + "ten seconds after the level's start the hub does not take a run: " + HubPlayStateText();
     run.game->StartIntroRun();
-    if (!StepFrames(300, problems))
+    // Untouched, the runner lasts only a few seconds after the intro: the check is made as runner
+    // mode comes.
+    StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); });
+    if (!StepFrames(2, problems))
         return problems;
     cIngameButton* pause = menu->GetButton(eButton::INGAME_PAUSE);
     if (!run.game->IsRunnerMode())
-        problems += "no runner mode after 300 frames\n";
+        problems += "no runner mode within 300 frames: " + BuiltRun::HubPlayStateText();
     else if (!pause->m_bVisible || !pause->m_Canvas->get_enabled())
         problems += "the pause button is not shown in the run\n";
 

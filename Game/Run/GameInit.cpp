@@ -41,8 +41,6 @@ cGameInit* cGameInit::GetInstance()
 void cGameInit::Awake()
 {
     m_Instance = this;
-    // The total counts this start-up's reports only (those before it were dropped).
-    m_fLoadingProgress = 0.0f;
     m_QualityNames = OrvexEngine::QualitySettings::get_names();
     OrvexEngine::Application::set_targetFrameRate(60);
     if (OrvexEngine::Application::get_platform() == OrvexEngine::RuntimePlatform::IPhonePlayer)
@@ -117,10 +115,11 @@ void cGameInit::Update()
     m_ProgressBar->set_fillAmount(m_fLoadingProgressDisplay * 0.01f);
 }
 
+// Every report counts, also one made before this component's Awake: the managers of the first
+// scene wake in any order, and a total started afresh in Awake kept the bar at the last few.
 void cGameInit::UpdateLoadingProgress(float additionalProgress)
 {
-    if (GetInstance() != nullptr)
-        m_fLoadingProgress += additionalProgress;
+    m_fLoadingProgress += additionalProgress;
 }
 
 void cGameInit::RegisterManagedClass()

@@ -8,6 +8,8 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/SocialNetworkKit/FB.h"
 
+#include <cstring>
+
 namespace KestroKit::Profile
 {
 namespace
@@ -161,6 +163,7 @@ void KestroProfile::ResetForTesting()
 {
     s_Initialized = false;
     s_FacebookLoggedIn = false;
+    s_LoginPermissions.clear();
     Calls().clear();
     GrantedPermissions().clear();
 }
@@ -206,11 +209,60 @@ void KestroProfile::SetBasicLoginPermissionRequest(Provider* provider, Managed::
 {
     Calls().push_back("SetBasicLoginPermissionRequest " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
                       (clearFirst ? " True" : " False"));
+    if (provider == Provider::FACEBOOK)
+        s_LoginPermissions = clearFirst || s_LoginPermissions.empty() ? ProfileCallText(permission)
+                                                                      : s_LoginPermissions + "," + ProfileCallText(permission);
 }
 
+// A Facebook login's answer from the SDK, handed on as the profile's outcome events.
+struct ProfileLoginAnswer : Managed::ObjectHeader
+{
+    Managed::StringObject* m_Payload = nullptr;
+
+    void Answer(Facebook::FBResult* result)
+    {
+        if (result == nullptr || result->m_Error != nullptr)
+        {
+            ProfileEvents::RaiseLoginFailed(Provider::FACEBOOK,
+                                            result != nullptr ? result->m_Error : Managed::StringNew("The login failed"), m_Payload);
+            return;
+        }
+        if (!Facebook::FB::get_IsLoggedIn())
+        {
+            ProfileEvents::RaiseLoginCancelled(Provider::FACEBOOK, m_Payload);
+            return;
+        }
+        KestroProfile::s_FacebookLoggedIn = true;
+        ProfileEvents::RaiseLoginFinished(UserProfile::New(Provider::FACEBOOK, Facebook::FB::get_UserId(), Managed::StringNew("")),
+                                          m_Payload);
+    }
+
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<ProfileLoginAnswer>(kGameAssemblyFileName, kProfileNamespace, "ProfileLoginAnswer")
+            .Field("m_Payload", &ProfileLoginAnswer::m_Payload, kFieldPrivate)
+            .Method<&ProfileLoginAnswer::Answer>("Answer")
+            .Done();
+    }
+};
+
+// A Facebook login runs the SDK the profile initialised, which answers later on the main thread:
+// every login ends in one of the outcome events, a refused one (offline, say) in the failure.
 void KestroProfile::Login(Provider* provider, Managed::StringObject* payload, Managed::ObjectHeader*)
 {
     Calls().push_back("Login " + ProfileCallProvider(provider) + " " + ProfileCallText(payload));
+    if (provider == nullptr || provider != Provider::FACEBOOK)
+        return;
+    auto* answer = static_cast<ProfileLoginAnswer*>(Managed::ObjectNewConstructed(Managed::ClassOf<ProfileLoginAnswer>()));
+    answer->m_Payload = payload;
+    const Managed::MethodRecord* method = nullptr;
+    for (const Managed::MethodRecord* candidate : answer->m_Class->m_Methods)
+        if (std::strcmp(candidate->m_Name, "Answer") == 0)
+            method = candidate;
+    Facebook::FB::Login(Managed::StringNew(s_LoginPermissions.c_str()),
+                        static_cast<Facebook::FacebookDelegate*>(
+                            Managed::DelegateNew(Managed::ClassOf<Facebook::FacebookDelegate>(), answer, method)));
 }
 
 void KestroProfile::Logout(Provider* provider)

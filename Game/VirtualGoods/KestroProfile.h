@@ -2,7 +2,8 @@
 // The store kit's profile part (managed namespace "Kestro.Profile"; C++ `KestroKit::Profile`), a
 // stand-in: the providers, the profile of a login, the scene's event component with its six
 // static events, and the login state per provider (from the services settings' FacebookLoggedIn
-// at Initialize; tests set it). Logins and logouts are raised by tests. Main thread.
+// at Initialize; tests set it). A Facebook login's outcome comes from the social network SDK;
+// logouts are raised by tests. Main thread.
 
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
@@ -70,6 +71,7 @@ struct KestroProfile : Managed::ObjectHeader
 
     static inline bool s_Initialized = false;
     static inline bool s_FacebookLoggedIn = false;
+    static inline std::string s_LoginPermissions; // the scope the next Facebook login asks for
 
     // Takes the Facebook login state from the services settings and raises the profile's
     // initialised event.
@@ -78,9 +80,10 @@ struct KestroProfile : Managed::ObjectHeader
     static bool IsLoggedIn(Provider* provider);
     static void SetLoggedInForTesting(bool facebookLoggedIn) { s_FacebookLoggedIn = facebookLoggedIn; }
 
-    // The social profile's login calls reach no network: each is written down (tests read Calls();
-    // "Login facebook <payload>", "CheckForPermission facebook user_friends False", ...) and the
-    // outcome events are raised by tests. Permissions asked for at login are kept per call.
+    // The social profile's login calls: each is written down (tests read Calls();
+    // "Login facebook <payload>", "CheckForPermission facebook user_friends False", ...). A Facebook
+    // login runs the social network SDK with the permissions asked for and raises the outcome event
+    // its answer gives (finished, cancelled or failed); tests may raise them too.
     static void SetBasicLoginPermissionRequest(Provider* provider, Managed::StringObject* permission, bool clearFirst);
     static void Login(Provider* provider, Managed::StringObject* payload, Managed::ObjectHeader* reward);
     static void Logout(Provider* provider);

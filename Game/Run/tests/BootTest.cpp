@@ -208,12 +208,22 @@ TEST_F(BootTest, AwakeMakesTheInstanceAndAsksForSixtyFramesASecond)
     // The test world's phone reports its own generation: at most its checks lower the rate.
     EXPECT_TRUE(OrvexEngine::Application::get_targetFrameRate() == 60 ||
                 OrvexEngine::Application::get_targetFrameRate() == 30);
-    cGameInit::UpdateLoadingProgress(2.0f);
-    EXPECT_FLOAT_EQ(cGameInit::m_fLoadingProgress, 2.0f);
-    // Reports without an instance are dropped.
+}
+
+// Every manager's report adds to the total, the ones made before the start-up component woke too:
+// its Awake keeps what came before, so the bar starts where the first managers left it.
+TEST_F(BootTest, EveryReportAddsToTheTotalAlsoBeforeTheStartUpComponentWakes)
+{
     cGameInit::m_Instance = nullptr;
+    cGameInit::m_fLoadingProgress = 0.0f;
+    cGameInit::UpdateLoadingProgress(2.0f);
     cGameInit::UpdateLoadingProgress(4.0f);
-    EXPECT_FLOAT_EQ(cGameInit::m_fLoadingProgress, 2.0f);
+    EXPECT_FLOAT_EQ(cGameInit::m_fLoadingProgress, 6.0f);
+    MakeGameInit();
+    EXPECT_FLOAT_EQ(cGameInit::m_fLoadingProgress, 6.0f);
+    cGameInit::UpdateLoadingProgress(0.06f);
+    EXPECT_NEAR(cGameInit::m_fLoadingProgress, 6.06f, 1e-5f);
+    cGameInit::m_fLoadingProgress = 0.0f;
 }
 
 // The shown percentage: 1 point a frame while more than 5 behind a target of at most 60, then 3

@@ -5,6 +5,7 @@
 // the avatars (a PNG, non-image bytes, missing pictures tried three times, file addresses never
 // read). The helpers' paths and parsers are checked on their own first.
 
+#include "Game/Economy/StoreEventHandler.h"
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/FacebookUtil.h"
@@ -14,6 +15,7 @@
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/SocialNetworkKit/FB.h"
 #include "Runtime/IosPlayerGlue/iPhoneWWW.h"
 #include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
@@ -466,7 +468,25 @@ TEST_F(FacebookManagerTest, ThroughTheProfileKitLoginAndChecksGoToTheKit)
     EXPECT_EQ(KestroKit::Profile::KestroProfile::Calls(),
               (FbStrings{"SetBasicLoginPermissionRequest facebook public_profile,user_friends True", "Login facebook ",
                          "CheckForPermission facebook user_friends False"}));
-    EXPECT_EQ(Facebook::FB::TakeCallLog(), FbStrings{}) << "the SDK was not called";
+    EXPECT_EQ(Facebook::FB::TakeCallLog(), FbStrings{"Login public_profile,user_friends"}) << "the kit's login runs the SDK";
+}
+
+// Offline (the SDK refuses the login) a login through the profile kit ends: the kit's failure
+// reaches the manager through the store's event handler, which leaves no login under way.
+TEST_F(FacebookManagerTest, ThroughTheProfileKitARefusedLoginEndsInTheFailure)
+{
+    Make<KestroKit::Profile::ProfileEvents>("Profile Events");
+    Managed::GCHandleNew(Quillon::StoreEventHandler::New());
+    Configure("login = fail\nlogin.error = The network is unreachable\n");
+    UseManager();
+    Settle();
+    FbHeard::Events().clear();
+    m_Manager->CallFBLogin();
+    EXPECT_EQ(m_Manager->m_State, cFacebookManager::STATE_LOGGING_IN);
+    Settle();
+    EXPECT_EQ(m_Manager->m_State, cFacebookManager::STATE_NOT_LOGGED_IN);
+    EXPECT_EQ(FbHeard::Events(), (FbStrings{"Manual", "Failed"}));
+    EXPECT_FALSE(KestroKit::Profile::KestroProfile::IsLoggedIn(KestroKit::Profile::Provider::FACEBOOK));
 }
 
 TEST_F(FacebookManagerTest, AvatarsArePicturesOrTheDefault)

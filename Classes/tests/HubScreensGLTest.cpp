@@ -1,0 +1,581 @@
+// The hub's screens and the run's pause on the built sample, each entered and left as a player does
+// it, by taps through the touch table on the scene's own buttons:
+// - MISSIONS opens its overlay and its CLOSE button brings the hub back; SHOP opens the store, each
+//   of its tabs shows its page, and the store's CLOSE brings the hub back; a not-enough popup shows
+//   at once over the popup that asked, and its store button opens the gems or microfilms page,
+//   whose CLOSE brings the hub back; offline, the hub's Facebook "Log In" ends in the login's
+//   failure and its label reads "Log In" again;
+// - in a run the pause button pauses it, RESUME hides the pause page and counts down "3", "2", "1"
+//   with the game still paused, and the run goes on once the count ends; HOME on the pause page
+//   ends the run in the hub;
+// - a popup over the run holds it still and its closing lets it go on (the popups' pause switch);
+//   the tutorial's outro page closes itself five seconds after it showed; the wait popup's radial
+//   indicator fills and empties while it shows;
+// - on the game-over page a tap outside the continue buttons shortens the continue countdown; the
+//   results page's RETRY starts the next run at once, and its SHOP opens the store, whose CLOSE
+//   leads to the hub.
+// Nothing is logged as an error.
+
+#include "Classes/tests/BuiltRunTestSupport.h"
+
+#include "Game/Run/EasyMenu.h"
+#include "Game/Social/FacebookManager.h"
+#include "Game/Run/StartCounter.h"
+#include "Game/UI/PopupManager.h"
+#include "Game/UI/ResultsCounters.h"
+#include "Game/UI/RunScreenHelpers.h"
+#include "Game/UI/UIManager.h"
+#include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Runtime/PlatformServices/Math/Random.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+const char* g_HubScreensStage = "";
+
+bool HubScreensVisible(const char* page)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    return ui != nullptr && ui->IsPageVisible(Managed::StringNew(page));
+}
+
+bool HubScreensHidden(const char* page)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    return ui != nullptr && ui->IsPageHidden(Managed::StringNew(page));
+}
+
+// "MainScene" anew on seed 1 for a returning player, the hub up and ready to take "Play".
+bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
+{
+    g_HubScreensStage = "loading the level";
+    SeedGlobalRandom(1);
+    if (!BuiltRun::LoadLevelAndStart("MainScene", problems))
+        return false;
+    run = BuiltRun::FindRunObjects(problems);
+    if (!problems.empty())
+        return false;
+    cUIManager* ui = cUIManager::GetInstance();
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (ui == nullptr || sections == nullptr)
+    {
+        problems += "no UI manager or sections manager\n";
+        return false;
+    }
+    g_HubScreensStage = "waiting for the hub";
+    if (!BuiltRun::StepUntil(600, problems, [&] {
+            return HubScreensVisible("HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
+                   !sections->m_bInitialLoading && sections->m_MainSection && BuiltRun::TheHubTakesPlay();
+        }))
+    {
+        problems += "ten seconds after the level's start the hub is not ready: " + BuiltRun::HubPlayStateText();
+        return false;
+    }
+    return BuiltRun::TapPopupsAway(problems);
+}
+
+// The scene object of that name; of several sharing it (the hub's "Missions" button and the
+// missions' page group, the two not-enough popups' "Store"), the one with a button, shown first.
+GameObject* HubScreensFind(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    GameObject* found = nullptr;
+    int foundRank = -1;
+    for (Object* object : gameObjects)
+    {
+        auto* candidate = static_cast<GameObject*>(object);
+        if (std::string(candidate->GetName()) != name)
+            continue;
+        const int rank = (InProcessBootScriptOn<OrvexEngine::UI::Button>(candidate) != nullptr ? 2 : 0) +
+                         (candidate->IsActiveInHierarchy() ? 1 : 0);
+        if (rank > foundRank)
+        {
+            found = candidate;
+            foundRank = rank;
+        }
+    }
+    return found;
+}
+
+// A tap through the touch table on the scene object of that name; false, with the reason, when
+// the scene has none.
+bool HubScreensTap(const char* name, std::string& problems)
+{
+    g_HubScreensStage = name;
+    GameObject* object = HubScreensFind(name);
+    if (object == nullptr)
+    {
+        problems += std::string("the scene has no \"") + name + "\" to tap\n";
+        return false;
+    }
+    return BuiltRun::TapObject(*object, problems);
+}
+
+// Frames until the page is visible (or hidden) and no page is moving, two seconds at most.
+bool HubScreensWaitFor(const char* page, bool visible, std::string& problems)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    if (BuiltRun::StepUntil(120, problems, [&] {
+            return (visible ? HubScreensVisible(page) : HubScreensHidden(page)) && !ui->IsWaitingForPages();
+        }))
+        return true;
+    problems += std::string("two seconds on, \"") + page + "\" is " + (visible ? "not shown" : "still shown") + " (pages " +
+                InProcessBootPagesOnScreen() + ")\n";
+    return false;
+}
+
+// From the hub into the run through "Play", until the runner runs.
+bool HubScreensPlay(const BuiltRun::RunObjects& run, std::string& problems)
+{
+    if (!HubScreensTap("Play", problems))
+        return false;
+    g_HubScreensStage = "waiting for the runner";
+    if (BuiltRun::StepUntil(600, problems, [&] { return run.game->IsRunnerMode() && !run.game->IsGamePaused(); }))
+        return true;
+    problems += "ten seconds after the tap on \"Play\" the runner is not running: " + BuiltRun::HubPlayStateText();
+    return false;
+}
+
+std::string HubScreensMissionsAndShop()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+
+    // MISSIONS and its CLOSE.
+    if (!HubScreensTap("Missions", problems) || !HubScreensWaitFor("Mission_Objectives", true, problems))
+        return problems + "MISSIONS did not open its overlay\n";
+    if (!HubScreensTap("Missions Close", problems) || !HubScreensWaitFor("Mission_Objectives", false, problems))
+        return problems + "the missions' CLOSE did not close the overlay\n";
+    if (!HubScreensVisible("HUB"))
+        problems += "after the missions closed the hub is not shown\n";
+
+    // SHOP, its tabs, and its CLOSE.
+    if (!HubScreensTap("Shop", problems) || !HubScreensWaitFor("gadget", true, problems))
+        return problems + "SHOP did not open the store's gadgets\n";
+    if (!HubScreensVisible("store_tabs"))
+        problems += "the store opened without its tab strip\n";
+    const struct
+    {
+        const char* tab;
+        const char* page;
+    } tabs[] = {{"StorePages Tab Goodies", "goodies"},
+                {"StorePages Tab Areas", "areas"},
+                {"StorePages Tab Characters", "character_select"},
+                {"StorePages Tab Gadgets", "gadget"}};
+    for (const auto& tab : tabs)
+        if (!HubScreensTap(tab.tab, problems) || !HubScreensWaitFor(tab.page, true, problems))
+            return problems + "the tab \"" + tab.tab + "\" did not show its page\n";
+    if (!HubScreensTap("store_tabs Close", problems) || !HubScreensWaitFor("HUB", true, problems))
+        return problems + "the store's CLOSE did not bring the hub back\n";
+    for (const char* page : {"gadget", "store_tabs"})
+        if (!HubScreensHidden(page))
+            problems += std::string("after the store's CLOSE \"") + page + "\" is still shown\n";
+    if (cEasyMenu* menu = cEasyMenu::GetInstance(); menu == nullptr || !menu->CanPlayFromHub())
+        problems += "after the store's CLOSE the hub does not take \"Play\"\n";
+    return problems;
+}
+
+// A not-enough popup shows at once over another popup; the not-enough popups' store buttons
+// ("Get Gems", "Get Microfilms") close the popup and open the currency's page, whose CLOSE brings
+// the hub back.
+std::string HubScreensCurrencyPages()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups == nullptr)
+        return "no popup manager\n";
+    // A refusal shows at once, over the offer that asked for the currency (not queued behind it).
+    g_HubScreensStage = "a not-enough popup over an offer";
+    Managed::StringObject* offer = Managed::StringNew("popup_simple");
+    Managed::StringObject* refusal = Managed::StringNew("popup_not_enough_gems");
+    popups->OpenPopup(offer);
+    if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(offer); }))
+        return problems + "the simple popup did not open\n";
+    popups->OpenPopup(refusal);
+    if (!BuiltRun::StepUntil(30, problems, [&] { return popups->IsPopupActive(refusal); }))
+        problems += "the not-enough popup waited behind the open popup\n";
+    if (!popups->IsPopupActive(offer))
+        problems += "the not-enough popup closed the popup it came over\n";
+    popups->CloseAllPopups();
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
+        return problems + "the popups did not all close\n";
+
+    const struct
+    {
+        const char* popup;
+        const char* page;
+    } currencies[] = {{"popup_not_enough_gems", "Gradient_BG_Gems"}, {"popup_not_enough_microfilms", "Gradient_BG_Microfilms"}};
+    for (const auto& currency : currencies)
+    {
+        g_HubScreensStage = currency.popup;
+        Managed::StringObject* popup = Managed::StringNew(currency.popup);
+        popups->OpenPopup(popup);
+        if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(popup); }) || !BuiltRun::StepFrames(30, problems))
+            return problems + currency.popup + " did not open\n";
+        if (!HubScreensTap("Store", problems) || !HubScreensWaitFor(currency.page, true, problems))
+            return problems + currency.popup + "'s store button did not open " + currency.page + "\n";
+        if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+            problems += std::string(currency.popup) + " stayed over " + currency.page + "\n";
+        const std::string close = std::string(currency.page) + " Close";
+        if (!HubScreensTap(close.c_str(), problems) || !HubScreensWaitFor(currency.page, false, problems))
+            return problems + currency.page + "'s CLOSE did not close it\n";
+        if (!HubScreensVisible("HUB"))
+            problems += std::string("after ") + currency.page + " closed the hub is not shown\n";
+    }
+    return problems;
+}
+
+// Offline, a tap on the hub's Facebook "Log In" ends in the manager's login failure, and once the
+// sync popup it opened has gone the label reads "Log In" again.
+std::string HubScreensFacebookLogInOffline()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    auto* label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject("HUB Facebook Label"));
+    if (popups == nullptr || label == nullptr)
+        return "no popup manager or no Facebook label on the hub\n";
+    const auto shown = [&] { return Managed::StringToUTF8(label->get_text()); };
+    if (shown() != "Log In")
+        return "before the tap the Facebook button reads \"" + shown() + "\"\n";
+    cFacebookManager::Calls().clear();
+    if (!HubScreensTap("HUB Facebook", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the log-in's end";
+    const auto failed = [] {
+        const std::vector<std::string>& calls = cFacebookManager::Calls();
+        return std::find(calls.begin(), calls.end(), "FBLoginCallback_Failed") != calls.end();
+    };
+    if (!BuiltRun::StepUntil(300, problems, failed))
+        problems += "five seconds after the tap the log-in has not failed\n";
+    if (!BuiltRun::StepUntil(60 * 15, problems, [&] { return !popups->AreAnyPopupsActive() && shown() == "Log In"; }))
+        problems += "fifteen seconds after the tap the Facebook button reads \"" + shown() + "\" (popups open " +
+                    std::to_string(popups->GetNumberOfActivePopups()) + ")\n";
+    return problems;
+}
+
+std::string HubScreensPauseResumesAndQuits()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems) || !HubScreensPlay(run, problems))
+        return problems;
+    cStartCounter* counter = run.game->m_StartCounter.Get();
+    if (counter == nullptr)
+        return "the game has no countdown\n";
+    // Past the run's start offers, a few seconds into the run.
+    if (!BuiltRun::StepFrames(120, problems))
+        return problems;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        const std::string which = round == 0 ? "resume: " : "quit: ";
+        if (!HubScreensTap("Button_Pause", problems))
+            return problems;
+        if (!run.game->IsGamePaused() || !run.game->m_bGamePausedByPlayer)
+            return problems + which + "the pause button did not pause the run\n";
+        if (!HubScreensWaitFor("pause_ui_page", true, problems))
+            return problems + which + "the pause page did not show\n";
+        const float distance = run.game->m_fDistancePerRun;
+        if (!BuiltRun::StepFrames(60, problems))
+            return problems;
+        if (run.game->m_fDistancePerRun != distance)
+            problems += which + "the run moved while paused\n";
+        if (round == 1)
+            break;
+
+        // RESUME: the page goes, the count runs with the game still paused, then the run goes on.
+        if (!HubScreensTap("Pause Resume", problems))
+            return problems;
+        if (run.game->m_bGamePausedByPlayer)
+            problems += "after RESUME the player still holds the pause\n";
+        if (!HubScreensWaitFor("pause_ui_page", false, problems))
+            problems += "RESUME left the pause page up\n";
+        if (!counter->IsShowing())
+            return problems + "RESUME did not start the countdown\n";
+        int counted = 0;
+        bool movedDuringCount = false;
+        const float before = run.game->m_fDistancePerRun;
+        while (counter->IsShowing() && counted < 600)
+        {
+            if (!BuiltRun::StepFrames(1, problems))
+                return problems;
+            ++counted;
+            movedDuringCount = movedDuringCount || (counter->IsShowing() && run.game->m_fDistancePerRun != before);
+        }
+        if (counter->IsShowing())
+            return problems + "ten seconds after RESUME the countdown still shows\n";
+        if (counted < 60)
+            problems += "the countdown after RESUME ended after " + std::to_string(counted) + " frames\n";
+        if (movedDuringCount)
+            problems += "the run moved during the countdown\n";
+        const float resumed = run.game->m_fDistancePerRun;
+        if (!BuiltRun::StepFrames(30, problems))
+            return problems;
+        if (run.game->IsGamePaused() || !(run.game->m_fDistancePerRun > resumed))
+            return problems + "after the countdown the run does not go on (paused " +
+                   std::to_string(run.game->IsGamePaused()) + ")\n";
+        if (run.game->m_bRunnerDead)
+            return problems + "the runner crashed before the second pause\n";
+    }
+
+    // HOME: the white flash, then the hub, the run over and unpaused.
+    if (!HubScreensTap("Pause Home", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the hub after HOME";
+    if (!BuiltRun::StepUntil(300, problems, [&] { return HubScreensVisible("HUB") && BuiltRun::TheHubTakesPlay(); }))
+        return problems + "five seconds after HOME the hub does not take \"Play\": " + BuiltRun::HubPlayStateText();
+    if (run.game->IsGamePaused() || run.game->IsRunnerMode() || run.game->m_bGamePausedByPlayer)
+        problems += "back in the hub the run is still paused or running\n";
+    if (!HubScreensHidden("pause_ui_page"))
+        problems += "back in the hub the pause page still shows\n";
+    return problems;
+}
+
+std::string HubScreensRunPagesHelpers()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    if (popups == nullptr)
+        return "no popup manager\n";
+
+    // The tutorial's outro, shown as the tutorial shows it (over the hub here: an untouched run ends
+    // sooner), goes by itself five seconds later.
+    g_HubScreensStage = "the tutorial's outro";
+    ui->ShowPage(Managed::StringNew("Tutorial_Outro"));
+    if (!HubScreensWaitFor("Tutorial_Outro", true, problems))
+        return problems + "the outro did not show\n";
+    int shown = 0;
+    while (!ui->IsPageHiddenOrBecomingHidden(Managed::StringNew("Tutorial_Outro")) && shown < 600)
+    {
+        if (!BuiltRun::StepFrames(1, problems))
+            return problems;
+        ++shown;
+    }
+    if (shown < 4 * 60 || shown > 6 * 60)
+        problems += "the outro went " + std::to_string(float(shown) / 60.0f) + " s after it showed, not about 5 s (pages " +
+                    InProcessBootPagesOnScreen() + ")\n";
+
+    // The wait popup's indicator fills and empties.
+    g_HubScreensStage = "the wait popup's indicator";
+    GameObject* spinner = FindBootGameObject("popup_wait Spinner");
+    OrvexEngine::UI::Image* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(spinner);
+    if (image == nullptr)
+        return problems + "the wait popup has no indicator\n";
+    popups->OpenPopup(Managed::StringNew("popup_wait"));
+    if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(Managed::StringNew("popup_wait")); }))
+        return problems + "the wait popup did not open\n";
+    float least = 1.0f;
+    float most = 0.0f;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        if (!BuiltRun::StepFrames(1, problems))
+            return problems;
+        least = std::min(least, image->get_fillAmount());
+        most = std::max(most, image->get_fillAmount());
+    }
+    if (!(least < 0.1f && most > 0.9f))
+        problems += "in a second the wait indicator's fill ran from " + std::to_string(least) + " to " + std::to_string(most) +
+                    ", not over the whole circle\n";
+    popups->CloseAllPopups();
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        problems += "the wait popup did not close\n";
+
+    // Into the run: a popup over it holds it, its OK lets it go on.
+    if (!HubScreensPlay(run, problems) || !BuiltRun::StepFrames(60, problems))
+        return problems;
+    g_HubScreensStage = "a popup over the run";
+    popups->OpenPopup(Managed::StringNew("popup_simple"));
+    if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(Managed::StringNew("popup_simple")); }))
+        return problems + "the simple popup did not open over the run\n";
+    if (!run.game->IsGamePaused())
+        problems += "the popup over the run did not pause it\n";
+    const float held = run.game->m_fDistancePerRun;
+    if (!BuiltRun::StepFrames(30, problems) || !HubScreensTap("popup_simple OK", problems))
+        return problems;
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        return problems + "the popup's OK did not close it\n";
+    if (run.game->m_fDistancePerRun != held)
+        problems += "the run moved under the popup\n";
+    if (!BuiltRun::StepFrames(10, problems))
+        return problems;
+    if (run.game->IsGamePaused() || !(run.game->m_fDistancePerRun > held))
+        problems += "after the popup closed the run does not go on\n";
+    return problems;
+}
+
+// From a running run to the results: untouched until the crash, a tap on the game-over page away
+// from its buttons, then the results with their buttons on.
+bool HubScreensToTheResults(const BuiltRun::RunObjects& run, bool checkTheSkip, std::string& problems)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    g_HubScreensStage = "running to the crash";
+    if (!BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
+    {
+        problems += "ninety seconds into the run the runner is still alive\n";
+        return false;
+    }
+    g_HubScreensStage = "waiting for the game-over page";
+    if (!HubScreensWaitFor("GameOver", true, problems))
+        return false;
+    if (checkTheSkip)
+    {
+        cCountdownTimer* countdown = OrvexEngine::Object::FindObjectOfType<cCountdownTimer>().Get();
+        if (countdown == nullptr)
+        {
+            problems += "the game-over page has no countdown\n";
+            return false;
+        }
+        // Below 70 % of the bar a tap on the page away from its buttons takes a second off.
+        if (!BuiltRun::StepUntil(120, problems, [&] { return countdown->m_Timer < 1.8f; }))
+        {
+            problems += "the continue countdown does not run\n";
+            return false;
+        }
+        const float before = countdown->m_Timer;
+        if (!HubScreensTap("GameOver", problems))
+            return false;
+        if (!(countdown->m_Timer < before - 0.9f))
+            problems += "a tap on the game-over page took the countdown from " + std::to_string(before) + " s to " +
+                        std::to_string(countdown->m_Timer) + " s, not a second off\n";
+    }
+    g_HubScreensStage = "waiting for the results";
+    if (!BuiltRun::StepUntil(600, problems, [&] { return ui->IsPageVisible(Managed::StringNew("Results_Results")); }))
+    {
+        problems += "ten seconds on, the results page is not shown\n";
+        return false;
+    }
+    cResultsUpdateScore* results = OrvexEngine::Object::FindObjectOfType<cResultsUpdateScore>().Get();
+    if (results == nullptr || !results->m_RetryButton || !results->m_ShopButton)
+    {
+        problems += "the results page has no RETRY or SHOP button\n";
+        return false;
+    }
+    if (!BuiltRun::StepUntil(300, problems, [&] {
+            return results->m_RetryButton->get_interactable() && results->m_ShopButton->get_interactable() &&
+                   !ui->IsWaitingForPages();
+        }))
+    {
+        problems += "five seconds after the results opened their buttons are still off\n";
+        return false;
+    }
+    return BuiltRun::TapPopupsAway(problems);
+}
+
+std::string HubScreensGameOverAndResults()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems) || !HubScreensPlay(run, problems))
+        return problems;
+    if (!HubScreensToTheResults(run, true, problems))
+        return problems;
+
+    // RETRY: the next run at once, the hub skipped.
+    if (!HubScreensTap("Results Retry", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the retried run";
+    bool hubShown = false;
+    if (!BuiltRun::StepUntil(600, problems, [&] {
+            hubShown = hubShown || HubScreensVisible("HUB");
+            return run.game->IsRunnerMode() && !run.game->m_bRunnerDead;
+        }))
+        return problems + "ten seconds after RETRY no run goes: " + BuiltRun::HubPlayStateText();
+    if (hubShown)
+        problems += "RETRY went through the hub\n";
+    if (!BuiltRun::StepUntil(120, problems, [] { return HubScreensHidden("Results_Results"); }))
+        problems += "the results page stayed after RETRY (pages " + InProcessBootPagesOnScreen() + ")\n";
+
+    // SHOP on the next results, then the store's CLOSE to the hub.
+    if (!HubScreensToTheResults(run, false, problems))
+        return problems;
+    if (!HubScreensTap("Results Shop", problems) || !HubScreensWaitFor("gadget", true, problems))
+        return problems + "the results' SHOP did not open the store\n";
+    if (!HubScreensHidden("Results_Results"))
+        problems += "the results page stayed under the store\n";
+    if (!HubScreensTap("store_tabs Close", problems) || !HubScreensWaitFor("HUB", true, problems))
+        return problems + "the store's CLOSE after the results did not lead to the hub\n";
+    if (!BuiltRun::StepUntil(300, problems, [] { return BuiltRun::TheHubTakesPlay(); }))
+        problems += "the hub reached from the results' store does not take \"Play\"\n";
+    return problems;
+}
+
+template <std::string (*Play)()> std::string HubScreensCatching()
+{
+    return BuiltRun::PlayCatchingScriptErrors(Play, g_HubScreensStage);
+}
+
+[[maybe_unused]] const bool kHubScreensBodies = BuiltRun::RegisterRunBodies({
+    {"HubScreensGLTest.MissionsAndTheShopWithItsTabsOpenAndCloseByTheirButtons", &HubScreensCatching<&HubScreensMissionsAndShop>},
+    {"HubScreensGLTest.TheNotEnoughPopupsStoreButtonsOpenTheCurrencyPagesWhichClose", &HubScreensCatching<&HubScreensCurrencyPages>},
+    {"HubScreensGLTest.OfflineTheFacebookLogInFailsAndItsButtonReadsLogInAgain", &HubScreensCatching<&HubScreensFacebookLogInOffline>},
+    {"HubScreensGLTest.PauseResumesAfterTheCountdownAndHomeQuitsToTheHub", &HubScreensCatching<&HubScreensPauseResumesAndQuits>},
+    {"HubScreensGLTest.APopupHoldsTheRunTheOutroClosesItselfAndTheWaitIndicatorPulses",
+     &HubScreensCatching<&HubScreensRunPagesHelpers>},
+    {"HubScreensGLTest.GameOverTapShortensTheCountdownRetryRunsAgainAndShopLeadsToTheHub",
+     &HubScreensCatching<&HubScreensGameOverAndResults>},
+});
+
+class HubScreensGLTest : public BuiltRun::BuiltRunTest
+{
+};
+
+TEST_F(HubScreensGLTest, MissionsAndTheShopWithItsTabsOpenAndCloseByTheirButtons)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensMissionsAndShop>);
+}
+
+TEST_F(HubScreensGLTest, TheNotEnoughPopupsStoreButtonsOpenTheCurrencyPagesWhichClose)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensCurrencyPages>);
+}
+
+TEST_F(HubScreensGLTest, OfflineTheFacebookLogInFailsAndItsButtonReadsLogInAgain)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensFacebookLogInOffline>);
+}
+
+TEST_F(HubScreensGLTest, PauseResumesAfterTheCountdownAndHomeQuitsToTheHub)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensPauseResumesAndQuits>);
+}
+
+TEST_F(HubScreensGLTest, APopupHoldsTheRunTheOutroClosesItselfAndTheWaitIndicatorPulses)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensRunPagesHelpers>);
+}
+
+TEST_F(HubScreensGLTest, GameOverTapShortensTheCountdownRetryRunsAgainAndShopLeadsToTheHub)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensGameOverAndResults>);
+}
+} // namespace
