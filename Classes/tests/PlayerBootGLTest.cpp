@@ -74,6 +74,7 @@
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 
