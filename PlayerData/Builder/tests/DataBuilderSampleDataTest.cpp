@@ -2515,22 +2515,27 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
         auto* store = reinterpret_cast<cButton*>(read[19]->GetInstance());
         ASSERT_NE(store, nullptr);
         EXPECT_EQ(store->m_ButtonType, popup.storeAction);
-        // Each button's one click call: the store's its cButton, the cancel's the popup.
+        EXPECT_TRUE(gems->m_ShowOverOtherPopups) << "a refusal shows at once, over the offer";
+        // The buttons' click calls: the store's its cButton, then the popup's close (the currency
+        // page opens over the hub); the cancel's the popup.
         const struct
         {
             SInt64 button;
+            int call;
             const char* method;
             Managed::ObjectHeader* target;
-        } clicks[] = {{18, "ButtonPressed", reinterpret_cast<Managed::ObjectHeader*>(store)},
-                      {28, "CancelPopUp", reinterpret_cast<Managed::ObjectHeader*>(gems)}};
+        } clicks[] = {{18, 0, "ButtonPressed", reinterpret_cast<Managed::ObjectHeader*>(store)},
+                      {18, 1, "ClosePopup", reinterpret_cast<Managed::ObjectHeader*>(gems)},
+                      {28, 0, "CancelPopUp", reinterpret_cast<Managed::ObjectHeader*>(gems)}};
         for (const auto& click : clicks)
         {
             auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(read[click.button]->GetInstance());
             ASSERT_NE(button, nullptr);
             ASSERT_NE(button->m_OnClick, nullptr);
             auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
-            ASSERT_EQ(calls->m_Size, 1);
-            auto* call = *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, 0));
+            ASSERT_EQ(calls->m_Size, click.button == 18 ? 2 : 1);
+            auto* call =
+                *static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, click.call));
             EXPECT_EQ(ScriptingStringToCpp(call->m_MethodName), click.method);
             EXPECT_EQ(static_cast<Managed::ObjectHeader*>(call->m_Target), click.target);
         }
@@ -2900,7 +2905,15 @@ TEST_F(DataBuilderSampleScriptTest, TheGoodiesPageCarriesThreeWallpaperCellsAndT
     auto* previewRect = &read[67407]->GetGameObjectPtr()->GetComponent<Transform>();
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(previewRect->GetParent(), canvas);
-    EXPECT_EQ(&canvas->GetChild(canvas->GetChildrenCount() - 1), previewRect) << "drawn over the pages";
+    // Drawn over the store's pages: after every page but the currency pages, which open over the hub.
+    int previewIndex = -1;
+    for (int i = 0; i < canvas->GetChildrenCount(); ++i)
+        if (&canvas->GetChild(i) == previewRect)
+            previewIndex = i;
+    ASSERT_GE(previewIndex, 0);
+    for (int i = previewIndex + 1; i < canvas->GetChildrenCount(); ++i)
+        EXPECT_EQ(std::string(canvas->GetChild(i).GetGameObject().GetName()).rfind("Gradient_BG_", 0), 0u)
+            << "drawn over the pages";
     EXPECT_EQ(Managed::ObjectGetClass(read[67417]->GetInstance()), Managed::ClassOf<cWallpaperCloseAndUnload>());
     EXPECT_EQ(SampleClickOf(read[67416], reinterpret_cast<Managed::ObjectHeader*>(read[67417]->GetInstance())), "CloseAndUnload");
 }
