@@ -58,7 +58,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BuiltRun
@@ -567,8 +569,8 @@ protected:
         EXPECT_TRUE(problems.empty()) << problems;
     }
 
-    // The bodies of the registered tests that this process runs (its filter and shard), in
-    // registration order. The child takes its parent's choice: it runs only the one test.
+    // The bodies of the registered tests that this process runs (its filter and shard). The child
+    // takes its parent's choice: it runs only the one test.
     static std::vector<RunBody> SelectedBodies()
     {
         std::string names;
@@ -577,19 +579,32 @@ protected:
         else
         {
             const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+            std::vector<std::string> selected;
             for (int i = 0; i < unit.total_test_suite_count(); ++i)
                 for (int j = 0; j < unit.GetTestSuite(i)->total_test_count(); ++j)
                 {
                     const ::testing::TestInfo& test = *unit.GetTestSuite(i)->GetTestInfo(j);
                     if (test.should_run())
-                        names += std::string(",") + test.test_suite_name() + "." + test.name() + ",";
+                        selected.push_back(std::string(test.test_suite_name()) + "." + test.name());
                 }
+            // --gtest_shuffle shuffles the bodies across suites too, on the run's seed: a body
+            // must hold after any other.
+            if (GTEST_FLAG_GET(shuffle))
+                std::shuffle(selected.begin(), selected.end(), std::mt19937(uint32_t(unit.random_seed())));
+            for (const std::string& name : selected)
+                names += "," + name + ",";
             setenv(kSelectedTestsVariable, names.c_str(), 1);
         }
-        std::vector<RunBody> bodies;
+        // In the order the tests run (shuffled with --gtest_shuffle): a body must hold after any
+        // other.
+        std::vector<std::pair<size_t, RunBody>> placed;
         for (const RunBodyRegistration& registered : RegisteredRunBodies())
-            if (names.find(std::string(",") + registered.test + ",") != std::string::npos)
-                bodies.push_back(registered.body);
+            if (const size_t at = names.find(std::string(",") + registered.test + ","); at != std::string::npos)
+                placed.emplace_back(at, registered.body);
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<RunBody> bodies;
+        for (const auto& [at, body] : placed)
+            bodies.push_back(body);
         return bodies;
     }
 
