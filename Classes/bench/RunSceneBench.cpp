@@ -43,6 +43,7 @@
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
+#include "ScriptApi/GameObject.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
@@ -185,6 +186,16 @@ int RunSceneDropConsole(int, const char*, va_list)
     return 0;
 }
 
+// The analytics manager a crash early in a jungle run goes to, which the sample has no object of
+// yet: on an object of its own, which it keeps across loads (on the game manager's object it would
+// keep the whole game manager of the level into the next one).
+void RunSceneAddAnalyticsManager()
+{
+    if (cAnalyticsManager::GetInstance() == nullptr)
+        cAnalyticsManager::s_Instance =
+            OrvexEngine::GameObject::New(Managed::StringNew("Analytics Manager"))->AddComponent<cAnalyticsManager>().Get();
+}
+
 // Boots the sample on the fixed clock and sets the run up as the recorded-run test does: the boot
 // scene's overlay idle, a returning player, the frames aligned on the physics' six-frame pattern,
 // the fixed seed, "MainScene" loaded by name, an analytics manager (the sample has no object of
@@ -229,8 +240,7 @@ bool RunSceneBootToTheHub(const std::string& bundle)
     cUIManager* ui = cUIManager::GetInstance();
     if (game == nullptr || ui == nullptr || game->GetCharacterController() == nullptr || !game->m_SectionsManager)
         return false;
-    if (cAnalyticsManager::GetInstance() == nullptr)
-        cAnalyticsManager::s_Instance = game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+    RunSceneAddAnalyticsManager();
     cSectionsManager* sections = game->m_SectionsManager.Get();
     const auto ready = [&] {
         return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
@@ -558,8 +568,8 @@ void RunSceneCollectorCounters(double& heap, double& used)
 
 // Back from the results to the hub as the recorded-run test goes (the menu reset, its quit
 // button), the frames aligned on the physics' pattern with the fixed clock half a step behind,
-// "MainScene" loaded anew on the fixed seed with an analytics manager, until the hub takes Play.
-bool RunSceneNextRunFromTheHub(bool& addedAnalytics)
+// "MainScene" loaded anew on the fixed seed, until the hub takes Play.
+bool RunSceneNextRunFromTheHub(std::string& why)
 {
     cUIManager* ui = cUIManager::GetInstance();
     cEasyMenu* menu = cEasyMenu::GetInstance();
@@ -571,9 +581,6 @@ bool RunSceneNextRunFromTheHub(bool& addedAnalytics)
         menu->ButtonQuitPressed();
         StepInProcessBootFrame();
     }
-    if (addedAnalytics)
-        cAnalyticsManager::s_Instance = nullptr; // it goes with the level
-    addedAnalytics = false;
     while (GetDrivenFrameCount() % 6 != 0)
         StepInProcessBootFrame();
     TimeManager& time = GetTimeManager();
@@ -588,7 +595,10 @@ bool RunSceneNextRunFromTheHub(bool& addedAnalytics)
     SeedGlobalRandom(1);
     LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
     if (operation == nullptr)
+    {
+        why = "no MainScene to load";
         return false;
+    }
     bool loaded = false;
     for (int frame = 0; frame < 60 && !loaded; ++frame)
     {
@@ -597,19 +607,22 @@ bool RunSceneNextRunFromTheHub(bool& addedAnalytics)
     }
     operation->Release();
     if (!loaded)
+    {
+        why = "MainScene did not load within 60 frames";
         return false;
+    }
     StepInProcessBootFrame(); // the level's Start
     cGameManager* game = cGameManager::GetInstance();
     ui = cUIManager::GetInstance();
     menu = cEasyMenu::GetInstance();
     if (game == nullptr || ui == nullptr || menu == nullptr || game->GetCharacterController() == nullptr ||
         !game->m_SectionsManager)
-        return false;
-    if (cAnalyticsManager::GetInstance() == nullptr)
     {
-        cAnalyticsManager::s_Instance = game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics = true;
+        why = std::string("no run objects in MainScene: game ") + (game ? "1" : "0") + " ui " + (ui ? "1" : "0") + " menu " +
+              (menu ? "1" : "0") + " controller " + (game && game->GetCharacterController() ? "1" : "0");
+        return false;
     }
+    RunSceneAddAnalyticsManager();
     cSectionsManager* sections = game->m_SectionsManager.Get();
     const auto ready = [&] {
         return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
@@ -618,6 +631,7 @@ bool RunSceneNextRunFromTheHub(bool& addedAnalytics)
     };
     for (int waited = 0; waited < kRunSceneBenchHubFrameLimit && !ready(); ++waited)
         StepInProcessBootFrame();
+    why = "the hub did not take Play";
     return ready();
 }
 
@@ -669,18 +683,18 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
 {
     RunSceneSoakFigures figures;
     const bool tracking = std::getenv("ORVEX_RUN_BENCH_KEPT") != nullptr && std::string(std::getenv("ORVEX_RUN_BENCH_KEPT")) == "1";
-    bool addedAnalytics = cAnalyticsManager::GetInstance() != nullptr;
     std::string firstEnd;
     while (figures.frames < kRunSceneSoakFrames)
     {
-        if (figures.runs > 0 && !RunSceneNextRunFromTheHub(addedAnalytics))
+        std::string why;
+        if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why))
         {
             cUIManager* ui = cUIManager::GetInstance();
             cGameManager* game = cGameManager::GetInstance();
             cEasyMenu* menu = cEasyMenu::GetInstance();
             std::snprintf(figures.problem, sizeof(figures.problem),
-                          "run %d: the hub did not take Play (hub %d, waiting %d, idle %d, loading %d, play %d; pages %s)",
-                          figures.runs + 1, ui && ui->IsPageVisible(Managed::StringNew("HUB")), ui && ui->IsWaitingForPages(),
+                          "run %d: %s (hub %d, waiting %d, idle %d, loading %d, play %d; pages %s)", figures.runs + 1,
+                          why.c_str(), ui && ui->IsPageVisible(Managed::StringNew("HUB")), ui && ui->IsWaitingForPages(),
                           game && game->GetCharacterController() && game->GetCharacterController()->IsCharacterIdleOnStart(),
                           game && game->m_SectionsManager && game->m_SectionsManager->m_bInitialLoading,
                           menu && menu->CanPlayFromHub(), InProcessBootPagesOnScreen().c_str());
@@ -725,8 +739,8 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
 {
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
-    if (const char* rasterise = std::getenv("ORVEX_RUN_BENCH_RASTERISE"); rasterise == nullptr || std::string(rasterise) != "1")
-        setenv("GALLIUM_NOOP", "true", 1);
+    // With the rasteriser: Mesa's no-op driver crashes in a mesh buffer's upload when the level is
+    // loaded again (its memory is measured, not its speed).
     TimeManager::SetRealTimeFunction(&InProcessBootNow);
     RunSceneSoakFigures figures;
     if (RunSceneBootToTheHub(bundle))
