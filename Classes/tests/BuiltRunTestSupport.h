@@ -669,7 +669,15 @@ protected:
             }
             problems += LoggedErrorsText();
             if (!problems.empty())
-                problems += "the console of the shared run:\n" + InProcessBootConsole();
+            {
+                // What ran before it in this process, for a fault that only another body's leftovers show.
+                problems += "the bodies played before it in the shared run:";
+                for (size_t before = 0; before < index; ++before)
+                    for (const RunBodyRegistration& registered : RegisteredRunBodies())
+                        if (registered.body == bodies[before])
+                            problems += std::string(" ") + registered.test;
+                problems += "\nthe console of the shared run:\n" + InProcessBootConsole();
+            }
             std::ofstream(results / std::to_string(index), std::ios::binary) << problems;
         }
         std::fprintf(stderr, "the built runs ended\n");
