@@ -175,6 +175,16 @@ inline bool LoadLevelAndStart(const char* name, std::string& problems)
     return false;
 }
 
+// The run's pages a body ended on mid-run (the countdown's group, a base's banners) go with the
+// run: over the hub they would take the next body's taps.
+inline void HideTheRunsPages()
+{
+    if (cUIManager* ui = cUIManager::GetInstance())
+        for (const char* page : {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"})
+            if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew(page)))
+                ui->ForceHidePageGroup(Managed::StringNew(page));
+}
+
 // The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
 // left them mid-run, on the game-over or results page. They go back as the player's way back from
 // the results leaves them: the menu's buttons reset, the hub shown.
@@ -187,6 +197,7 @@ inline void ReturnTheKeptMenuToTheHub()
     menu->ResetGame();
     if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
         menu->ButtonRestartPressed();
+    HideTheRunsPages();
 }
 
 // True once a tap on the hub's "Play" starts the run, as the game's own test has it: the UI loaded,
@@ -250,12 +261,7 @@ struct ReturningPlayer
             player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
         if (cEasyMenu* menu = cEasyMenu::GetInstance())
             menu->ResetGame();
-        // The run's pages a body ended on mid-run (the countdown's group, a base's banners) go with
-        // the run: over the hub they would take the next body's taps.
-        if (cUIManager* ui = cUIManager::GetInstance())
-            for (const char* page : {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"})
-                if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew(page)))
-                    ui->ForceHidePageGroup(Managed::StringNew(page));
+        HideTheRunsPages();
     }
 };
 
