@@ -32,7 +32,9 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/EasyMenu.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -42,6 +44,7 @@
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
+#include "ScriptApi/GameObject.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
@@ -56,16 +59,21 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Requests made of the memory manager's entry points since the process started.
@@ -179,6 +187,16 @@ int RunSceneDropConsole(int, const char*, va_list)
     return 0;
 }
 
+// The analytics manager a crash early in a jungle run goes to, which the sample has no object of
+// yet: on an object of its own, which it keeps across loads (on the game manager's object it would
+// keep the whole game manager of the level into the next one).
+void RunSceneAddAnalyticsManager()
+{
+    if (cAnalyticsManager::GetInstance() == nullptr)
+        cAnalyticsManager::s_Instance =
+            OrvexEngine::GameObject::New(Managed::StringNew("Analytics Manager"))->AddComponent<cAnalyticsManager>().Get();
+}
+
 // Boots the sample on the fixed clock and sets the run up as the recorded-run test does: the boot
 // scene's overlay idle, a returning player, the frames aligned on the physics' six-frame pattern,
 // the fixed seed, "MainScene" loaded by name, an analytics manager (the sample has no object of
@@ -223,8 +241,7 @@ bool RunSceneBootToTheHub(const std::string& bundle)
     cUIManager* ui = cUIManager::GetInstance();
     if (game == nullptr || ui == nullptr || game->GetCharacterController() == nullptr || !game->m_SectionsManager)
         return false;
-    if (cAnalyticsManager::GetInstance() == nullptr)
-        cAnalyticsManager::s_Instance = game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
+    RunSceneAddAnalyticsManager();
     cSectionsManager* sections = game->m_SectionsManager.Get();
     const auto ready = [&] {
         return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
@@ -464,35 +481,449 @@ void BM_RunSceneMainThreadWithJobWorkersAndInline(benchmark::State& state)
     state.counters["running_frames_workers"] = workerFigures.runningFrames;
 }
 BENCHMARK(BM_RunSceneMainThreadWithJobWorkersAndInline)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The soak: the recorded run played again and again in one process for ten minutes of game time,
+// each run from "MainScene" loaded anew for the returning player on the fixed seed as the
+// recorded-run test plays it, up to its results. What a run builds (sections, pools, pages) must
+// go again with the run, so the memory manager's live bytes and the collector's heap at the 2nd
+// run's results and at the last's are alike, and the last run keeps nothing per frame from its
+// first second to its results. Each run must also end where the first did (its distance, score and
+// gems), whatever ran before it in the process.
+//
+// ORVEX_RUN_BENCH_KEPT=1 also prints to stderr the allocation sites of the memory manager's blocks
+// made in the 2nd run from its first second on that are still live at its results (the biggest
+// first; a site without a file is the callers' addresses in the program, for addr2line).
+constexpr int kRunSceneSoakFrames = 36000;
+constexpr int kRunSceneSoakRunFrameLimit = 6000;
+
+struct RunSceneSoakFigures
+{
+    double liveBytesSecondRun = 0.0; // the memory manager's live bytes at the 2nd run's results
+    double liveBytesLastRun = 0.0;   // at the last run's results
+    double liveBlocksSecondRun = 0.0;
+    double liveBlocksLastRun = 0.0;
+    double heapBytesSecondRun = 0.0; // the collector's heap size
+    double heapBytesLastRun = 0.0;
+    double heapUsedSecondRun = 0.0; // the collector's heap less its free bytes, after a full collection
+    double heapUsedLastRun = 0.0;
+    double lastRunLiveBytesPerFrame = 0.0; // the last run's growth from its first second to its results
+    int runs = 0;
+    int frames = 0;
+    int runsLikeTheFirst = 0; // runs that ended at the first run's distance, score and gems
+    char problem[256] = {};
+};
+
+// The allocation tracker behind ORVEX_RUN_BENCH_KEPT: the memory manager's blocks by address, with
+// their site, while it is on.
+struct RunSceneKeptBlock
+{
+    size_t size = 0;
+    const char* file = nullptr;
+    int line = 0;
+    void* callers[3] = {};
+};
+
+std::atomic<bool> g_RunSceneKeptTracking{false};
+thread_local bool t_RunSceneInTracker = false;
+
+std::mutex& RunSceneKeptMutex()
+{
+    static std::mutex s_Mutex;
+    return s_Mutex;
+}
+
+std::unordered_map<void*, RunSceneKeptBlock>& RunSceneKeptBlocks()
+{
+    static auto* s_Blocks = new std::unordered_map<void*, RunSceneKeptBlock>();
+    return *s_Blocks;
+}
+
+void RunSceneKeptAdd(void* block, size_t size, const char* file, int line)
+{
+    if (block == nullptr || !g_RunSceneKeptTracking.load(std::memory_order_relaxed) || t_RunSceneInTracker)
+        return;
+    t_RunSceneInTracker = true;
+    RunSceneKeptBlock kept;
+    kept.size = size;
+    kept.file = file;
+    kept.line = line;
+    if (file == nullptr)
+    {
+        // this function, the counted entry point, then the operator and its callers
+        void* frames[6] = {};
+        const int depth = backtrace(frames, 6);
+        for (int i = 3; i < depth && i < 6; ++i)
+            kept.callers[i - 3] = frames[i];
+    }
+    {
+        std::lock_guard<std::mutex> lock(RunSceneKeptMutex());
+        RunSceneKeptBlocks()[block] = kept;
+    }
+    t_RunSceneInTracker = false;
+}
+
+void RunSceneKeptRemove(void* block)
+{
+    if (block == nullptr || !g_RunSceneKeptTracking.load(std::memory_order_relaxed) || t_RunSceneInTracker)
+        return;
+    t_RunSceneInTracker = true;
+    {
+        std::lock_guard<std::mutex> lock(RunSceneKeptMutex());
+        RunSceneKeptBlocks().erase(block);
+    }
+    t_RunSceneInTracker = false;
+}
+
+// The sites of the blocks still tracked, the biggest first, to stderr.
+void RunSceneKeptReport()
+{
+    g_RunSceneKeptTracking = false;
+    t_RunSceneInTracker = true;
+    struct Site
+    {
+        size_t bytes = 0;
+        int blocks = 0;
+    };
+    std::map<std::string, Site> sites;
+    {
+        std::lock_guard<std::mutex> lock(RunSceneKeptMutex());
+        for (const auto& [block, kept] : RunSceneKeptBlocks())
+        {
+            char name[256];
+            if (kept.file != nullptr)
+                std::snprintf(name, sizeof(name), "%s:%d", kept.file, kept.line);
+            else
+                std::snprintf(name, sizeof(name), "callers %p %p %p", kept.callers[0], kept.callers[1], kept.callers[2]);
+            Site& site = sites[name];
+            site.bytes += kept.size;
+            ++site.blocks;
+        }
+    }
+    std::vector<std::pair<std::string, Site>> sorted(sites.begin(), sites.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
+    std::fprintf(stderr, "kept from the 2nd run's first second to its results: %zu sites\n", sorted.size());
+    for (size_t i = 0; i < sorted.size() && i < 40; ++i)
+        std::fprintf(stderr, "  %8zu bytes %5d blocks  %s\n", sorted[i].second.bytes, sorted[i].second.blocks, sorted[i].first.c_str());
+    t_RunSceneInTracker = false;
+}
+
+// The collector's heap size, and its size less its free bytes after a full collection.
+void RunSceneCollectorCounters(double& heap, double& used)
+{
+    GC_gcollect();
+    heap = double(GC_get_heap_size());
+    used = double(GC_get_heap_size() - GC_get_free_bytes());
+}
+
+// Back from the results to the hub as the recorded-run test goes (the menu reset, its quit
+// button), the frames aligned on the physics' pattern with the fixed clock half a step behind,
+// "MainScene" loaded anew on the fixed seed, until the hub takes Play.
+bool RunSceneNextRunFromTheHub(std::string& why)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    if (menu != nullptr)
+        menu->ResetGame();
+    if (ui != nullptr && menu != nullptr && !ui->IsPageVisible(Managed::StringNew("HUB")))
+    {
+        ui->HideAllActiveGroups();
+        menu->ButtonQuitPressed();
+        StepInProcessBootFrame();
+    }
+    while (GetDrivenFrameCount() % 6 != 0)
+        StepInProcessBootFrame();
+    TimeManager& time = GetTimeManager();
+    const float scale = time.GetTimeScale();
+    const double step = time.GetFixedDeltaTime();
+    double advance = std::fmod(0.5 * step - (time.GetFrameTime() - time.GetFixedTime()) + 4.0 * step, step);
+    if (advance < 0.1 * step)
+        advance += step;
+    time.SetTimeScale(float(advance * 60.0));
+    StepInProcessBootFrame();
+    time.SetTimeScale(scale);
+    SeedGlobalRandom(1);
+    LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
+    if (operation == nullptr)
+    {
+        why = "no MainScene to load";
+        return false;
+    }
+    bool loaded = false;
+    for (int frame = 0; frame < 60 && !loaded; ++frame)
+    {
+        StepInProcessBootFrame();
+        loaded = operation->IsDone() && GetLoadedLevelName() == "MainScene";
+    }
+    operation->Release();
+    if (!loaded)
+    {
+        why = "MainScene did not load within 60 frames";
+        return false;
+    }
+    StepInProcessBootFrame(); // the level's Start
+    cGameManager* game = cGameManager::GetInstance();
+    ui = cUIManager::GetInstance();
+    menu = cEasyMenu::GetInstance();
+    if (game == nullptr || ui == nullptr || menu == nullptr || game->GetCharacterController() == nullptr ||
+        !game->m_SectionsManager)
+    {
+        why = std::string("no run objects in MainScene: game ") + (game ? "1" : "0") + " ui " + (ui ? "1" : "0") + " menu " +
+              (menu ? "1" : "0") + " controller " + (game && game->GetCharacterController() ? "1" : "0");
+        return false;
+    }
+    RunSceneAddAnalyticsManager();
+    cSectionsManager* sections = game->m_SectionsManager.Get();
+    const auto ready = [&] {
+        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
+               game->GetCharacterController()->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
+               sections->m_MainSection && menu->CanPlayFromHub();
+    };
+    for (int waited = 0; waited < kRunSceneBenchHubFrameLimit && !ready(); ++waited)
+        StepInProcessBootFrame();
+    why = "the hub did not take Play";
+    return ready();
+}
+
+// One run of the touches from the hub to its results (false when they never showed); its live
+// bytes at the end of its first second and at its results, its frames and its end.
+struct RunSceneSoakRun
+{
+    double liveBytesAfterSecond = 0.0;
+    double liveBytesAtResults = 0.0;
+    int frames = 0;
+    std::string end;
+};
+
+bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, bool track)
+{
+    UIKit::Touch finger;
+    size_t next = 0;
+    Managed::StringObject* results = Managed::StringNew("Results_Results");
+    double blocks = 0.0;
+    for (int frame = 0; frame < kRunSceneSoakRunFrameLimit; ++frame)
+    {
+        for (; next < touches.size() && touches[next].frame <= frame; ++next)
+            RunSceneSend(finger, touches[next]);
+        if (frame == kRunSceneBenchWarmFrames)
+        {
+            RunSceneLiveCounters(blocks, run.liveBytesAfterSecond);
+            g_RunSceneKeptTracking = track;
+        }
+        StepInProcessBootFrame();
+        run.frames = frame + 1;
+        cUIManager* ui = cUIManager::GetInstance();
+        if (ui != nullptr && ui->IsPageVisible(results))
+        {
+            RunSceneLiveCounters(blocks, run.liveBytesAtResults);
+            if (track)
+                RunSceneKeptReport();
+            const cGameManager* game = cGameManager::GetInstance();
+            char end[128];
+            std::snprintf(end, sizeof(end), "distance %.3f frames %d", game != nullptr ? double(game->m_fDistancePerRun) : -1.0,
+                          run.frames);
+            run.end = end;
+            return true;
+        }
+    }
+    return false;
+}
+
+RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
+{
+    RunSceneSoakFigures figures;
+    const bool tracking = std::getenv("ORVEX_RUN_BENCH_KEPT") != nullptr && std::string(std::getenv("ORVEX_RUN_BENCH_KEPT")) == "1";
+    std::string firstEnd;
+    while (figures.frames < kRunSceneSoakFrames)
+    {
+        std::string why;
+        if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why))
+        {
+            cUIManager* ui = cUIManager::GetInstance();
+            cGameManager* game = cGameManager::GetInstance();
+            cEasyMenu* menu = cEasyMenu::GetInstance();
+            std::snprintf(figures.problem, sizeof(figures.problem),
+                          "run %d: %s (hub %d, waiting %d, idle %d, loading %d, play %d; pages %s)", figures.runs + 1,
+                          why.c_str(), ui && ui->IsPageVisible(Managed::StringNew("HUB")), ui && ui->IsWaitingForPages(),
+                          game && game->GetCharacterController() && game->GetCharacterController()->IsCharacterIdleOnStart(),
+                          game && game->m_SectionsManager && game->m_SectionsManager->m_bInitialLoading,
+                          menu && menu->CanPlayFromHub(), InProcessBootPagesOnScreen().c_str());
+            return figures;
+        }
+        RunSceneSoakRun run;
+        if (!RunScenePlayOneRun(touches, run, tracking && figures.runs == 1))
+        {
+            std::snprintf(figures.problem, sizeof(figures.problem), "run %d: no results within %d frames", figures.runs + 1,
+                          kRunSceneSoakRunFrameLimit);
+            return figures;
+        }
+        ++figures.runs;
+        figures.frames += run.frames;
+        if (figures.runs == 1)
+            firstEnd = run.end;
+        if (run.end == firstEnd)
+            ++figures.runsLikeTheFirst;
+        else
+            std::fprintf(stderr, "run %d ended at %s, the first at %s\n", figures.runs, run.end.c_str(), firstEnd.c_str());
+        const bool last = figures.frames >= kRunSceneSoakFrames;
+        if (figures.runs == 2 || last)
+        {
+            double blocks = 0.0, bytes = 0.0, heap = 0.0, used = 0.0;
+            RunSceneCollectorCounters(heap, used);
+            RunSceneLiveCounters(blocks, bytes);
+            (figures.runs == 2 ? figures.liveBlocksSecondRun : figures.liveBlocksLastRun) = blocks;
+            (figures.runs == 2 ? figures.liveBytesSecondRun : figures.liveBytesLastRun) = bytes;
+            (figures.runs == 2 ? figures.heapBytesSecondRun : figures.heapBytesLastRun) = heap;
+            (figures.runs == 2 ? figures.heapUsedSecondRun : figures.heapUsedLastRun) = used;
+        }
+        if (last)
+        {
+            const int counted = run.frames - kRunSceneBenchWarmFrames;
+            figures.lastRunLiveBytesPerFrame = counted > 0 ? (run.liveBytesAtResults - run.liveBytesAfterSecond) / counted : 0.0;
+        }
+    }
+    return figures;
+}
+
+[[noreturn]] void RunSceneSoakChild(int out, const std::string& bundle)
+{
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    // With the rasteriser: Mesa's no-op driver crashes in a mesh buffer's upload when the level is
+    // loaded again (its memory is measured, not its speed).
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    RunSceneSoakFigures figures;
+    if (RunSceneBootToTheHub(bundle))
+    {
+        // As in the built-run tests: the sample's purchase suggestion every second run stays off,
+        // so each run's results are the first's (the way back from them skips its popup).
+        if (cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance())
+            suggestions->m_RunFrequency = 0x7fffffff;
+        figures = RunSceneSoak(RunSceneTouches());
+        if (figures.problem[0] != '\0')
+            std::fprintf(stderr, "the soak stopped after %d runs, %d frames (live bytes at the 2nd run's results %.0f)\n",
+                         figures.runs, figures.frames, figures.liveBytesSecondRun);
+    }
+    else
+        std::snprintf(figures.problem, sizeof(figures.problem), "the sample did not reach the hub");
+    const ssize_t written = write(out, &figures, sizeof(figures));
+    std::_Exit(written == ssize_t(sizeof(figures)) ? 0 : 1);
+}
+
+void BM_RunSceneSoakTenMinutes(benchmark::State& state)
+{
+    RunSceneSoakFigures figures;
+    std::string problem;
+    for (auto _ : state)
+    {
+        const std::string& bundle = RunSceneBundle();
+        if (bundle.empty())
+        {
+            problem = "no sample bundle";
+            break;
+        }
+        const std::string copy = bundle + "-soak";
+        std::filesystem::remove_all(copy + "-in-process-user");
+        std::error_code error;
+        if (!std::filesystem::exists(copy))
+            std::filesystem::create_directory_symlink(bundle, copy, error);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+        {
+            problem = "no pipe";
+            break;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            close(pipeEnds[0]);
+            RunSceneSoakChild(pipeEnds[1], copy);
+        }
+        close(pipeEnds[1]);
+        size_t got = 0;
+        char* into = reinterpret_cast<char*>(&figures);
+        ssize_t n = 0;
+        while (got < sizeof(figures) && (n = read(pipeEnds[0], into + got, sizeof(figures) - got)) > 0)
+            got += size_t(n);
+        close(pipeEnds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (got != sizeof(figures) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            problem = "the child ended without its figures (" +
+                      (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                           : "status " + std::to_string(WEXITSTATUS(status))) +
+                      ")";
+        else if (figures.problem[0] != '\0')
+            problem = figures.problem;
+        state.SetIterationTime(1.0);
+    }
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    state.counters["runs"] = figures.runs;
+    state.counters["frames"] = figures.frames;
+    state.counters["runs_like_the_first"] = figures.runsLikeTheFirst;
+    state.counters["live_bytes_2nd_run"] = figures.liveBytesSecondRun;
+    state.counters["live_bytes_last_run"] = figures.liveBytesLastRun;
+    state.counters["live_blocks_2nd_run"] = figures.liveBlocksSecondRun;
+    state.counters["live_blocks_last_run"] = figures.liveBlocksLastRun;
+    state.counters["heap_bytes_2nd_run"] = figures.heapBytesSecondRun;
+    state.counters["heap_bytes_last_run"] = figures.heapBytesLastRun;
+    state.counters["heap_used_2nd_run"] = figures.heapUsedSecondRun;
+    state.counters["heap_used_last_run"] = figures.heapUsedLastRun;
+    state.counters["last_run_live_bytes_per_frame"] = figures.lastRunLiveBytesPerFrame;
+}
+BENCHMARK(BM_RunSceneSoakTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
 
 // The counters the linker puts in front of the memory manager's entry points (their mangled names,
-// wrapped with --wrap): each counts the request and hands it on unchanged.
-#define ORVEX_RUN_BENCH_COUNTED(mangled, result, parameters, arguments)              \
+// wrapped with --wrap): each counts the request and hands it on unchanged; the soak's tracker, when
+// on, also notes the block and its site, and forgets a block as it is freed.
+#define ORVEX_RUN_BENCH_COUNTED(mangled, result, parameters, arguments, track)       \
     extern "C" result __real_##mangled parameters;                                 \
     extern "C" result __wrap_##mangled parameters                                  \
     {                                                                              \
         g_RunSceneBenchAllocationRequests.fetch_add(1, std::memory_order_relaxed); \
-        return __real_##mangled arguments;                                         \
+        result made = __real_##mangled arguments;                                  \
+        track;                                                                     \
+        return made;                                                               \
     }
 ORVEX_RUN_BENCH_COUNTED(_Z13LabelAllocatemi18MemLabelIdentifieriPKci, void*,
                         (size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line),
-                        (size, alignment, label, options, file, line))
+                        (size, alignment, label, options, file, line), RunSceneKeptAdd(made, size, file, line))
 ORVEX_RUN_BENCH_COUNTED(_Z15LabelReallocatePvmi18MemLabelIdentifieriPKci, void*,
                         (void* block, size_t size, int alignment, MemLabelIdentifier label, int options, const char* file,
                          int line),
-                        (block, size, alignment, label, options, file, line))
+                        (block, size, alignment, label, options, file, line),
+                        (RunSceneKeptRemove(block), RunSceneKeptAdd(made, size, file, line)))
 ORVEX_RUN_BENCH_COUNTED(_Z12NewWithLabelm18MemLabelIdentifierbiPKci, void*,
                         (size_t size, MemLabelIdentifier label, bool root, int alignment, const char* file, int line),
-                        (size, label, root, alignment, file, line))
+                        (size, label, root, alignment, file, line), RunSceneKeptAdd(made, size, file, line))
 ORVEX_RUN_BENCH_COUNTED(_Z15MallocWithLabelmi18MemLabelIdentifieriPKci, void*,
                         (size_t size, int alignment, MemLabelIdentifier label, int options, const char* file, int line),
-                        (size, alignment, label, options, file, line))
+                        (size, alignment, label, options, file, line), RunSceneKeptAdd(made, size, file, line))
 ORVEX_RUN_BENCH_COUNTED(_Z16ReallocWithLabelPvmi18MemLabelIdentifieriPKci, void*,
                         (void* block, size_t size, int alignment, MemLabelIdentifier label, int options, const char* file,
                          int line),
-                        (block, size, alignment, label, options, file, line))
-ORVEX_RUN_BENCH_COUNTED(_Z17GlobalOperatorNewm, void*, (size_t size), (size))
-ORVEX_RUN_BENCH_COUNTED(_Z22GlobalOperatorNewArraym, void*, (size_t size), (size))
-ORVEX_RUN_BENCH_COUNTED(_Z24GlobalOperatorNewNoThrowm, void*, (size_t size), (size))
+                        (block, size, alignment, label, options, file, line),
+                        (RunSceneKeptRemove(block), RunSceneKeptAdd(made, size, file, line)))
+ORVEX_RUN_BENCH_COUNTED(_Z17GlobalOperatorNewm, void*, (size_t size), (size), RunSceneKeptAdd(made, size, nullptr, 0))
+ORVEX_RUN_BENCH_COUNTED(_Z22GlobalOperatorNewArraym, void*, (size_t size), (size), RunSceneKeptAdd(made, size, nullptr, 0))
+ORVEX_RUN_BENCH_COUNTED(_Z24GlobalOperatorNewNoThrowm, void*, (size_t size), (size), RunSceneKeptAdd(made, size, nullptr, 0))
 #undef ORVEX_RUN_BENCH_COUNTED
+
+#define ORVEX_RUN_BENCH_FREED(mangled, parameters, arguments) \
+    extern "C" void __real_##mangled parameters;             \
+    extern "C" void __wrap_##mangled parameters              \
+    {                                                        \
+        RunSceneKeptRemove(block);                           \
+        __real_##mangled arguments;                          \
+    }
+ORVEX_RUN_BENCH_FREED(_Z9LabelFreePv18MemLabelIdentifier, (void* block, MemLabelIdentifier label), (block, label))
+ORVEX_RUN_BENCH_FREED(_Z15DeleteWithLabelPv18MemLabelIdentifier, (void* block, MemLabelIdentifier label), (block, label))
+ORVEX_RUN_BENCH_FREED(_Z13FreeWithLabelPv18MemLabelIdentifier, (void* block, MemLabelIdentifier label), (block, label))
+ORVEX_RUN_BENCH_FREED(_Z20GlobalOperatorDeletePv, (void* block), (block))
+ORVEX_RUN_BENCH_FREED(_Z25GlobalOperatorDeleteArrayPv, (void* block), (block))
+#undef ORVEX_RUN_BENCH_FREED

@@ -58,7 +58,9 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace BuiltRun
@@ -173,6 +175,16 @@ inline bool LoadLevelAndStart(const char* name, std::string& problems)
     return false;
 }
 
+// The run's pages a body ended on mid-run (the countdown's group, a base's banners) go with the
+// run: over the hub they would take the next body's taps.
+inline void HideTheRunsPages()
+{
+    if (cUIManager* ui = cUIManager::GetInstance())
+        for (const char* page : {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"})
+            if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew(page)))
+                ui->ForceHidePageGroup(Managed::StringNew(page));
+}
+
 // The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
 // left them mid-run, on the game-over or results page. They go back as the player's way back from
 // the results leaves them: the menu's buttons reset, the hub shown.
@@ -185,6 +197,7 @@ inline void ReturnTheKeptMenuToTheHub()
     menu->ResetGame();
     if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
         menu->ButtonRestartPressed();
+    HideTheRunsPages();
 }
 
 // True once a tap on the hub's "Play" starts the run, as the game's own test has it: the UI loaded,
@@ -248,12 +261,7 @@ struct ReturningPlayer
             player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, played);
         if (cEasyMenu* menu = cEasyMenu::GetInstance())
             menu->ResetGame();
-        // The run's pages a body ended on mid-run (the countdown's group, a base's banners) go with
-        // the run: over the hub they would take the next body's taps.
-        if (cUIManager* ui = cUIManager::GetInstance())
-            for (const char* page : {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"})
-                if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew(page)))
-                    ui->ForceHidePageGroup(Managed::StringNew(page));
+        HideTheRunsPages();
     }
 };
 
@@ -567,8 +575,8 @@ protected:
         EXPECT_TRUE(problems.empty()) << problems;
     }
 
-    // The bodies of the registered tests that this process runs (its filter and shard), in
-    // registration order. The child takes its parent's choice: it runs only the one test.
+    // The bodies of the registered tests that this process runs (its filter and shard). The child
+    // takes its parent's choice: it runs only the one test.
     static std::vector<RunBody> SelectedBodies()
     {
         std::string names;
@@ -577,19 +585,32 @@ protected:
         else
         {
             const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+            std::vector<std::string> selected;
             for (int i = 0; i < unit.total_test_suite_count(); ++i)
                 for (int j = 0; j < unit.GetTestSuite(i)->total_test_count(); ++j)
                 {
                     const ::testing::TestInfo& test = *unit.GetTestSuite(i)->GetTestInfo(j);
                     if (test.should_run())
-                        names += std::string(",") + test.test_suite_name() + "." + test.name() + ",";
+                        selected.push_back(std::string(test.test_suite_name()) + "." + test.name());
                 }
+            // --gtest_shuffle shuffles the bodies across suites too, on the run's seed: a body
+            // must hold after any other.
+            if (GTEST_FLAG_GET(shuffle))
+                std::shuffle(selected.begin(), selected.end(), std::mt19937(uint32_t(unit.random_seed())));
+            for (const std::string& name : selected)
+                names += "," + name + ",";
             setenv(kSelectedTestsVariable, names.c_str(), 1);
         }
-        std::vector<RunBody> bodies;
+        // In the order the tests run (shuffled with --gtest_shuffle): a body must hold after any
+        // other.
+        std::vector<std::pair<size_t, RunBody>> placed;
         for (const RunBodyRegistration& registered : RegisteredRunBodies())
-            if (names.find(std::string(",") + registered.test + ",") != std::string::npos)
-                bodies.push_back(registered.body);
+            if (const size_t at = names.find(std::string(",") + registered.test + ","); at != std::string::npos)
+                placed.emplace_back(at, registered.body);
+        std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<RunBody> bodies;
+        for (const auto& [at, body] : placed)
+            bodies.push_back(body);
         return bodies;
     }
 
@@ -654,7 +675,15 @@ protected:
             }
             problems += LoggedErrorsText();
             if (!problems.empty())
-                problems += "the console of the shared run:\n" + InProcessBootConsole();
+            {
+                // What ran before it in this process, for a fault that only another body's leftovers show.
+                problems += "the bodies played before it in the shared run:";
+                for (size_t before = 0; before < index; ++before)
+                    for (const RunBodyRegistration& registered : RegisteredRunBodies())
+                        if (registered.body == bodies[before])
+                            problems += std::string(" ") + registered.test;
+                problems += "\nthe console of the shared run:\n" + InProcessBootConsole();
+            }
             std::ofstream(results / std::to_string(index), std::ios::binary) << problems;
         }
         std::fprintf(stderr, "the built runs ended\n");

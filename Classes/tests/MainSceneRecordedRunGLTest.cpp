@@ -1,12 +1,13 @@
 // The committed recording of a minute's run on the built sample (data/RecordedRun.touches): from
 // the hub a tap on play, the countdown, then the recorded swipes into the turns, around, over and
 // under the obstacles, through the jungle into the base with its red and blue gems, and into an
-// obstacle. Its end state, one canonical text, is the same played twice in one process and in
-// fresh processes with 0, 1 and 3 job workers and the player's own count (by its SHA-1), and its
-// coarse figures are the committed ones (data/RecordedRun.figures). A recording that swipes into
-// the left lane and never jumps dies at the first obstacle there, the crate's hit; the game over's
-// countdown runs out (the continue declined) and the results show. A player that never swipes into
-// a turn dies at the first turn's wall.
+// obstacle. Its end state, one canonical text, is the same in a fresh process, played twice over in
+// one process after any other runs there (the bodies in any order) and in fresh processes with 0, 1
+// and 3 job workers and the player's own count (by its SHA-1), and its coarse figures are the
+// committed ones (data/RecordedRun.figures). A recording that swipes into the left lane and never
+// jumps dies at the first obstacle there, the crate's hit; the game over's countdown runs out (the
+// continue declined) and the results show. A player that never swipes into a turn dies at the first
+// turn's wall.
 //
 // Two frames of the recorded run, played in a fresh process of their own on the small phone (150 x
 // 266), are checked against their committed golden images (data/RecordedRunMidRun.png and
@@ -61,11 +62,19 @@ constexpr int kRecordedRunLeastTurns = 2;
 constexpr int kRecordedRunGoldenMidRunFrame = 60 * 20;
 constexpr int kRecordedRunGoldenChannelTolerance = 8;
 
-// Where the bodies leave their state texts for the parent's checks.
+// Where the bodies leave their state texts for the parent's checks: beside the sample bundle, also
+// for a shared run that another suite's test started.
 fs::path RecordedRunStates()
 {
-    const char* inherited = std::getenv("ORVEX_RECORDED_RUN_STATES");
-    return inherited != nullptr ? fs::path(inherited) : fs::path();
+    if (const char* inherited = std::getenv("ORVEX_RECORDED_RUN_STATES"))
+        return fs::path(inherited);
+    const char* bundle = std::getenv("ORVEX_BUILT_RUN_TEST_BUNDLE");
+    if (bundle == nullptr)
+        return fs::path();
+    const fs::path states = fs::path(bundle).parent_path() / "recorded-run-states";
+    std::error_code error;
+    fs::create_directories(states, error);
+    return states;
 }
 
 void RecordedRunKeep(const char* name, const std::string& text)
@@ -121,17 +130,13 @@ std::string TheRecordedRunEndsInTheCommittedFigures()
     return problems;
 }
 
-// Played twice over in one process: the second run's state text has the first's hash. A run
-// played first settles what the checks before it in the shared run leave behind (after the
-// results' and the gadgets' checks the next run collects two gems more; noted for the lead).
+// Played twice over in one process, after whatever other bodies the shared run played before it:
+// the second run's state text has the first's hash (the test compares both with a fresh process's).
 std::string TheRecordedRunPlayedTwiceEndsInTheSameState()
 {
-    Outcome settling;
     Outcome once;
     Outcome twice;
-    std::string problems = RecordedRunPlayAndKeep("settling", settling);
-    if (problems.empty())
-        problems = RecordedRunPlayAndKeep("once", once);
+    std::string problems = RecordedRunPlayAndKeep("once", once);
     if (problems.empty())
         problems = RecordedRunPlayAndKeep("twice", twice);
     if (problems.empty() && (once.state.empty() || RecordedRun::Sha1Hex(twice.state) != RecordedRun::Sha1Hex(once.state)))
@@ -501,16 +506,26 @@ TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunEndsInTheCommittedFigures)
     ExpectTheRunHeld(&TheRecordedRunEndsInTheCommittedFigures);
 }
 
+// After the other bodies of the shared run (in any order), with no run to settle what they left:
+// the state a fresh process ends in. The fresh child comes first: a child of this test counts its
+// death tests from the test's start.
 TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunPlayedTwiceInOneProcessEndsInTheSameState)
 {
+    const std::string fresh = FreshProcessHash(1);
+    ASSERT_FALSE(fresh.empty());
     ExpectTheRunHeld(&TheRecordedRunPlayedTwiceEndsInTheSameState);
+    for (const char* name : {"once", "twice"})
+    {
+        const std::string state = RecordedRunRead(RecordedRunStates() / name);
+        EXPECT_EQ(state.empty() ? std::string() : RecordedRun::Sha1Hex(state), fresh)
+            << "the shared run's " << name << " ended in:\n" << state << "a fresh process in:\n"
+            << RecordedRunRead(RecordedRunStates() / "fresh-1");
+    }
 }
 
 // Each fresh process is a death test of its own (the shared run is not asked for here: a child
-// counts this test's death tests from its start). The shared run's state is not compared with
-// theirs: after other checks in its process the run's distance may differ by a few centimetres
-// (what those checks leave behind), while a run played twice over there holds. No workers (a
-// processor of one: every job inline), one, three and the player's own count end alike.
+// counts this test's death tests from its start). No workers (a processor of one: every job
+// inline), one, three and the player's own count end alike.
 TEST_F(MainSceneRecordedRunGLTest, TheRecordedRunInFreshProcessesWithNoneOneThreeAndTheDefaultJobWorkersEndsInTheSameState)
 {
     const std::string none = FreshProcessHash(0);

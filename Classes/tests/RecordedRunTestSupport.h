@@ -16,6 +16,8 @@
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/World/WorldEnums.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Object.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -182,20 +184,23 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
         return false;
     }
     // A crash early in a jungle run goes to the analytics manager, which the sample has no object
-    // of yet: the game manager's object carries one for this run (it goes with the level).
+    // of yet: one on an object of its own for this run, gone after it. Never on the game manager's
+    // object: the manager keeps its object across loads, which would keep the whole game manager
+    // of this level (its track, timers and pages) into the next run, and the next level's game
+    // manager would remove itself.
     struct AddedAnalytics
     {
-        bool added = false;
+        OrvexEngine::Ref<OrvexEngine::GameObject> object;
         ~AddedAnalytics()
         {
-            if (added)
-                cAnalyticsManager::s_Instance = nullptr;
+            if (object)
+                OrvexEngine::Object::DestroyImmediate(object);
         }
     } addedAnalytics;
     if (cAnalyticsManager::GetInstance() == nullptr)
     {
-        cAnalyticsManager::s_Instance = run.game->get_gameObject()->AddComponent<cAnalyticsManager>().Get();
-        addedAnalytics.added = true;
+        addedAnalytics.object = OrvexEngine::GameObject::New(Managed::StringNew("Analytics Manager"));
+        cAnalyticsManager::s_Instance = addedAnalytics.object->AddComponent<cAnalyticsManager>().Get();
     }
     const auto ready = [&] {
         return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&

@@ -1,6 +1,7 @@
 #include "Game/Progression/SaveDataComponentPlayer.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Services/RemoteDataManager.h"
@@ -77,6 +78,7 @@ const cSaveDataComponentHooks kPlayerHooks = [] {
 
 cSaveDataPlayer* cSaveDataComponent_Player::GetSaveData() const
 {
+    cSaveDataManager::LoadBeforeFirstRead();
     return static_cast<cSaveDataPlayer*>(m_SaveData);
 }
 

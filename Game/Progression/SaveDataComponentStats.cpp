@@ -1,6 +1,7 @@
 #include "Game/Progression/SaveDataComponentStats.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Convert.h"
@@ -67,6 +68,7 @@ int FirstBoundAbove(const int* bounds, int value)
 
 cSaveDataStats* cSaveDataComponent_Stats::GetSaveData() const
 {
+    cSaveDataManager::LoadBeforeFirstRead();
     return static_cast<cSaveDataStats*>(m_SaveData);
 }
 

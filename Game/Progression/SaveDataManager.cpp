@@ -74,6 +74,22 @@ void cSaveDataManager::EnsureStarted()
         LoadSaveGame();
 }
 
+void cSaveDataManager::LoadBeforeFirstRead()
+{
+    cSaveDataManager* manager = m_Instance;
+    if (manager == nullptr || manager->m_KeysChecked || manager->m_Loaded)
+        return;
+    manager->RegisterSaveDataComponents();
+    // a component not yet awake would make its record afresh over the loaded one
+    Managed::Array<cSaveDataComponent*>* components = manager->m_SaveDataComponents;
+    if (components == nullptr || components->m_Length == 0)
+        return;
+    for (int i = 0; i < components->m_Length; ++i)
+        if ((*components)[i] != nullptr && (*components)[i]->m_SaveData == nullptr)
+            return;
+    manager->EnsureStarted();
+}
+
 void cSaveDataManager::RegisterSaveDataComponents()
 {
     if (m_RegistrationComplete)
@@ -159,6 +175,7 @@ void cSaveDataManager::SaveGame(Managed::StringObject* key)
 
 void cSaveDataManager::LoadSaveGame()
 {
+    m_Loaded = true;
     if (m_SaveDataComponents != nullptr)
         for (int i = 0; i < m_SaveDataComponents->m_Length; ++i)
             LoadSaveGame((*m_SaveDataComponents)[i]);

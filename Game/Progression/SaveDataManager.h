@@ -27,12 +27,16 @@ struct cSaveDataManager : OrvexEngine::MonoBehaviour
     bool m_KeysChecked = false;
     bool m_KeysValid = false;
     bool m_ReportedBlockedSave = false;
+    bool m_Loaded = false; // every component's file loaded once
 
     static cSaveDataManager* m_Instance;
     static cStaticEvent<> OnGameDataSaved;
     static cStaticEvent<> OnGameDataLoaded;
 
     static cSaveDataManager* GetInstance() { return m_Instance; }
+    // A record read before the manager's Start (a level's Start that came first) is the stored
+    // one: the files load now, once every component on the manager's object has its record.
+    static void LoadBeforeFirstRead();
 
     void Awake();
     void Start();

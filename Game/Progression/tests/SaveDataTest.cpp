@@ -382,6 +382,40 @@ TEST_F(SaveDataTest, SaveBeforeTheManagersStartLoadsTheStoredFilesFirst)
     EXPECT_EQ(g_Loaded, 1);
 }
 
+// A level's Start may come before the boot scene manager's on a loaded machine: what it reads is
+// the stored record, never the fresh defaults that the load would replace after it decided.
+TEST_F(SaveDataTest, ARecordReadBeforeTheManagersStartIsTheStoredOne)
+{
+    m_Player->GetSaveData()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    ASSERT_TRUE(m_Player->SaveFile(S("qvsvg01_player.qvg")));
+    m_Stats->GetSaveData()->SetIntStat(INTSTAT_GAME_BOOTED, 0, 5);
+    ASSERT_TRUE(m_Stats->SaveFile(S("qvsvg01_stats.qvg")));
+    cSaveDataComponent_Player* player = MakePlayer("player");
+    cSaveDataComponent_Stats* stats = MakeStats("stats");
+    ASSERT_FALSE(static_cast<cSaveDataPlayer*>(player->m_SaveData)->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL));
+    Register({player, stats});
+    EXPECT_TRUE(player->GetSaveData()->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL));
+    EXPECT_EQ(stats->GetIntStat(INTSTAT_GAME_BOOTED, STATPERIOD_ALL_TIME), 5);
+    EXPECT_EQ(g_Loaded, 1);
+    // the manager's Start loads no second time: what was changed since stays
+    player->GetSaveData()->SetHighscore(77);
+    m_Manager->Start();
+    EXPECT_EQ(g_Loaded, 1);
+    EXPECT_EQ(player->GetSaveData()->m_Highscore, 77);
+}
+
+// A component of the manager's object that has not woken yet has no record: reading another's
+// waits for the manager's Start (a load now would be overwritten by that component's Awake).
+TEST_F(SaveDataTest, NoLoadBeforeEveryComponentHasWoken)
+{
+    auto* sleeping = New<cSaveDataComponent_Stats>();
+    sleeping->m_SaveKey = S("stats");
+    Register({m_Player, sleeping});
+    m_Player->GetSaveData();
+    EXPECT_EQ(g_Loaded, 0);
+    EXPECT_FALSE(m_Manager->m_KeysChecked);
+}
+
 TEST_F(SaveDataTest, FirstManagerSetsTheSerializerSettingAndASecondOneStaysOut)
 {
     EXPECT_EQ(cSaveDataManager::GetInstance(), m_Manager);
