@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -68,6 +69,8 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
     std::set<int> tutorials;
     std::set<int> types;
     std::set<std::string> ids;
+    std::map<std::string, int> slotSets;
+    std::map<std::string, std::set<std::string>> slotPatterns;
     int deepest = 0;
     for (pugi::xml_node set : document.child("Sets").children("Set"))
     {
@@ -75,8 +78,14 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
         ASSERT_GE(section.size(), 2u);
         EXPECT_TRUE(ids.insert(set.child("ID").text().as_string()).second) << "IDs are unique";
         if (set.child("SectionAfterTurn"))
-            sections.insert(section.substr(section.size() - 2) + "/" + set.child("SectionAfterTurn").text().as_string() +
-                            "/" + set.child("Difficulty").text().as_string());
+        {
+            const std::string key = section.substr(section.size() - 2) + "/" +
+                                    set.child("SectionAfterTurn").text().as_string() + "/" +
+                                    set.child("Difficulty").text().as_string();
+            sections.insert(key);
+            ++slotSets[key];
+            slotPatterns[key].insert(set.child("CollectionTypes").text().as_string());
+        }
         if (set.child("TransitionSection"))
             transitions.insert(set.child("TransitionSection").text().as_int());
         if (set.child("TutorialSection"))
@@ -91,6 +100,9 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
                 char key[16];
                 std::snprintf(key, sizeof(key), "%02d/%d/%d", n, k, d);
                 EXPECT_EQ(sections.count(key), 1u) << key;
+                // The game draws one of a slot's sets: a single one would deal the same track.
+                EXPECT_EQ(slotSets[key], 3) << key;
+                EXPECT_EQ(slotPatterns[key].size(), 3u) << key;
             }
     EXPECT_EQ(transitions, (std::set<int>{0, 1, 2, 3, 4}));
     EXPECT_FALSE(tutorials.empty());
@@ -117,6 +129,9 @@ TEST(SetListMakingTest, MalformedRulesAreRefusedWithTheirReason)
         {R"({"setList": {"file": "x.xml", "sections": {"section": "s", "numbers": [1, 2], "afterTurn": [0, 7], "difficulties": [1]}, )" +
              pattern + "}}",
          "\"afterTurn\" needs [first, last] within 1 to 7"},
+        {R"({"setList": {"file": "x.xml", "sections": {"section": "s", "numbers": [1, 2], "afterTurn": [1, 7], "difficulties": [1], "sets": 0}, )" +
+             pattern + "}}",
+         "\"sets\" needs a count from 1 to 16"},
         {R"({"setList": {"file": "x.xml", "transitions": {"section": "t00", "slots": [0, 5]}, )" + pattern + "}}",
          "\"slots\" needs [first, last] within 0 to 4"},
         {R"({"setList": {"file": "x.xml", "tutorial": {"section": "t00", "slots": [0, 1]}, "patterns": [{"content": [{"item": "gem", "pos": [0, 0, 0]}]}]}})",
