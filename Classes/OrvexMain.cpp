@@ -20,6 +20,7 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/PlayerHooks/GUIEventManagerHooks.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
@@ -94,6 +95,8 @@ const char kProgramConstantBlock[16] = "OrvexConstants";
 
 // The run without options: a few seconds at the display's 60 refreshes a second, one screenshot.
 constexpr long kDefaultPlayerFrames = 180;
+// The random seed of runs on a fixed frame time (what the built-game tests seed).
+constexpr uint32_t kFixedStepRandomSeed = 1;
 constexpr const char* kDefaultScreenshotFile = "screenshot.png";
 
 // Each target that owns internal calls hands in its registration function here, in this table.
@@ -295,7 +298,8 @@ void PrintPlayerUsage(FILE* out)
                  "                               the first frame\n"
                  "  -frames <count>              run that many frames, free running (no waiting for refreshes)\n"
                  "  -frame-time <seconds>        each frame advances the engine's clock by that much (more than\n"
-                 "                               0, at most 1), whatever the wall clock says\n"
+                 "                               0, at most 1), whatever the wall clock says, and the random\n"
+                 "                               state starts from a fixed seed, so the run replays\n"
                  "  -screenshot <file>           the screenshot's file name in the output folder\n"
                  "                               (default \"%s\"; \"\" takes none)\n"
                  "  -screenshot-factor <n>       its size as a multiple of the screen, 1..16 (default 1)\n"
@@ -305,7 +309,10 @@ void PrintPlayerUsage(FILE* out)
                  "  -audio-output <file>         the audio as a WAV file (32-bit float) in the output folder\n"
                  "                               (default: none, the audio renders to nothing)\n"
                  "  --window                     show the frames in an X11 window ($DISPLAY); the mouse (press,\n"
-                 "                               drag) makes touches and the arrow keys swipes\n"
+                 "                               drag) makes touches and the arrow keys swipes; it plays until\n"
+                 "                               the window is closed (or -frames), each frame waits for the\n"
+                 "                               refresh, and the game's clock follows the wall clock unless\n"
+                 "                               -frame-time is given\n"
                  "  --metal-layer                render through Metal on the recording Metal layer (clears only)\n"
                  "  --help                       this text\n"
                  "Other arguments go to the engine's command line (\"-batchmode\", \"automated\"; \"-logSoundOpens\"\n"
@@ -417,6 +424,9 @@ bool ApplyPlayerOptions(int argc, char** argv)
                 return false;
             }
             SetDrivenFrameTime(seconds);
+            // A run on a fixed step is one that must replay: the random state starts from a fixed
+            // seed, not the start-up's wall clock (the tests' seed).
+            SeedGlobalRandom(kFixedStepRandomSeed);
         }
         else if (std::strcmp(option, "-screenshot") == 0)
         {
@@ -492,6 +502,9 @@ bool ApplyPlayerOptions(int argc, char** argv)
         // A person plays until they close the window, unless a frame count was asked for too.
         if (!framesGiven)
             SetDrivenFrameLimit(-1);
+        // A person watches: each frame waits for the screen's refresh, even with a frame count, and
+        // without -frame-time the game's clock is the wall clock (the time manager caps each step).
+        QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kRealTime);
     }
     return true;
 }

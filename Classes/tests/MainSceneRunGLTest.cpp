@@ -2,7 +2,8 @@
 // loads "MainScene", the game manager starts a returning player's intro run on the placed track, a
 // player swipes around the obstacles, and 600 frames of a 60th of a second later the runner has run:
 // the distance counts, the score is above 0, the speed lies between the start and maximum speeds,
-// the runner covered ground, and nothing was logged as an error or an exception.
+// the runner covered ground, and nothing was logged as an error or an exception. Swiped into each
+// lane in turn, the runner stays well inside the run camera's view and clear of the drone button.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/TrackPilotTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -91,8 +93,87 @@ std::string SixHundredFramesFromTheIntroRun()
     return problems;
 }
 
+// Where the run camera shows the runner (its middle, a unit above the holder's feet) in each lane:
+// well inside the screen and clear of the HUD's drone button. Lanes lie 2 units apart; the rig's lane
+// shift follows the runner, so an outer lane is not half off the screen.
+void TheRunnerOnScreenIn(const char* lane, std::string& problems)
+{
+    GameObject* holder = FindBootGameObject("Runner Holder");
+    GameObject* cameraObject = FindBootGameObject("Main Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    GameObject* uiCameraObject = FindBootGameObject("UI Camera");
+    Camera* uiCamera = uiCameraObject != nullptr ? uiCameraObject->QueryComponent<Camera>() : nullptr;
+    GameObject* droneSlot = FindBootGameObject("Button_UseDrone_Slot");
+    RectTransform* droneRect = droneSlot != nullptr ? CastToRectTransform(droneSlot->QueryTransform()) : nullptr;
+    if (holder == nullptr || camera == nullptr || uiCamera == nullptr || droneRect == nullptr)
+    {
+        problems += "no runner holder, run camera, UI camera or drone button slot\n";
+        return;
+    }
+    const Vector3f runner = BuiltRun::PositionOf(*holder) + Vector3f(0.0f, 1.0f, 0.0f);
+    const Vector3f viewport = camera->WorldToViewportPoint(runner);
+    std::string found;
+    if (!(viewport.z > 0.0f && viewport.x > 0.15f && viewport.x < 0.85f && viewport.y > 0.05f && viewport.y < 0.9f))
+        found += std::string("in the ") + lane + " lane the runner is at " + VectorText(viewport) +
+                 " of the run camera's view, not well inside it\n";
+    const Vector3f onScreen = camera->WorldToScreenPoint(runner);
+    const Rectf local = droneRect->GetRect();
+    const Vector3f low = uiCamera->WorldToScreenPoint(droneRect->TransformPoint(Vector3f(local.x, local.y, 0.0f)));
+    const Vector3f high = uiCamera->WorldToScreenPoint(
+        droneRect->TransformPoint(Vector3f(local.x + local.width, local.y + local.height, 0.0f)));
+    if (onScreen.x >= std::min(low.x, high.x) && onScreen.x <= std::max(low.x, high.x) &&
+        onScreen.y >= std::min(low.y, high.y) && onScreen.y <= std::max(low.y, high.y))
+        found += std::string("in the ") + lane + " lane the drone button covers the runner at " + VectorText(onScreen) + "\n";
+    problems += found;
+}
+
+std::string TheRunnerStaysOnScreenInEveryLane()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    ReturningPlayer returning;
+    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
+        return problems;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty())
+        return problems;
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr)
+        return "no sections manager\n";
+    if (!WaitForTheTrack(*sections, problems))
+        return problems;
+    run.game->StartIntroRun();
+    if (!StepUntil(120, problems, [&] { return run.game->IsRunnerAliveAndRunnerMode(); }))
+        return problems + "the intro run did not start\n";
+    TheRunnerOnScreenIn("middle", problems);
+    struct Step
+    {
+        float dx;
+        eLane lane;
+        const char* name;
+    };
+    for (const Step& step : {Step{-300.0f, LANE_LEFT, "left"}, Step{300.0f, LANE_MIDDLE, "middle"},
+                             Step{300.0f, LANE_RIGHT, "right"}})
+    {
+        if (!Swipe(step.dx, 0.0f, problems))
+            return problems;
+        // Once the switch is over, the camera's shift (which follows the switch) is over too.
+        if (!StepUntil(60, problems, [&] {
+                return run.controller->m_CurrentLane == step.lane && run.controller->m_TargetLane == step.lane;
+            }))
+            return problems + std::string("the runner did not reach the ") + step.name + " lane\n";
+        if (!StepFrames(2, problems))
+            return problems;
+        if (!run.game->IsRunnerAlive())
+            return problems + std::string("the runner died on its way to the ") + step.name + " lane\n";
+        TheRunnerOnScreenIn(step.name, problems);
+    }
+    return problems;
+}
+
 [[maybe_unused]] const bool kMainSceneRunBodies = BuiltRun::RegisterRunBodies({
     {"MainSceneRunGLTest.SixHundredFramesFromTheIntroRunCountDistanceScoreAndSpeed", &SixHundredFramesFromTheIntroRun},
+    {"MainSceneRunGLTest.TheRunnerStaysOnScreenInEveryLaneClearOfTheDroneButton", &TheRunnerStaysOnScreenInEveryLane},
 });
 
 class MainSceneRunGLTest : public BuiltRun::BuiltRunTest
@@ -102,5 +183,10 @@ class MainSceneRunGLTest : public BuiltRun::BuiltRunTest
 TEST_F(MainSceneRunGLTest, SixHundredFramesFromTheIntroRunCountDistanceScoreAndSpeed)
 {
     ExpectTheRunHeld(&SixHundredFramesFromTheIntroRun);
+}
+
+TEST_F(MainSceneRunGLTest, TheRunnerStaysOnScreenInEveryLaneClearOfTheDroneButton)
+{
+    ExpectTheRunHeld(&TheRunnerStaysOnScreenInEveryLane);
 }
 } // namespace

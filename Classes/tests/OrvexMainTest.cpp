@@ -12,10 +12,13 @@
 #include "Platform/UIKit/X11Window.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
+#include "Runtime/PlatformServices/Math/Random.h"
+#include "Runtime/PlayerAndLoading/TimeManager.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -204,6 +207,89 @@ TEST(PlayerOptionsTest, AFixedFrameTimeDrivesTheEnginesClock)
     char* args[] = {program, option, seconds};
     ASSERT_TRUE(ApplyPlayerOptions(3, args));
     EXPECT_EQ(GetDrivenFrameTime(), 0.02);
+    SetDrivenFrameTime(0.0);
+    ResetShellStateForTesting();
+}
+
+namespace
+{
+double s_DeskWallClock = 0.0;
+double DeskWallClock()
+{
+    return s_DeskWallClock;
+}
+} // namespace
+
+// The desk window plays in real time: unlimited frames, each waiting for the refresh (a frame
+// count too), and the game's clock follows the wall clock, each step capped at the time manager's
+// maximum. -frame-time keeps the fixed step for runs that replay.
+TEST(PlayerOptionsTest, TheWindowsClockFollowsTheWallClockCappedAtTheMaximumStep)
+{
+    s_DeskWallClock = 100.0;
+    TimeManager::SetRealTimeFunction(&DeskWallClock);
+    char program[] = "orvex_player";
+    char window[] = "--window";
+    char frames[] = "-frames";
+    char count[] = "5";
+    char* onlyWindow[] = {program, window};
+    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kStepped);
+    ASSERT_TRUE(ApplyPlayerOptions(2, onlyWindow));
+    EXPECT_EQ(QuartzCore::GetDisplayLinkMode(), QuartzCore::DisplayLinkMode::kRealTime);
+    EXPECT_EQ(GetDrivenFrameTime(), 0.0);
+
+    TimeManager time(kMemBaseObject, kCreateObjectDefault);
+    s_DeskWallClock += 0.25;
+    EXPECT_EQ(time.GetRealtimeSinceStartup(), 0.25); // the driver left the wall clock in place
+    time.Update(); // the first frame only samples
+    s_DeskWallClock += 0.02;
+    time.Update(); // then a nominal frame
+    const float maximum = time.GetMaximumDeltaTime();
+    ASSERT_GT(maximum, 0.05f);
+    for (double step : {0.016, 0.05, 0.008, double(maximum) * 3.0, 0.033})
+    {
+        const double before = time.GetFrameTime();
+        s_DeskWallClock += step;
+        time.Update();
+        EXPECT_NEAR(time.GetFrameTime() - before, std::min(step, double(maximum)), 1e-9) << step;
+        EXPECT_NEAR(time.GetDeltaTime(), std::min(step, double(maximum)), 1e-6) << step;
+    }
+
+    // A frame count in the window still waits for the refresh; headless it runs free.
+    char* windowFrames[] = {program, window, frames, count};
+    ASSERT_TRUE(ApplyPlayerOptions(4, windowFrames));
+    EXPECT_EQ(QuartzCore::GetDisplayLinkMode(), QuartzCore::DisplayLinkMode::kRealTime);
+    char* headless[] = {program, frames, count};
+    ASSERT_TRUE(ApplyPlayerOptions(3, headless));
+    EXPECT_EQ(QuartzCore::GetDisplayLinkMode(), QuartzCore::DisplayLinkMode::kFreeRunning);
+
+    // -frame-time in the window: the driven frames are the clock, whatever the wall says.
+    char frameTime[] = "-frame-time";
+    char seconds[] = "0.02";
+    char* fixedWindow[] = {program, window, frameTime, seconds};
+    ASSERT_TRUE(ApplyPlayerOptions(4, fixedWindow));
+    EXPECT_EQ(GetDrivenFrameTime(), 0.02);
+    TimeManager fixed(kMemBaseObject, kCreateObjectDefault);
+    s_DeskWallClock += 7.0;
+    EXPECT_EQ(fixed.GetRealtimeSinceStartup(), 0.0); // no frame driven yet
+    SetDrivenFrameTime(0.0);
+    TimeManager::SetRealTimeFunction(nullptr);
+    QuartzCore::SetDisplayLinkMode(QuartzCore::DisplayLinkMode::kRealTime);
+    ResetShellStateForTesting();
+}
+
+// A fixed frame time is a run that replays: the random state starts from the same seed each time.
+TEST(PlayerOptionsTest, AFixedFrameTimeSeedsTheRandomStateTheSameEachTime)
+{
+    char program[] = "orvex_player";
+    char option[] = "-frame-time";
+    char seconds[] = "0.02";
+    char* args[] = {program, option, seconds};
+    SeedGlobalRandom(12345);
+    ASSERT_TRUE(ApplyPlayerOptions(3, args));
+    const uint32_t first = GetGlobalRandomState().Get();
+    SeedGlobalRandom(67890);
+    ASSERT_TRUE(ApplyPlayerOptions(3, args));
+    EXPECT_EQ(GetGlobalRandomState().Get(), first);
     SetDrivenFrameTime(0.0);
     ResetShellStateForTesting();
 }

@@ -5,6 +5,8 @@
 // its level bar (one 6-level chain, every level counted) is filled to 2/6 of its fill area once its
 // slider has come to rest. Buying the next level then, short of gems, opens the sample's gems
 // popup, whose cancel reports the answer; the store's goodies tab then switches the page.
+// Nothing on the way asks the store for an item it does not have (the gadget categories' cell
+// template, active, once did with its empty id).
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
@@ -184,6 +186,10 @@ std::string UpgradePageReadText(const fs::path& path)
         if (!goodiesTab->IsSelected() || gadgetTab->IsSelected())
             problems += "after the switch the goodies tab is not the one selected\n";
     }
+    // The store's pages name only goods of the catalogue: no cell (nor the categories' template)
+    // asked for an item that is not there.
+    if (InProcessBootConsole().find("VirtualItemNotFoundException") != std::string::npos)
+        problems += "the store asked for an item it does not have:\n" + InProcessBootConsole();
     std::ofstream(results / "problems", std::ios::binary) << problems;
     std::fprintf(stderr, "the upgrade page boot ended\n");
     std::fflush(stderr);

@@ -394,16 +394,24 @@ void cAudioManager::Awake()
         Ref<OrvexEngine::GameObject> channel =
             OrvexEngine::GameObject::New(Managed::StringNew(("Channel_" + std::to_string(i)).c_str()));
         channel->get_transform()->set_parent(own);
+        // Inactive while the source is added: an active source would wake with play-on-awake
+        // still on and try to play without a clip.
+        channel->SetActive(false);
         Ref<AudioSource> source = channel->AddComponent<AudioSource>();
         source->set_playOnAwake(false);
+        channel->SetActive(true);
         (*m_Channels)[i] = source.Get();
         (*m_SoundsPlayedOnChannel)[i] = NOT_SET;
         (*m_bChanngelAudioPaused)[i] = false;
     }
     Ref<OrvexEngine::GameObject> ambient = OrvexEngine::GameObject::New(Managed::StringNew("Ambient"));
     ambient->get_transform()->set_parent(own);
+    // The ambience plays once its clip has loaded, never by itself on waking (it has no clip then).
+    ambient->SetActive(false);
     m_Ambient = ambient->AddComponent<AudioSource>().Get();
     Ref<AudioSource>(m_Ambient)->set_loop(true);
+    Ref<AudioSource>(m_Ambient)->set_playOnAwake(false);
+    ambient->SetActive(true);
 
     LoadCommonSounds();
     LoadGemAndFootstepSounds();

@@ -315,16 +315,48 @@ void X11Window::SetTouchView(View* view)
         return;
     if (m_TouchView != nullptr)
     {
-        if (m_MouseDown)
-            Deliver(*m_MouseTouch, TouchPhase::kCancelled, m_MouseTouch->m_Location);
+        if (m_MouseLive != nullptr)
+            Deliver(*m_MouseLive, TouchPhase::kCancelled, m_MouseLive->m_Location);
         if (SwipeRunning())
             Deliver(*m_SwipeTouch, TouchPhase::kCancelled, m_SwipeTouch->m_Location);
     }
     m_MouseDown = false;
+    m_MousePending.clear();
+    m_MouseLive = nullptr;
+    m_MouseSentThisFrame = false;
     m_SwipeStep = -1;
     m_SwipeFresh = false;
     m_Event.AllTouches().Clear();
     m_TouchView = view;
+}
+
+void X11Window::QueueMouse(TouchPhase phase, const Point& location)
+{
+    m_MouseLocation = location;
+    // Moves that wait together are one move to the latest point.
+    if (phase == TouchPhase::kMoved && !m_MousePending.empty() && m_MousePending.back().phase == TouchPhase::kMoved &&
+        m_MousePending.back().touch == m_MouseTouch)
+        m_MousePending.back().location = location;
+    else
+        m_MousePending.push_back(PendingMouse{m_MouseTouch, phase, location});
+    DeliverMouse();
+}
+
+void X11Window::DeliverMouse()
+{
+    if (m_MouseSentThisFrame || m_MousePending.empty() || m_TouchView == nullptr)
+        return;
+    const PendingMouse next = m_MousePending.front();
+    m_MousePending.pop_front();
+    m_MouseSentThisFrame = true;
+    m_MouseLive = next.phase == TouchPhase::kBegan ? next.touch : nullptr;
+    Deliver(*next.touch, next.phase, next.location);
+}
+
+void X11Window::EndFrame()
+{
+    m_MouseSentThisFrame = false;
+    DeliverMouse();
 }
 
 void X11Window::HandlePress(int x, int y)
@@ -333,7 +365,7 @@ void X11Window::HandlePress(int x, int y)
         return;
     m_MouseDown = true;
     m_MouseTouch = NextTouchRecord();
-    Deliver(*m_MouseTouch, TouchPhase::kBegan, ToViewPoint(static_cast<float>(x), static_cast<float>(y)));
+    QueueMouse(TouchPhase::kBegan, ToViewPoint(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void X11Window::HandleDrag(int x, int y)
@@ -342,9 +374,9 @@ void X11Window::HandleDrag(int x, int y)
         return;
     const Point location = ToViewPoint(static_cast<float>(x), static_cast<float>(y));
     // The pointer moving within one pixel of the view's points is no move of the finger.
-    if (location.x == m_MouseTouch->m_Location.x && location.y == m_MouseTouch->m_Location.y)
+    if (location.x == m_MouseLocation.x && location.y == m_MouseLocation.y)
         return;
-    Deliver(*m_MouseTouch, TouchPhase::kMoved, location);
+    QueueMouse(TouchPhase::kMoved, location);
 }
 
 void X11Window::HandleRelease(int x, int y)
@@ -352,7 +384,7 @@ void X11Window::HandleRelease(int x, int y)
     if (!m_MouseDown)
         return;
     m_MouseDown = false;
-    Deliver(*m_MouseTouch, TouchPhase::kEnded, ToViewPoint(static_cast<float>(x), static_cast<float>(y)));
+    QueueMouse(TouchPhase::kEnded, ToViewPoint(static_cast<float>(x), static_cast<float>(y)));
 }
 
 void X11Window::HandleSwipeKey(SwipeDirection direction)
@@ -470,6 +502,7 @@ bool PresentLayerInDeskWindow(QuartzCore::GLESLayer* layer, View* touchView)
         });
     }
     window->SetTouchView(touchView);
+    window->EndFrame();
     if (!layer->ReadBackOnPresent() && !layer->ReadBackNow())
         return false;
     return window->PresentPixels(layer->LastReadBack().data(), layer->ReadBackWidth(), layer->ReadBackHeight());

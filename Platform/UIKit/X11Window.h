@@ -10,6 +10,7 @@
 #include "Platform/UIKit/Touch.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -81,6 +82,9 @@ public:
     bool CloseRequested() const { return m_CloseRequested; }
 
     // The input handlers the X events end in, in window pixels (tests may call them directly).
+    // The mouse finger changes phase at most once a frame: a press, its moves and its release that
+    // arrive within one frame reach the view in frames of their own (moves waiting together are
+    // one move to the latest point), so a quick flick is still a swipe to the game.
     void HandlePress(int x, int y);
     void HandleDrag(int x, int y);
     void HandleRelease(int x, int y);
@@ -90,6 +94,9 @@ public:
     static void HandleArrowKey(SwipeDirection direction, bool down);
     bool SwipeRunning() const { return m_SwipeStep >= 0; }
 
+    // A frame of the touch table ended (the desk window's present): the mouse finger's next
+    // waiting phase goes to the view now.
+    void EndFrame();
     // Shows one frame: RGBA pixels, bottom row first, scaled to the window. False when the frame
     // is empty or could not be shown.
     bool PresentPixels(const uint8_t* rgba, int width, int height);
@@ -112,6 +119,8 @@ private:
     Point ToViewPoint(float x, float y) const;
     void Deliver(Touch& touch, TouchPhase phase, const Point& location);
     void AdvanceSwipe();
+    void QueueMouse(TouchPhase phase, const Point& location);
+    void DeliverMouse();
 
     std::unique_ptr<Native> m_Native;
     int m_Width;
@@ -132,7 +141,18 @@ private:
     Touch m_Records[kTouchRecords];
     int m_NextRecord = 0;
     Touch* m_MouseTouch = nullptr;
-    bool m_MouseDown = false;
+    bool m_MouseDown = false; // the button, as the events so far say
+    // The mouse finger's phases not yet delivered, oldest first, and what the view has heard.
+    struct PendingMouse
+    {
+        Touch* touch;
+        TouchPhase phase;
+        Point location;
+    };
+    std::deque<PendingMouse> m_MousePending;
+    Point m_MouseLocation; // the latest, delivered or not
+    Touch* m_MouseLive = nullptr; // began at the view and not ended there
+    bool m_MouseSentThisFrame = false;
     Touch* m_SwipeTouch = nullptr;
     int m_SwipeStep = -1; // -1: no swipe; 0..kSwipeSteps: moves made so far
     bool m_SwipeFresh = false; // began in the current event pass

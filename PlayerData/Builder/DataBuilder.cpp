@@ -1097,10 +1097,12 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         return true;
     };
     // A script component's script fields are in its tree only once its script names a class, and
-    // the scripts may come after it: its other fields first, the scripts set up from theirs, then
-    // the components get their script instances and take their whole sources.
+    // the scripts may come after it: the scripts are set up from their fields first, then the
+    // components get their script instances and take their whole sources. A component is not read
+    // before its script can name its class: the read would bind it to no class and warn that the
+    // script is missing.
     for (SourceObject& source : sources)
-        if (!encodeAndRead(source, source.classID == MonoBehaviour::kClassID))
+        if (source.classID != MonoBehaviour::kClassID && !encodeAndRead(source, false))
             return false;
     // The script manager's common table names the engine types the script fields are made of.
     for (SourceObject& source : sources)
@@ -1137,9 +1139,16 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
         if (source.classID != MonoBehaviour::kClassID)
             continue;
         auto* behaviour = static_cast<MonoBehaviour*>(source.object);
-        const int32_t script = behaviour->GetScriptInstanceID();
-        behaviour->SetScript(0);
-        behaviour->SetScript(script);
+        const JsonValue* reference = source.fields != nullptr && source.fields->IsObject()
+                                         ? source.fields->Find("m_Script")
+                                         : nullptr;
+        SerializedIdentifier identifier;
+        if (reference != nullptr && !resolver(*reference, identifier, why))
+            return Fail(error, sourceName, (source.name.empty() ? ClassNameOfID(source.classID) : source.name) +
+                                               ": m_Script: " + why);
+        // No script: the whole read below says so, once.
+        if (const int32_t script = scope.Hook().SerializedIdentifierToInstanceID(identifier); script != 0)
+            behaviour->SetScript(script);
     }
     for (SourceObject& source : sources)
         if (source.classID == MonoBehaviour::kClassID && !encodeAndRead(source, false))

@@ -306,6 +306,15 @@ TEST_F(AudioManagerTest, WakeMakesTheChannelsAndTheAmbienceAndLoadsTheClips)
     AudioFrame();
     EXPECT_TRUE(m_MusicSources[0]->get_isPlaying());
     EXPECT_EQ(Errors(), std::vector<std::string>{});
+    // The channels and the ambience wake without clips and so play nothing by themselves.
+    for (int i = 0; i < cAudioManager::kDefaultChannels; ++i)
+        EXPECT_FALSE(Channel(i)->get_isPlaying()) << i;
+    EXPECT_FALSE(Ref<OrvexEngine::AudioSource>(m_Audio->m_Ambient)->get_isPlaying());
+    for (const RecordingScripts::LogCapture::Entry& e : RecordingScripts::LogCapture::Entries())
+        if (e.message.rfind("Only custom filters can be played", 0) == 0)
+            EXPECT_TRUE(e.message.find("(Channel_") == std::string::npos &&
+                        e.message.find("(Ambient)") == std::string::npos)
+                << e.message;
 }
 
 TEST_F(AudioManagerTest, OneShotsTakeTheChannelsInTurnAndTheFifteenthCutsOffTheFirst)

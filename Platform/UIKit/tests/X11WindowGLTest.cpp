@@ -238,24 +238,76 @@ TEST_F(X11WindowGLTest, ADragBecomesBeganMovedEndedInViewPoints)
     SendMotion(40, 60);
     SendMotion(400, -10); // outside the window: held at its edge
     SendButton(ButtonRelease, 400, -10);
-    PumpUntilHeard(4);
-
+    PumpUntilHeard(1);
+    // One phase a frame: frames end until the release has been heard.
     const std::vector<Heard>& heard = m_View.m_Heard;
-    ASSERT_EQ(heard.size(), 4u);
-    const TouchPhase phases[] = {TouchPhase::kBegan, TouchPhase::kMoved, TouchPhase::kMoved, TouchPhase::kEnded};
+    for (int frame = 0; frame < 50 && (heard.empty() || heard.back().phase != TouchPhase::kEnded); ++frame)
+    {
+        m_Window->EndFrame();
+        if (m_Window->WaitForEvents(0.0))
+            m_Window->ProcessEvents();
+    }
+
+    ASSERT_GE(heard.size(), 3u);
+    ASSERT_LE(heard.size(), 4u);
     for (std::size_t i = 0; i < heard.size(); ++i)
     {
-        EXPECT_EQ(heard[i].phase, phases[i]) << i;
+        const TouchPhase expected = i == 0 ? TouchPhase::kBegan
+                                    : i + 1 == heard.size() ? TouchPhase::kEnded
+                                                            : TouchPhase::kMoved;
+        EXPECT_EQ(heard[i].phase, expected) << i;
         EXPECT_EQ(heard[i].touch, heard[0].touch) << "one finger, one record: " << i;
         EXPECT_TRUE(heard[i].inEvent) << i;
         EXPECT_EQ(heard[i].allTouches, 1u) << i;
     }
     ExpectPoint(heard[0].location, 10, 15, "began");
     ExpectPoint(heard[0].previous, 10, 15, "began's previous");
-    ExpectPoint(heard[1].location, 20, 30, "moved");
     ExpectPoint(heard[1].previous, 10, 15, "moved's previous");
-    ExpectPoint(heard[2].location, 100, 0, "moved to the edge");
-    ExpectPoint(heard[3].location, 100, 0, "ended");
+    ExpectPoint(heard[heard.size() - 2].location, 100, 0, "moved to the edge");
+    ExpectPoint(heard.back().location, 100, 0, "ended");
+}
+
+// A quick flick: the press, its moves and its release all come within one frame. The view hears
+// them in frames of their own (the waiting moves as one), so the game sees a finger that moved.
+TEST_F(X11WindowGLTest, AFlickWithinOneFrameReachesTheViewOnePhaseAFrame)
+{
+    m_Window->HandlePress(20, 30);
+    m_Window->HandleDrag(30, 40);
+    m_Window->HandleDrag(60, 40);
+    m_Window->HandleDrag(80, 40);
+    m_Window->HandleRelease(80, 40);
+    const std::vector<Heard>& heard = m_View.m_Heard;
+    ASSERT_EQ(heard.size(), 1u) << "the press, at once";
+    EXPECT_EQ(heard[0].phase, TouchPhase::kBegan);
+    m_Window->EndFrame();
+    ASSERT_EQ(heard.size(), 2u) << "the moves, as one, in the next frame";
+    EXPECT_EQ(heard[1].phase, TouchPhase::kMoved);
+    ExpectPoint(heard[1].location, 40, 20, "moved to the latest point");
+    ExpectPoint(heard[1].previous, 10, 15, "from the press");
+    m_Window->EndFrame();
+    ASSERT_EQ(heard.size(), 3u) << "the release, in the frame after";
+    EXPECT_EQ(heard[2].phase, TouchPhase::kEnded);
+    m_Window->EndFrame();
+    EXPECT_EQ(heard.size(), 3u);
+
+    // A new press waiting behind a release keeps its own record and frame.
+    m_Window->HandlePress(10, 10);
+    m_Window->HandleRelease(10, 10);
+    m_Window->HandlePress(20, 20);
+    ASSERT_EQ(heard.size(), 4u);
+    m_Window->EndFrame();
+    m_Window->EndFrame();
+    ASSERT_EQ(heard.size(), 6u);
+    EXPECT_EQ(heard[4].phase, TouchPhase::kEnded);
+    EXPECT_EQ(heard[5].phase, TouchPhase::kBegan);
+    EXPECT_NE(heard[5].touch, heard[4].touch);
+
+    // A view taken away cancels the finger it heard begin and drops what waits.
+    m_Window->HandleRelease(20, 20);
+    m_Window->SetTouchView(nullptr);
+    ASSERT_EQ(heard.size(), 7u);
+    EXPECT_EQ(heard[6].phase, TouchPhase::kCancelled);
+    EXPECT_EQ(heard[6].touch, heard[5].touch);
 }
 
 TEST_F(X11WindowGLTest, MovesAndReleasesWithoutAPressAreNoTouches)

@@ -163,6 +163,7 @@ struct SetListSet
     int64_t afterTurn = -1;
     int64_t tutorial = -1;
     int64_t transition = -1;
+    int64_t pattern = -1; // -1: the set's place in the list picks it
 };
 } // namespace
 
@@ -214,12 +215,25 @@ bool MakeSetListFiles(const JsonValue& setList, std::vector<std::pair<std::strin
         if (!sections->IsObject() || !SetListText(*sections, "section", prefix, why) ||
             !SetListRange(*sections, "numbers", 0, 19, numbers, why) || !SetListRange(*sections, "afterTurn", 1, 7, afterTurns, why))
             return false;
+        // Sets per slot (section, turn, difficulty): the game draws one of a slot's sets, so one
+        // set per slot deals the same track every run.
+        int64_t setsPerSlot = 1;
+        if (const JsonValue* count = sections->Find("sets"))
+        {
+            if (!count->IsInteger() || count->AsInt64() < 1 || count->AsInt64() > 16)
+            {
+                why = "\"sets\" needs a count from 1 to 16";
+                return false;
+            }
+            setsPerSlot = count->AsInt64();
+        }
         const JsonValue* difficulties = sections->Find("difficulties");
         if (difficulties == nullptr || !difficulties->IsArray() || difficulties->Size() == 0)
         {
             why = "\"difficulties\" needs a list of integers";
             return false;
         }
+        size_t slotCount = 0;
         for (int64_t number : numbers)
             for (int64_t afterTurn : afterTurns)
                 for (size_t d = 0; d < difficulties->Size(); ++d)
@@ -236,7 +250,17 @@ bool MakeSetListFiles(const JsonValue& setList, std::vector<std::pair<std::strin
                     set.difficulty = (*difficulties)[d].AsInt64();
                     set.afterTurn = afterTurn;
                     set.id = set.section + "_t" + std::to_string(afterTurn) + "_d" + std::to_string(set.difficulty);
-                    sets.push_back(set);
+                    // The first of a slot's sets is the one a single set per slot would be; the
+                    // others take the patterns that follow it.
+                    const int64_t first = static_cast<int64_t>(slotCount++);
+                    for (int64_t v = 0; v < setsPerSlot; ++v)
+                    {
+                        SetListSet variant = set;
+                        variant.pattern = (first + v) % static_cast<int64_t>(patterns.size());
+                        if (v > 0)
+                            variant.id += "_s" + std::to_string(v);
+                        sets.push_back(variant);
+                    }
                 }
     }
     struct Slots
@@ -269,7 +293,8 @@ bool MakeSetListFiles(const JsonValue& setList, std::vector<std::pair<std::strin
     for (size_t i = 0; i < sets.size(); ++i)
     {
         const SetListSet& set = sets[i];
-        const SetListPattern& pattern = patterns[i % patterns.size()];
+        const SetListPattern& pattern =
+            patterns[set.pattern >= 0 ? static_cast<size_t>(set.pattern) : i % patterns.size()];
         out += "  <Set>\n";
         SetListElement("ID", set.id, "    ", out);
         SetListElement("Section", set.section, "    ", out);

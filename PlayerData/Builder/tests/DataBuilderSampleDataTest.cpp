@@ -171,6 +171,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <cmath>
 
 #include <algorithm>
@@ -221,8 +224,19 @@ protected:
         s_Folder = fs::temp_directory_path() / ("orvex_sample_data_" + std::to_string(getpid()));
         const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
         std::string error;
+        // The build's console: a class complaining while the build reads its objects shows there.
+        s_Console.clear();
+        SetPrintConsoleHook(&CaptureBuildConsole);
         s_Built = BuildDataFolder(sources.string(), s_Folder.string(), {}, error);
+        SetPrintConsoleHook(nullptr);
         s_Error = error;
+    }
+    static int CaptureBuildConsole(int, const char* format, va_list args)
+    {
+        char line[4096];
+        std::vsnprintf(line, sizeof(line), format, args);
+        s_Console += line;
+        return 0;
     }
     static void TearDownTestSuite()
     {
@@ -256,6 +270,7 @@ protected:
     static inline fs::path s_Folder;
     static inline bool s_Built = false;
     static inline std::string s_Error;
+    static inline std::string s_Console;
 };
 
 TEST_F(DataBuilderSampleDataTest, MainDataHoldsEveryGlobalManagerOnceAndTheLevelManagers)
@@ -4333,6 +4348,13 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnersGunsAndTargetTriggerAndTheFirstBas
         ASSERT_NE(targets, nullptr);
         EXPECT_STREQ(targets->GetParent()->GetGameObject().GetName(), "env_BASE_section01");
     }
+}
+
+// Every script component is read once its script names its class: the build warns of no missing
+// script (each of the sample's components has one).
+TEST_F(DataBuilderSampleDataTest, TheBuildWarnsOfNoMissingScript)
+{
+    EXPECT_EQ(s_Console.find("The referenced script on this Behaviour is missing!"), std::string::npos) << s_Console;
 }
 
 TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSerializedFiles)

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -75,8 +76,12 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
         ASSERT_GE(section.size(), 2u);
         EXPECT_TRUE(ids.insert(set.child("ID").text().as_string()).second) << "IDs are unique";
         if (set.child("SectionAfterTurn"))
-            sections.insert(section.substr(section.size() - 2) + "/" + set.child("SectionAfterTurn").text().as_string() +
-                            "/" + set.child("Difficulty").text().as_string());
+        {
+            const std::string key = section.substr(section.size() - 2) + "/" +
+                                    set.child("SectionAfterTurn").text().as_string() + "/" +
+                                    set.child("Difficulty").text().as_string();
+            sections.insert(key);
+        }
         if (set.child("TransitionSection"))
             transitions.insert(set.child("TransitionSection").text().as_int());
         if (set.child("TutorialSection"))
@@ -99,6 +104,46 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
     EXPECT_GE(deepest, 2) << "a group inside a group";
 }
 
+// The game draws one of a slot's sets (section, turn, difficulty): "sets" gives each slot that many,
+// each of its own pattern, the first the one a single set per slot would be.
+TEST(SetListMakingTest, SeveralSetsPerSlotTakeThePatternsInTurn)
+{
+    const std::string patterns = R"("patterns": [{"collectionTypes": "1", "content": [{"item": "a", "path": "P", "pos": [0, 0, 0]}]},
+        {"collectionTypes": "2", "content": [{"item": "b", "path": "P", "pos": [0, 0, 0]}]},
+        {"collectionTypes": "3", "content": [{"item": "c", "path": "P", "pos": [0, 0, 0]}]}])";
+    const auto slots = [&](const char* sets) {
+        SetListFiles files;
+        std::string why;
+        const std::string rule = std::string(R"({"setList": {"file": "x.xml", "sections": {"section": "s", "numbers": [1, 2], "afterTurn": [1, 2], "difficulties": [1, 3])") +
+                                 sets + "}, " + patterns + "}}";
+        std::map<std::string, std::vector<std::string>> found;
+        EXPECT_TRUE(SetListMake(rule, files, why)) << why;
+        if (files.size() != 1)
+            return found;
+        pugi::xml_document document;
+        EXPECT_TRUE(document.load_buffer(files[0].second.data(), files[0].second.size()));
+        for (pugi::xml_node set : document.child("Sets").children("Set"))
+            found[std::string(set.child("Section").text().as_string()) + "/" + set.child("SectionAfterTurn").text().as_string() +
+                  "/" + set.child("Difficulty").text().as_string()]
+                .push_back(std::string(set.child("ID").text().as_string()) + ":" + set.child("CollectionTypes").text().as_string());
+        return found;
+    };
+    const auto single = slots("");
+    const auto three = slots(R"(, "sets": 3)");
+    ASSERT_EQ(single.size(), 8u);
+    ASSERT_EQ(three.size(), 8u);
+    for (const auto& [slot, sets] : three)
+    {
+        ASSERT_EQ(sets.size(), 3u) << slot;
+        ASSERT_EQ(single.at(slot).size(), 1u) << slot;
+        EXPECT_EQ(sets[0], single.at(slot)[0]) << "the first set is the single one: " << slot;
+        const std::set<std::string> kinds{sets[0].substr(sets[0].find(':')), sets[1].substr(sets[1].find(':')),
+                                          sets[2].substr(sets[2].find(':'))};
+        EXPECT_EQ(kinds.size(), 3u) << "each set its own pattern: " << slot;
+    }
+    EXPECT_EQ(three.at("s01/1/1")[1].substr(0, three.at("s01/1/1")[1].find(':')), "s01_t1_d1_s1");
+}
+
 TEST(SetListMakingTest, MalformedRulesAreRefusedWithTheirReason)
 {
     const std::string pattern = R"("patterns": [{"content": [{"item": "gem", "path": "P", "pos": [0, 0, 0]}]}])";
@@ -117,6 +162,9 @@ TEST(SetListMakingTest, MalformedRulesAreRefusedWithTheirReason)
         {R"({"setList": {"file": "x.xml", "sections": {"section": "s", "numbers": [1, 2], "afterTurn": [0, 7], "difficulties": [1]}, )" +
              pattern + "}}",
          "\"afterTurn\" needs [first, last] within 1 to 7"},
+        {R"({"setList": {"file": "x.xml", "sections": {"section": "s", "numbers": [1, 2], "afterTurn": [1, 7], "difficulties": [1], "sets": 0}, )" +
+             pattern + "}}",
+         "\"sets\" needs a count from 1 to 16"},
         {R"({"setList": {"file": "x.xml", "transitions": {"section": "t00", "slots": [0, 5]}, )" + pattern + "}}",
          "\"slots\" needs [first, last] within 0 to 4"},
         {R"({"setList": {"file": "x.xml", "tutorial": {"section": "t00", "slots": [0, 1]}, "patterns": [{"content": [{"item": "gem", "pos": [0, 0, 0]}]}]}})",
