@@ -23,6 +23,13 @@ function(orvex_compile_sdk_sources_alone)
     file(STRINGS ${source} sdk_includes REGEX "^#include <lzma/")
     if(sdk_includes)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      # The SDK's encoder calls its match finder's functions through pointers of another type
+      # ("LzmaEnc.c: runtime error: call to function MatchFinder_Init through pointer to incorrect
+      # function type 'void (*)(void *)'"), a fault of the SDK's own code: its includers go without
+      # the function-type check.
+      if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
+      endif()
     endif()
   endforeach()
 endfunction()
@@ -55,9 +62,10 @@ function(orvex_apply_sanitizers target)
         target_compile_definitions(${target} PRIVATE __SANITIZE_THREAD__=1)
       endif()
     endif()
-    # Test code keeps going without the function-type check, as it always has (its effect on a
-    # test batch's compile is not measured); the engine's own calls through function pointers are
-    # checked against every engine function they reach, and a test's callback carries no signature.
+    # Test code keeps going without the function-type check, as it always has: it added an eighth
+    # to the compile of the platform services' test batch (5.7 s, 6.5 s) and nothing measurable to
+    # the game's (25 s). The engine's own calls through function pointers are checked against every
+    # engine function they reach; a test's own callback carries no signature and goes unchecked.
     if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"
        AND (A_TEST_CODE OR target IN_LIST ORVEX_FUNCTION_CHECK_UNASSEMBLED))
       target_compile_options(${target} PRIVATE -fno-sanitize=function)
@@ -92,8 +100,9 @@ function(orvex_test_code_flags target no_sanitizers)
     if(ORVEX_SANITIZERS MATCHES "undefined")
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
     endif()
-    # Scope poisoning of every local adds code around each of the assertions' temporaries; the
-    # engine code keeps it, the test code's stack stays under the redzone checks.
+    # Scope poisoning of every local adds code around each of the assertions' temporaries (a
+    # twelfth of the platform services' test batch's compile, 5.7 s instead of 6.2 s; little of the
+    # game's); the engine code keeps it, the test code's stack stays under the redzone checks.
     if(ORVEX_SANITIZERS MATCHES "address")
       target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
     endif()
