@@ -95,8 +95,7 @@ function(orvex_test_code_flags target no_sanitizers)
     # The per-access checks (null and alignment of every reference, pointer arithmetic, dynamic
     # types of every member call) more than double the object code of GoogleTest's expanded
     # assertions and take a third of a test batch's compile. The engine code under test keeps
-    # the dynamic-type check; the test code's own accesses stay under AddressSanitizer and the
-    # other checks.
+    # all of them; the test code's own accesses stay under AddressSanitizer and the other checks.
     if(ORVEX_SANITIZERS MATCHES "undefined")
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
     endif()
