@@ -108,7 +108,8 @@ bool ProbeMetal()
     if (s_MetalBundle)
     {
         QuartzCore::LoadFrameworkBundle(s_MetalBundle);
-        using CreateDeviceFunction = void* (*)();
+        // The symbol's own type: a call through any other is undefined.
+        using CreateDeviceFunction = Metal::Device* (*)();
         void* symbol = QuartzCore::LookUpProgramSymbol("MTLCreateSystemDefaultDevice");
         if (symbol)
             s_MetalDevice = reinterpret_cast<CreateDeviceFunction>(symbol)();

@@ -23,22 +23,29 @@ function(orvex_compile_sdk_sources_alone)
     file(STRINGS ${source} sdk_includes REGEX "^#include <lzma/")
     if(sdk_includes)
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      # The SDK's encoder calls its match finder's functions through pointers of another type
+      # ("LzmaEnc.c: runtime error: call to function MatchFinder_Init through pointer to incorrect
+      # function type 'void (*)(void *)'"), a fault of the SDK's own code: its includers go without
+      # the function-type check.
+      if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set_property(SOURCE ${source} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
+      endif()
     endif()
   endforeach()
 endfunction()
 
+# clang 14 cannot assemble its check of indirect calls' function types (a signature it puts before
+# every function) for a coroutine that is inline or a template: "error: Cannot represent a
+# difference across sections". These libraries hold one (the UI library's tween runner) and go
+# without that check; every other engine library keeps it.
+set(ORVEX_FUNCTION_CHECK_UNASSEMBLED orvex_ui_library)
+
+# TEST_CODE: the target is test code (orvex_test_code_flags), which keeps the lighter set.
 function(orvex_apply_sanitizers target)
+  cmake_parse_arguments(A "TEST_CODE" "" "" ${ARGN})
   if(ORVEX_SANITIZERS)
     target_compile_options(${target} PRIVATE -fsanitize=${ORVEX_SANITIZERS} -fno-sanitize-recover=all)
     target_link_options(${target} PRIVATE -fsanitize=${ORVEX_SANITIZERS})
-    # The null, alignment and pointer-overflow checks instrument nearly every access and pointer
-    # step and take about a fifth of a library batch's compile. What they would find still shows
-    # here: a null access stops the program under AddressSanitizer with its stack, a stepped-out
-    # pointer when it is read, and x86-64 reads unaligned data correctly. The dynamic-type check
-    # of casts and member calls stays. The fuzzers keep every check.
-    if(ORVEX_SANITIZERS MATCHES "undefined" AND NOT ORVEX_FUZZ)
-      target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow)
-    endif()
     # The ThreadSanitizer build compiles nearly every library for the threaded tests alone, whose
     # run is a small part of the test time: unoptimised, a library batch compiles in under half the
     # time, and on two processors the build took 174 s instead of 464 s while the threaded tests
@@ -55,9 +62,12 @@ function(orvex_apply_sanitizers target)
         target_compile_definitions(${target} PRIVATE __SANITIZE_THREAD__=1)
       endif()
     endif()
-    # clang's check of indirect calls' function types puts a signature before every function;
-    # clang 14 cannot assemble it for the inline functions and templates the batches share.
-    if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # Test code keeps going without the function-type check, as it always has: it added an eighth
+    # to the compile of the platform services' test batch (5.7 s, 6.5 s) and nothing measurable to
+    # the game's (25 s). The engine's own calls through function pointers are checked against every
+    # engine function they reach; a test's own callback carries no signature and goes unchecked.
+    if(ORVEX_SANITIZERS MATCHES "undefined" AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"
+       AND (A_TEST_CODE OR target IN_LIST ORVEX_FUNCTION_CHECK_UNASSEMBLED))
       target_compile_options(${target} PRIVATE -fno-sanitize=function)
     endif()
     # Stack use after return is found only with a fake stack the runtime option
@@ -81,17 +91,17 @@ function(orvex_test_code_flags target no_sanitizers)
   # them. Without them a test batch compiles a tenth faster.
   target_compile_options(${target} PRIVATE -g0)
   if(NOT no_sanitizers)
-    orvex_apply_sanitizers(${target})
+    orvex_apply_sanitizers(${target} TEST_CODE)
     # The per-access checks (null and alignment of every reference, pointer arithmetic, dynamic
     # types of every member call) more than double the object code of GoogleTest's expanded
     # assertions and take a third of a test batch's compile. The engine code under test keeps
-    # the dynamic-type check; the test code's own accesses stay under AddressSanitizer and the
-    # other checks.
+    # all of them; the test code's own accesses stay under AddressSanitizer and the other checks.
     if(ORVEX_SANITIZERS MATCHES "undefined")
       target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment,pointer-overflow,vptr)
     endif()
-    # Scope poisoning of every local adds code around each of the assertions' temporaries; the
-    # engine code keeps it, the test code's stack stays under the redzone checks.
+    # Scope poisoning of every local adds code around each of the assertions' temporaries (a
+    # twelfth of the platform services' test batch's compile, 5.7 s instead of 6.2 s; little of the
+    # game's); the engine code keeps it, the test code's stack stays under the redzone checks.
     if(ORVEX_SANITIZERS MATCHES "address")
       target_compile_options(${target} PRIVATE -fno-sanitize-address-use-after-scope)
     endif()

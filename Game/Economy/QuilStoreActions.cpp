@@ -105,9 +105,10 @@ UpgradeVG* UpgradeLevelById(Managed::StringObject* itemId)
     return upgrade;
 }
 
+// Its method is static: the callbacks bind it with no target object.
 struct DoNothingTarget : Managed::ObjectHeader
 {
-    void Run() {}
+    static void Run() {}
     static void RegisterManagedClass()
     {
         Managed::ClassBuilder<DoNothingTarget>(kGameAssemblyFileName, "Quillon", "<>c__DoNothing", nullptr, Managed::kTypeAttrSealed)

@@ -27,11 +27,11 @@ namespace
 {
 constexpr const char* kRestUtilNamespace = "OrvexEngine.CrashLog.Util";
 
-// The shared callbacks that do nothing.
+// The shared callbacks that do nothing; static, since they are bound with no target object.
 struct RestDoNothing : Managed::ObjectHeader
 {
-    void OnBool(bool) {}
-    void OnWWW(Managed::ObjectHeader*) {}
+    static void OnBool(bool) {}
+    static void OnWWW(Managed::ObjectHeader*) {}
     static void RegisterManagedClass()
     {
         Managed::ClassBuilder<RestDoNothing>(kEngineAssemblyFileName, kRestUtilNamespace, "<>c__DoNothing", nullptr,
