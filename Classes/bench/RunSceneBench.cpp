@@ -197,6 +197,33 @@ void RunSceneAddAnalyticsManager()
             OrvexEngine::GameObject::New(Managed::StringNew("Analytics Manager"))->AddComponent<cAnalyticsManager>().Get();
 }
 
+// "MainScene" loaded by name on the fixed seed, within 60 frames, then its Start; false (and why)
+// when it did not load.
+bool RunSceneLoadMainSceneSeeded(std::string& why)
+{
+    SeedGlobalRandom(1);
+    LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
+    if (operation == nullptr)
+    {
+        why = "no MainScene to load";
+        return false;
+    }
+    bool loaded = false;
+    for (int frame = 0; frame < 60 && !loaded; ++frame)
+    {
+        StepInProcessBootFrame();
+        loaded = operation->IsDone() && GetLoadedLevelName() == "MainScene";
+    }
+    operation->Release();
+    if (!loaded)
+    {
+        why = "MainScene did not load within 60 frames";
+        return false;
+    }
+    StepInProcessBootFrame(); // the level's Start
+    return true;
+}
+
 // Boots the sample on the fixed clock and sets the run up as the recorded-run test does: the boot
 // scene's overlay idle, a returning player, the frames aligned on the physics' six-frame pattern,
 // the fixed seed, "MainScene" loaded by name, an analytics manager (the sample has no object of
@@ -223,20 +250,9 @@ bool RunSceneBootToTheHub(const std::string& bundle)
     player()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
     while (GetDrivenFrameCount() % 6 != 0)
         StepInProcessBootFrame();
-    SeedGlobalRandom(1);
-    LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
-    if (operation == nullptr)
+    std::string why;
+    if (!RunSceneLoadMainSceneSeeded(why))
         return false;
-    bool loaded = false;
-    for (int frame = 0; frame < 60 && !loaded; ++frame)
-    {
-        StepInProcessBootFrame();
-        loaded = operation->IsDone() && GetLoadedLevelName() == "MainScene";
-    }
-    operation->Release();
-    if (!loaded)
-        return false;
-    StepInProcessBootFrame(); // the level's Start
     cGameManager* game = cGameManager::GetInstance();
     cUIManager* ui = cUIManager::GetInstance();
     if (game == nullptr || ui == nullptr || game->GetCharacterController() == nullptr || !game->m_SectionsManager)
@@ -641,26 +657,8 @@ bool RunSceneNextRunFromTheHub(std::string& why)
     time.SetTimeScale(float(advance * 60.0));
     StepInProcessBootFrame();
     time.SetTimeScale(scale);
-    SeedGlobalRandom(1);
-    LoadLevelOperation* operation = LoadLevelAsync("MainScene", -1, false, true);
-    if (operation == nullptr)
-    {
-        why = "no MainScene to load";
+    if (!RunSceneLoadMainSceneSeeded(why))
         return false;
-    }
-    bool loaded = false;
-    for (int frame = 0; frame < 60 && !loaded; ++frame)
-    {
-        StepInProcessBootFrame();
-        loaded = operation->IsDone() && GetLoadedLevelName() == "MainScene";
-    }
-    operation->Release();
-    if (!loaded)
-    {
-        why = "MainScene did not load within 60 frames";
-        return false;
-    }
-    StepInProcessBootFrame(); // the level's Start
     cGameManager* game = cGameManager::GetInstance();
     ui = cUIManager::GetInstance();
     menu = cEasyMenu::GetInstance();
