@@ -263,27 +263,27 @@ struct CallerRow
 };
 constexpr CallerRow kCallerRow{13, 14, 15, 16, 17, 18};
 
-class ScriptToScriptReferenceOrder : public ReferenceOrderFixture,
-                                     public ::testing::WithParamInterface<LoadPath>
+// A caller script component and the callee its field names, on one game object: the set-up for a
+// caller class, and the scene (live objects gone before the load) in the row's path order.
+class CallerCalleeReferenceOrder : public ReferenceOrderFixture
 {
 protected:
-    void SetUp() override
+    template <class Caller> void SetUpCallers()
     {
         ReferenceOrderFixture::SetUp();
-        Managed::ClassOf<ReferenceOrderCaller>();
+        Managed::ClassOf<Caller>();
         Managed::ClassOf<ReferenceOrderCallee>();
         ScriptComponentTest::EnsureLoadedManager();
         m_Log.reset();
         m_Log = std::make_unique<ThreadLogCapture>();
     }
-    // Scene, then the caller and the callee on one game object (live objects gone before the load).
-    void WriteCallerScene(const CallerRow& row)
+    template <class Caller, class Row> void WriteCallerAndCalleeScene(const Row& row)
     {
         RecordingScripts::RecordingWorld world;
         GameObject& owner = world.MakeGameObject("Callers");
-        MonoBehaviour& caller = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCaller>());
+        MonoBehaviour& caller = world.AddBehaviour(owner, Managed::ClassOf<Caller>());
         MonoBehaviour& callee = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCallee>());
-        auto* callerInstance = static_cast<ReferenceOrderCaller*>(caller.GetInstance());
+        auto* callerInstance = static_cast<Caller*>(caller.GetInstance());
         auto* calleeInstance = static_cast<ReferenceOrderCallee*>(callee.GetInstance());
         ASSERT_NE(callerInstance, nullptr);
         ASSERT_NE(calleeInstance, nullptr);
@@ -299,6 +299,14 @@ protected:
                         {row.callee, &callee}});
         m_LastPathID = 18;
     }
+};
+
+class ScriptToScriptReferenceOrder : public CallerCalleeReferenceOrder,
+                                     public ::testing::WithParamInterface<LoadPath>
+{
+protected:
+    void SetUp() override { SetUpCallers<ReferenceOrderCaller>(); }
+    void WriteCallerScene(const CallerRow& row) { WriteCallerAndCalleeScene<ReferenceOrderCaller>(row); }
 };
 
 // A script component's field names a script component stored after it in the same file.
@@ -348,40 +356,12 @@ const CountingRow kCountingRows[] = {
     {"ScriptsLast", 17, 18, 13, 14, 15, 16},
 };
 
-class CountingCallerReferenceOrder : public ReferenceOrderFixture,
+class CountingCallerReferenceOrder : public CallerCalleeReferenceOrder,
                                      public ::testing::WithParamInterface<std::tuple<CountingRow, LoadPath>>
 {
 protected:
-    void SetUp() override
-    {
-        ReferenceOrderFixture::SetUp();
-        Managed::ClassOf<ReferenceOrderCountingCaller>();
-        Managed::ClassOf<ReferenceOrderCallee>();
-        ScriptComponentTest::EnsureLoadedManager();
-        m_Log.reset();
-        m_Log = std::make_unique<ThreadLogCapture>();
-    }
-    void WriteCountingScene(const CountingRow& row)
-    {
-        RecordingScripts::RecordingWorld world;
-        GameObject& owner = world.MakeGameObject("Callers");
-        MonoBehaviour& caller = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCountingCaller>());
-        MonoBehaviour& callee = world.AddBehaviour(owner, Managed::ClassOf<ReferenceOrderCallee>());
-        auto* callerInstance = static_cast<ReferenceOrderCountingCaller*>(caller.GetInstance());
-        auto* calleeInstance = static_cast<ReferenceOrderCallee*>(callee.GetInstance());
-        ASSERT_NE(callerInstance, nullptr);
-        ASSERT_NE(calleeInstance, nullptr);
-        callerInstance->m_Callee = calleeInstance;
-        calleeInstance->m_Value = 41;
-        WriteSceneFile(*this, &Make, &AddProbe, {15, false, false}, m_Root + "/data/level0", false,
-                       {{row.callerScript, caller.GetScript()},
-                        {row.calleeScript, callee.GetScript()},
-                        {row.caller, &caller},
-                        {row.owner, &owner},
-                        {row.transform, &owner.GetTransform()},
-                        {row.callee, &callee}});
-        m_LastPathID = 18;
-    }
+    void SetUp() override { SetUpCallers<ReferenceOrderCountingCaller>(); }
+    void WriteCountingScene(const CountingRow& row) { WriteCallerAndCalleeScene<ReferenceOrderCountingCaller>(row); }
 };
 
 // Each behaviour is bound to its script wherever the script is stored, the caller's field names
