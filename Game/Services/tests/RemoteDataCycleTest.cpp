@@ -214,6 +214,20 @@ const CycleCase kCycleCases[] = {
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/config.json"), 0) << "\"config\" comes after \"beta\"";
      },
      {"alpha", "beta"}},
+    {"the list is walked in its own order, not by name",
+     [](RemoteDataTest& t) {
+         t.Route("brisko-data", "zeta.xml", "<zeta/>");
+         t.Route("brisko-data", "alpha.xml", "<alpha/>");
+         t.Route("brisko-data", "crc.json",
+                 "{\"crcs\": {\"zeta\": " + RemoteDataTest::ListedCrc("<zeta/>") + ", \"beta\": 1.5, \"alpha\": " +
+                     RemoteDataTest::ListedCrc("<alpha/>") + "}}");
+     },
+     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+         EXPECT_EQ(Processed(), (std::vector<std::string>{"zeta"})) << "\"alpha\" comes after \"beta\"";
+         EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/alpha.xml"), 0);
+         EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_DOWNLOADED_CRC);
+     },
+     {"alpha", "beta", "zeta"}},
 };
 
 void PrintTo(const CycleCase& c, std::ostream* out)
