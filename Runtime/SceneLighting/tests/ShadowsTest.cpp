@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -621,6 +622,7 @@ struct CasterDrawEvent
     float depthBias;
     float slopeBias;
     int forcedCull;
+    float lodFade; // the built-in "orvex_LODFade" slot's x
 };
 
 // The shadow caster pass is applied between Material's set-pass count and the pass's own set-up, so
@@ -640,7 +642,8 @@ public:
                                GetBuiltinParamValues().GetVector(48),
                                GetGlobalDepthBias(),
                                GetGlobalSlopeDepthBias(),
-                               GetForcedCullMode()};
+                               GetForcedCullMode(),
+                               GetBuiltinParamValues().GetVector(kShaderVecLODFade).x};
     }
     std::vector<CasterDrawEvent> events;
 };
@@ -1003,6 +1006,47 @@ TEST_F(ShadowMapRenderTest, CascadeLayoutSizesAndUndrawnSlots)
         GetTempBufferPool().ReleaseTempBuffer(map);
     }
 }
+// A caster that is one level of a cross-fading LOD group casts with the camera's fade for it, as
+// it draws; a renderer in no LOD group casts fully faded in.
+TEST_F(ShadowMapRenderTest, ACrossFadingLODLevelCastsWithItsFade)
+{
+    SetShadowQuality(1, 1);
+    uint8_t masks[1] = {0x3}; // levels 0 and 1 both drawn: cross-fading
+    float fades[1] = {0.25f};
+    LODDataArray lod;
+    lod.masks = masks;
+    lod.fades = fades;
+    lod.count = 1;
+    m_Parameters.lodDataArrays = &lod;
+    m_Parameters.lodDataArrayCount = 1;
+    const float expected =
+        std::fabs(LODGroupManager::ComputeLODFade(0, 0x1, masks, fades)); // the renderer is level 0
+    ASSERT_GT(expected, 0.0f);
+    for (bool inGroup : {true, false})
+    {
+        SCOPED_TRACE(inGroup ? "level 0 of the group" : "no LOD group");
+        m_Node.lodMask = inGroup ? 0x1 : 0;
+        m_Node.lodIndexTable = 0;
+        m_Node.lodGroupIndex = 0;
+        m_Probe.events.clear();
+        Matrix4x4f matrices[4];
+        RenderTexture* map = Render(false, matrices);
+        ASSERT_NE(map, nullptr);
+        int draws = 0;
+        for (const CasterDrawEvent& e : m_Probe.events)
+            if (e.draw)
+            {
+                ++draws;
+                EXPECT_FLOAT_EQ(e.lodFade, inGroup ? expected : 0.0f);
+            }
+        EXPECT_GT(draws, 0);
+        RenderTexture::SetActive(nullptr);
+        GetTempBufferPool().ReleaseTempBuffer(map);
+    }
+    m_Parameters.lodDataArrays = nullptr;
+    m_Parameters.lodDataArrayCount = 0;
+}
+
 bool ShadowsTestCameraRect(int32_t out[4])
 {
     out[0] = out[1] = 0;
