@@ -1047,6 +1047,73 @@ TEST_F(ShadowMapRenderTest, ACrossFadingLODLevelCastsWithItsFade)
     m_Parameters.lodDataArrayCount = 0;
 }
 
+// The camera's custom culling callback may drop casters of the camera's own shadowed lights after
+// the light's filters; the jobs of a later light pass do without it.
+int g_CustomCullingCalls = 0;
+int32_t g_CustomCullingRoom = 0;
+void DropCasters(const SceneNode*, const AABB*, IndexList& visible, void*)
+{
+    ++g_CustomCullingCalls;
+    g_CustomCullingRoom += visible.reservedSize;
+    visible.size = 0;
+}
+
+TEST_F(ShadowMapRenderTest, TheCamerasCustomCullingReachesItsOwnLightsCasters)
+{
+    SetShadowQuality(1, 1);
+    TestLightingCamera camera;
+    camera.Refresh();
+    // The camera's six planes, as its culling makes them.
+    float baseDistance = 0.0f;
+    camera.CalculateShadowCullPlanes(camera.GetWorldToClipMatrix(), camera.farClip, m_Parameters.cullingPlanes,
+                                     baseDistance);
+    m_Parameters.cullingPlaneCount = 6;
+    SetupShadowCullData(camera, camera.position, nullptr, -1, m_Parameters, m_Data);
+    // A dynamic renderer: the static list keeps only what the camera's static culling saw.
+    m_Parameters.renderers[1] = m_Parameters.renderers[0];
+    m_Parameters.renderers[1].size = 1;
+    m_Parameters.renderers[0] = CullingNodeSource{};
+    m_Parameters.needsLighting = true;
+    m_Parameters.customCullingCallback = &DropCasters;
+    ActiveLights lights;
+    ActiveLight* record = lights.AddRecord();
+    ASSERT_NE(record, nullptr);
+    *record = ActiveLight{};
+    record->light = m_Light;
+    record->lightType = kLightDirectional;
+    record->shadowsVisible = 1;
+    record->screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    struct Case
+    {
+        bool cameraLights; // the camera's pass, else a later light pass
+        int calls;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "camera lights " << c.cameraLights);
+        CullResults results;
+        results.activeLights = &lights;
+        results.shadowCullData = &m_Data;
+        results.sceneCullParameters = m_Parameters;
+        m_Data.sceneCullParameters = &results.sceneCullParameters;
+        const int count = PrepareShadowCullingEntries(results);
+        ASSERT_EQ(count, 1);
+        g_CustomCullingCalls = 0;
+        g_CustomCullingRoom = 0;
+        if (c.cameraLights)
+            ScheduleShadowCasterCullingWithOcclusion(count, results.sceneCullParameters, results);
+        else
+            ScheduleShadowCasterCulling(0, count, results);
+        ShadowCullingEntry& entry = results.shadowCullingEntries[0];
+        entry.cullingFence.Sync();
+        EXPECT_EQ(entry.visibleLists[1].size, 0);
+        // Once per job of the light's dynamic list, over that job's share of it.
+        EXPECT_EQ(g_CustomCullingCalls, c.calls);
+        EXPECT_EQ(g_CustomCullingRoom, c.calls);
+        m_Data.sceneCullParameters = nullptr;
+    }
+}
+
 bool ShadowsTestCameraRect(int32_t out[4])
 {
     out[0] = out[1] = 0;
