@@ -91,7 +91,10 @@ void SharedBetweenAnimatorsAttribute::RegisterManagedClass()
     Marker<SharedBetweenAnimatorsAttribute>(kEngine, "SharedBetweenAnimatorsAttribute");
 }
 
-void RPC::RegisterManagedClass() { Marker<RPC>(kEngine, "RPC"); }
+void RPC::RegisterManagedClass()
+{
+    Marker<RPC>(kEngine, "RPC");
+}
 
 RequireComponent* RequireComponent::New(ObjectHeader* requiredComponent)
 {

@@ -9,8 +9,8 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
-#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/ObjectModel/Physics2DModuleInterface.h"
+#include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
@@ -176,7 +176,8 @@ ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, Ray*
 }
 
 // The same checks against the 2D world: its module answers the first collider along the ray.
-ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, Ray* ray, float distance, int32_t)
+ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, Ray* ray, float distance,
+                                                     int32_t)
 {
     Camera& camera = CameraSelf(self);
     IPhysics2D* physics2D = GetPhysics2DModule();

@@ -1,12 +1,12 @@
 #include "Classes/Orvex/FullscreenMovie.h"
 
 #include "Classes/OrvexAppController.h"
+#include "Classes/UI/OrvexViewControllerBase.h"
 #include "Platform/AVFoundation/AudioSession.h"
 #include "Platform/AVFoundation/MediaClock.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Classes/UI/OrvexViewControllerBase.h"
 #include "Platform/UIKit/ObjectClass.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"

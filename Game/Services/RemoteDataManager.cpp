@@ -790,15 +790,16 @@ void cRemoteDataManager::HandleCRCList(const JSONObject& list)
         std::vector<std::pair<std::string, const Json::Value*>> entries;
         for (auto it = members.begin(); it != members.end(); ++it)
             entries.emplace_back(it.name(), &*it);
-        std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            return a.second->getOffsetStart() < b.second->getOffsetStart();
-        });
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b)
+                         { return a.second->getOffsetStart() < b.second->getOffsetStart(); });
         for (const auto& [name, entry] : entries)
         {
             const Json::Value& value = *entry;
             const bool integer = value.type() == Json::intValue || (value.type() == Json::uintValue && value.isInt64());
             if (!integer)
-                Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidCastException, "Specified cast is not valid."));
+                Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidCastException,
+                                                     "Specified cast is not valid."));
             if (cRemoteData* set = GetRemoteDataSetWithName(name.c_str()))
                 set->RequestDownload(std::to_string(value.asInt64()));
         }

@@ -141,7 +141,8 @@ void RenderDepthItems(const Matrix4x4f& view, DepthItems& items, bool staticBatc
     const Vector4f savedCasterBias = casterBias;
     casterBias = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
     // Caster passes are compiled per shadow variant: draw the directional hard-shadow one.
-    SetShadowKeywords(passContext.keywords.keywords, kLightDirectional, ShadowSettings::kShadowHard, false, false);
+    SetShadowKeywords(passContext.keywords.keywords, kLightDirectional, ShadowSettings::kShadowHard, false,
+                      false);
     DrawState previous;
     bool havePrevious = false;
     const VertexChannelBindings* channels = nullptr;

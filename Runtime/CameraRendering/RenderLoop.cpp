@@ -2,8 +2,8 @@
 
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/DeferredLightingLoop.h"
-#include "Runtime/CameraRendering/DepthTexturePasses.h"
 #include "Runtime/CameraRendering/DeferredShadingLoop.h"
+#include "Runtime/CameraRendering/DepthTexturePasses.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
 #include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/VertexLitRenderLoop.h"

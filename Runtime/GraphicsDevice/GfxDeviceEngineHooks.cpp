@@ -173,7 +173,8 @@ void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, Pro
 
 bool EngineTextureStageSupported(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet)
 {
-    return !s_EngineHooks.TextureStageSupported || stage == nullptr || s_EngineHooks.TextureStageSupported(stage, sheet);
+    return !s_EngineHooks.TextureStageSupported || stage == nullptr ||
+           s_EngineHooks.TextureStageSupported(stage, sheet);
 }
 
 GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program)

@@ -207,13 +207,13 @@ void DisplayDisconnectedCleanup(RenderSurfaceBase* color, RenderSurfaceBase* dep
     if (GfxDeviceExists())
         GetGfxDevice().FinishRendering();
     // Cameras aimed at the gone display's surfaces render to the default target from now on.
-    auto gone = [color, depth](RenderSurfaceHandle surface) {
-        return surface.object != nullptr && (surface.object == color || surface.object == depth);
-    };
+    auto gone = [color, depth](RenderSurfaceHandle surface)
+    { return surface.object != nullptr && (surface.object == color || surface.object == depth); };
     std::vector<Camera*> cameras;
     GetRenderManager().GetAllCameras(cameras);
     for (Camera* camera : cameras)
-        if (camera != nullptr && (gone(camera->GetAssignedTargetColorBuffer()) || gone(camera->GetAssignedTargetDepthBuffer())))
+        if (camera != nullptr &&
+            (gone(camera->GetAssignedTargetColorBuffer()) || gone(camera->GetAssignedTargetDepthBuffer())))
             camera->SetTargetBuffersFromTexture(nullptr);
 }
 

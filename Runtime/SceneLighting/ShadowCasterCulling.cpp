@@ -102,7 +102,8 @@ void CullShadowCastersJob(void* userData, unsigned index)
         FilterPointLightShadowCasters(chunk, source.nodes, source.bounds, filter);
     }
     if (data.customCulling && parameters.customCullingCallback != nullptr)
-        parameters.customCullingCallback(source.nodes, source.bounds, chunk, parameters.customCullingUserData);
+        parameters.customCullingCallback(source.nodes, source.bounds, chunk,
+                                         parameters.customCullingUserData);
     data.counts[index] = chunk.size;
 }
 

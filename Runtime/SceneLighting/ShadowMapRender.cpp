@@ -125,7 +125,8 @@ void SetShadowProjectionParams(GlobalShaderState& passContext, float nearPlane, 
 // The renderer's LOD fade from the camera's LOD results, as the camera's own draws take it.
 float CasterLODFade(const SceneNode& node, const SceneCullingParameters& parameters)
 {
-    if (node.lodMask == 0 || parameters.lodDataArrays == nullptr || node.lodIndexTable >= parameters.lodDataArrayCount)
+    if (node.lodMask == 0 || parameters.lodDataArrays == nullptr ||
+        node.lodIndexTable >= parameters.lodDataArrayCount)
         return 0.0f;
     const LODDataArray& lod = parameters.lodDataArrays[node.lodIndexTable];
     if (node.lodGroupIndex >= lod.count)

@@ -403,13 +403,14 @@ void SetPrograms(GfxDevice& device, SubProgram* const selected[kShaderStateProgr
 
 // A recording device keeps the property-bound values unresolved: the render-state helpers hand
 // them over as they are, and the values are looked up when the list plays.
-void RecordFixedFunctionState(GfxDevice& device, const ShaderState& state, const PropertySheet* sheet, int32_t fogMode)
+void RecordFixedFunctionState(GfxDevice& device, const ShaderState& state, const PropertySheet* sheet,
+                              int32_t fogMode)
 {
     if (fogMode == 0)
         device.DisableFog();
     else
-        ApplyFogWithProperties(fogMode, state.m_FogStart, state.m_FogEnd, state.m_FogDensity, state.m_FogColor, sheet,
-                               nullptr);
+        ApplyFogWithProperties(fogMode, state.m_FogStart, state.m_FogEnd, state.m_FogDensity,
+                               state.m_FogColor, sheet, nullptr);
     device.SetFFLighting(state.m_Lighting, state.m_SpecularHighlights, state.m_ColorMaterial);
     if (state.m_Lighting)
         ApplyMaterialStateWithProperties(state.m_Ambient, state.m_Diffuse, state.m_Specular, state.m_Emission,

@@ -18,7 +18,8 @@ class GadgetDataTest : public WorldScriptTest
 TEST_F(GadgetDataTest, TheScenesScriptsResolveByName)
 {
     for (const char* name : {"cGadgetScaler", "cShaderSettings", "cActivateEffect"})
-        EXPECT_NE(Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", name), nullptr) << name;
+        EXPECT_NE(Managed::ClassFromName(Managed::ImageFind(kGameAssemblyFileName), "", name), nullptr)
+            << name;
 }
 
 TEST_F(GadgetDataTest, TheScalerStartsAtUnitScalesAndZeroOffsets)
@@ -27,14 +28,17 @@ TEST_F(GadgetDataTest, TheScalerStartsAtUnitScalesAndZeroOffsets)
     cGadgetScaler* scaler = Add<cGadgetScaler>(object);
     const OrvexEngine::Vector3 one{1.0f, 1.0f, 1.0f};
     const OrvexEngine::Vector3 zero{};
-    for (const OrvexEngine::Vector3* scale : {&scaler->m_JetpackScale, &scaler->m_CloakScale, &scaler->m_MagnetScale,
-                                              &scaler->m_SloMoScale, &scaler->m_MultiplierScale})
+    for (const OrvexEngine::Vector3* scale :
+         {&scaler->m_JetpackScale, &scaler->m_CloakScale, &scaler->m_MagnetScale, &scaler->m_SloMoScale,
+          &scaler->m_MultiplierScale})
         EXPECT_TRUE(scale->x == one.x && scale->y == one.y && scale->z == one.z);
-    for (const OrvexEngine::Vector3* offset : {&scaler->m_JetpackOffset, &scaler->m_CloakOffset, &scaler->m_MagnetOffset,
-                                               &scaler->m_SloMoOffset, &scaler->m_MultiplierOffset})
+    for (const OrvexEngine::Vector3* offset :
+         {&scaler->m_JetpackOffset, &scaler->m_CloakOffset, &scaler->m_MagnetOffset, &scaler->m_SloMoOffset,
+          &scaler->m_MultiplierOffset})
         EXPECT_TRUE(offset->x == zero.x && offset->y == zero.y && offset->z == zero.z);
 
-    auto* settings = static_cast<cShaderSettings*>(Managed::ObjectNewConstructed(Managed::ClassOf<cShaderSettings>()));
+    auto* settings =
+        static_cast<cShaderSettings*>(Managed::ObjectNewConstructed(Managed::ClassOf<cShaderSettings>()));
     EXPECT_EQ(Managed::StringToUTF8(settings->name), "");
     EXPECT_FALSE(settings->texture);
 }

@@ -24,7 +24,8 @@ protected:
     {
         WorldScriptTest::SetUp();
         m_PreviousResources = ManagerPtrByIndex(kImageTestResourceManagerIndex);
-        m_Texture = static_cast<Texture2D*>(::Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Texture = static_cast<Texture2D*>(
+            ::Object::Produce(Texture2D::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         m_Texture->Reset();
         m_TextureID = m_Texture->GetInstanceID();
         StoredBytes bytes(false);

@@ -483,8 +483,8 @@ TEST_F(AudioSourceTest, APauseBeforeTheScheduledStartHoldsTheNewChannel)
     ASSERT_EQ(samples.size(), 16u * 1024u * 2u);
     float paused = 0.0f, resumed = 0.0f;
     for (size_t i = 0; i < samples.size(); ++i)
-        (i < samples.size() / 2 ? paused : resumed) = std::max(i < samples.size() / 2 ? paused : resumed,
-                                                               std::fabs(samples[i]));
+        (i < samples.size() / 2 ? paused : resumed) =
+            std::max(i < samples.size() / 2 ? paused : resumed, std::fabs(samples[i]));
     EXPECT_EQ(paused, 0.0f) << "heard while the game was paused";
     EXPECT_GT(resumed, 0.1f);
 }

@@ -495,18 +495,19 @@ namespace
 TEST_F(DeferredLoopTest, TheTransparentListCompletesTheDepthNormalsTexture)
 {
     InstallLightingShaders(2);
-    ScriptMapper* mapper =
-        static_cast<ScriptMapper*>(Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     Object* savedMapper = ManagerPtrByIndex(kManagerIndexScriptMapper);
     SetManagerPtrByIndex(kManagerIndexScriptMapper, mapper);
     Shader* combine = MakeShader("Pass { } ", "", "Hidden/Internal-CombineDepthNormals");
     mapper->AddShader(PPtr<Shader>(combine->GetInstanceID()), "Hidden/Internal-CombineDepthNormals");
-    Shader* depthNormals = MakeShader(PassWithMarker("", 0.9f), "\"RenderType\"=\"Opaque\"",
-                                      "Hidden/Camera-DepthNormalTexture");
+    Shader* depthNormals =
+        MakeShader(PassWithMarker("", 0.9f), "\"RenderType\"=\"Opaque\"", "Hidden/Camera-DepthNormalTexture");
     mapper->AddShader(PPtr<Shader>(depthNormals->GetInstanceID()), "Hidden/Camera-DepthNormalTexture");
 
     AddNode(Vector3f(0, 0, 5), {DeferredMaterial()});
-    Material* glass = MakeMaterial(MakeShader(PassWithMarker("ForwardBase", 0.7f), "\"RenderType\"=\"Opaque\""));
+    Material* glass =
+        MakeMaterial(MakeShader(PassWithMarker("ForwardBase", 0.7f), "\"RenderType\"=\"Opaque\""));
     glass->SetCustomRenderQueue(3000);
     AddNode(Vector3f(1, 0, 5), {glass});
     m_Camera->SetDepthTextureMode(kDepthTexDepthNormalsBit);
@@ -514,10 +515,12 @@ TEST_F(DeferredLoopTest, TheTransparentListCompletesTheDepthNormalsTexture)
     {
         RunPath(path);
         const std::vector<float> markers = DrawnMarkers();
-        EXPECT_EQ(std::count_if(markers.begin(), markers.end(), [](float m) { return std::fabs(m - 0.9f) < 1e-4f; }),
+        EXPECT_EQ(std::count_if(markers.begin(), markers.end(),
+                                [](float m) { return std::fabs(m - 0.9f) < 1e-4f; }),
                   1)
             << "path " << path;
-        EXPECT_EQ(std::count_if(markers.begin(), markers.end(), [](float m) { return std::fabs(m - 0.7f) < 1e-4f; }),
+        EXPECT_EQ(std::count_if(markers.begin(), markers.end(),
+                                [](float m) { return std::fabs(m - 0.7f) < 1e-4f; }),
                   1)
             << "the glass itself, path " << path;
         Loop().ReleaseBuiltinRenderTextures();

@@ -1,10 +1,10 @@
 // The OpenGL ES context glue on the kit's recording contexts: which shell entries it asks, what it
 // makes current, and what it answers the device.
 
+#include "Runtime/IosPlayerGlue/GLESContextGlue.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
-#include "Runtime/IosPlayerGlue/GLESContextGlue.h"
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 
 #include <gtest/gtest.h>

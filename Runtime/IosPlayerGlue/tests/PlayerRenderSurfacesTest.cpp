@@ -1,7 +1,7 @@
 // A display that goes away: the cameras that rendered into its surfaces go back to the default
 // target; cameras aimed anywhere else keep theirs.
-#include "Runtime/CameraRendering/tests/CameraTestSupport.h"
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
+#include "Runtime/CameraRendering/tests/CameraTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
+#include "Runtime/Mono/NetworkStatePacker.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/MonoScriptTestSupport.h"
-#include "Runtime/Mono/NetworkStatePacker.h"
 #include "Runtime/ObjectModel/MessageHandler.h"
 #include "Runtime/PlatformServices/Log.h"
 
@@ -412,10 +412,11 @@ void MarkRpc(ScriptingClassPtr klass, const char* method)
 TEST_F(MonoScriptCacheTest, RemoteCallableMethodsAreNamedToTheNetworkLayer)
 {
     ScriptingClassPtr base = MakeScriptClass("CacheRpcBase", {{"BaseCall", {}}, {"Plain", {}}});
-    ScriptingClassPtr derived =
-        MakeScriptClass("CacheRpcDerived", {{"Fire", {TypeOfClass(Managed::Corlib().m_Int32)}}, {"Update", {}},
-                                            {"StaticCall", {}, nullptr, true}},
-                        base);
+    ScriptingClassPtr derived = MakeScriptClass("CacheRpcDerived",
+                                                {{"Fire", {TypeOfClass(Managed::Corlib().m_Int32)}},
+                                                 {"Update", {}},
+                                                 {"StaticCall", {}, nullptr, true}},
+                                                base);
     MarkRpc(base, "BaseCall");
     MarkRpc(derived, "Fire");
     MarkRpc(derived, "StaticCall");

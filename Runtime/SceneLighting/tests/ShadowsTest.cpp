@@ -1065,8 +1065,8 @@ TEST_F(ShadowMapRenderTest, TheCamerasCustomCullingReachesItsOwnLightsCasters)
     camera.Refresh();
     // The camera's six planes, as its culling makes them.
     float baseDistance = 0.0f;
-    camera.CalculateShadowCullPlanes(camera.GetWorldToClipMatrix(), camera.farClip, m_Parameters.cullingPlanes,
-                                     baseDistance);
+    camera.CalculateShadowCullPlanes(camera.GetWorldToClipMatrix(), camera.farClip,
+                                     m_Parameters.cullingPlanes, baseDistance);
     m_Parameters.cullingPlaneCount = 6;
     SetupShadowCullData(camera, camera.position, nullptr, -1, m_Parameters, m_Data);
     // A dynamic renderer: the static list keeps only what the camera's static culling saw.

@@ -1,6 +1,7 @@
 // Shaders at run time: which variant a program picks for the current keywords, how a pass's
 // stages agree when a variant cannot run, the load step of a compiled shader (active subshader,
 // paths, shader-level tags, hashes) and grab passes.
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -20,7 +21,6 @@
 #include "Runtime/ShadersAndMaterials/tests/ShaderConstructionTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderProgramTestSupport.h"
 #include "Runtime/ShadersAndMaterials/tests/ShaderRuntimeTestSupport.h"
-#include "Runtime/GraphicsDevice/FastPropertyName.h"
 
 #include <gtest/gtest.h>
 
@@ -276,7 +276,8 @@ public:
         m_RecordedAlphaRef.push_back(alphaRef.ref);
     }
     void RecordSetMaterial(const VectorVal& ambient, const VectorVal&, const VectorVal&, const VectorVal&,
-                           const FloatVal& shininess, const MaterialPropertyBlock*, const PropertySheet*) override
+                           const FloatVal& shininess, const MaterialPropertyBlock*,
+                           const PropertySheet*) override
     {
         m_RecordedMaterials.push_back({ambient.val[0].ref, shininess.ref});
     }
@@ -284,8 +285,8 @@ public:
     {
         m_RecordedColors.push_back(color.val[0].ref);
     }
-    void RecordEnableFog(int32_t mode, const FloatVal& density, const FloatVal&, const FloatVal&, const VectorVal&,
-                         const MaterialPropertyBlock*, const PropertySheet*) override
+    void RecordEnableFog(int32_t mode, const FloatVal& density, const FloatVal&, const FloatVal&,
+                         const VectorVal&, const MaterialPropertyBlock*, const PropertySheet*) override
     {
         m_RecordedFog.push_back({mode, density.ref});
     }

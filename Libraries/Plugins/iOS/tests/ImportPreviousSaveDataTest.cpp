@@ -259,7 +259,8 @@ TEST_F(ImportPreviousSaveDataTest, TheAchievementCountLooksAtAchievements38_6And
     std::string slots(8400, '\0');
     // 38 by its first slot, 6 by its second (56), 15 by its first: three; 0, 49, 50 (100) and 77
     // (1127) complete too but lie past the old game's three-entry walk
-    for (size_t index : {size_t{38}, size_t{56}, size_t{15}, size_t{0}, size_t{49}, size_t{100}, size_t{1127}})
+    for (size_t index :
+         {size_t{38}, size_t{56}, size_t{15}, size_t{0}, size_t{49}, size_t{100}, size_t{1127}})
         PutOldLE(slots, 4 * index, 4, 100);
     StoreOldBlob("achievementsSaveData", slots);
     _ImportPreviousSaveData_Load();
