@@ -36,6 +36,7 @@
 #include "Game/Run/BootSceneHelpers.h"
 #include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Boost.h"
+#include "Game/Run/GadgetData.h"
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/CharacterShadows.h"
@@ -249,6 +250,9 @@ void RegisterGameClasses()
     Managed::ClassOf<cInputManager>();
     Managed::ClassOf<cRunner>();
     Managed::ClassOf<cBoost>();
+    Managed::ClassOf<cGadgetScaler>();
+    Managed::ClassOf<cShaderSettings>();
+    Managed::ClassOf<cActivateEffect>();
     Managed::ClassOf<cDrone>();
     Managed::ClassOf<cDroneAnimator>();
     Managed::ClassOf<cCharacterPerkManager>();

@@ -91,6 +91,11 @@ void SharedBetweenAnimatorsAttribute::RegisterManagedClass()
     Marker<SharedBetweenAnimatorsAttribute>(kEngine, "SharedBetweenAnimatorsAttribute");
 }
 
+void RPC::RegisterManagedClass()
+{
+    Marker<RPC>(kEngine, "RPC");
+}
+
 RequireComponent* RequireComponent::New(ObjectHeader* requiredComponent)
 {
     RequireComponent* attribute = NewOf<RequireComponent>();
@@ -399,6 +404,7 @@ void RegisterAttributeClasses()
     ClassOf<AssemblyIsEditorAssembly>();
     ClassOf<SelectionBaseAttribute>();
     ClassOf<SharedBetweenAnimatorsAttribute>();
+    ClassOf<RPC>();
     ClassOf<PropertyAttribute>();
     ClassOf<TooltipAttribute>();
     ClassOf<SpaceAttribute>();

@@ -24,6 +24,12 @@ struct WritableAttribute : Managed::ObjectHeader { static void RegisterManagedCl
 struct AssemblyIsEditorAssembly : Managed::ObjectHeader { static void RegisterManagedClass(); };
 struct SelectionBaseAttribute : Managed::ObjectHeader { static void RegisterManagedClass(); };
 struct SharedBetweenAnimatorsAttribute : Managed::ObjectHeader { static void RegisterManagedClass(); };
+// Marks a script method that peers may call over the network: its name is registered with the
+// network layer when the script's method table is built.
+struct RPC : Managed::ObjectHeader
+{
+    static void RegisterManagedClass();
+};
 
 struct RequireComponent : Managed::ObjectHeader
 {

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/Physics2DModuleInterface.h"
 #include "Runtime/ObjectModel/RaycastInterface.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
@@ -174,11 +175,22 @@ ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry(ScriptingObjectPtr self, Ray*
     return ScriptingWrapperFor(raycast->GetHitGameObject(hit));
 }
 
-// No 2D physics module is built, so its slot stays empty and the 2D mouse ray finds nothing.
-ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, Ray*, float, int32_t)
+// The same checks against the 2D world: its module answers the first collider along the ray.
+ScriptingObjectPtr Camera_INTERNAL_CALL_RaycastTry2D(ScriptingObjectPtr self, Ray* ray, float distance,
+                                                     int32_t)
 {
-    CameraSelf(self);
-    return ScriptingNull();
+    Camera& camera = CameraSelf(self);
+    IPhysics2D* physics2D = GetPhysics2DModule();
+    if (physics2D == nullptr)
+        return ScriptingNull();
+    Ray unitRay;
+    uint32_t layerMask = 0;
+    if (!PrepareMouseRay(camera, *ray, distance, unitRay, layerMask))
+        return ScriptingNull();
+    RaycastHit2D hit{};
+    if (!physics2D->RayIntersectFirst(unitRay, distance, static_cast<int>(layerMask), hit))
+        return ScriptingNull();
+    return ScriptingWrapperFor(physics2D->GetHitGameObject(hit));
 }
 } // namespace
 

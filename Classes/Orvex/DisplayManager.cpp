@@ -594,6 +594,16 @@ void ActivateDisplay(DisplayConnection* connection)
     connection->recreateSurface(params);
     if (OrvexSelectedRenderingAPI() != apiMetal)
         QuartzCore::GLESContext::SetCurrent(static_cast<QuartzCore::GLESContext*>(GetMainDisplayGLContext()));
+    // A surface made mid-frame needs the main display's frame started again (under Metal a new
+    // drawable to draw into).
+    DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
+    if (main && main->surface())
+    {
+        if (main->surface()->api != apiMetal)
+            StartFrameRenderingGLES(main->surfaceGLES());
+        else
+            StartFrameRenderingMTL(main->surfaceMTL());
+    }
 }
 
 void* GetMainDisplayGLContext()

@@ -1,11 +1,14 @@
 #include "Classes/Orvex/FullscreenMovie.h"
 
 #include "Classes/OrvexAppController.h"
+#include "Classes/UI/OrvexViewControllerBase.h"
 #include "Platform/AVFoundation/AudioSession.h"
 #include "Platform/AVFoundation/MediaClock.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/UIKit/ObjectClass.h"
+#include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 
@@ -58,6 +61,18 @@ void PlayMovieFromEngine(const char* path, unsigned color, int controlMode, int 
 
 OrvexVideoViewController::OrvexVideoViewController(const std::string& url) : MediaPlayer::MoviePlayerViewController(url)
 {
+    InstallDefaultRotationCallbacks(StaticClass());
+}
+
+UIKit::ObjectClass& OrvexVideoViewController::StaticClass()
+{
+    static UIKit::ObjectClass s_Class("OrvexVideoViewController", &UIKit::ViewController::StaticClass());
+    return s_Class;
+}
+
+UIKit::ObjectClass& OrvexVideoViewController::GetClass() const
+{
+    return StaticClass();
 }
 
 bool OrvexVideoViewController::shouldAutorotate()

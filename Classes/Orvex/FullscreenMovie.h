@@ -11,6 +11,7 @@
 
 namespace UIKit
 {
+class ObjectClass;
 class ViewController;
 class Window;
 } // namespace UIKit
@@ -18,7 +19,10 @@ class Window;
 class OrvexVideoViewController : public MediaPlayer::MoviePlayerViewController
 {
 public:
+    // Takes the shell's rotation handlers on its class, so the movie rotates as the game does.
     explicit OrvexVideoViewController(const std::string& url);
+    static UIKit::ObjectClass& StaticClass();
+    UIKit::ObjectClass& GetClass() const override;
     // The game's orientation and status-bar rules: those of the application's root controller.
     bool shouldAutorotate() override;
     unsigned supportedInterfaceOrientations() override;

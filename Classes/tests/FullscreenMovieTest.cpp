@@ -2,12 +2,14 @@
 // request until the movie's view disappears, the ways a movie ends.
 
 #include "Classes/Orvex/FullscreenMovie.h"
+#include "Classes/UI/OrvexViewControllerBase.h"
 #include "Platform/AVFoundation/AudioSession.h"
 #include "Platform/AVFoundation/MediaClock.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/MediaPlayer/MoviePlayer.h"
+#include "Platform/UIKit/ObjectClass.h"
 #include "Platform/UIKit/ViewController.h"
 #include "Platform/UIKit/Window.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
@@ -215,5 +217,38 @@ TEST_F(FullscreenMovieTest, RouteChangeResumesAPausedMovie)
     context->moviePlayer->Pause();
     AVFoundation::AudioSession::Shared().PostRouteChange();
     EXPECT_EQ(context->moviePlayer->GetPlaybackState(), MediaPlayer::kPlaybackStatePlaying);
+}
+} // namespace
+
+namespace
+{
+// The movie's controller carries the shell's rotation handlers, the same ones the game's own
+// controllers get, so a rotation during a movie reaches the shell.
+TEST_F(FullscreenMovieTest, TheMoviesControllerTakesTheShellsRotationHandlers)
+{
+    using S = UIKit::Selector;
+    UIKit::ObjectClass& movie = OrvexVideoViewController::StaticClass();
+    for (S selector : {S::kWillRotateToInterfaceOrientationDuration, S::kDidRotateFromInterfaceOrientation,
+                       S::kViewWillTransitionToSizeWithTransitionCoordinator})
+        movie.RemoveOwnMethod(selector);
+    OrvexVideoViewController controller("file:///movie.mp4");
+    EXPECT_EQ(&controller.GetClass(), &movie);
+    // The game's controllers' class holds the same handlers.
+    OrvexViewControllerBase game;
+    UIKit::ObjectClass& base = OrvexViewControllerBase::StaticClass();
+    bool any = false;
+    for (S selector : {S::kWillRotateToInterfaceOrientationDuration, S::kDidRotateFromInterfaceOrientation,
+                       S::kViewWillTransitionToSizeWithTransitionCoordinator})
+    {
+        EXPECT_EQ(movie.OwnMethod(selector), base.OwnMethod(selector));
+        any = any || movie.OwnMethod(selector) != nullptr;
+    }
+    EXPECT_TRUE(any);
+    for (S selector : {S::kWillRotateToInterfaceOrientationDuration, S::kDidRotateFromInterfaceOrientation,
+                       S::kViewWillTransitionToSizeWithTransitionCoordinator})
+    {
+        movie.RemoveOwnMethod(selector);
+        base.RemoveOwnMethod(selector); // the class records outlive the test
+    }
 }
 } // namespace

@@ -201,3 +201,22 @@ TEST_F(MetalSurfaceTest, TeardownWithoutCommandBufferCommitsNothing)
     EXPECT_EQ(Metal::GetPendingCompletionCount(), 0);
 }
 } // namespace
+
+namespace
+{
+// The engine's first size query makes the main display's surface mid-frame: the surface comes with
+// a drawable to draw into, as a started frame's does.
+TEST_F(MetalSurfaceTest, ActivatingTheMainDisplayStartsItsFrameAgain)
+{
+    ASSERT_EQ(Main()->surface(), nullptr);
+    int width = 0, height = 0;
+    GetDisplaySize(UIKit::Screen::Main(), &width, &height);
+    ASSERT_NE(Main()->surface(), nullptr);
+    EXPECT_EQ(width, 320);
+    OrvexDisplaySurfaceMTL* s = Surface();
+    ASSERT_NE(s->drawable, nullptr);
+    EXPECT_EQ(Metal::GetTexture(s->drawable), s->systemColorRB);
+    DisplayManager::Instance()->teardownRendering();
+    EXPECT_EQ(s->drawable, nullptr);
+}
+} // namespace

@@ -784,15 +784,22 @@ void cRemoteDataManager::HandleCRCList(const JSONObject& list)
     const JSONObject& crcs = list.GetField("crcs");
     if (crcs.IsObject())
     {
-        // JsonCpp keeps an object's members in name order; that order is the list's.
+        // JsonCpp keeps an object's members in name order; the list's own order is the order of
+        // the values in the text, which the parser records as their offsets.
         const Json::Value& members = crcs.Value();
+        std::vector<std::pair<std::string, const Json::Value*>> entries;
         for (auto it = members.begin(); it != members.end(); ++it)
+            entries.emplace_back(it.name(), &*it);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b)
+                         { return a.second->getOffsetStart() < b.second->getOffsetStart(); });
+        for (const auto& [name, entry] : entries)
         {
-            const Json::Value& value = *it;
+            const Json::Value& value = *entry;
             const bool integer = value.type() == Json::intValue || (value.type() == Json::uintValue && value.isInt64());
             if (!integer)
-                Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidCastException, "Specified cast is not valid."));
-            const std::string name = it.name();
+                Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_InvalidCastException,
+                                                     "Specified cast is not valid."));
             if (cRemoteData* set = GetRemoteDataSetWithName(name.c_str()))
                 set->RequestDownload(std::to_string(value.asInt64()));
         }

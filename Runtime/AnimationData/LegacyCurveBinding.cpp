@@ -314,9 +314,13 @@ bool SetBoundFloatValue(const BoundCurveRecord& record, float value)
     switch (BindKind(record.bindType))
     {
     case kBindFloat:
+        if (record.targetPtr == nullptr)
+            return false;
         *static_cast<float*>(record.targetPtr) = value;
         return true;
     case kBindFloatToBool:
+        if (record.targetPtr == nullptr)
+            return false;
         *static_cast<uint8_t*>(record.targetPtr) = on ? 1 : 0;
         return true;
     case kBindBlendShape:

@@ -611,12 +611,15 @@ void SampleClipOnGameObject(GameObject& gameObject, AnimationClip& clip, float t
         key.attribute = attribute;
         key.script = script;
         key.hash = ComputeCurveKeyHash(key.path, attribute);
-        return BindCurveKey(cache, key, record, *root) && record.targetPtr != nullptr && record.targetObject != nullptr;
+        // The active flag, blend shapes and material 0 bind with no slot pointer: only the target
+        // object says the curve is bound.
+        return BindCurveKey(cache, key, record, *root) && record.targetObject != nullptr;
     };
     for (QuaternionCurve& curve : clip.m_RotationCurves)
     {
         BoundCurveRecord record;
-        if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, "m_LocalRotation", nullptr, record))
+        if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, "m_LocalRotation", nullptr, record) ||
+            record.targetPtr == nullptr)
             continue;
         Quaternionf q = curve.curve.Evaluate(t);
         const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
@@ -630,7 +633,8 @@ void SampleClipOnGameObject(GameObject& gameObject, AnimationClip& clip, float t
         {
             BoundCurveRecord record;
             const char* attribute = list == &clip.m_PositionCurves ? "m_LocalPosition" : "m_LocalScale";
-            if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, attribute, nullptr, record))
+            if (curve.curve.GetKeyCount() == 0 || !bind(curve.path, 4, attribute, nullptr, record) ||
+                record.targetPtr == nullptr)
                 continue;
             *static_cast<Vector3f*>(record.targetPtr) = curve.curve.Evaluate(t);
             record.targetObject->AfterLoad(0);

@@ -746,6 +746,8 @@ void AudioSource::StartScheduled(AudioScheduledNode& node, uint64_t dspClock)
         source->m_HasScheduledStartDelay = true;
     }
     manager->AddAudioSource(*source);
+    // A pause that came after Play and before this update must hold the new channel too.
+    source->UpdatePauseState();
 }
 
 void AudioSource::Stop(bool stopOneShots)

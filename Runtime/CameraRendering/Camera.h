@@ -220,6 +220,9 @@ public:
     // device's current back-buffer surfaces (looked up each time: the shell may replace them).
     RenderSurfaceHandle GetTargetColorBuffer(int index) const;
     RenderSurfaceHandle GetTargetDepthBuffer() const;
+    // The surfaces as last set, without the back-buffer lookup (null when never set).
+    RenderSurfaceHandle GetAssignedTargetColorBuffer() const { return m_TargetColorBuffer[0]; }
+    RenderSurfaceHandle GetAssignedTargetDepthBuffer() const { return m_TargetDepthBuffer; }
     // No target texture, no explicit buffers: the camera renders to the back buffer.
     bool TargetsBackBuffer() const;
     // Stores the device's current back-buffer surfaces when the camera renders to the back buffer

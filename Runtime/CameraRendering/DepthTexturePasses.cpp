@@ -12,6 +12,9 @@
 #include "Runtime/MeshRendering/BatchRenderer.h"
 #include "Runtime/MeshRendering/ObjectShaderParams.h"
 #include "Runtime/ObjectModel/Object.h"
+#include "Runtime/SceneLighting/Light.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
+#include "Runtime/SceneLighting/ShadowSettings.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
@@ -137,7 +140,9 @@ void RenderDepthItems(const Matrix4x4f& view, DepthItems& items, bool staticBatc
     Vector4f& casterBias = device.GetBuiltinParamValues().GetVector(kDepthPassVecLightShadowBias);
     const Vector4f savedCasterBias = casterBias;
     casterBias = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
-    // (The directional hard-shadow keywords are set here once the shadow keywords exist.)
+    // Caster passes are compiled per shadow variant: draw the directional hard-shadow one.
+    SetShadowKeywords(passContext.keywords.keywords, kLightDirectional, ShadowSettings::kShadowHard, false,
+                      false);
     DrawState previous;
     bool havePrevious = false;
     const VertexChannelBindings* channels = nullptr;

@@ -1,10 +1,12 @@
 // The objects a deferred loop cannot draw (no deferred pass, or transparent-like queues) come back
 // to the render loop, which draws them with the forward loop on top of the lit result.
 
+#include "Runtime/CameraRendering/DepthTexturePasses.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
 #include "Runtime/CameraRendering/RenderLoop.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/SceneLighting/RenderSettings.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 
 namespace
 {
@@ -29,11 +31,11 @@ void RenderLoop::RenderDeferredLeftovers(int32_t renderingPath, CullResults& res
     m_CullResults = &results;
     ForwardRenderLoop::Run(*this, leftovers, true, true, results.activeLights, linear, false);
     m_CullResults = running;
-    // (The depth-normals texture is completed from the leftovers here once the depth-texture passes
-    // exist; the deferred loop has drawn their depth already.)
-    (void)depthTextureReady;
-    (void)depthTexture;
-    (void)depthNormalsTexture;
+    // The deferred loop has drawn the leftovers' depth already: only the depth-normals texture is
+    // completed from them.
+    RenderCameraDepthTexturesFromList(m_Camera, depthTexture, depthNormalsTexture, leftovers,
+                                      results.replacementShader, results.replacementTagID, depthTextureReady,
+                                      true, true, GetGlobalShaderState());
 
     if (settings != nullptr)
         settings->SetOptionAndApply(fog);

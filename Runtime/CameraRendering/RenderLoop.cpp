@@ -3,6 +3,7 @@
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/DeferredLightingLoop.h"
 #include "Runtime/CameraRendering/DeferredShadingLoop.h"
+#include "Runtime/CameraRendering/DepthTexturePasses.h"
 #include "Runtime/CameraRendering/ForwardRenderLoop.h"
 #include "Runtime/CameraRendering/ImageFilters.h"
 #include "Runtime/CameraRendering/VertexLitRenderLoop.h"
@@ -15,6 +16,7 @@
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/ShadersAndMaterials/CompiledShader.h"
+#include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/GrabPass.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
@@ -172,13 +174,14 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
 
     // Any path other than forward (1) and the two deferred ones is the vertex-lit one.
     SetQueueRange(0, kOpaqueQueueRangeEnd);
+    // The deferred loops hand back the camera's depth textures; the transparent list completes them.
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthTextureReady = false;
     if (renderingPath == kRenderPathDeferredLighting || renderingPath == kRenderPathDeferredShading)
     {
         // What the deferred loop cannot draw comes back and is drawn forward on top.
         RenderObjectList leftovers;
-        RenderTexture* depthTexture = nullptr;
-        RenderTexture* depthNormalsTexture = nullptr;
-        bool depthTextureReady = false;
         if (renderingPath == kRenderPathDeferredLighting)
             DeferredLightingLoop::Run(*this, m_OpaqueObjects, leftovers, depthTexture, depthNormalsTexture,
                                       results.activeLights, linear, depthTextureReady);
@@ -207,7 +210,9 @@ void RenderLoop::Run(int32_t renderingPath, CullResults& results, ShadowMapCache
     else
         ForwardRenderLoop::Run(*this, m_TransparentObjects, false, false, results.activeLights, linear,
                                false);
-    // (The deferred paths complete the camera's depth textures from the transparent list here.)
+    RenderCameraDepthTexturesFromList(m_Camera, depthTexture, depthNormalsTexture, m_TransparentObjects,
+                                      results.replacementShader, results.replacementTagID, depthTextureReady,
+                                      false, false, GetGlobalShaderState());
 
     m_CullResults = nullptr;
     m_ShadowCullData = nullptr;

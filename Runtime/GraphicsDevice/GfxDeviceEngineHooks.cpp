@@ -171,6 +171,12 @@ void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, Pro
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
 }
 
+bool EngineTextureStageSupported(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet)
+{
+    return !s_EngineHooks.TextureStageSupported || stage == nullptr ||
+           s_EngineHooks.TextureStageSupported(stage, sheet);
+}
+
 GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program)
 {
     return s_EngineHooks.GetProgramParameters && program ? s_EngineHooks.GetProgramParameters(program) : nullptr;

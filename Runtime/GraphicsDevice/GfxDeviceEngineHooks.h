@@ -102,6 +102,9 @@ struct GfxDeviceEngineHooks
     void (*DestroyMaterialPropertyBlock)(MaterialPropertyBlock* block) = nullptr;
     // The parameter list of a GPU program (its sub-program's); null when unknown.
     GpuProgramParameters* (*GetProgramParameters)(const GpuProgram* program) = nullptr;
+    // False when the stage's texture property is of a dimension the device cannot sample (a 3D
+    // texture without volume textures).
+    bool (*TextureStageSupported)(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet) = nullptr;
     // Clears the current viewport by drawing quads (a partial-target clear of devices whose own
     // clear covers the whole target).
     void (*ClearViewport)(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = nullptr;
@@ -137,6 +140,8 @@ MaterialPropertyBlock* EngineCreateMaterialPropertyBlock(const MaterialBlockProp
 void EngineDestroyMaterialPropertyBlock(MaterialPropertyBlock* block);
 // No hook: null.
 GpuProgramParameters* EngineGetProgramParameters(const GpuProgram* program);
+// No hook: every stage is supported.
+bool EngineTextureStageSupported(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet);
 // No hook: a stage that samples nothing and passes the previous colour on.
 void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet,
                                      FixedFunctionStageValues* out);

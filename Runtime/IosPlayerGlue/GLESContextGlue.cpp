@@ -54,6 +54,9 @@ bool SetUpGLESContext(int api)
     s_State.windowRect[1] = 0.0f;
     s_State.windowRect[2] = static_cast<float>(width);
     s_State.windowRect[3] = static_cast<float>(height);
+    // The cameras' pixel rectangles are taken from the render manager's window before the first frame.
+    GetRenderManager().SetWindowRect(
+        Rectf(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height)));
     return s_State.probeContext != nullptr;
 }
 

@@ -1,6 +1,8 @@
 #include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 
 #include "Runtime/CameraRendering/Blit.h"
+#include "Runtime/CameraRendering/Camera.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESRenderTargets.h"
 #include "Runtime/GraphicsDevice/GLES/GLESSurfaceStorage.h"
@@ -10,6 +12,7 @@
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -201,10 +204,17 @@ void GLESRecreateSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 
 void DisplayDisconnectedCleanup(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
-    (void)color;
-    (void)depth;
     if (GfxDeviceExists())
         GetGfxDevice().FinishRendering();
+    // Cameras aimed at the gone display's surfaces render to the default target from now on.
+    auto gone = [color, depth](RenderSurfaceHandle surface)
+    { return surface.object != nullptr && (surface.object == color || surface.object == depth); };
+    std::vector<Camera*> cameras;
+    GetRenderManager().GetAllCameras(cameras);
+    for (Camera* camera : cameras)
+        if (camera != nullptr &&
+            (gone(camera->GetAssignedTargetColorBuffer()) || gone(camera->GetAssignedTargetDepthBuffer())))
+            camera->SetTargetBuffersFromTexture(nullptr);
 }
 
 void ResetPlayerRenderSurfaces()

@@ -124,9 +124,9 @@ void PackedFloatVector::PackFloats(const float* values, int itemsPerChunk, int c
             maximum = std::max(maximum, chunk[i]);
         }
     }
+    // No values leave min and max at their starting infinities, as stored files expect: range
+    // -infinity, start +infinity and the requested bit size over no data.
     const int count = std::max(0, chunkCount) * std::max(0, itemsPerChunk);
-    if (count == 0)
-        minimum = maximum = 0.0f;
     m_Range = maximum - minimum;
     int bits = bitSize;
     if (m_Range > 0.0f && std::isfinite(m_Range) && adjustToRange)

@@ -4,6 +4,7 @@
 #include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/NetworkStatePacker.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingManagerHooks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -381,6 +382,22 @@ void MonoScriptCache::Resolve(const Object* logContext)
         }
         if (c == apiObject)
             break;
+    }
+
+    // Methods marked remote-callable, bases included, are named to the network layer so a server
+    // relays, buffers and replays calls of them.
+    if (ScriptingClassPtr rpc = EngineApiClass("RPC"))
+    {
+        for (ScriptingClassPtr c = klass; c != nullptr && c != apiObject; c = ScriptingClassGetParent(c))
+        {
+            declared.clear();
+            ScriptingClassGetMethods(c, declared);
+            for (ScriptingMethodPtr m : declared)
+            {
+                if (ScriptingHasAttribute(m, rpc))
+                    RegisterRpcName(ScriptingMethodGetName(m));
+            }
+        }
     }
 
     MessageHandler* handler = GetMessageHandlerPtr();

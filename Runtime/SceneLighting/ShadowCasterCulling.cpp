@@ -50,6 +50,8 @@ struct ShadowCasterJobData
     const ActiveLight* light;
     ShadowCullingEntry* entry;
     int listIndex;
+    // The camera's lights: the camera's custom culling may drop casters after the filters.
+    bool customCulling;
     int jobCount;
     BlockRange ranges[kMaxJobBatchRanges];
     int32_t counts[kMaxJobBatchRanges];
@@ -99,6 +101,9 @@ void CullShadowCastersJob(void* userData, unsigned index)
         filter.sphere[3] = data.light->sphereRange;
         FilterPointLightShadowCasters(chunk, source.nodes, source.bounds, filter);
     }
+    if (data.customCulling && parameters.customCullingCallback != nullptr)
+        parameters.customCullingCallback(source.nodes, source.bounds, chunk,
+                                         parameters.customCullingUserData);
     data.counts[index] = chunk.size;
 }
 
@@ -143,7 +148,7 @@ void PrepareLightShadowCullData(const ShadowCullData& cullData, const SceneCulli
 }
 
 void ScheduleLightCasterJobs(const ShadowCullData& cullData, const ActiveLight& light,
-                             ShadowCullingEntry& entry)
+                             ShadowCullingEntry& entry, bool customCulling)
 {
     const bool useJobs = JobSchedulerExists();
     const int nonEmpty = CountNonEmptyRendererLists(entry.cullingParameters.renderers);
@@ -162,6 +167,7 @@ void ScheduleLightCasterJobs(const ShadowCullData& cullData, const ActiveLight& 
         data->light = &light;
         data->entry = &entry;
         data->listIndex = list;
+        data->customCulling = customCulling;
         data->jobCount = useJobs ? JobBatchSetup(data->ranges, size, kMinimumNodesPerShadowCullingJob)
                                  : JobBatchSetup(data->ranges, size, kMinimumNodesPerShadowCullingJob, 0);
         if (useJobs)
@@ -323,10 +329,15 @@ void ScheduleShadowCasterCullingWithOcclusion(int shadowLightCount,
     // The occlusion module's caster queries are not used: the plane test stands for every list.
     if (shadowLightCount <= 0 || !cameraParameters.needsLighting || results.shadowCullData == nullptr)
         return;
-    ScheduleShadowCasterCulling(0, shadowLightCount, results);
+    ScheduleShadowCasterCullingRange(0, shadowLightCount, results, true);
 }
 
 void ScheduleShadowCasterCulling(int first, int end, CullResults& results)
+{
+    ScheduleShadowCasterCullingRange(first, end, results, false);
+}
+
+void ScheduleShadowCasterCullingRange(int first, int end, CullResults& results, bool customCulling)
 {
     if (results.shadowCullData == nullptr || results.activeLights == nullptr)
         return;
@@ -335,7 +346,7 @@ void ScheduleShadowCasterCulling(int first, int end, CullResults& results)
         ShadowCullingEntry& entry = results.shadowCullingEntries[size_t(i)];
         const ActiveLight& light = results.activeLights->lights[size_t(entry.lightIndex)];
         PrepareLightShadowCullData(*results.shadowCullData, results.sceneCullParameters, light, entry);
-        ScheduleLightCasterJobs(*results.shadowCullData, light, entry);
+        ScheduleLightCasterJobs(*results.shadowCullData, light, entry, customCulling);
     }
 }
 

@@ -64,6 +64,9 @@ void ScheduleShadowCasterCullingWithOcclusion(int shadowLightCount,
                                               CullResults& results);
 // Plane-only jobs for the shadowed lights [first, end) that a later light pass appended.
 void ScheduleShadowCasterCulling(int first, int end, CullResults& results);
+// The jobs of both: with customCulling the camera's custom culling callback may drop casters after
+// the light's own filters (the camera's lights do; a later pass's do not).
+void ScheduleShadowCasterCullingRange(int first, int end, CullResults& results, bool customCulling);
 
 // The per-node caster test: casts shadows, not statically lightmapped when excluded, in the mask,
 // within its layer's cull distance.

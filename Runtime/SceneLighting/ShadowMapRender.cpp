@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/BaseRenderer.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
@@ -121,6 +122,18 @@ void SetShadowProjectionParams(GlobalShaderState& passContext, float nearPlane, 
     passContext.sheet.SetVector(names.shadowProjectionParams, Vector4f(0.0f, nearPlane, farPlane, 0.0f));
 }
 
+// The renderer's LOD fade from the camera's LOD results, as the camera's own draws take it.
+float CasterLODFade(const SceneNode& node, const SceneCullingParameters& parameters)
+{
+    if (node.lodMask == 0 || parameters.lodDataArrays == nullptr ||
+        node.lodIndexTable >= parameters.lodDataArrayCount)
+        return 0.0f;
+    const LODDataArray& lod = parameters.lodDataArrays[node.lodIndexTable];
+    if (node.lodGroupIndex >= lod.count)
+        return 0.0f;
+    return LODGroupManager::ComputeLODFade(node.lodGroupIndex, node.lodMask, lod.masks, lod.fades);
+}
+
 // Step 9: the casters of the light's lists with a shadow caster pass, and their bounds.
 bool CollectShadowCasters(const ShadowCullData& data, const ActiveLight& light,
                           dynamic_array<ShadowCasterRecord>& casters,
@@ -172,9 +185,10 @@ bool CollectShadowCasters(const ShadowCullData& data, const ActiveLight& light,
             }
             if (int32_t(passes.size()) == firstPass)
                 continue;
-            // Without a LOD group the renderer is fully faded in.
-            casters.push_back(
-                ShadowCasterRecord{&node, &bounds, firstPass, int32_t(passes.size()), 1u, 0.0f});
+            // A LOD level that is cross-fading casts with its fade, as it draws; without a LOD
+            // group the renderer is fully faded in.
+            casters.push_back(ShadowCasterRecord{&node, &bounds, firstPass, int32_t(passes.size()), 1u,
+                                                 CasterLODFade(node, parameters)});
             if (inView)
             {
                 casterBounds.Encapsulate(bounds.GetMin());

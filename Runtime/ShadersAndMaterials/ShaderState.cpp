@@ -6,6 +6,7 @@
 #include "Runtime/PlatformServices/MurmurHash.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/ParserShader.h"
+#include "Runtime/ShadersAndMaterials/RenderStateWithProperties.h"
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/ShaderTagNames.h"
 #include "Runtime/ShadersAndMaterials/ShaderValueLookup.h"
@@ -400,10 +401,32 @@ void SetPrograms(GfxDevice& device, SubProgram* const selected[kShaderStateProgr
             ORVEX_FREE(kMemTempAlloc, buffer);
 }
 
+// A recording device keeps the property-bound values unresolved: the render-state helpers hand
+// them over as they are, and the values are looked up when the list plays.
+void RecordFixedFunctionState(GfxDevice& device, const ShaderState& state, const PropertySheet* sheet,
+                              int32_t fogMode)
+{
+    if (fogMode == 0)
+        device.DisableFog();
+    else
+        ApplyFogWithProperties(fogMode, state.m_FogStart, state.m_FogEnd, state.m_FogDensity,
+                               state.m_FogColor, sheet, nullptr);
+    device.SetFFLighting(state.m_Lighting, state.m_SpecularHighlights, state.m_ColorMaterial);
+    if (state.m_Lighting)
+        ApplyMaterialStateWithProperties(state.m_Ambient, state.m_Diffuse, state.m_Specular, state.m_Emission,
+                                         state.m_Shininess, sheet, nullptr);
+    ApplyColorWithProperties(state.m_Color, sheet, nullptr);
+}
+
 void ApplyFixedFunctionState(GfxDevice& device, const ShaderState& state, const PropertySheet* sheet,
                              const GlobalShaderState& context)
 {
     const int32_t fogMode = state.m_FogMode == -1 ? s_SceneFogMode() : state.m_FogMode;
+    if (device.IsRecording())
+    {
+        RecordFixedFunctionState(device, state, sheet, fogMode);
+        return;
+    }
     if (fogMode == 0)
         device.DisableFog();
     else
@@ -469,7 +492,11 @@ const VertexChannelBindings* ApplyShaderState(ShaderState& state, int32_t key, c
     const ShaderStateVariant* variant = FindStateVariant(state, key);
     if (!variant)
         return bindings;
-    device.SetBlendState(variant->blend, ResolveFloatVal(state.m_AlphaRef, sheet, context));
+    // The pass's own context resolves the value unless a recording device keeps it bound.
+    if (device.IsRecording())
+        ApplyBlendStateWithProperties(variant->blend, state.m_AlphaRef, sheet, nullptr);
+    else
+        device.SetBlendState(variant->blend, ResolveFloatVal(state.m_AlphaRef, sheet, context));
     device.SetDepthState(variant->depth);
     device.SetRasterState(variant->raster);
     const int32_t stencilRef = TruncateToInt(ResolveFloatVal(state.m_StencilRef, sheet, context));

@@ -9,6 +9,7 @@
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
+#include "Runtime/ShadersAndMaterials/ShaderConstruction.h"
 #include "Runtime/ShadersAndMaterials/ShaderProgram.h"
 #include "Runtime/ShadersAndMaterials/ShaderStateValues.h"
 #include "Runtime/ShadersAndMaterials/TexEnv.h"
@@ -414,6 +415,12 @@ void GetTextureID(TexEnv& env, TexEnvBindingData* out)
     out->dimension = uint8_t((out->dimension & 0xF0u) | (uint32_t(env.m_Dimension) & 0x0Fu));
 }
 
+bool HookTextureStageSupported(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet)
+{
+    const int32_t dimension = GetTextureDimension(sheet, GetGlobalShaderState(), stage->textureProperty);
+    return TextureStageDimensionSupported(*stage, dimension);
+}
+
 void InstallShaderDeviceHooks()
 {
     GfxDeviceEngineHooks hooks = GetGfxDeviceEngineHooks();
@@ -427,6 +434,7 @@ void InstallShaderDeviceHooks()
     hooks.GetBuiltinTexEnv = &HookBuiltinTexEnv;
     hooks.DestroySubProgram = &HookDestroySubProgram;
     hooks.ResolveFixedFunctionStage = &HookResolveStage;
+    hooks.TextureStageSupported = &HookTextureStageSupported;
     SetGfxDeviceEngineHooks(&hooks);
     MaterialPropertyBlock::InstallDeviceHooks();
     InstallViewportClearDeviceHook();

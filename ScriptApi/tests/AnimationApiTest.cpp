@@ -190,3 +190,36 @@ TEST_F(AnimationApiTest, SampleAnimationWritesTheClipsRotationsAndRefusesANullGa
     EXPECT_EQ(transform.GetLocalRotation(), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimationApiTest, SampleAnimationSwitchesAChildsActiveFlag)
+{
+    auto sample = ResolveInternalCall<void(ScriptingObjectPtr, ScriptingObjectPtr, float)>(
+        "OrvexEngine.AnimationClip::SampleAnimation");
+    ASSERT_TRUE(sample);
+    GameObject* lamp = CreateGameObject("Lamp", 1, 0, "Transform", nullptr);
+    lamp->QueryTransform()->SetParent(m_GameObject->QueryTransform());
+
+    // Off for the first half second, on after: the swing's lamp as the section reset samples it.
+    FloatCurve active;
+    active.path = "Lamp";
+    active.classID = GameObject::kClassID;
+    active.attribute = "m_IsActive";
+    active.curve.AddKey(KeyframeTpl<float>(0.0f, 0.0f));
+    active.curve.AddKey(KeyframeTpl<float>(0.5f, 0.0f));
+    active.curve.AddKey(KeyframeTpl<float>(0.6f, 1.0f));
+    active.curve.AddKey(KeyframeTpl<float>(1.0f, 1.0f));
+    m_Clip->m_FloatCurves.push_back(active);
+    ScriptingObjectPtr clip = ScriptingWrapperFor(m_Clip);
+    ScriptingObjectPtr gameObject = ScriptingWrapperFor(m_GameObject);
+
+    ASSERT_TRUE(lamp->IsActive());
+    sample(clip, gameObject, 0.0f);
+    EXPECT_FALSE(lamp->IsActive()) << "sampled at the start, the lamp goes off";
+    sample(clip, gameObject, 0.8f);
+    EXPECT_TRUE(lamp->IsActive());
+    sample(clip, gameObject, 0.0f);
+    EXPECT_FALSE(lamp->IsActive()) << "and back off at the reset";
+}
+} // namespace

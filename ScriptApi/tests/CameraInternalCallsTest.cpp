@@ -4,8 +4,11 @@
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
@@ -15,14 +18,12 @@
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/Physics2DModuleInterface.h"
 #include "Runtime/ObjectModel/RaycastInterface.h"
+#include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
-#include "Platform/ManagedRuntime/Delegate.h"
-#include "Platform/ManagedRuntime/ManagedException.h"
-#include "Runtime/Mono/ScriptingInvocation.h"
-#include "Runtime/PlatformServices/Log.h"
 #include "ScriptApi/Camera.h"
 #include "ScriptApi/CameraInternalCalls.h"
 #include "ScriptApi/EngineObjects.h"
@@ -92,6 +93,34 @@ public:
     GameObject* m_HitObject = nullptr;
 };
 
+// The 2D world's picking as the camera's 2D mouse ray calls it.
+class RecordingPhysics2D : public IPhysics2D
+{
+public:
+    struct Query
+    {
+        Ray ray;
+        float distance;
+        int layerMask;
+    };
+    void FixedStep() override {}
+    void InterpolateBodies() override {}
+    Managed::ObjectHeader* CreateCollision2D(const ContactRecord2D&) override { return nullptr; }
+    bool RayIntersectFirst(const Ray& ray, float distance, int layerMask, RaycastHit2D& hit) override
+    {
+        m_Queries.push_back({ray, distance, layerMask});
+        if (!m_Hit)
+            return false;
+        hit.distance = 1.0f;
+        return true;
+    }
+    GameObject* GetHitGameObject(const RaycastHit2D&) override { return m_HitObject; }
+
+    std::vector<Query> m_Queries;
+    bool m_Hit = false;
+    GameObject* m_HitObject = nullptr;
+};
+
 // A render-manager entry with a target texture that is no Camera: its render runs the test's
 // checks while cameras render (when changes to the lists are queued).
 class OffscreenProbe : public RenderManagerCamera
@@ -143,6 +172,7 @@ protected:
     void TearDown() override
     {
         SetPhysicsRaycastInterface(nullptr);
+        SetPhysics2DModule(nullptr);
         for (auto it = m_Roots.rbegin(); it != m_Roots.rend(); ++it)
             if (Object* object = InstanceIDExists(*it) ? PPtrDereference(*it) : nullptr)
                 DestroyObjectChecked(object, false);
@@ -383,10 +413,53 @@ TEST_F(CameraInternalCallsTest, MouseRaycastChecksTheRayAndCastsOnTheEventLayers
     EXPECT_EQ(query.distance, 50.0f);
     EXPECT_EQ(query.layerMask, 0x0Bu);
 
-    // No hit object: null. The 2D world has no module.
+    // No hit object: null.
     physics.m_HitObject = nullptr;
     EXPECT_EQ(raycast(self, &ahead, 50.0f, 0), nullptr);
-    EXPECT_EQ(CameraCall<RaycastCall>("INTERNAL_CALL_RaycastTry2D")(self, &ahead, 50.0f, -1), nullptr);
+}
+
+TEST_F(CameraInternalCallsTest, MouseRaycast2DAsksThe2DWorldOnTheEventLayers)
+{
+    Camera& camera = MakeCamera("Mouse 2D");
+    GameObject* target = CreateGameObject("Sprite Target", 1, 0, "Transform", nullptr);
+    m_Roots.push_back(target->GetInstanceID());
+    camera.SetCullingMask(0xFFu);
+    camera.SetEventMask(0x0Fu);
+    Self self = Wrap(&camera);
+    auto* raycast = CameraCall<RaycastCall>("INTERNAL_CALL_RaycastTry2D");
+    Ray ahead{Vector3f(1, 2, 3), Vector3f(0, 0, 2)};
+
+    // Without a 2D module nothing is cast, and the 3D interface is not asked in its place.
+    RecordingRaycast physics3D;
+    physics3D.m_Hit = true;
+    physics3D.m_HitObject = target;
+    SetPhysicsRaycastInterface(&physics3D);
+    EXPECT_EQ(raycast(self, &ahead, 100.0f, -1), nullptr);
+    EXPECT_TRUE(physics3D.m_Queries.empty());
+
+    RecordingPhysics2D world;
+    world.m_HitObject = target;
+    SetPhysics2DModule(&world);
+    Ray still{Vector3f(0, 0, 0), Vector3f(0, 0, 0)};
+    EXPECT_EQ(raycast(self, &still, 100.0f, -1), nullptr);
+    EXPECT_EQ(raycast(self, &ahead, 1e-8f, -1), nullptr);
+    EXPECT_TRUE(world.m_Queries.empty());
+
+    EXPECT_EQ(raycast(self, &ahead, 100.0f, 0), nullptr) << "a miss";
+    world.m_Hit = true;
+    Self hit = raycast(self, &ahead, 50.0f, 0);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(GetCachedNativePointer(hit), target);
+    ASSERT_EQ(world.m_Queries.size(), 2u);
+    const RecordingPhysics2D::Query& query = world.m_Queries.back();
+    EXPECT_EQ(query.ray.origin.z, 3.0f);
+    EXPECT_FLOAT_EQ(query.ray.direction.z, 1.0f);
+    EXPECT_EQ(query.distance, 50.0f);
+    EXPECT_EQ(query.layerMask, 0x0B);
+    EXPECT_TRUE(physics3D.m_Queries.empty());
+
+    world.m_HitObject = nullptr;
+    EXPECT_EQ(raycast(self, &ahead, 50.0f, 0), nullptr);
 }
 
 // The script side's camera callbacks, raised as the engine raises them (the firing methods found by

@@ -60,7 +60,8 @@ void RefusedRoot(RemoteDataTest& t, cRemoteDataManager& manager, const std::stri
 
 const CycleCase kCycleCases[] = {
     {"a fresh device downloads, applies, caches and raises every listed set", [](RemoteDataTest&) {},
-     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
          std::vector<std::string> heard = Processed();
          std::sort(heard.begin(), heard.end());
          EXPECT_EQ(heard, (std::vector<std::string>{"config", "qv_message", "tweakables"})) << "each once";
@@ -80,30 +81,35 @@ const CycleCase kCycleCases[] = {
      }},
     {"an unchanged CRC raises the callback once with the cached content and asks for nothing",
      [](RemoteDataTest& t) { t.UseCached("tweakables", kTweakablesCache, t.Served("tweakables.xml")); },
-     [](RemoteDataTest& t, cRemoteDataManager&) {
+     [](RemoteDataTest& t, cRemoteDataManager&)
+     {
          EXPECT_EQ(RemoteDataTest::Heard("tweakables"), 1);
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/tweakables.xml"), 0);
          EXPECT_EQ(t.Content(t.m_Tweakables), t.Served("tweakables.xml"));
      }},
     {"one changed byte takes the failure path and keeps the old content and CRC",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          CachedOlderTweakables(t);
          std::string changed = t.Served("tweakables.xml");
          changed[changed.find("18")] = '9';
          t.Route("brisko-data", "tweakables.xml", changed);
      },
-     [](RemoteDataTest& t, cRemoteDataManager&) {
+     [](RemoteDataTest& t, cRemoteDataManager&)
+     {
          EXPECT_EQ(RemoteDataTest::Heard("tweakables"), 1);
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/tweakables.xml"), 1);
          KeptOlderTweakables(t);
      }},
     {"a new root on an allowed host restarts the cycle from it",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          RouteRoot(t, t.Root("mirror"));
          for (const char* file : {"crc.json", "config.json", "qv_message.xml", "tweakables.xml"})
              t.Route("mirror", file, t.Served(file));
      },
-     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
          EXPECT_EQ(RemoteDataTest::Pref("main_crc"), t.Root("mirror"));
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/crc.json"), 1);
          EXPECT_EQ(t.Requested("/mirror/brisko/ios/crc.json"), 1);
@@ -115,7 +121,8 @@ const CycleCase kCycleCases[] = {
      [](RemoteDataTest& t) { RouteRoot(t, "10.1.2.3/brisko-data"); },
      [](RemoteDataTest& t, cRemoteDataManager& manager) { RefusedRoot(t, manager, "10.1.2.3/brisko-data"); }},
     {"a root whose host part hides another host behind \"@\" is refused",
-     [](RemoteDataTest& t) { RouteRoot(t, t.Root("x").substr(0, t.Root("x").find('/')) + "@evil.example/brisko-data"); },
+     [](RemoteDataTest& t)
+     { RouteRoot(t, t.Root("x").substr(0, t.Root("x").find('/')) + "@evil.example/brisko-data"); },
      [](RemoteDataTest& t, cRemoteDataManager& manager) {
          RefusedRoot(t, manager, t.Root("x").substr(0, t.Root("x").find('/')) + "@evil.example/brisko-data");
      }},
@@ -123,12 +130,14 @@ const CycleCase kCycleCases[] = {
      [](RemoteDataTest& t) { RouteRoot(t, t.Root("a@b")); },
      [](RemoteDataTest& t, cRemoteDataManager& manager) { RefusedRoot(t, manager, t.Root("a@b")); }},
     {"two failures end the cycle, run the gate and raise no set; the retry went to the built-in root",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          t.Route("brisko-data", "crc.json", "down", 500);
          t.MakeApp(100);
          OrvexEngine::PlayerPrefs::SetInt(Str("crc_config_v_key"), 200);
      },
-     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
          EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_NONE);
          EXPECT_EQ(manager.m_FailureCount, 2);
          EXPECT_TRUE(Processed().empty());
@@ -139,13 +148,15 @@ const CycleCase kCycleCases[] = {
          EXPECT_EQ(UIKit::AlertView::ShownAlerts()[0].m_Message, "A new version is available. Update now?");
      }},
     {"a list that is no JSON object (a list, an empty body) ends the cycle without a retry or the gate",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          t.Route("brisko-data", "crc.json", "[1, 2]");
          t.Route("builtin", "crc.json", "");
          t.MakeApp(100);
          OrvexEngine::PlayerPrefs::SetInt(Str("crc_config_v_key"), 200);
      },
-     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
          EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_NONE);
          EXPECT_EQ(manager.m_FailureCount, 1);
          EXPECT_EQ(t.RequestedPaths(), (std::vector<std::string>{"/brisko-data/brisko/ios/crc.json"}));
@@ -159,7 +170,8 @@ const CycleCase kCycleCases[] = {
          EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_NONE);
      }},
     {"a set body over the limit fails and keeps the content",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          CachedOlderTweakables(t);
          const std::string big = "<tweakables>" + std::string(2 << 20, ' ') + "</tweakables>";
          t.Route("brisko-data", "tweakables.xml", big);
@@ -169,20 +181,23 @@ const CycleCase kCycleCases[] = {
              list.SetField("crcs", crcs);
          }));
      },
-     [](RemoteDataTest& t, cRemoteDataManager&) {
+     [](RemoteDataTest& t, cRemoteDataManager&)
+     {
          EXPECT_TRUE(RemoteDataTest::ErrorSaid("Remote data too large: http://" + t.Root("brisko-data") + "/brisko/ios/tweakables.xml?rnd="));
          EXPECT_EQ(RemoteDataTest::Heard("tweakables"), 1) << "through the failure path";
          KeptOlderTweakables(t);
      }},
     {"a list over the limit is a failed list download",
      [](RemoteDataTest& t) { t.Route("brisko-data", "crc.json", std::string(2 << 20, ' ') + "{}"); },
-     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
          EXPECT_TRUE(RemoteDataTest::ErrorSaid("Remote data too large: http://" + t.Root("brisko-data") + "/brisko/ios/crc.json?rnd="));
          EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_NONE) << "after the retry failed too";
          EXPECT_TRUE(Processed().empty());
      }},
     {"XML that does not parse keeps document, cache and CRC and raises nothing",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          CachedOlderTweakables(t);
          const std::string broken = "<tweakables><startSpeed>19</startSpeed>";
          t.Route("brisko-data", "tweakables.xml", broken);
@@ -192,13 +207,15 @@ const CycleCase kCycleCases[] = {
              list.SetField("crcs", crcs);
          }));
      },
-     [](RemoteDataTest& t, cRemoteDataManager&) {
+     [](RemoteDataTest& t, cRemoteDataManager&)
+     {
          EXPECT_EQ(RemoteDataTest::Heard("tweakables"), 0);
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/tweakables.xml"), 1);
          KeptOlderTweakables(t);
      }},
     {"a fractional CRC stops the list there, the entries before it (by name) handed out",
-     [](RemoteDataTest& t) {
+     [](RemoteDataTest& t)
+     {
          t.Route("brisko-data", "alpha.xml", "<alpha/>");
          t.Route("brisko-data", "crc.json", t.ListWith([&](JSONObject& list) {
              JSONObject crcs = list.GetField("crcs");
@@ -207,13 +224,30 @@ const CycleCase kCycleCases[] = {
              list.SetField("crcs", crcs);
          }));
      },
-     [](RemoteDataTest& t, cRemoteDataManager& manager) {
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
          EXPECT_EQ(Processed(), (std::vector<std::string>{"alpha"}));
          EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_DOWNLOADED_CRC);
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/tweakables.xml"), 0);
          EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/config.json"), 0) << "\"config\" comes after \"beta\"";
      },
      {"alpha", "beta"}},
+    {"the list is walked in its own order, not by name",
+     [](RemoteDataTest& t)
+     {
+         t.Route("brisko-data", "zeta.xml", "<zeta/>");
+         t.Route("brisko-data", "alpha.xml", "<alpha/>");
+         t.Route("brisko-data", "crc.json",
+                 "{\"crcs\": {\"zeta\": " + RemoteDataTest::ListedCrc("<zeta/>") +
+                     ", \"beta\": 1.5, \"alpha\": " + RemoteDataTest::ListedCrc("<alpha/>") + "}}");
+     },
+     [](RemoteDataTest& t, cRemoteDataManager& manager)
+     {
+         EXPECT_EQ(Processed(), (std::vector<std::string>{"zeta"})) << "\"alpha\" comes after \"beta\"";
+         EXPECT_EQ(t.Requested("/brisko-data/brisko/ios/alpha.xml"), 0);
+         EXPECT_EQ(manager.m_State, cRemoteDataManager::STATE_DOWNLOADED_CRC);
+     },
+     {"alpha", "beta", "zeta"}},
 };
 
 void PrintTo(const CycleCase& c, std::ostream* out)

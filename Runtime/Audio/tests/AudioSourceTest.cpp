@@ -461,3 +461,30 @@ TEST_F(AudioSourceTest, AListenerUnderABodyUpdatesInFixedStepsOnly)
         m_Objects.pop_back();
     }
 }
+
+// A pause between Play and the audio update that starts the channel holds the new channel: the
+// paused game is silent, and the sound is heard once the game resumes.
+TEST_F(AudioSourceTest, APauseBeforeTheScheduledStartHoldsTheNewChannel)
+{
+    StartAudio("paused.wav");
+    MakeListener();
+    AudioSource* source = MakeSource("Paused Before Start");
+    source->SetAudioClip(MakeClip(44100, 440.0));
+    source->Play();
+    m_Manager->SetPlayerPause(true);
+    m_Manager->Update();
+    ASSERT_NE(source->GetMainChannel().GetInstance(), nullptr);
+    Render(8);
+    m_Manager->SetPlayerPause(false);
+    m_Manager->Update();
+    Render(8);
+    m_Manager->CloseFMOD();
+    const std::vector<float> samples = ReadSinkSamples(m_Folder + "/paused.wav");
+    ASSERT_EQ(samples.size(), 16u * 1024u * 2u);
+    float paused = 0.0f, resumed = 0.0f;
+    for (size_t i = 0; i < samples.size(); ++i)
+        (i < samples.size() / 2 ? paused : resumed) =
+            std::max(i < samples.size() / 2 ? paused : resumed, std::fabs(samples[i]));
+    EXPECT_EQ(paused, 0.0f) << "heard while the game was paused";
+    EXPECT_GT(resumed, 0.1f);
+}

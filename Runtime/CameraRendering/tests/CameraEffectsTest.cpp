@@ -16,6 +16,7 @@
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -536,6 +537,27 @@ TEST_F(CameraDepthTexturesTest, TheDepthPassDrawsWithoutTheCasterBiasAndRestores
         EXPECT_EQ(slot.GetPtr()[i], lightBias.GetPtr()[i]) << i;
     m_Camera->CleanupAfterRendering();
     slot = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+// The caster passes draw the camera's depth in their directional hard-shadow variant, whatever
+// shadow variant the last light left selected.
+TEST_F(CameraDepthTexturesTest, TheDepthPassSelectsTheDirectionalHardShadowVariant)
+{
+    AddNode(Vector3f(0, 0, 5), {CasterMaterial(-1)});
+    ShaderKeywordSet& keywords = GetGlobalShaderState().keywords.keywords;
+    const ShaderKeywordSet saved = keywords;
+    keywords.Enable(kShadowKeywordCube);
+    keywords.Enable(kShadowKeywordScreen);
+    keywords.Enable(kShadowKeywordSoft);
+    m_Camera->SetDepthTextureMode(kDepthTexDepthBit);
+    m_Camera->RenderDepthTextures(m_Results, GetGlobalShaderState());
+    ASSERT_EQ(DrawsWithMarker(0.3f), 1);
+    EXPECT_TRUE(keywords.IsEnabled(kShadowKeywordDepth));
+    EXPECT_FALSE(keywords.IsEnabled(kShadowKeywordCube));
+    EXPECT_FALSE(keywords.IsEnabled(kShadowKeywordScreen));
+    EXPECT_FALSE(keywords.IsEnabled(kShadowKeywordSoft));
+    m_Camera->CleanupAfterRendering();
+    keywords = saved;
 }
 
 TEST_F(CameraDepthTexturesTest, AnEmptyTagGivesEveryObjectTheFirstSubshader)

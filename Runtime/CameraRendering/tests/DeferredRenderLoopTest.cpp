@@ -21,6 +21,7 @@
 #include "Runtime/SceneLighting/ShadowCullData.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/ShadersAndMaterials/ShaderState.h"
 
@@ -486,3 +487,48 @@ TEST_F(DeferredLoopTest, TheStencilClearPointFollowsTheSetting)
     EXPECT_EQ(clearFlags(3, true), (Flags{7, 1, 4}));
     m_Camera->SetClearStencilAfterLighting(false);
 }
+
+namespace
+{
+// After the transparent list the deferred paths complete the camera's depth-normals texture from
+// it: the replacement shader draws each transparent object whose render type it matches.
+TEST_F(DeferredLoopTest, TheTransparentListCompletesTheDepthNormalsTexture)
+{
+    InstallLightingShaders(2);
+    ScriptMapper* mapper = static_cast<ScriptMapper*>(
+        Object::Produce(ScriptMapper::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    Object* savedMapper = ManagerPtrByIndex(kManagerIndexScriptMapper);
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, mapper);
+    Shader* combine = MakeShader("Pass { } ", "", "Hidden/Internal-CombineDepthNormals");
+    mapper->AddShader(PPtr<Shader>(combine->GetInstanceID()), "Hidden/Internal-CombineDepthNormals");
+    Shader* depthNormals =
+        MakeShader(PassWithMarker("", 0.9f), "\"RenderType\"=\"Opaque\"", "Hidden/Camera-DepthNormalTexture");
+    mapper->AddShader(PPtr<Shader>(depthNormals->GetInstanceID()), "Hidden/Camera-DepthNormalTexture");
+
+    AddNode(Vector3f(0, 0, 5), {DeferredMaterial()});
+    Material* glass =
+        MakeMaterial(MakeShader(PassWithMarker("ForwardBase", 0.7f), "\"RenderType\"=\"Opaque\""));
+    glass->SetCustomRenderQueue(3000);
+    AddNode(Vector3f(1, 0, 5), {glass});
+    m_Camera->SetDepthTextureMode(kDepthTexDepthNormalsBit);
+    for (int path : {2, 3})
+    {
+        RunPath(path);
+        const std::vector<float> markers = DrawnMarkers();
+        EXPECT_EQ(std::count_if(markers.begin(), markers.end(),
+                                [](float m) { return std::fabs(m - 0.9f) < 1e-4f; }),
+                  1)
+            << "path " << path;
+        EXPECT_EQ(std::count_if(markers.begin(), markers.end(),
+                                [](float m) { return std::fabs(m - 0.7f) < 1e-4f; }),
+                  1)
+            << "the glass itself, path " << path;
+        Loop().ReleaseBuiltinRenderTextures();
+        GetTempBufferPool().DestroyAll();
+    }
+    m_Camera->SetDepthTextureMode(0);
+    CleanupDeferredRenderLoopMaterials();
+    SetManagerPtrByIndex(kManagerIndexScriptMapper, savedMapper);
+    DestroySingleObject(mapper);
+}
+} // namespace

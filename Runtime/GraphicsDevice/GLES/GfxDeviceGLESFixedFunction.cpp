@@ -113,12 +113,16 @@ void GfxDeviceGLES::SetAmbient(const float color[4])
 
 TextureCombinersHandle GfxDeviceGLES::CreateTextureCombiners(int32_t stageCount,
                                                              const FixedFunctionStageBinding bindings[],
-                                                             const ShaderLab::PropertySheet*, uint32_t)
+                                                             const ShaderLab::PropertySheet* sheet, uint32_t)
 {
     TextureCombinersHandle handle;
     // each stage takes a texture-coordinate attribute after position, colour and normal
     if (stageCount < 0 || stageCount + 3 >= gGraphicsCaps.gles.maxAttributes)
         return handle;
+    // a stage sampling a texture of a dimension the device lacks makes the pass unsupported
+    for (int32_t i = 0; i < stageCount; ++i)
+        if (!EngineTextureStageSupported(&bindings[i], sheet))
+            return handle;
     TextureCombinersGLES* combiners = new TextureCombinersGLES;
     combiners->stageCount = stageCount;
     combiners->bindings = bindings;

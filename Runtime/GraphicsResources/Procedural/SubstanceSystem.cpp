@@ -58,8 +58,13 @@ void OnOutputCompletedCallback(SubstanceKit::Handle* handle, unsigned outputInde
 void OnRaiseMemoryBudgetCallback(SubstanceKit::Handle*)
 {
     SubstanceSystem* system = GetSubstanceSystem();
-    if (system != nullptr && system->GetCurrent() != nullptr)
-        system->ApplyMemoryBudget(system->GetCurrent()->material, true, true);
+    if (system == nullptr || system->GetCurrent() == nullptr)
+        return;
+    // Level 3 is no limit already: a further raise would wrap to the smallest budget.
+    ProceduralMaterial* material = system->GetCurrent()->material;
+    if (material != nullptr && material->GetComputeBudgetLevel() == 3)
+        return;
+    system->ApplyMemoryBudget(material, true, true);
 }
 
 void* OnMallocCallback(size_t bytes, size_t alignment)

@@ -1,9 +1,10 @@
 // The OpenGL ES context glue on the kit's recording contexts: which shell entries it asks, what it
 // makes current, and what it answers the device.
 
-#include "Platform/QuartzCore/GLESContext.h"
-#include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/IosPlayerGlue/GLESContextGlue.h"
+#include "Platform/QuartzCore/GLESContext.h"
+#include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/IosPlayerGlue/tests/GlueTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,19 @@ TEST_F(GLESContextGlueTest, WithoutAProbeContextTheMainContextIsStillSetUp)
     EXPECT_EQ(rect[2], 640.0f);
     EXPECT_EQ(rect[3], 960.0f);
     EXPECT_EQ(GetGLESSetupContext(), nullptr);
+}
+
+TEST_F(GLESContextGlueTest, TheRenderManagerGetsTheInitialWindow)
+{
+    const Rectf saved = GetRenderManager().GetWindowRect();
+    GetRenderManager().SetWindowRect(Rectf(1.0f, 2.0f, 3.0f, 4.0f));
+    SetUpGLESContext(3);
+    const Rectf window = GetRenderManager().GetWindowRect();
+    EXPECT_EQ(window.x, 0.0f);
+    EXPECT_EQ(window.y, 0.0f);
+    EXPECT_EQ(window.width, 640.0f);
+    EXPECT_EQ(window.height, 960.0f);
+    GetRenderManager().SetWindowRect(saved);
 }
 
 TEST_F(GLESContextGlueTest, WithAProbeContextTheSetUpAnswersTrueAndKeepsIt)

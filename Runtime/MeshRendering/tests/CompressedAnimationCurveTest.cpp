@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -94,6 +95,29 @@ TEST(CompressedAnimationCurveTest, MismatchedVectorsAreRefused)
     compressed.m_Values.m_NumItems = 5;
     QuaternionCurve back;
     EXPECT_FALSE(compressed.DecompressQuatCurve(back));
+    EXPECT_EQ(back.curve.GetKeyCount(), 0);
+}
+} // namespace
+
+namespace
+{
+// A curve with no keys keeps the stored form other writers produce: no slopes, range -infinity,
+// start +infinity, bit size 6, and it reads back as a curve with no keys.
+TEST(CompressedAnimationCurveTest, AnEmptyCurveStoresInfiniteSlopeBounds)
+{
+    CompressedAnimationCurve compressed;
+    compressed.CompressQuatCurve(CurveOf({}));
+    EXPECT_EQ(compressed.m_Times.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Times.m_BitSize, 0);
+    EXPECT_EQ(compressed.m_Values.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_NumItems, 0u);
+    EXPECT_EQ(compressed.m_Slopes.m_Range, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(compressed.m_Slopes.m_Start, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(compressed.m_Slopes.m_BitSize, 6);
+    EXPECT_TRUE(compressed.m_Slopes.m_Data.empty());
+
+    QuaternionCurve back;
+    ASSERT_TRUE(compressed.DecompressQuatCurve(back));
     EXPECT_EQ(back.curve.GetKeyCount(), 0);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 
+#include "Runtime/Mono/NetworkStatePacker.h"
 #include "Runtime/Mono/tests/BridgeTestEnvironment.h"
 #include "Runtime/Mono/tests/MonoScriptTestSupport.h"
 #include "Runtime/ObjectModel/MessageHandler.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -385,4 +387,49 @@ TEST_F(MonoScriptCacheTest, MethodLookUpFilters)
     EXPECT_NE(FindMethodUpTo("Inherited", klass, nullptr), nullptr);
     EXPECT_EQ(FindMethodUpTo("Inherited", klass, base), nullptr); // the stop class is not searched
     EXPECT_EQ(ScriptingMethodGetClass(FindMethodUpTo("Both", klass, base)), klass);
+}
+
+namespace
+{
+std::vector<std::string>& RegisteredRpcNames()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+void RecordRpcName(const char* name)
+{
+    RegisteredRpcNames().push_back(name);
+}
+
+void MarkRpc(ScriptingClassPtr klass, const char* method)
+{
+    for (Managed::MethodRecord* m : klass->m_Methods)
+        if (std::strcmp(m->m_Name, method) == 0)
+            m->m_Attributes.push_back(EngineClass("RPC"));
+}
+} // namespace
+
+TEST_F(MonoScriptCacheTest, RemoteCallableMethodsAreNamedToTheNetworkLayer)
+{
+    ScriptingClassPtr base = MakeScriptClass("CacheRpcBase", {{"BaseCall", {}}, {"Plain", {}}});
+    ScriptingClassPtr derived = MakeScriptClass("CacheRpcDerived",
+                                                {{"Fire", {TypeOfClass(Managed::Corlib().m_Int32)}},
+                                                 {"Update", {}},
+                                                 {"StaticCall", {}, nullptr, true}},
+                                                base);
+    MarkRpc(base, "BaseCall");
+    MarkRpc(derived, "Fire");
+    MarkRpc(derived, "StaticCall");
+
+    const RpcRegistrationHook saved = GetRpcRegistrationHook();
+    SetRpcRegistrationHook(&RecordRpcName);
+    RegisteredRpcNames().clear();
+    {
+        HeldCache cache(derived);
+    }
+    SetRpcRegistrationHook(saved);
+    std::vector<std::string> names = RegisteredRpcNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BaseCall", "Fire", "StaticCall"}));
+    EXPECT_TRUE(m_Logged.empty());
 }

@@ -284,8 +284,19 @@ void ShapeModule::CalculateProceduralBounds(MinMaxAABB& bounds, const Vector3f& 
         dmin = Vector3f(0, 0, 0);
         dmax = Vector3f(0, 1, 0);
         break;
+    case kShapeMeshSurface:
+        if (m_MeshReference != nullptr && m_MeshReference->GetSubMeshCount() > 0)
+        {
+            const AABB& box = m_MeshReference->GetSubMeshFull(0).localAABB;
+            pmin = box.GetCenter() - box.GetExtent();
+            pmax = box.GetCenter() + box.GetExtent();
+        }
+        else
+            pmin = pmax = Vector3f::zero; // without its mesh: a zero box
+        dmin = Vector3f(-1, -1, -1);
+        dmax = Vector3f(1, 1, 1);
+        break;
     default:
-        // The mesh shape without its mesh: a zero box.
         pmin = pmax = Vector3f::zero;
         dmin = Vector3f(-1, -1, -1);
         dmax = Vector3f(1, 1, 1);

@@ -902,6 +902,24 @@ TEST_F(MeshShapeTest, NoAreaAtAllUsesTheFirstTriangle)
         EXPECT_FLOAT_EQ(firstIsTheXLine ? store.position[i].y : store.position[i].x, 0.0f);
 }
 
+// The closed-form bounds hold the mesh's first sub-mesh box, widened by the start directions; a
+// mesh shape with no mesh keeps a zero box.
+TEST_F(MeshShapeTest, ProceduralBoundsHoldTheMeshBox)
+{
+    Mesh& mesh = NewMesh({{0, 0, 0}, {2, 0, 0}, {0, 2, 5}}, {0, 1, 2});
+    ParticleSystem& system = MeshShaped(mesh, kMeshPlacementOnTriangle);
+    MinMaxAABB bounds;
+    system.GetShapeModule().CalculateProceduralBounds(bounds, Vector3f(1, 1, 2), 0.0f, 1.0f);
+    EXPECT_EQ(bounds.GetMin(), Vector3f(-1, -1, -1));
+    EXPECT_EQ(bounds.GetMax(), Vector3f(3, 3, 11));
+
+    ShapeModule meshless;
+    meshless.type = kShapeMeshSurface;
+    meshless.CalculateProceduralBounds(bounds, Vector3f::one, 0.0f, 1.0f);
+    EXPECT_EQ(bounds.GetMin(), Vector3f(-1, -1, -1));
+    EXPECT_EQ(bounds.GetMax(), Vector3f(1, 1, 1));
+}
+
 TEST_F(MeshShapeTest, AStripCachesOnlyItsProperTriangles)
 {
     Mesh& mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}}, {0, 1, 2, 2, 3, 4},

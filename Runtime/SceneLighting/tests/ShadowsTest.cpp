@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/GraphicsResources/Renderers/LODGroupManager.h"
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -621,6 +622,7 @@ struct CasterDrawEvent
     float depthBias;
     float slopeBias;
     int forcedCull;
+    float lodFade; // the built-in "orvex_LODFade" slot's x
 };
 
 // The shadow caster pass is applied between Material's set-pass count and the pass's own set-up, so
@@ -640,7 +642,8 @@ public:
                                GetBuiltinParamValues().GetVector(48),
                                GetGlobalDepthBias(),
                                GetGlobalSlopeDepthBias(),
-                               GetForcedCullMode()};
+                               GetForcedCullMode(),
+                               GetBuiltinParamValues().GetVector(kShaderVecLODFade).x};
     }
     std::vector<CasterDrawEvent> events;
 };
@@ -1003,6 +1006,114 @@ TEST_F(ShadowMapRenderTest, CascadeLayoutSizesAndUndrawnSlots)
         GetTempBufferPool().ReleaseTempBuffer(map);
     }
 }
+// A caster that is one level of a cross-fading LOD group casts with the camera's fade for it, as
+// it draws; a renderer in no LOD group casts fully faded in.
+TEST_F(ShadowMapRenderTest, ACrossFadingLODLevelCastsWithItsFade)
+{
+    SetShadowQuality(1, 1);
+    uint8_t masks[1] = {0x3}; // levels 0 and 1 both drawn: cross-fading
+    float fades[1] = {0.25f};
+    LODDataArray lod;
+    lod.masks = masks;
+    lod.fades = fades;
+    lod.count = 1;
+    m_Parameters.lodDataArrays = &lod;
+    m_Parameters.lodDataArrayCount = 1;
+    const float expected =
+        std::fabs(LODGroupManager::ComputeLODFade(0, 0x1, masks, fades)); // the renderer is level 0
+    ASSERT_GT(expected, 0.0f);
+    for (bool inGroup : {true, false})
+    {
+        SCOPED_TRACE(inGroup ? "level 0 of the group" : "no LOD group");
+        m_Node.lodMask = inGroup ? 0x1 : 0;
+        m_Node.lodIndexTable = 0;
+        m_Node.lodGroupIndex = 0;
+        m_Probe.events.clear();
+        Matrix4x4f matrices[4];
+        RenderTexture* map = Render(false, matrices);
+        ASSERT_NE(map, nullptr);
+        int draws = 0;
+        for (const CasterDrawEvent& e : m_Probe.events)
+            if (e.draw)
+            {
+                ++draws;
+                EXPECT_FLOAT_EQ(e.lodFade, inGroup ? expected : 0.0f);
+            }
+        EXPECT_GT(draws, 0);
+        RenderTexture::SetActive(nullptr);
+        GetTempBufferPool().ReleaseTempBuffer(map);
+    }
+    m_Parameters.lodDataArrays = nullptr;
+    m_Parameters.lodDataArrayCount = 0;
+}
+
+// The camera's custom culling callback may drop casters of the camera's own shadowed lights after
+// the light's filters; the jobs of a later light pass do without it.
+int g_CustomCullingCalls = 0;
+int32_t g_CustomCullingRoom = 0;
+void DropCasters(const SceneNode*, const AABB*, IndexList& visible, void*)
+{
+    ++g_CustomCullingCalls;
+    g_CustomCullingRoom += visible.reservedSize;
+    visible.size = 0;
+}
+
+TEST_F(ShadowMapRenderTest, TheCamerasCustomCullingReachesItsOwnLightsCasters)
+{
+    SetShadowQuality(1, 1);
+    TestLightingCamera camera;
+    camera.Refresh();
+    // The camera's six planes, as its culling makes them.
+    float baseDistance = 0.0f;
+    camera.CalculateShadowCullPlanes(camera.GetWorldToClipMatrix(), camera.farClip,
+                                     m_Parameters.cullingPlanes, baseDistance);
+    m_Parameters.cullingPlaneCount = 6;
+    SetupShadowCullData(camera, camera.position, nullptr, -1, m_Parameters, m_Data);
+    // A dynamic renderer: the static list keeps only what the camera's static culling saw.
+    m_Parameters.renderers[1] = m_Parameters.renderers[0];
+    m_Parameters.renderers[1].size = 1;
+    m_Parameters.renderers[0] = CullingNodeSource{};
+    m_Parameters.needsLighting = true;
+    m_Parameters.customCullingCallback = &DropCasters;
+    ActiveLights lights;
+    ActiveLight* record = lights.AddRecord();
+    ASSERT_NE(record, nullptr);
+    *record = ActiveLight{};
+    record->light = m_Light;
+    record->lightType = kLightDirectional;
+    record->shadowsVisible = 1;
+    record->screenRect = Rectf(0.0f, 0.0f, 1.0f, 1.0f);
+    struct Case
+    {
+        bool cameraLights; // the camera's pass, else a later light pass
+        int calls;
+    };
+    for (const Case& c : {Case{true, 1}, Case{false, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "camera lights " << c.cameraLights);
+        CullResults results;
+        results.activeLights = &lights;
+        results.shadowCullData = &m_Data;
+        results.sceneCullParameters = m_Parameters;
+        m_Data.sceneCullParameters = &results.sceneCullParameters;
+        const int count = PrepareShadowCullingEntries(results);
+        ASSERT_EQ(count, 1);
+        g_CustomCullingCalls = 0;
+        g_CustomCullingRoom = 0;
+        if (c.cameraLights)
+            ScheduleShadowCasterCullingWithOcclusion(count, results.sceneCullParameters, results);
+        else
+            ScheduleShadowCasterCulling(0, count, results);
+        ShadowCullingEntry& entry = results.shadowCullingEntries[0];
+        entry.cullingFence.Sync();
+        EXPECT_EQ(entry.visibleLists[1].size, 0);
+        // Once per job of the light's dynamic list, over that job's share of it.
+        EXPECT_EQ(g_CustomCullingCalls, c.calls);
+        EXPECT_EQ(g_CustomCullingRoom, c.calls);
+        m_Data.sceneCullParameters = nullptr;
+    }
+}
+
 bool ShadowsTestCameraRect(int32_t out[4])
 {
     out[0] = out[1] = 0;

@@ -1,6 +1,7 @@
 // Shaders at run time: which variant a program picks for the current keywords, how a pass's
 // stages agree when a variant cannot run, the load step of a compiled shader (active subshader,
 // paths, shader-level tags, hashes) and grab passes.
+#include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
@@ -261,6 +262,84 @@ TEST_F(ShaderSelectionTest, WithPassStencilStateOffOnlyTheReferenceReachesTheDev
     ApplyShaderState(m_State, 0, nullptr, GetGlobalShaderState(), nullptr);
     EXPECT_EQ(m_Device.m_StencilStates, 1);
     EXPECT_EQ(m_Device.m_StencilRefsOnly.size(), 1u);
+}
+
+// A device recording a display list: the fixed state's property-bound values reach it unresolved,
+// through the render-state helpers, so the list looks them up again each time it plays.
+class ListRecordingDevice : public RuntimeTestDevice
+{
+public:
+    void SetListRecording(bool on) { m_IsRecording = on ? 1 : 0; }
+    void RecordSetBlendState(const DeviceBlendState*, const FloatVal& alphaRef, const MaterialPropertyBlock*,
+                             const PropertySheet*) override
+    {
+        m_RecordedAlphaRef.push_back(alphaRef.ref);
+    }
+    void RecordSetMaterial(const VectorVal& ambient, const VectorVal&, const VectorVal&, const VectorVal&,
+                           const FloatVal& shininess, const MaterialPropertyBlock*,
+                           const PropertySheet*) override
+    {
+        m_RecordedMaterials.push_back({ambient.val[0].ref, shininess.ref});
+    }
+    void RecordSetColor(const VectorVal& color, const MaterialPropertyBlock*, const PropertySheet*) override
+    {
+        m_RecordedColors.push_back(color.val[0].ref);
+    }
+    void RecordEnableFog(int32_t mode, const FloatVal& density, const FloatVal&, const FloatVal&,
+                         const VectorVal&, const MaterialPropertyBlock*, const PropertySheet*) override
+    {
+        m_RecordedFog.push_back({mode, density.ref});
+    }
+    void SetColor(const float color[4]) override
+    {
+        ++m_ResolvedColors;
+        RuntimeTestDevice::SetColor(color);
+    }
+    void SetBlendState(const DeviceBlendState* state, float alphaRef) override
+    {
+        ++m_ResolvedBlends;
+        RuntimeTestDevice::SetBlendState(state, alphaRef);
+    }
+
+    std::vector<int32_t> m_RecordedAlphaRef;
+    std::vector<std::pair<int32_t, int32_t>> m_RecordedMaterials;
+    std::vector<int32_t> m_RecordedColors;
+    std::vector<std::pair<int32_t, int32_t>> m_RecordedFog;
+    int m_ResolvedColors = 0;
+    int m_ResolvedBlends = 0;
+};
+
+TEST(ShaderStateRecordingTest, ARecordingDeviceGetsTheFixedStateUnresolved)
+{
+    ListRecordingDevice device;
+    ShaderState state;
+    const int32_t tint = FastPropertyName("_ListTint").index;
+    const int32_t cutoff = FastPropertyName("_ListCutoff").index;
+    const int32_t density = FastPropertyName("_ListFogDensity").index;
+    state.m_Color.val[0].ref = tint;
+    state.m_AlphaRef.ref = cutoff;
+    state.m_Lighting = true;
+    state.m_Ambient.val[0].ref = tint;
+    state.m_Shininess.ref = cutoff;
+    state.m_FogMode = 2;
+    state.m_FogDensity.ref = density;
+    CreateStateVariant(state, 0, nullptr, GetGlobalShaderState());
+
+    device.SetListRecording(true);
+    ApplyShaderState(state, 0, nullptr, GetGlobalShaderState(), nullptr);
+    device.SetListRecording(false);
+    EXPECT_EQ(device.m_RecordedColors, std::vector<int32_t>{tint});
+    EXPECT_EQ(device.m_RecordedAlphaRef, std::vector<int32_t>{cutoff});
+    EXPECT_EQ(device.m_RecordedMaterials, (std::vector<std::pair<int32_t, int32_t>>{{tint, cutoff}}));
+    EXPECT_EQ(device.m_RecordedFog, (std::vector<std::pair<int32_t, int32_t>>{{2, density}}));
+    EXPECT_EQ(device.m_ResolvedColors, 0);
+    EXPECT_EQ(device.m_ResolvedBlends, 0);
+
+    // Drawing directly resolves them.
+    ApplyShaderState(state, 0, nullptr, GetGlobalShaderState(), nullptr);
+    EXPECT_EQ(device.m_ResolvedColors, 1);
+    EXPECT_EQ(device.m_ResolvedBlends, 1);
+    EXPECT_EQ(device.m_RecordedColors.size(), 1u);
 }
 
 // ---- compiled shader ----

@@ -6,6 +6,8 @@
 #include "Runtime/GraphicsDevice/BuiltinShaderParams.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/TextureCombiner.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/PropertySheet.h"
@@ -286,6 +288,30 @@ TEST(ShaderValueLookupStandaloneTest, TheDeviceHooksAnswerWithTheDevicesSourceKi
     EXPECT_EQ(resolved.combinerColor, 0x01020301u);
     EXPECT_EQ(resolved.combinerAlpha, stage.alphaCombiner);
     global.sheet.Clear();
+}
+
+// The device asks whether a fixed-function stage can sample its texture: a volume texture only
+// where the device has them; a stage naming nothing, or any other dimension, always.
+TEST(ShaderValueLookupStandaloneTest, TheDeviceHookRefusesVolumeStagesWithoutVolumeTextures)
+{
+    RecordingDeviceScope device(kGfxRendererGLES30);
+    const bool saved3D = GetGraphicsCaps().has3DTextures;
+    PropertySheet sheet;
+    sheet.SetTextureWithID(FastPropertyName("_StageFlat"), 5, 4, 4, 0.25f, 0.25f, 1, 1);
+    TexEnv* volume = sheet.SetTextureWithID(FastPropertyName("_StageVolume"), 6, 4, 4, 0.25f, 0.25f, 1, 1);
+    ASSERT_NE(volume, nullptr);
+    volume->SetTexture(6, kTexEnvDim3D, nullptr, nullptr);
+    FixedFunctionStageBinding flat, volumeStage, none;
+    flat.textureProperty = FastPropertyName("_StageFlat").index;
+    volumeStage.textureProperty = FastPropertyName("_StageVolume").index;
+    for (bool has3D : {false, true})
+    {
+        GetGraphicsCaps().has3DTextures = has3D;
+        EXPECT_TRUE(EngineTextureStageSupported(&flat, &sheet));
+        EXPECT_TRUE(EngineTextureStageSupported(&none, &sheet));
+        EXPECT_EQ(EngineTextureStageSupported(&volumeStage, &sheet), has3D);
+    }
+    GetGraphicsCaps().has3DTextures = saved3D;
 }
 
 TEST(ShaderValueLookupStandaloneTest, TextureDimensionIsMinusOneWhenNothingNamesIt)

@@ -149,8 +149,10 @@ template <int N> void OldLoadInt32Table(const char* key, int32_t (&table)[N], in
 
 int32_t CountCompletedOldAchievements(const OldRecord& record)
 {
+    // The old game walked its own achievement order for as many entries as a count word that
+    // was set to 3 and never loaded: achievements 38, 6 and 15 only.
     int32_t completed = 0;
-    for (int k = 0; k < 78; ++k)
+    for (const int k : {38, 6, 15})
     {
         const int first = k < 50 ? k : 50 + k;
         const int second = k < 50 ? 50 + k : 1050 + k;

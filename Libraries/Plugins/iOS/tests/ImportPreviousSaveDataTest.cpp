@@ -254,25 +254,25 @@ TEST_F(ImportPreviousSaveDataTest, AShortBlobReplacesOnlyTheFieldsItCovers)
     EXPECT_EQ(_ImportPreviousSaveData_GetHighscore(), 500u);
 }
 
-TEST_F(ImportPreviousSaveDataTest, TheAchievementCountCountsTheCompletedOnesAmongAll78)
+TEST_F(ImportPreviousSaveDataTest, TheAchievementCountLooksAtAchievements38_6And15Only)
 {
     std::string slots(8400, '\0');
-    // achievement 0 and 49 by their first slot, 10 by its second, 50 by its first (100), 77 by
-    // its second (1127); 99, 101 and a stray 100 in no achievement's slot count nothing
-    for (size_t index : {size_t{0}, size_t{49}, size_t{60}, size_t{100}, size_t{1127}})
+    // 38 by its first slot, 6 by its second (56), 15 by its first: three; 0, 49, 50 (100) and 77
+    // (1127) complete too but lie past the old game's three-entry walk
+    for (size_t index :
+         {size_t{38}, size_t{56}, size_t{15}, size_t{0}, size_t{49}, size_t{100}, size_t{1127}})
         PutOldLE(slots, 4 * index, 4, 100);
-    PutOldLE(slots, 4 * 5, 4, 99);
-    PutOldLE(slots, 4 * 6, 4, 101);
-    PutOldLE(slots, 4 * 1500, 4, 100);
     StoreOldBlob("achievementsSaveData", slots);
     _ImportPreviousSaveData_Load();
-    EXPECT_EQ(_ImportPreviousSaveData_GetAchievementCount(), 5);
-    EXPECT_EQ(_ImportPreviousSaveData_GetIntStat(1), 5) << "the old multiplier is the same count";
-    // an achievement complete in both slots counts once
-    PutOldLE(slots, 4 * 50, 4, 100);
+    EXPECT_EQ(_ImportPreviousSaveData_GetAchievementCount(), 3);
+    EXPECT_EQ(_ImportPreviousSaveData_GetIntStat(1), 3) << "the old multiplier is the same count";
+    // an achievement complete in both slots counts once; 99 and 101 are not complete
+    PutOldLE(slots, 4 * 6, 4, 100);
+    PutOldLE(slots, 4 * 15, 4, 99);
+    PutOldLE(slots, 4 * 65, 4, 101);
     StoreOldBlob("achievementsSaveData", slots);
     _ImportPreviousSaveData_Load();
-    EXPECT_EQ(_ImportPreviousSaveData_GetAchievementCount(), 5);
+    EXPECT_EQ(_ImportPreviousSaveData_GetAchievementCount(), 2);
 }
 
 TEST_F(ImportPreviousSaveDataTest, StatisticsAreTheTableButTheFirstTwoAndTheAverage)
@@ -312,7 +312,7 @@ TEST_F(ImportPreviousSaveDataTest, AfterAResetALoadReadsTheDefaultsAndKeepsTheSt
     StoreOldBlob("allTimeStats", stats);
     StoreOldBlob("globalSaveData", FullOldGlobalRecord());
     std::string slots(8400, '\0');
-    PutOldLE(slots, 0, 4, 100);
+    PutOldLE(slots, 4 * 38, 4, 100);
     StoreOldBlob("achievementsSaveData", slots);
     _ImportPreviousSaveData_Load();
     ASSERT_EQ(_ImportPreviousSaveData_GetAchievementCount(), 1);

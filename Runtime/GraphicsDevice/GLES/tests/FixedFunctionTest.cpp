@@ -472,6 +472,29 @@ TEST_F(FixedFunctionDeviceTest, CombinersResolveStagesThroughTheHooks)
     m_Device->DeleteTextureCombiners(handle);
 }
 
+bool RefuseSecondStage(const FixedFunctionStageBinding* stage, PropertySheetPtr)
+{
+    return stage->textureProperty != 2;
+}
+
+// A stage whose texture the device cannot sample makes no combiner set: the pass is unsupported.
+TEST_F(FixedFunctionDeviceTest, CombinersAreRefusedForAStageTheDeviceCannotSample)
+{
+    GfxDeviceEngineHooks hooks;
+    hooks.TextureStageSupported = RefuseSecondStage;
+    SetGfxDeviceEngineHooks(&hooks);
+    FixedFunctionStageBinding bindings[2] = {};
+    bindings[0].textureProperty = 1;
+    bindings[1].textureProperty = 3;
+    TextureCombinersHandle handle = m_Device->CreateTextureCombiners(2, bindings, nullptr, 0);
+    EXPECT_TRUE(handle.IsValid());
+    m_Device->DeleteTextureCombiners(handle);
+    bindings[1].textureProperty = 2;
+    handle = m_Device->CreateTextureCombiners(2, bindings, nullptr, 0);
+    EXPECT_FALSE(handle.IsValid());
+    SetGfxDeviceEngineHooks(nullptr);
+}
+
 TEST_F(FixedFunctionDeviceTest, InvalidateStateResetsTheBuiltins)
 {
     m_Device->SetFFLighting(true, false, 0);
