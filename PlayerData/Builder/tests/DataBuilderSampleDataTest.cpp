@@ -2921,12 +2921,12 @@ TEST_F(DataBuilderSampleScriptTest, TheGoodiesPageCarriesThreeWallpaperCellsAndT
     ASSERT_NE(canvas, nullptr);
     EXPECT_EQ(previewRect->GetParent(), canvas);
     // Drawn over the store's pages: after every page but the currency pages, which open over the hub.
-    int previewIndex = -1;
-    for (int i = 0; i < canvas->GetChildrenCount(); ++i)
+    size_t previewIndex = canvas->GetChildrenCount();
+    for (size_t i = 0; i < canvas->GetChildrenCount(); ++i)
         if (&canvas->GetChild(i) == previewRect)
             previewIndex = i;
-    ASSERT_GE(previewIndex, 0);
-    for (int i = previewIndex + 1; i < canvas->GetChildrenCount(); ++i)
+    ASSERT_LT(previewIndex, canvas->GetChildrenCount());
+    for (size_t i = previewIndex + 1; i < canvas->GetChildrenCount(); ++i)
         EXPECT_EQ(std::string(canvas->GetChild(i).GetGameObject().GetName()).rfind("Gradient_BG_", 0), 0u)
             << "drawn over the pages";
     EXPECT_EQ(Managed::ObjectGetClass(read[67417]->GetInstance()), Managed::ClassOf<cWallpaperCloseAndUnload>());
