@@ -1706,8 +1706,12 @@ protected:
         // two social buttons and the two prompts' buttons their images, buttons, handlers, status
         // displays and labels (20), the results page's share button its image, button, share action
         // and label (4);
-        // the top bar's two counters: box, icon, text and balance each (8).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 925u);
+        // the top bar's two counters: box, icon, text and balance each (8); the pause page's resume
+        // and home buttons, the missions' and the store's close buttons, the results page's retry
+        // and shop buttons, the game over's continue skip, the two currency pages with their close
+        // buttons and lines, the popups' pause switch, the outro's closing timer and the wait and
+        // sync popups' loading indicators, with their images, buttons, handlers and labels (47).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 972u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2488,12 +2492,12 @@ TEST_F(DataBuilderSampleScriptTest, ThePopupCanvasHoldsTheNotEnoughCurrencyPopup
     {
         SCOPED_TRACE(popup.name);
         const SInt64 p = popup.first;
-        // The texts, images and buttons before the scripts that name them; the popup and its
-        // cancel button name each other, so the popup is read again after the button.
+        // The texts, images and buttons before the scripts that name them; the popup names its
+        // cancel button and both buttons name the popup, so each is read again after the other.
         std::map<SInt64, MonoBehaviour*> read;
         InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
         SetInstanceIDRemapHook(&m_MainData->References());
-        for (SInt64 offset : {9, 13, 23, 32, 17, 27, 19, 18, 5, 28, 5})
+        for (SInt64 offset : {9, 13, 23, 32, 17, 27, 19, 18, 5, 28, 5, 18})
         {
             auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(p + offset));
             ASSERT_NE(behaviour, nullptr) << offset;

@@ -516,27 +516,30 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114,
                                        // the managers' mystery briefcase manager (80000)
                                        114,
-                                       // "popup_MysteryBriefcase": the popup (object, rect, animation, script), its
-                                       // message and tap texts (object, rect, canvas renderer, text), its background
-                                       // box (object, transform, mesh filter, mesh renderer, material), its briefcase
-                                       // holder (object, transform, script) and the prize's parent (object,
-                                       // transform, animation) (80010 to 80047)
+                                       // "popup_MysteryBriefcase": the popup (object, rect, animation,
+                                       // script), its message and tap texts (object, rect, canvas renderer,
+                                       // text), its background box (object, transform, mesh filter, mesh
+                                       // renderer, material), its briefcase holder (object, transform,
+                                       // script) and the prize's parent (object, transform, animation)
+                                       // (80010 to 80047)
                                        1, 224, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 4, 33, 23, 21, 1, 4,
                                        114, 1, 4, 111,
                                        // its inactive models' holder (object, transform), the briefcase model
-                                       // (object, transform, animator, events; the case and the lid: object,
-                                       // transform, mesh filter, mesh renderer, material, texture) (80050 to 80075)
-                                       // and the nine prize models (the same six) (80200 to 80253)
+                                       // (object, transform, animator, events; the case and the lid:
+                                       // object, transform, mesh filter, mesh renderer, material, texture)
+                                       // (80050 to 80075) and the nine prize models (the same six) (80200
+                                       // to 80253)
                                        1, 4, 1, 4, 95, 114, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23,
                                        21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1,
                                        4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23, 21, 28, 1, 4, 33, 23,
                                        21, 28, 1, 4, 33, 23, 21, 28,
-                                       // "popup_MysteryBriefcaseInfo" (object, rect, canvas renderer, image,
-                                       // animation, script), its jackpot texts (object, rect, canvas renderer, text),
-                                       // its close button (object, rect, canvas renderer, image, button) and nine
-                                       // boxes (object, rect, box; the icon: object, rect, canvas renderer, image;
-                                       // the amount and title: object, rect, canvas renderer, text) (80300 to 80454),
-                                       // then the nine icons (texture, sprite) (80460 to 80477)
+                                       // "popup_MysteryBriefcaseInfo" (object, rect, canvas renderer,
+                                       // image, animation, script), its jackpot texts (object, rect, canvas
+                                       // renderer, text), its close button (object, rect, canvas renderer,
+                                       // image, button) and nine boxes (object, rect, box; the icon:
+                                       // object, rect, canvas renderer, image; the amount and title:
+                                       // object, rect, canvas renderer, text) (80300 to 80454), then the
+                                       // nine icons (texture, sprite) (80460 to 80477)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222,
                                        114, 114, 1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
@@ -581,8 +584,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // popup; title, body, the "OK" button and its label) (81500 to 81522)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114,
-                                       // the area suggestion popup (object, rect, canvas renderer, image, animation, popup), its
-                                       // title, three copied area cells, body text and buy and decline buttons (82000 to 82127)
+                                       // the area suggestion popup (object, rect, canvas renderer, image,
+                                       // animation, popup), its title, three copied area cells, body text
+                                       // and buy and decline buttons (82000 to 82127)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224,
                                        222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
                                        222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
@@ -591,19 +595,23 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
                                        222, 114, 114, 224, 1, 222, 114, 1, 224, 222, 114, 114, 224, 1, 222, 114, 1, 224,
                                        222, 114,
-                                       // the character suggestion popup, its title, body, store cell (texts and icon) and buttons (82128 to 82180)
+                                       // the character suggestion popup, its title, body, store cell (texts
+                                       // and icon) and buttons (82128 to 82180)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
                                        224, 1, 222, 114, 1, 224, 222, 114, 114, 224, 1, 222, 114, 1, 224, 222, 114,
-                                       // the double agent popup, its title, body and decline button (82181 to 82203)
+                                       // the double agent popup, its title, body and decline button (82181
+                                       // to 82203)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 224, 1, 222,
                                        114, 1, 224, 222, 114,
-                                       // the mission skip popup, its title, mission texts, skip cell and buttons (82204 to 82260)
+                                       // the mission skip popup, its title, mission texts, skip cell and
+                                       // buttons (82204 to 82260)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1,
                                        224, 222, 114, 114, 224, 1, 222, 114, 1, 224, 222, 114, 114, 224, 1, 222, 114, 1,
                                        224, 222, 114,
-                                       // the gadget popup, its title, body, five upgrade cells with their buy buttons and decline button (82261 to 82433)
+                                       // the gadget popup, its title, body, five upgrade cells with their
+                                       // buy buttons and decline button (82261 to 82433)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 224, 1, 222, 114, 1,
                                        224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
@@ -614,10 +622,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224,
                                        222, 114, 1, 224, 222, 114, 114, 224, 1, 222, 114, 1, 224, 222, 114, 114, 1, 224,
                                        222, 114, 114, 224, 1, 222, 114, 1, 224, 222, 114,
-                                       // the placeholder popup, its title, kind text and OK button (82434 to 82456)
+                                       // the placeholder popup, its title, kind text and OK button (82434
+                                       // to 82456)
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 224, 1, 222,
                                        114, 1, 224, 222, 114,
-                                       // the managers' suggested purchases and the upgrade popup's setup (82998 to 82999)
+                                       // the managers' suggested purchases and the upgrade popup's setup
+                                       // (82998 to 82999)
                                        114, 114,
                                        // the hub's friends leaderboard (object, rect, canvas
                                        // renderer, image, display), its content (object, rect,
@@ -669,7 +679,25 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // 86052)
                                        1, 224, 222, 114, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       // the pause page's resume and home buttons (207001 to 207019)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114,
+                                       114, 1, 224, 222, 114,
+                                       // the missions' and the store's close buttons, the results page's
+                                       // retry and shop buttons, the game over's continue skip (207101 to
+                                       // 207140)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222,
+                                       114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 114,
+                                       // the popups' pause switch, the outro's closing timer, the wait and
+                                       // sync popups' loading indicators (207301 to 207312)
+                                       114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
+                                       // the two currency pages: group, page, title, body and close button
+                                       // (207501 to 207554)
+                                       1, 224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1,
+                                       224, 222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1,
+                                       224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
