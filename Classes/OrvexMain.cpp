@@ -51,6 +51,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
+#include "ScriptApi/BitStreamInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/GameCenterInternalCalls.h"
 #include "ScriptApi/QualitySettingsInternalCalls.h"
@@ -128,6 +129,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSpriteInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
+    &RegisterBitStreamInternalCalls,
     &RegisterGameCenterInternalCalls,
     &RegisterResourcesInternalCalls,
     &RegisterQualitySettingsInternalCalls,
