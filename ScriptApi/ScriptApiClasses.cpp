@@ -94,6 +94,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::MeshFilter>();
     ClassOf<OrvexEngine::SkinnedMeshRenderer>();
+    ClassOf<OrvexEngine::SpriteRenderer>();
     ClassOf<OrvexEngine::Sprites::DataUtility>();
     ClassOf<OrvexEngine::LightmapData>();
     ClassOf<OrvexEngine::LightmapSettings>();
