@@ -52,6 +52,7 @@
 #include "ScriptApi/MeshInternalCalls.h"
 #include "ScriptApi/RendererInternalCalls.h"
 #include "ScriptApi/MaterialPropertyBlockInternalCalls.h"
+#include "ScriptApi/BitStreamInternalCalls.h"
 #include "ScriptApi/PingInternalCalls.h"
 #include "ScriptApi/GameCenterInternalCalls.h"
 #include "ScriptApi/QualitySettingsInternalCalls.h"
@@ -131,6 +132,7 @@ const InternalCallRegistrationFunction kInternalCallRegistrationTable[] = {
     &RegisterSpriteInternalCalls,
     &RegisterScreenInternalCalls,
     &RegisterPingInternalCalls,
+    &RegisterBitStreamInternalCalls,
     &RegisterGameCenterInternalCalls,
     &RegisterResourcesInternalCalls,
     &RegisterQualitySettingsInternalCalls,

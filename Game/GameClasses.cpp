@@ -41,7 +41,6 @@
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/CharacterShadows.h"
 #include "Game/Run/DailyPlayLetters.h"
-#include "Game/Run/RunnerEffects.h"
 #include "Game/Run/CharacterPerkManager.h"
 #include "Game/Run/Drone.h"
 #include "Game/Run/EasyMenu.h"
@@ -214,7 +213,6 @@ void RegisterGameClasses()
     Managed::ClassOf<cTweakables>();
     Managed::ClassOf<cGameInit>();
     Managed::ClassOf<cCharacterController>();
-    Managed::ClassOf<cFootstepEffects>();
     // The gadgets and the perks.
     Managed::ClassOf<eMagnet>();
     Managed::ClassOf<eJetpack>();

@@ -712,6 +712,13 @@ void SkinnedMeshRenderer::set_localBounds(Bounds value)
     s_SkinnedSetLocalBounds(this, &local);
 }
 
+void SpriteRenderer::RegisterManagedClass()
+{
+    Managed::ClassBuilder<SpriteRenderer>(kEngineAssemblyFileName, kEngine, "SpriteRenderer",
+                                          Managed::ClassOf<Renderer>(), kSealed)
+        .Done();
+}
+
 void SkinnedMeshRenderer::RegisterManagedClass()
 {
     Managed::ClassBuilder<SkinnedMeshRenderer>(kEngineAssemblyFileName, kEngine, "SkinnedMeshRenderer",

@@ -230,6 +230,12 @@ struct Renderer : Component
 
 struct Mesh;
 
+// Draws one sprite (engine class 212); its sorting is the renderer's.
+struct SpriteRenderer : Renderer
+{
+    static void RegisterManagedClass();
+};
+
 struct SkinnedMeshRenderer : Renderer
 {
     Mesh* get_sharedMesh() const;

@@ -32,6 +32,7 @@
 #include "ScriptApi/Light.h"
 #include "ScriptApi/MaterialPropertyBlock.h"
 #include "ScriptApi/Physics.h"
+#include "ScriptApi/NetworkClasses.h"
 #include "ScriptApi/Ping.h"
 #include "ScriptApi/PlayerPrefs.h"
 #include "ScriptApi/Random.h"
@@ -93,6 +94,7 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Mesh>();
     ClassOf<OrvexEngine::MeshFilter>();
     ClassOf<OrvexEngine::SkinnedMeshRenderer>();
+    ClassOf<OrvexEngine::SpriteRenderer>();
     ClassOf<OrvexEngine::Sprites::DataUtility>();
     ClassOf<OrvexEngine::LightmapData>();
     ClassOf<OrvexEngine::LightmapSettings>();
@@ -135,6 +137,10 @@ void RegisterScriptApiClasses()
     ClassOf<OrvexEngine::Debug>();
     ClassOf<OrvexEngine::NetworkReachability>();
     ClassOf<OrvexEngine::Ping>();
+    ClassOf<OrvexEngine::NetworkViewID>();
+    ClassOf<OrvexEngine::NetworkPlayer>();
+    ClassOf<OrvexEngine::NetworkMessageInfo>();
+    ClassOf<OrvexEngine::BitStream>();
     ClassOf<OrvexEngine::iOS::DeviceGeneration>();
     ClassOf<OrvexEngine::iOS::Device>();
     ClassOf<OrvexEngine::iOS::LocalNotification>();

@@ -9,7 +9,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/RunEnums.h"
 #include "Game/Run/Runner.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/CameraFollow.h"

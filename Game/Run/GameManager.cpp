@@ -22,6 +22,7 @@
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
+#include "Game/UI/UITabs.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "ScriptApi/Application.h"
@@ -342,6 +343,11 @@ void GameManagerOnBack(Managed::ObjectHeader* target)
     static_cast<cGameManager*>(target)->PlayUIBackSound();
 }
 
+void GameManagerOnTab(Managed::ObjectHeader* target)
+{
+    static_cast<cGameManager*>(target)->PlayTabSound();
+}
+
 // "<game object>: <what> not found!", and Start goes on.
 void GameManagerNotFound(cGameManager* game, const char* what)
 {
@@ -355,6 +361,7 @@ void cGameManager::OnDestroy()
     cUIPage::OnPageHide.Remove(this);
     cUIPage::OnPageShow.Remove(this);
     cUIPage::OnPageClosedViaBackButton.Remove(this);
+    cUITab::OnTabPressed.Remove(this);
 }
 
 void cGameManager::Start()
@@ -362,6 +369,7 @@ void cGameManager::Start()
     // Both page events play the page sound (the hide handler is the same as the show handler).
     cUIPage::OnPageHide.Add(this, &GameManagerOnPageShow);
     cUIPage::OnPageShow.Add(this, &GameManagerOnPageShow);
+    cUITab::OnTabPressed.Add(this, &GameManagerOnTab);
     m_fDeadTimer = 5.0f;
 
     using OrvexEngine::GameObject;

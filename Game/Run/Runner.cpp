@@ -58,8 +58,8 @@ cRunner::cRunner()
 
 void cRunner::Start()
 {
-    // The model's footstep player may sit on one of its children (the sample's does).
-    m_FootstepEffects = GetComponentInChildren<cFootstepEffects>();
+    // The model's effect list, beside its Animator: the clips' events reach it there.
+    m_FootstepEffects = GetComponent<cCharacterAnimationEvents>();
 }
 
 void cRunner::SetGunActive(bool active)

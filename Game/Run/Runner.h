@@ -5,7 +5,7 @@
 // events: the sounds of landing and footsteps and the drawing and hiding of the guns.
 
 #include "Game/Run/RunEnums.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Physics.h"
@@ -50,7 +50,7 @@ struct cRunner : OrvexEngine::MonoBehaviour
     Managed::Array<OrvexEngine::Vector3>* m_GadgetScale = nullptr;  // per eBoosts
     Managed::Array<OrvexEngine::Vector3>* m_GadgetOffset = nullptr; // per eBoosts
     OrvexEngine::Ref<OrvexEngine::GameObject> m_PlayerCollider;
-    OrvexEngine::Ref<cFootstepEffects> m_FootstepEffects; // found on the model in Start
+    OrvexEngine::Ref<cCharacterAnimationEvents> m_FootstepEffects; // found on the model in Start
     OrvexEngine::Ref<OrvexEngine::SphereCollider> m_GemMagnetTrigger;
     OrvexEngine::Ref<OrvexEngine::BoxCollider> m_GemJetpackTrigger;
     Managed::DictionaryObject* m_EventsList = nullptr; // event name -> boxed eEvent

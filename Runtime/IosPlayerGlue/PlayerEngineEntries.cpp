@@ -3,6 +3,8 @@
 #include "Platform/UIKit/Touch.h"
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/RenderManager.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/IosPlayerGlue/AccelerationQueue.h"
 #include "Runtime/IosPlayerGlue/MotionSensors.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
@@ -72,10 +74,18 @@ const PlayerSettingsRecord& RealPlayerSettings()
     return s_Record;
 }
 
-// No quality settings exist in the engine yet: the shell's default holds.
+// The current quality level's samples; the shell's default without quality settings.
 int RealAntiAliasing(int defaultValue)
 {
-    return defaultValue;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    return quality != nullptr ? quality->GetCurrent().antiAliasing : defaultValue;
+}
+
+// The threaded device waits for its worker; the Metal device's finish does nothing.
+void RealOrientationChanging()
+{
+    if (GfxDeviceExists())
+        GetGfxDevice().FinishRendering();
 }
 
 void RealQueueScreenshot(const std::string& fileName, int factor)
@@ -149,6 +159,7 @@ PlayerEngineEntries RealPlayerEngineEntries()
     entries.playerSettings = &RealPlayerSettings;
     entries.antiAliasing = &RealAntiAliasing;
     entries.getTargetFrameRate = &GetTargetFrameRate;
+    entries.orientationChanging = &RealOrientationChanging;
     entries.queueScreenshot = &RealQueueScreenshot;
     entries.isScreenshotPending = &IsScreenshotPending;
     entries.performPendingScreenshot = &PerformPendingScreenshot;

@@ -49,6 +49,8 @@ struct PlayerEngineEntries
     const PlayerSettingsRecord& (*playerSettings)() = nullptr;
     int (*antiAliasing)(int defaultValue) = nullptr;
     int (*getTargetFrameRate)() = nullptr;
+    // The screen orientation is about to change: the device finishes the work it was given.
+    void (*orientationChanging)() = nullptr;
 
     // The screenshot the scripts (or the player's options) asked for, taken after a frame: the
     // request (the documents folder joined with the file name; factor 0..16), then the capture.

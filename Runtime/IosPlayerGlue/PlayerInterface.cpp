@@ -338,7 +338,7 @@ bool PlayerGLESExtensionQuery(const char* extension)
 
 void PlayerOrientationChanged()
 {
-    GfxOrientationChanging();
+    Engine().orientationChanging();
 }
 
 int PlayerGetAntiAliasing(int defaultValue)

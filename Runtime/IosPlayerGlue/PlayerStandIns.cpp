@@ -327,6 +327,7 @@ PlayerEngineEntries StandInPlayerEngineEntries()
     entries.playerSettings = &StandInSettings;
     entries.antiAliasing = &StandInAntiAliasing;
     entries.getTargetFrameRate = &StandInGetTargetFrameRate;
+    entries.orientationChanging = &GfxOrientationChanging;
     entries.queueScreenshot = &StandInQueueScreenshot;
     entries.isScreenshotPending = &IsScreenshotRequested;
     entries.performPendingScreenshot = &StandInPerformScreenshot;

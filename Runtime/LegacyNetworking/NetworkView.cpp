@@ -4,6 +4,12 @@
 #include "Runtime/LegacyNetworking/NetworkManager.h"
 #include "Runtime/MeshRendering/PhysicsModule.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
+#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
+#include "Runtime/Mono/ScriptingManager.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
+#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/Mono/NetworkStatePacker.h"
 #include "Runtime/ObjectModel/AnimationStateNetworkProvider.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -220,6 +226,37 @@ void NetworkView::ClearInitialState()
     m_OwnerAddress = NetKit::SystemAddress{0, 0};
 }
 
+namespace
+{
+// The script packs and applies its own state: its OnSerializeNetworkView gets a BitStream that
+// lends it the packer for the call (and not after: a kept stream raises), and the message info.
+void SerializeScript(MonoBehaviour& script, NetworkStatePacker& packer, const NetworkMessageInfo& info)
+{
+    GameObject* gameObject = script.GetGameObjectPtr();
+    if (gameObject == nullptr || !gameObject->IsActiveInHierarchy() || script.GetInstance() == nullptr ||
+        script.GetScriptCache() == nullptr)
+        return;
+    ScriptingMethodPtr method = script.GetMethod(kSerializeNetView);
+    const CommonScriptingClasses* common = FindCommonScriptingClasses();
+    if (method == nullptr || common == nullptr || common->bitStream == nullptr)
+        return;
+    ScriptingFieldPtr packerField = ScriptingClassGetFieldByName(common->bitStream, "m_Ptr");
+    ScriptingObjectPtr stream = packerField != nullptr ? ScriptingObjectNew(common->bitStream) : nullptr;
+    if (stream == nullptr)
+        return;
+    void*& lent = *reinterpret_cast<void**>(reinterpret_cast<char*>(stream) + ScriptingFieldGetOffset(packerField));
+    lent = &packer;
+    ScriptingInvocation invocation(method, script.GetInstance());
+    invocation.m_LogObject = script.GetInstanceID();
+    invocation.m_Arguments.AddObject(stream);
+    NetworkMessageInfo copy = info;
+    if (ScriptingMethodParamCount(method) == 2)
+        invocation.m_Arguments.AddStruct(&copy);
+    invocation.InvokeSimple();
+    lent = nullptr;
+}
+} // namespace
+
 bool NetworkView::SerializeObserved(NetworkStatePacker& packer, const NetworkMessageInfo& info, bool reading)
 {
     Object* observed = GetObserved();
@@ -274,8 +311,7 @@ bool NetworkView::SerializeObserved(NetworkStatePacker& packer, const NetworkMes
     }
     if (observed->IsDerivedFromClassID(MonoBehaviour::kClassID))
     {
-        // "OnSerializeNetworkView" needs the scripting API's BitStream class, which is not there yet.
-        (void)info;
+        SerializeScript(static_cast<MonoBehaviour&>(*observed), packer, info);
         return true;
     }
     if (reading)

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
+#include "Runtime/ObjectModel/RectTransform.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlayerAndLoading/BuiltinResourceManager.h"
@@ -112,8 +113,27 @@ template <class TransferFunction> void SpriteRenderer::Transfer(TransferFunction
 
 ORVEX_IMPLEMENT_TRANSFER(SpriteRenderer)
 
+namespace
+{
+// A RectTransform added beside a sprite renderer takes the sprite's size and pivot.
+bool SpriteShapeForRectTransform(Object& renderer, RectTransformSpriteShape& shape)
+{
+    Sprite* sprite = DereferenceAs<Sprite>(static_cast<SpriteRenderer&>(renderer).GetSprite().GetInstanceID());
+    if (sprite == nullptr)
+        return false;
+    const Rectf& rect = sprite->GetRect();
+    const float pixelsToUnits = sprite->GetPixelsToUnits();
+    shape.size = Vector2f(rect.width / pixelsToUnits, rect.height / pixelsToUnits);
+    const AABB bounds = sprite->GetBounds();
+    shape.boundsCenter = Vector2f(bounds.GetCenter().x, bounds.GetCenter().y);
+    shape.boundsExtent = Vector2f(bounds.GetExtent().x, bounds.GetExtent().y);
+    return true;
+}
+} // namespace
+
 void SpriteRenderer::InitializeClass()
 {
+    SetRectTransformSpriteShapeHook(&SpriteShapeForRectTransform);
     EnsureSpritePropertyNames();
     GlobalCallbacks::Get().didInitializeGraphics.Register(&SpriteRenderer::LoadDefaultMaterial);
     SpriteRendererAnimationBinding::Register(GetMecanimAnimation());
@@ -123,6 +143,7 @@ void SpriteRenderer::CleanupClass()
 {
     GlobalCallbacks::Get().didInitializeGraphics.Unregister(&SpriteRenderer::LoadDefaultMaterial);
     SpriteRendererAnimationBinding::Cleanup();
+    SetRectTransformSpriteShapeHook(nullptr);
     s_SpriteDefaultMaterialID = 0;
 }
 

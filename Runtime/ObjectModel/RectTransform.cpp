@@ -85,12 +85,33 @@ void RectTransform::Reset()
     m_Pivot = kDefaultPivot;
 }
 
+namespace
+{
+RectTransformSpriteShapeHook s_SpriteShapeHook = nullptr;
+}
+
+void SetRectTransformSpriteShapeHook(RectTransformSpriteShapeHook hook)
+{
+    s_SpriteShapeHook = hook;
+}
+
 void RectTransform::ResetWithContext()
 {
     GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr || gameObject->QueryComponentExactClass(kSpriteRendererClassID) == nullptr)
+    Object* spriteRenderer = gameObject != nullptr ? gameObject->QueryComponentExactClass(kSpriteRendererClassID) : nullptr;
+    if (spriteRenderer == nullptr)
         return;
-    // Sizing from the sprite comes with the sprite renderer; until then a sprite changes nothing.
+    RectTransformSpriteShape shape{};
+    if (s_SpriteShapeHook == nullptr || !s_SpriteShapeHook(*spriteRenderer, shape))
+    {
+        SetSizeDelta(Vector2f(1.0f, 1.0f));
+        return;
+    }
+    SetSizeDelta(shape.size);
+    // A zero-size sprite keeps the pivot: the bounds' corner has no place in it.
+    if (shape.size.x != 0.0f && shape.size.y != 0.0f)
+        SetPivot(Vector2f(-(shape.boundsCenter.x - shape.boundsExtent.x) / shape.size.x,
+                          -(shape.boundsCenter.y - shape.boundsExtent.y) / shape.size.y));
 }
 
 void RectTransform::SetMessageInterest(int)

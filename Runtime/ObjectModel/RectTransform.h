@@ -93,5 +93,17 @@ private:
     Rectf m_ReparentRect;
 };
 
+// The sprite a sprite renderer shows, as a RectTransform beside it is sized from: the rectangle in
+// units (width and height over pixels per unit) and the sprite's bounds. The sprite renderer's
+// layer installs it; false for a renderer without a sprite.
+struct RectTransformSpriteShape
+{
+    Vector2f size;
+    Vector2f boundsCenter;
+    Vector2f boundsExtent;
+};
+using RectTransformSpriteShapeHook = bool (*)(Object& spriteRenderer, RectTransformSpriteShape& shape);
+void SetRectTransformSpriteShapeHook(RectTransformSpriteShapeHook hook);
+
 // Null for null or for an object whose class does not derive from RectTransform.
 RectTransform* CastToRectTransform(Object* object);

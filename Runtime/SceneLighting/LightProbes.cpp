@@ -331,6 +331,12 @@ int32_t LightProbes::GetProbeSetOffset(const Hash128& hash) const
     return set != nullptr ? set->m_Offset : -1;
 }
 
+std::pair<int32_t, int32_t> LightProbes::GetProbeSetRange(const Hash128& hash) const
+{
+    const ProbeSetIndex* set = m_ProbeSetMap.Find(hash);
+    return set != nullptr ? std::make_pair(set->m_Offset, set->m_Size) : std::make_pair(-1, 0);
+}
+
 std::pair<int32_t, int32_t> LightProbes::GetNonTetrahedralizedProbeSet(const Hash128& hash) const
 {
     const int32_t* index = m_Data.m_NonTetrahedralizedProbeSetIndexMap.Find(hash);

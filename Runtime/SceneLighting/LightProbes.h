@@ -143,6 +143,8 @@ public:
     void RebuildProbeSetMap();
     // -1 for a hash that is not in the map.
     int32_t GetProbeSetOffset(const Hash128& hash) const;
+    // The (first probe, probe count) of the set under the hash; (-1, 0) when there is none.
+    std::pair<int32_t, int32_t> GetProbeSetRange(const Hash128& hash) const;
     // (offset, size) of a probe set outside the tessellation; (-1, 0) when absent.
     std::pair<int32_t, int32_t> GetNonTetrahedralizedProbeSet(const Hash128& hash) const;
     // Null detaches; a buffer is attached only when its count is the probe count.

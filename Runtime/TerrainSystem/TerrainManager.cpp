@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
+#include "Runtime/SceneLighting/LightProbes.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/TerrainSystem/DetailRenderer.h"
 #include "Runtime/TerrainSystem/Terrain.h"
@@ -214,13 +215,27 @@ void TerrainManager::CullAllTerrains(uint32_t cullingMask)
                                         terrain->m_DetailObjectDensity, terrain->m_CollectDetailPatches);
         if (DrawsTrees(*terrain) && set->treeRenderer != nullptr)
         {
-            // The terrain's baked probe set is not looked up yet: trees take the ordinary probes.
-            set->treeRenderer->SetLightProbeRange(-1, 0);
+            const std::pair<int32_t, int32_t> probes = TreeLightProbeRange(*terrain);
+            set->treeRenderer->SetLightProbeRange(probes.first, probes.second);
             set->treeRenderer->Render(*camera, ChooseTreeLights(layer), terrain->m_TreeDistance,
                                       terrain->m_TreeBillboardDistance, terrain->m_TreeCrossFadeLength,
                                       terrain->m_TreeMaximumFullLODCount, layer);
         }
     }
+}
+
+std::pair<int32_t, int32_t> TerrainManager::TreeLightProbeRange(const Terrain& terrain)
+{
+    // Without the terrain's own baked set the trees take the scene's ordinary probes.
+    if (!terrain.m_BakeLightProbesForTrees || terrain.GetTerrainData() == nullptr)
+        return {-1, 0};
+    LightmapSettings* settings = GetLightmapSettingsPtr();
+    LightProbes* probes = settings != nullptr ? settings->GetLightProbes() : nullptr;
+    if (probes == nullptr)
+        return {-1, 0};
+    Hash128 identifier;
+    EnlightenSceneMapping::GetObjectIdentifier(identifier, settings->GetEnlightenSceneMapping(), terrain.GetInstanceID());
+    return probes->GetProbeSetRange(identifier);
 }
 
 void TerrainManager::ResetLightmaps()

@@ -7,6 +7,7 @@
 #include "Runtime/ObjectModel/TerrainModuleInterface.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class AfterLoadQueue;
@@ -43,6 +44,9 @@ public:
 
     // The terrains the last CullAllTerrains took into its camera.
     const std::vector<Terrain*>& GetCulledTerrains() const { return m_Active; }
+    // The terrain's baked light-probe set for its trees, (first probe, count); (-1, 0) when the
+    // terrain bakes none, has no data, or the loaded probes hold no set for it.
+    static std::pair<int32_t, int32_t> TreeLightProbeRange(const Terrain& terrain);
     // One byte per tree node of the current culling pass: 1 once prepared.
     std::vector<uint8_t>& GetPreparedNodeFlags() { return m_PreparedNodes; }
 

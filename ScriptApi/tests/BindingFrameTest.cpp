@@ -22,6 +22,7 @@
 #include "Runtime/IosPlayerGlue/TouchScreenKeyboard.h"
 #include "Runtime/Physics2DGlue/Physics2DScriptCalls.h"
 #include "Runtime/Physics3DGlue/PhysicsScriptCalls.h"
+#include "ScriptApi/BitStreamInternalCalls.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/AssetBundleInternalCalls.h"
 #include "ScriptApi/AsyncOperationInternalCalls.h"
@@ -114,6 +115,7 @@ void RegisterBindingCalls()
     RegisterApplicationInternalCalls();
     RegisterDeviceServicesInternalCalls();
     RegisterPingInternalCalls();
+    RegisterBitStreamInternalCalls();
     RegisterAssetBundleInternalCalls();
     RegisterAsyncOperationInternalCalls();
     RegisterResourcesInternalCalls();

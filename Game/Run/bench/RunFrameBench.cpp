@@ -14,7 +14,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/bench/RunBenchWorldSupport.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
@@ -121,7 +121,7 @@ struct World : RunBenchWorldSupport::ScriptWorld
         m_Controller->m_RunnerHolder = Wrap(holder);
         GameObject& model = Made("Model", &holder);
         auto* runner = Add<cRunner>(model);
-        runner->m_FootstepEffects = Add<cFootstepEffects>(model);
+        runner->m_FootstepEffects = Add<cCharacterAnimationEvents>(model);
         runner->m_RunnerMesh = Wrap(Made("Mesh", &model, true, "MeshRenderer"));
         runner->m_PlayerCollider = Wrap(Made("Colliders", &model));
         runner->m_CharacterMaterials = static_cast<Managed::Array<OrvexEngine::Material*>*>(

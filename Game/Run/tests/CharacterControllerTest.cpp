@@ -12,7 +12,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
 #include "Game/World/AudioManager.h"
@@ -816,7 +816,7 @@ TEST_F(CharacterControllerRunTest, ResetGamePutsTheRunnerBackOnTheMiddleLaneAtTh
 {
     Frame();
     ::GameObject& footsteps = Made("Footsteps", nullptr, false);
-    m_Runner->m_FootstepEffects = Add<cFootstepEffects>(footsteps);
+    m_Runner->m_FootstepEffects = Add<cCharacterAnimationEvents>(footsteps);
     m_Runner->m_FootstepEffects->m_bEnabled = false;
     ::GameObject& gun = Made("Gun");
     m_Runner->m_RightHandGun = Add<cWeapon>(gun);

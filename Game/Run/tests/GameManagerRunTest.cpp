@@ -5,6 +5,7 @@
 #include "Game/Run/tests/BoostTestSupport.h"
 
 #include "Game/UI/UIPageGroup.h"
+#include "Game/UI/UITabs.h"
 #include "Game/VirtualGoods/KestroLevelUp.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
@@ -366,6 +367,17 @@ TEST_F(GameManagerRunTest, OnlyThePagesOfTheSetPlayTheTransitionSound)
     }
 }
 
+// Every accepted tab press (what cUITab raises) plays the button sound, duplicates allowed.
+TEST_F(GameManagerRunTest, ATabPressPlaysTheButtonSound)
+{
+    const int32_t before = m_Audio->m_SoundsPlayed;
+    cUITab::OnTabPressed.Raise();
+    cUITab::OnTabPressed.Raise();
+    EXPECT_EQ(m_Audio->m_SoundsPlayed - before, 2);
+    EXPECT_EQ(m_Audio->m_LastSound, UI_BUTTON_PRESS);
+    EXPECT_TRUE(m_Audio->m_LastSoundAllowedDuplicates);
+}
+
 // A level loaded anew destroys its game manager: the old one no longer plays the page sounds (its
 // audio manager has gone with the level), while a second manager's handlers stay.
 TEST_F(GameManagerRunTest, ADestroyedGameManagerLeavesThePageEvents)
@@ -376,12 +388,15 @@ TEST_F(GameManagerRunTest, ADestroyedGameManagerLeavesThePageEvents)
     const size_t shows = cUIPage::OnPageShow.HandlerCount();
     const size_t hides = cUIPage::OnPageHide.HandlerCount();
     const size_t backs = cUIPage::OnPageClosedViaBackButton.HandlerCount();
+    const size_t tabs = cUITab::OnTabPressed.HandlerCount();
     m_Game->OnDestroy();
+    EXPECT_EQ(cUITab::OnTabPressed.HandlerCount(), tabs - 1);
     EXPECT_EQ(cUIPage::OnPageShow.HandlerCount(), shows - 1);
     EXPECT_EQ(cUIPage::OnPageHide.HandlerCount(), hides - 1);
     EXPECT_EQ(cUIPage::OnPageClosedViaBackButton.HandlerCount(), backs - 1);
     const int32_t before = m_Audio->m_SoundsPlayed;
     cUIPage::OnPageShow.Raise(S("Results_Results"));
+    cUITab::OnTabPressed.Raise();
     EXPECT_EQ(m_Audio->m_SoundsPlayed, before);
 }
 

@@ -28,7 +28,7 @@
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/Run/TutorialManager.h"
@@ -247,7 +247,7 @@ protected:
         ::GameObject& model = Native("Model", true);
         model.GetTransform().SetParent(&holder.GetTransform());
         m_Runner = AddScript<cRunner>(model);
-        m_Runner->m_FootstepEffects = AddScript<cFootstepEffects>(model);
+        m_Runner->m_FootstepEffects = AddScript<cCharacterAnimationEvents>(model);
         m_Runner->m_CharacterMaterials = static_cast<Managed::Array<OrvexEngine::Material*>*>(
             Managed::ArrayNew(Managed::ClassOf<OrvexEngine::Material>(), 0));
         for (auto [part, name, component] : {std::tuple{&m_Runner->m_RunnerMesh, "Mesh", "MeshRenderer"},

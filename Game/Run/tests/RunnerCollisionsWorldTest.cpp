@@ -24,7 +24,7 @@
 #include "Game/Run/RunCallLog.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/TutorialManager.h"
 #include "Game/Run/Weapon.h"
 #include "Game/Run/Tweakables.h"
@@ -196,7 +196,7 @@ protected:
         m_Mesh = &m_Ui->Native("Model Mesh");
         m_Model->m_RunnerMesh = Wrap(*m_Mesh);
         m_Model->m_PlayerCollider = Wrap(*m_Runner);
-        m_Model->m_FootstepEffects = Add<cFootstepEffects>(model);
+        m_Model->m_FootstepEffects = Add<cCharacterAnimationEvents>(model);
         m_Controller->m_cRunnerScript = m_Model;
     }
 

@@ -59,7 +59,7 @@
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Game/Run/RunnerCollisions.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/ShootingDestructible.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/Run/Weapon.h"
@@ -3877,7 +3877,7 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     auto* runner = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
     ASSERT_NE(runner, nullptr);
     EXPECT_STREQ(runner->GetName(), "Brisko");
-    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner"}));
+    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner", "cCharacterAnimationEvents"}));
     auto* script = Read<cRunner>(*m_Shared, 8102);
     ASSERT_NE(script, nullptr);
     auto* mesh = dynamic_cast<GameObject*>(Native(script->m_RunnerMesh.Get()));
@@ -4253,11 +4253,26 @@ TEST_F(DataBuilderMainSceneTest, ThePooledObstaclesAndTheTurnsWallsNameTheirDeat
 }
 
 // What the character controller switches on a new model without a test: the gem magnet's trigger
-// (off until a magnet runs) and the footstep effects.
+// (off until a magnet runs) and the footstep effects, the model's effect list beside its Animator
+// (where the run clip's "Footstep" events arrive) with the dust at the hip.
 TEST_F(DataBuilderMainSceneTest, TheBoxRunnerHasItsMagnetTriggerAndFootsteps)
 {
-    auto* footstepEffects = Read<cFootstepEffects>(*m_Shared, 8115);
+    auto* footstepEffects = Read<cCharacterAnimationEvents>(*m_Shared, 8115);
     ASSERT_NE(footstepEffects, nullptr);
+    auto* component = dynamic_cast<Component*>(Native(footstepEffects));
+    ::GameObject* model = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetName(), std::string("Brisko"));
+    EXPECT_NE(model->QueryComponent<Animator>(), nullptr);
+    ASSERT_EQ(footstepEffects->m_CharAnimInst->m_Size, 1);
+    cCharacterAnimInstance* footstep = *static_cast<cCharacterAnimInstance**>(Managed::ListElementAddress(footstepEffects->m_CharAnimInst, 0));
+    EXPECT_EQ(Managed::StringToUTF8(footstep->m_FXName), "Footstep");
+    ASSERT_EQ(footstep->m_Variations->m_Size, 1);
+    cCharacterAnimInstanceVariation* dust =
+        *static_cast<cCharacterAnimInstanceVariation**>(Managed::ListElementAddress(footstep->m_Variations, 0));
+    EXPECT_EQ(Managed::StringToUTF8(dust->m_BoneName), "Brisko Hip");
+    EXPECT_EQ(dust->m_Environment, eEnvironment::NOT_SET);
+    EXPECT_TRUE(dust->m_FX);
     auto* script = Read<cRunner>(*m_Shared, 8102);
     ASSERT_NE(script, nullptr);
     auto* magnet = dynamic_cast<SphereCollider*>(Native(script->m_GemMagnetTrigger.Get()));

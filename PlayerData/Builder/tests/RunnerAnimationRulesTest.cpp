@@ -46,6 +46,7 @@
 #include "Runtime/AnimatorStateMachines/AnimatorManager.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ParticleSystems/ParticleSystemBindings.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
@@ -648,6 +649,56 @@ TEST_F(RunnerAnimationRulesTest, TheRunClipsFootstepEventsPlayTheEffectList)
     m_Character->m_CharacterSelected = static_cast<eRunner>(0);
     Frame(50);
     EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4) << "a switched-off list plays nothing";
+    DestroyObjectChecked(dust, false);
+}
+
+// The model's footsteps are its effect list beside its Animator: the runner finds it there at
+// Start, the run clip's events play its dust and steps, a disintegration switches it off (no dust,
+// no steps) and enabling the runner again switches it back on.
+TEST_F(RunnerAnimationRulesTest, ADisintegratedRunnerRaisesNoFootstepDust)
+{
+    RegisterParticleSystemInternalCalls();
+    ::GameObject* runner = m_Animator->GetGameObjectPtr();
+    auto* events = Add<cCharacterAnimationEvents>(*runner);
+    auto* found = Add<cRunner>(*runner);
+    ::GameObject* dust = CreateGameObject("Dust", 1, 0, "Transform", "ParticleSystem", nullptr);
+    dust->GetTransform().SetParent(&runner->GetTransform());
+    auto* particles = dust->QueryComponent<::ParticleSystem>();
+    auto* footstep = static_cast<cCharacterAnimInstance*>(Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstance>()));
+    footstep->m_FXName = Managed::StringNew("Footstep");
+    auto* variation = static_cast<cCharacterAnimInstanceVariation*>(
+        Managed::ObjectNewConstructed(Managed::ClassOf<cCharacterAnimInstanceVariation>()));
+    variation->m_BoneName = Managed::StringNew("Brisko Hip");
+    variation->m_FX = static_cast<OrvexEngine::ParticleSystem*>(ScriptingWrapperFor(particles));
+    Managed::ListAdd(footstep->m_Variations, &variation);
+    Managed::ListAdd(events->m_CharAnimInst, &footstep);
+    cRunner* model = m_Character->m_cRunnerScript.Get();
+    model->m_RunnerMesh = UiEventTest::UiWorld::Wrap(m_Ui->Native("Model Mesh"));
+    model->m_PlayerCollider = UiEventTest::UiWorld::Wrap(m_Ui->Native("Model Trigger"));
+    Running(); // the effect list's and the runner's Start run in this frame
+    EXPECT_EQ(found->m_FootstepEffects.Get(), events);
+    // The world's runner sits on the player; the one beside the Animator would play the clips'
+    // own footstep sounds too.
+    DestroyObjectChecked(reinterpret_cast<Object*>(found->m_CachedPtr), false);
+    model->m_FootstepEffects = events;
+
+    int before = m_Audio->m_FootstepSounds;
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4);
+    EXPECT_TRUE(particles->IsPlaying()) << "the dust of the last step";
+
+    m_Character->Disintegrate();
+    EXPECT_FALSE(events->m_bEnabled);
+    particles->Stop();
+    before = m_Audio->m_FootstepSounds;
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 0);
+    EXPECT_FALSE(particles->IsPlaying());
+
+    m_Character->SetRunnerEnabled(true);
+    Frame(50);
+    EXPECT_EQ(m_Audio->m_FootstepSounds - before, 4);
+    EXPECT_TRUE(particles->IsPlaying());
     DestroyObjectChecked(dust, false);
 }
 

@@ -21,7 +21,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/Runner.h"
 #include "Game/Run/RunnerCollisions.h"
-#include "Game/Run/RunnerEffects.h"
+#include "Game/Run/CharacterAnimationEvents.h"
 #include "Game/Run/ShootingManager.h"
 #include "Game/Run/TutorialManager.h"
 #include "Game/Services/AnalyticsManager.h"
@@ -189,7 +189,7 @@ protected:
         model->m_RunnerMesh = UiEventTest::UiWorld::Wrap(*m_Mesh);
         model->m_PlayerCollider = UiEventTest::UiWorld::Wrap(*m_Trigger);
         ::GameObject& footsteps = m_Ui->Native("Footsteps", nullptr, false);
-        model->m_FootstepEffects = Add<cFootstepEffects>(footsteps);
+        model->m_FootstepEffects = Add<cCharacterAnimationEvents>(footsteps);
     }
 
     // An obstacle 3 units ahead: a parent holding one box part with the tag and layer.

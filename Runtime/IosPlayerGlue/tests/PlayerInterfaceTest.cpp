@@ -1,6 +1,10 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
+#include "Runtime/IosPlayerGlue/PlayerEngineEntries.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/ObjectModel/BuildRegistration.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/PersistentManagerInterface.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -205,6 +210,50 @@ TEST_F(PlayerInterfaceTest, AntiAliasingIsClampedAndDefaultsWithoutQualitySettin
     SetQualitySettingsPresent(false);
     EXPECT_EQ(PlayerGetAntiAliasing(3), 3);
     EXPECT_EQ(PlayerGetAntiAliasing(9), 4);
+}
+
+// The engine's own answer: the current quality level's samples, clamped for the surface; the
+// shell's default once no quality settings exist.
+TEST_F(PlayerInterfaceTest, TheEngineAnswersTheQualityLevelsAntiAliasing)
+{
+    // The manager lookup checks the class, as the engine's start registers it.
+    if (ClassInfoById(QualitySettings::kClassID) == nullptr)
+    {
+        RegisterBuildClasses();
+        RegisterAllClasses();
+    }
+    SetPlayerEngineEntries(RealPlayerEngineEntries());
+    Object* saved = ManagerPtrByIndex(kManagerIndexQualitySettings);
+    auto* quality = static_cast<QualitySettings*>(
+        Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(quality, nullptr);
+    quality->Reset();
+    SetManagerPtrByIndex(kManagerIndexQualitySettings, quality);
+    const struct { int samples, expected; } cases[] = {{8, 4}, {-1, 0}, {2, 2}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        quality->GetLevels()[size_t(quality->GetCurrentIndex())].antiAliasing = c.samples;
+        EXPECT_EQ(PlayerGetAntiAliasing(1), c.expected) << c.samples;
+    }
+    SetManagerPtrByIndex(kManagerIndexQualitySettings, saved);
+    DestroySingleObject(quality);
+    EXPECT_EQ(PlayerGetAntiAliasing(3), 3);
+}
+
+// An orientation change reaches the device, which finishes the work it was given first.
+TEST_F(PlayerInterfaceTest, AnOrientationChangeFinishesTheDevicesWork)
+{
+    struct FinishCounter : GfxDevice
+    {
+        void FinishRendering() override { ++finishes; }
+        int finishes = 0;
+    };
+    SetPlayerEngineEntries(RealPlayerEngineEntries());
+    PlayerOrientationChanged(); // no device yet: nothing to finish
+    auto* device = new FinishCounter();
+    SetGfxDevice(device);
+    PlayerOrientationChanged();
+    EXPECT_EQ(device->finishes, 1);
 }
 
 TEST_F(PlayerInterfaceTest, TargetFrameRateIsClampedForTheShell)

@@ -13,6 +13,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
+#include "Runtime/ObjectModel/RectTransform.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 
@@ -241,4 +242,61 @@ TEST_F(SpriteRendererTest, OnlyObjectCurvesOnTheSpriteBindAndTheySwapTheSprite)
     EXPECT_EQ(registered.GetPPtrValue(bound), spriteID);
     EXPECT_NE(renderer->GetPropertyBlock(), nullptr);
     SpriteRendererAnimationBinding::Cleanup();
+}
+
+// A RectTransform added beside a sprite renderer takes the sprite's size in units and puts its
+// pivot where the sprite's own pivot is; without a sprite it is one unit square; without a sprite
+// renderer it keeps its defaults.
+TEST_F(SpriteRendererTest, ARectTransformAddedBesideTheRendererIsSizedFromTheSprite)
+{
+    // The class's start-up installs the sizing (this program runs no class start-up).
+    SpriteRenderer::InitializeClass();
+    struct Case
+    {
+        const char* name;
+        bool renderer;
+        bool sprite;
+        Vector2f size;
+        Vector2f pivot;
+    };
+    const Case cases[] = {
+        {"sprite", true, true, Vector2f(0.32f, 0.64f), Vector2f(0.25f, 1.0f)},
+        {"no sprite", true, false, Vector2f(1.0f, 1.0f), Vector2f(0.5f, 0.5f)},
+        {"no renderer", false, false, Vector2f(100.0f, 100.0f), Vector2f(0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GameObject* gameObject = nullptr;
+        if (c.renderer)
+        {
+            SpriteRenderer* renderer = NewRenderer();
+            gameObject = renderer->GetGameObjectPtr();
+            if (c.sprite)
+            {
+                auto* texture = ProduceSpriteTestObject<Texture2D>(Texture2D::kClassID);
+                ASSERT_TRUE(texture->InitTexture(32, 64, kTexFormatRGBA32, 0, 1, 0));
+                auto* sprite = ProduceSpriteTestObject<Sprite>(Sprite::kClassID);
+                sprite->Initialize(texture, Rectf(0, 0, 32, 64), Vector2f(0.25f, 1.0f), 100, 0, kSpriteMeshFullRect,
+                                   Vector4f(0, 0, 0, 0));
+                m_Assets.push_back(sprite);
+                m_Assets.push_back(texture);
+                renderer->SetSprite(PPtr<Sprite>(sprite->GetInstanceID()));
+            }
+        }
+        else
+        {
+            m_GameObjects.push_back(CreateGameObject("Plain", 1, 0, "Transform", nullptr));
+            gameObject = m_GameObjects.back();
+        }
+        std::string error;
+        auto* rect = dynamic_cast<RectTransform*>(
+            AddComponentChecked(*gameObject, RectTransform::kClassID, nullptr, nullptr, &error));
+        ASSERT_NE(rect, nullptr) << error;
+        EXPECT_NEAR(rect->GetSizeDelta().x, c.size.x, 1e-5f);
+        EXPECT_NEAR(rect->GetSizeDelta().y, c.size.y, 1e-5f);
+        EXPECT_NEAR(rect->GetPivot().x, c.pivot.x, 1e-5f);
+        EXPECT_NEAR(rect->GetPivot().y, c.pivot.y, 1e-5f);
+    }
+    SpriteRenderer::CleanupClass();
 }

@@ -9,6 +9,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/ObjectModel/TimeSource.h"
@@ -18,7 +19,10 @@
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/SceneLighting/LightProbes.h"
+#include "Runtime/SceneLighting/LightmapSettings.h"
 #include "Runtime/SceneLighting/ReflectionProbeBlending.h"
+#include "Runtime/TerrainSystem/TreeRenderer.h"
 #include "Runtime/TerrainSystem/DetailRenderer.h"
 #include "Runtime/TerrainSystem/Terrain.h"
 #include "Runtime/TerrainSystem/TerrainManager.h"
@@ -584,4 +588,55 @@ TEST_F(TerrainRenderingTest, SettingsSurviveTheStreamRoundTripAndReadersGoThroug
     // The registered target took its data through the setter, so it is a user again.
     EXPECT_EQ(target.GetTerrainDataReference().GetInstanceID(), data->GetInstanceID());
     EXPECT_TRUE(data->HasUser(target.GetGameObject()));
+}
+
+// The trees take the terrain's own baked probe set: the lighting scene mapping names the terrain's
+// hash, the loaded probes keep its (first probe, count); without a set, with baking off or without
+// loaded probes they take the ordinary probes, (-1, 0).
+TEST_F(TerrainRenderingTest, TreesTakeTheTerrainsBakedProbeSet)
+{
+    TerrainHolder data;
+    FillFlatHeightmap(data->GetHeightmap(), 1, 0, Vector3f(1, 1, 1));
+    Terrain& terrain = MakeTerrain(*data, Vector3f(0, 0, 0), 3);
+    MakeCamera(Vector3f(16, 30, -10));
+    terrain.m_RenderFlags = kTerrainRenderTrees;
+
+    Object* saved = ManagerPtrByIndex(kManagerIndexLightmapSettings);
+    auto* settings = static_cast<LightmapSettings*>(
+        Object::Produce(LightmapSettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    settings->Reset();
+    SetManagerPtrByIndex(kManagerIndexLightmapSettings, settings);
+    auto* probes =
+        static_cast<LightProbes*>(Object::Produce(LightProbes::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    probes->Reset();
+    LightProbeData probeData;
+    probeData.m_ProbeSets.push_back(ProbeSetIndex{Hash128(3, 1), 0, 4});
+    probeData.m_ProbeSets.push_back(ProbeSetIndex{Hash128(7, 2), 4, 6});
+    probes->SetData(probeData, dynamic_array<SphericalHarmonicsL2>(kMemRenderer));
+    probes->RebuildProbeSetMap();
+    EnlightenRendererInformation record{};
+    record.renderer = PPtr<Renderer>(terrain.GetInstanceID());
+    record.instanceHash = Hash128(7, 2);
+    settings->GetEnlightenSceneMapping().GetRenderers().push_back(record);
+    settings->GetEnlightenSceneMapping().BuildRendererLookup();
+
+    auto range = [&] {
+        m_Manager->CullAllTerrains(1u << 3);
+        TreeRenderer* trees = terrain.GetRendererSets().empty() ? nullptr : terrain.GetRendererSets()[0].treeRenderer.get();
+        return trees != nullptr ? std::make_pair(trees->GetLightProbeFirst(), trees->GetLightProbeCount())
+                                : std::make_pair(-99, -99);
+    };
+    EXPECT_EQ(range(), std::make_pair(-1, 0)) << "no probes loaded";
+    settings->SetLightProbesID(probes->GetInstanceID());
+    EXPECT_EQ(range(), std::make_pair(4, 6));
+    terrain.m_BakeLightProbesForTrees = false;
+    EXPECT_EQ(range(), std::make_pair(-1, 0)) << "baking off";
+    terrain.m_BakeLightProbesForTrees = true;
+    settings->GetEnlightenSceneMapping().GetRenderers()[0].instanceHash = Hash128(9, 9);
+    settings->GetEnlightenSceneMapping().BuildRendererLookup();
+    EXPECT_EQ(range(), std::make_pair(-1, 0)) << "no set under the terrain's hash";
+
+    SetManagerPtrByIndex(kManagerIndexLightmapSettings, saved);
+    DestroySingleObject(probes);
+    DestroySingleObject(settings);
 }

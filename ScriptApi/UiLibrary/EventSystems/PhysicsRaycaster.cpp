@@ -115,9 +115,9 @@ void Physics2DRaycaster::Raycast(PointerEventData* eventData, RaycastResultList*
             result.distance = std::sqrt(dx * dx + dy * dy + dz * dz);
         }
         result.index = float(resultAppendList->m_Size);
-        // The sorting of the object's renderer (its sprite renderer in the scenes).
+        // Only a sprite renderer sorts a 2D hit; any other renderer leaves 0 and 0.
         if (hitObject)
-            if (Ref<Renderer> renderer = hitObject->GetComponent<Renderer>())
+            if (Ref<SpriteRenderer> renderer = hitObject->GetComponent<SpriteRenderer>())
             {
                 result.sortingLayer = renderer->get_sortingLayerID();
                 result.sortingOrder = renderer->get_sortingOrder();

@@ -149,4 +149,26 @@ TEST_F(RaycasterTest, A2DHitTakesTheSortingOfTheHitObjectsRenderer)
     EXPECT_EQ(data->worldPosition.x, 1.0f);
     EXPECT_EQ(data->worldPosition.y, 2.0f);
 }
+
+// Only a sprite renderer sorts a 2D hit: a mesh renderer's sorting leaves 0 and 0.
+TEST_F(RaycasterTest, A2DHitOnAnotherRendererHasNoSorting)
+{
+    using OrvexEngine::EventSystems::Physics2DRaycaster;
+    Physics2DRaycaster* raycaster = CameraWithRaycaster<Physics2DRaycaster>(0.0f);
+    ::GameObject* box = CreateGameObject("Box", 1, 0, "Transform", "MeshRenderer", nullptr);
+    m_Made.push_back(box);
+    auto* renderer = dynamic_cast<::Renderer*>(box->QueryComponentExactClass(23));
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSortingLayerID(7);
+    renderer->SetSortingOrder(3);
+    s_Sprite = UiWorld::Wrap(*box);
+    Physics2DRaycaster::s_RaycastAll2D = &OneHit2D;
+    Physics2DRaycaster::s_HitObject = &SpriteObject;
+    auto* results = static_cast<RaycastResultList*>(Managed::ListNew(Managed::ClassOf<RaycastResultList>(), 0));
+    BaseRaycaster::Raycast(raycaster, PointerEventData::New(nullptr), results);
+    ASSERT_EQ(results->m_Size, 1);
+    EXPECT_EQ(RaycastResultAt(results, 0).m_GameObject.Get(), s_Sprite);
+    EXPECT_EQ(RaycastResultAt(results, 0).sortingLayer, 0);
+    EXPECT_EQ(RaycastResultAt(results, 0).sortingOrder, 0);
+}
 } // namespace
