@@ -322,6 +322,8 @@ TEST_F(DailyChallengeTest, TheScreenShowsTheDaysTheRewardAndTheTopSection)
 
 TEST_F(DailyChallengeTest, TheScreenStartsOnceTheStoreIsReadyAndReportsItsProgress)
 {
+    // The process's total counts every report since the start: earlier tests' reports go.
+    cGameInit::m_fLoadingProgress = 0.0f;
     cGameInit* init = Make<cGameInit>("Game init");
     init->set_enabled(false); // only its progress total is watched
     m_Store->m_KestroInitialised = false;
