@@ -1290,6 +1290,8 @@ protected:
             return;
         unsetenv(kInheritedRootVariable);
         fs::remove_all(s_Root);
+        // The fixed-clock run's results went with the folder: a repeated suite boots it again.
+        s_FixedClockRan = false;
     }
 
     static constexpr const char* kInheritedRootVariable = "ORVEX_PLAYER_BOOT_TEST_ROOT";
@@ -1343,10 +1345,9 @@ protected:
     static std::string FixedClockRunProblems(const char* name)
     {
         const fs::path results = s_Root / "fixed-clock-run";
-        static bool s_Ran = false;
-        if (!s_Ran)
+        if (!s_FixedClockRan)
         {
-            s_Ran = true;
+            s_FixedClockRan = true;
             fs::create_directories(results);
             GTEST_FLAG_SET(death_test_style, "threadsafe");
             EXPECT_EXIT(RunTheFixedClockBoot(s_SampleBundle, results), testing::ExitedWithCode(0),
@@ -1360,6 +1361,7 @@ protected:
     static inline fs::path s_Root;
     static inline fs::path s_SampleBundle;
     static inline bool s_Inherited = false;
+    static inline bool s_FixedClockRan = false;
 };
 
 TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
