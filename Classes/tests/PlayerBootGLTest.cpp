@@ -1636,12 +1636,23 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
+    // The sample's output folder serves every test on the sample: the recording goes with this
+    // test, whatever it finds (a later boot's check lists the files the boot writes there).
+    struct RemovedAtTheEnd
+    {
+        fs::path path;
+        ~RemovedAtTheEnd()
+        {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } recording{wav};
     const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Mixer"), 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "mixer"), 0) << run.output;
-    const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
     ASSERT_TRUE(fs::exists(wav)) << run.output;
     EXPECT_FALSE(fs::exists(OutputFolder(s_SampleBundle) / "run.wav.part"));
     const std::string bytes = ReadText(wav);
