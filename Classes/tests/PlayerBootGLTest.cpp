@@ -1291,6 +1291,8 @@ protected:
             return;
         unsetenv(kInheritedRootVariable);
         fs::remove_all(s_Root);
+        // The fixed-clock run's results went with the folder: a repeated suite boots it again.
+        s_FixedClockRan = false;
     }
 
     static constexpr const char* kInheritedRootVariable = "ORVEX_PLAYER_BOOT_TEST_ROOT";
@@ -1344,10 +1346,9 @@ protected:
     static std::string FixedClockRunProblems(const char* name)
     {
         const fs::path results = s_Root / "fixed-clock-run";
-        static bool s_Ran = false;
-        if (!s_Ran)
+        if (!s_FixedClockRan)
         {
-            s_Ran = true;
+            s_FixedClockRan = true;
             fs::create_directories(results);
             GTEST_FLAG_SET(death_test_style, "threadsafe");
             EXPECT_EXIT(RunTheFixedClockBoot(s_SampleBundle, results), testing::ExitedWithCode(0),
@@ -1361,6 +1362,7 @@ protected:
     static inline fs::path s_Root;
     static inline fs::path s_SampleBundle;
     static inline bool s_Inherited = false;
+    static inline bool s_FixedClockRan = false;
 };
 
 TEST_F(PlayerBootTest, NoMainDataPrintsItsTextAndEndsWithStatus1)
@@ -1635,12 +1637,23 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
+    const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
+    // The sample's output folder serves every test on the sample: the recording goes with this
+    // test, whatever it finds (a later boot's check lists the files the boot writes there).
+    struct RemovedAtTheEnd
+    {
+        fs::path path;
+        ~RemovedAtTheEnd()
+        {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } recording{wav};
     const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Mixer"), 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "mixer"), 0) << run.output;
-    const fs::path wav = OutputFolder(s_SampleBundle) / "run.wav";
     ASSERT_TRUE(fs::exists(wav)) << run.output;
     EXPECT_FALSE(fs::exists(OutputFolder(s_SampleBundle) / "run.wav.part"));
     const std::string bytes = ReadText(wav);
