@@ -187,16 +187,24 @@ inline void HideTheRunsPages()
 
 // The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
 // left them mid-run, on the game-over or results page. They go back as the player's way back from
-// the results leaves them: the menu's buttons reset, the hub shown.
+// the results leaves them: the menu's buttons reset, the hub shown. The level is the freshly loaded
+// one, as the first body gets it: the Restart's clearing of a pending tutorial is for the run it
+// ends, so a first-time player's level keeps its tutorial due (without it the level's loading lays
+// the start track under a run a body has started, and a runner that nobody steers dies on it).
 inline void ReturnTheKeptMenuToTheHub()
 {
     cEasyMenu* menu = cEasyMenu::GetInstance();
     cUIManager* ui = cUIManager::GetInstance();
-    if (menu == nullptr || ui == nullptr)
+    cGameManager* game = cGameManager::GetInstance();
+    if (menu == nullptr || ui == nullptr || game == nullptr)
         return;
     menu->ResetGame();
     if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
+    {
+        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
         menu->ButtonRestartPressed();
+        game->m_bShowTutorialOnGameStart = tutorialDue;
+    }
     HideTheRunsPages();
 }
 
