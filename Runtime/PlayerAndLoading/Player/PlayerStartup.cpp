@@ -11,6 +11,7 @@
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
@@ -45,10 +46,12 @@
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/Player/GIIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LightmapIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
+#include "Runtime/TextAndCanvas/TextRenderingModule.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
@@ -245,6 +248,37 @@ void InstallQualitySettingsHooks()
     GetLevelIntegrationHooks().applyQualitySettings = &ApplyQualitySettingsAfterLoad;
 }
 
+// The device finishes what was submitted before the objects go, and forgets its cached state after
+// a load (the loaded materials and textures bind anew).
+void FinishDeviceRendering()
+{
+    if (GfxDeviceExists())
+        GetGfxDevice().FinishRendering();
+}
+
+void InvalidateDeviceState()
+{
+    if (GfxDeviceExists())
+        GetGfxDevice().InvalidateState();
+}
+
+// The cached text meshes point at fonts that are about to be destroyed.
+void FlushTextRenderingCache()
+{
+    if (TextRendering::ITextRendering* text = GetTextRenderingModule())
+        text->FlushTextMeshCache();
+}
+
+void InstallShutdownAndLoadHooks()
+{
+    GetPlayerShutdownSteps().finishRendering = &FinishDeviceRendering;
+    GetPlayerCleanupHooks().cleanupTextRendering = &FlushTextRenderingCache;
+    GetPlayerCleanupHooks().clearShaderGlobalState = &Shader::ClearPendingShaders;
+    GetLevelIntegrationHooks().invalidateGraphicsState = &InvalidateDeviceState;
+    // Textures a background load queued upload before the load counts as done.
+    GetLoadOperationHooks().processPendingUploads = &Texture2D::UploadPendingTextures;
+}
+
 // The job workers start with the engine and stop at its shutdown. A scheduler that exists already
 // (a test that made its own) is kept, and left to whoever made it.
 bool s_PlayerMadeJobScheduler = false;
@@ -351,6 +385,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallGIHooks();
     InstallGUIFontHook();
     InstallJobSchedulerHooks();
+    InstallShutdownAndLoadHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {
