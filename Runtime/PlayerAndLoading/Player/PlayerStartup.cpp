@@ -274,6 +274,8 @@ void InstallShutdownAndLoadHooks()
     GetPlayerShutdownSteps().finishRendering = &FinishDeviceRendering;
     GetPlayerCleanupHooks().cleanupTextRendering = &FlushTextRenderingCache;
     GetPlayerCleanupHooks().clearShaderGlobalState = &Shader::ClearPendingShaders;
+    // A screenshot still being written finishes before its textures go.
+    GetPlayerCleanupHooks().joinScreenshotWriter = &WaitForScreenshotWriter;
     GetLevelIntegrationHooks().invalidateGraphicsState = &InvalidateDeviceState;
     // Textures a background load queued upload before the load counts as done.
     GetLoadOperationHooks().processPendingUploads = &Texture2D::UploadPendingTextures;

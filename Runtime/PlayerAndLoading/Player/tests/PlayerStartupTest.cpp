@@ -16,6 +16,7 @@
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/TextAndCanvas/TextRenderingModule.h"
@@ -102,6 +103,7 @@ protected:
         GetPlayerShutdownSteps().finishRendering = nullptr;
         GetPlayerCleanupHooks().cleanupTextRendering = nullptr;
         GetPlayerCleanupHooks().clearShaderGlobalState = nullptr;
+        GetPlayerCleanupHooks().joinScreenshotWriter = nullptr;
         GetLevelIntegrationHooks().invalidateGraphicsState = nullptr;
         GetLoadOperationHooks().processPendingUploads = nullptr;
         m_World.reset();
@@ -271,6 +273,7 @@ TEST_F(PlayerStartupTest, TheStartInstallsTheShutdownAndLoadSteps)
     EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
     EXPECT_EQ(GetLoadOperationHooks().processPendingUploads, &Texture2D::UploadPendingTextures);
     EXPECT_EQ(GetPlayerCleanupHooks().clearShaderGlobalState, &Shader::ClearPendingShaders);
+    EXPECT_EQ(GetPlayerCleanupHooks().joinScreenshotWriter, &WaitForScreenshotWriter);
     ASSERT_NE(GetPlayerShutdownSteps().finishRendering, nullptr);
     ASSERT_NE(GetLevelIntegrationHooks().invalidateGraphicsState, nullptr);
     ASSERT_NE(GetPlayerCleanupHooks().cleanupTextRendering, nullptr);
