@@ -73,6 +73,7 @@
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
