@@ -97,6 +97,12 @@ protected:
         g_CallbackCalls = 0;
         g_CallbackState = nullptr;
     }
+    // No worker outlives its test (a callback or the worker's own end may still be running).
+    void TearDown() override
+    {
+        while (Managed::AsyncCallsInFlight() != 0)
+            std::this_thread::yield();
+    }
 };
 
 TEST_F(AsyncDelegateTest, DisplaysUpdatedRunsOnAWorkerAndEndInvokeWaits)
