@@ -276,7 +276,8 @@ void SkeletonBone::RegisterManagedClass()
 
 HumanBoneNative ToNative(const HumanBone& bone)
 {
-    return HumanBoneNative{Managed::StringToUTF8(bone.m_BoneName), Managed::StringToUTF8(bone.m_HumanName), bone.limit};
+    return HumanBoneNative{Managed::StringToUTF8(bone.m_BoneName), Managed::StringToUTF8(bone.m_HumanName),
+                           bone.limit};
 }
 
 SkeletonBoneNative ToNative(const SkeletonBone& bone)

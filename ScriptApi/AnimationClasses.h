@@ -8,8 +8,8 @@
 
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Quaternion.h"
-#include "ScriptApi/Vector3.h"
 #include "ScriptApi/TrackedReference.h"
+#include "ScriptApi/Vector3.h"
 
 #include <cstdint>
 #include <string>

@@ -75,7 +75,10 @@ Managed::AsyncResultObject* PCMReaderCallback::BeginInvoke(Managed::Array<float>
     return Managed::DelegateBeginInvoke(this, args, sizes, 1, callback, state);
 }
 
-void PCMReaderCallback::EndInvoke(Managed::AsyncResultObject* result) { Managed::DelegateEndInvoke(this, result); }
+void PCMReaderCallback::EndInvoke(Managed::AsyncResultObject* result)
+{
+    Managed::DelegateEndInvoke(this, result);
+}
 
 PCMReaderCallback* PCMReaderCallback::New(Managed::ObjectHeader* target, const Managed::MethodRecord* method)
 {
@@ -126,9 +129,9 @@ void AudioConfigurationChangeHandler::Invoke(bool deviceWasChanged)
     InvokeDelegate(this, args);
 }
 
-Managed::AsyncResultObject* AudioConfigurationChangeHandler::BeginInvoke(bool deviceWasChanged,
-                                                                         Managed::AsyncCallbackObject* callback,
-                                                                         Managed::ObjectHeader* state)
+Managed::AsyncResultObject*
+AudioConfigurationChangeHandler::BeginInvoke(bool deviceWasChanged, Managed::AsyncCallbackObject* callback,
+                                             Managed::ObjectHeader* state)
 {
     void* args[1] = {&deviceWasChanged};
     const size_t sizes[1] = {sizeof(deviceWasChanged)};

@@ -14,7 +14,8 @@ namespace OrvexEngine
 struct PCMReaderCallback : Managed::DelegateObject
 {
     void Invoke(Managed::Array<float>* data);
-    Managed::AsyncResultObject* BeginInvoke(Managed::Array<float>* data, Managed::AsyncCallbackObject* callback,
+    Managed::AsyncResultObject* BeginInvoke(Managed::Array<float>* data,
+                                            Managed::AsyncCallbackObject* callback,
                                             Managed::ObjectHeader* state);
     void EndInvoke(Managed::AsyncResultObject* result);
     static PCMReaderCallback* New(Managed::ObjectHeader* target, const Managed::MethodRecord* method);

@@ -95,11 +95,14 @@ void DisplaysUpdatedDelegate::EndInvoke(Managed::AsyncResultObject* result)
 void DisplaysUpdatedDelegate::RegisterManagedClass()
 {
     // A nested type of Display in the engine assembly ("Display/DisplaysUpdatedDelegate").
-    Managed::ClassBuilder<DisplaysUpdatedDelegate>(kEngineAssemblyFileName, kEngine, "DisplaysUpdatedDelegate",
+    Managed::ClassBuilder<DisplaysUpdatedDelegate>(kEngineAssemblyFileName, kEngine,
+                                                   "DisplaysUpdatedDelegate",
                                                    Managed::Corlib().m_MulticastDelegate, kSealed)
         .Method<&DisplaysUpdatedDelegate::Invoke>("Invoke", Managed::kMethodPublic | Managed::kMethodVirtual)
-        .Method<&DisplaysUpdatedDelegate::BeginInvoke>("BeginInvoke", Managed::kMethodPublic | Managed::kMethodVirtual)
-        .Method<&DisplaysUpdatedDelegate::EndInvoke>("EndInvoke", Managed::kMethodPublic | Managed::kMethodVirtual)
+        .Method<&DisplaysUpdatedDelegate::BeginInvoke>("BeginInvoke",
+                                                       Managed::kMethodPublic | Managed::kMethodVirtual)
+        .Method<&DisplaysUpdatedDelegate::EndInvoke>("EndInvoke",
+                                                     Managed::kMethodPublic | Managed::kMethodVirtual)
         .Done();
 }
 

@@ -29,7 +29,8 @@ struct DisplaysUpdatedDelegate : Managed::DelegateObject
     // Calls every subscriber in the order added; an exception stops the later ones and propagates.
     void Invoke();
     // Runs Invoke on a worker; EndInvoke waits for it and rethrows what it threw.
-    Managed::AsyncResultObject* BeginInvoke(Managed::AsyncCallbackObject* callback, Managed::ObjectHeader* state);
+    Managed::AsyncResultObject* BeginInvoke(Managed::AsyncCallbackObject* callback,
+                                            Managed::ObjectHeader* state);
     void EndInvoke(Managed::AsyncResultObject* result);
     static void RegisterManagedClass();
 };

@@ -73,8 +73,8 @@
 #include "ScriptApi/UiLibrary/EventSystems/TouchInputModule.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
-#include <sqlite3.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sys/wait.h>
 

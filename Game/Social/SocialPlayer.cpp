@@ -321,7 +321,8 @@ Managed::List<Managed::StringObject*>* cSocialPlayer::GetAdditionalIDsForService
 }
 
 void cSocialPlayer::GetAllPlayerData(cSocialPlayerData* const (*&accounts)[kSocialTypeCount],
-                                     Managed::DictionaryObject*& scores, Managed::DictionaryObject*& highscores) const
+                                     Managed::DictionaryObject*& scores,
+                                     Managed::DictionaryObject*& highscores) const
 {
     accounts = &m_PlayerData;
     scores = m_PlayerScores;

@@ -43,7 +43,8 @@ void RunAsyncCall(GCHandle handle)
         args[i] = call->m_ArgumentIsReference[i] ? *static_cast<void**>(copy) : copy;
     }
     ExceptionObject* exception = nullptr;
-    ObjectHeader* result = DelegateInvoke(call->m_AsyncDelegate, call->m_ArgumentCount ? args : nullptr, &exception);
+    ObjectHeader* result =
+        DelegateInvoke(call->m_AsyncDelegate, call->m_ArgumentCount ? args : nullptr, &exception);
     {
         std::lock_guard<std::mutex> lock(AsyncCallSync().m_Mutex);
         call->m_ReturnValue = result;
@@ -92,8 +93,14 @@ bool AsyncResultObject::get_IsCompleted()
     return m_Completed;
 }
 
-ObjectHeader* AsyncResultObject::get_AsyncState() { return m_AsyncState; }
-DelegateObject* AsyncResultObject::get_AsyncDelegate() { return m_AsyncDelegate; }
+ObjectHeader* AsyncResultObject::get_AsyncState()
+{
+    return m_AsyncState;
+}
+DelegateObject* AsyncResultObject::get_AsyncDelegate()
+{
+    return m_AsyncDelegate;
+}
 
 void AsyncResultObject::RegisterManagedClass()
 {
@@ -108,8 +115,8 @@ void AsyncResultObject::RegisterManagedClass()
         .Done();
 }
 
-AsyncResultObject* DelegateBeginInvoke(DelegateObject* d, void* const* args, const size_t* argSizes, int argCount,
-                                       AsyncCallbackObject* callback, ObjectHeader* state)
+AsyncResultObject* DelegateBeginInvoke(DelegateObject* d, void* const* args, const size_t* argSizes,
+                                       int argCount, AsyncCallbackObject* callback, ObjectHeader* state)
 {
     if (d == nullptr)
         RaiseFromName("System", "ArgumentNullException", "Value cannot be null.\nParameter name: delegate");
@@ -128,8 +135,10 @@ AsyncResultObject* DelegateBeginInvoke(DelegateObject* d, void* const* args, con
         const bool reference = argSizes[i] == 0;
         const size_t size = reference ? sizeof(void*) : argSizes[i];
         if (size > AsyncResultObject::kArgumentBytes - offset)
-            RaiseFromName("System", "ArgumentException", "The arguments are too large for an asynchronous call.");
-        std::memcpy(call->m_Arguments + offset, reference ? static_cast<const void*>(&args[i]) : args[i], size);
+            RaiseFromName("System", "ArgumentException",
+                          "The arguments are too large for an asynchronous call.");
+        std::memcpy(call->m_Arguments + offset, reference ? static_cast<const void*>(&args[i]) : args[i],
+                    size);
         call->m_ArgumentOffsets[i] = uint8_t(offset);
         call->m_ArgumentIsReference[i] = reference;
         offset += 8 * ((size + 7) / 8);
@@ -155,7 +164,8 @@ ObjectHeader* DelegateEndInvoke(DelegateObject* d, AsyncResultObject* result)
     {
         std::unique_lock<std::mutex> lock(AsyncCallSync().m_Mutex);
         if (result->m_EndInvokeCalled)
-            RaiseFromName("System", "InvalidOperationException", "Delegate EndInvoke method called more than once.");
+            RaiseFromName("System", "InvalidOperationException",
+                          "Delegate EndInvoke method called more than once.");
         result->m_EndInvokeCalled = true;
         AsyncCallSync().m_Done.wait(lock, [result] { return result->m_Completed; });
     }

@@ -47,8 +47,8 @@ struct AsyncResultObject : ObjectHeader
 // or is the referenced object itself when argSizes[i] is 0 (at most kMaxArguments, kArgumentBytes
 // in all) on a worker; `callback` (may be null) runs there after it. Raises
 // ArgumentException for a null or multicast delegate (as the runtime does) or too many arguments.
-AsyncResultObject* DelegateBeginInvoke(DelegateObject* d, void* const* args, const size_t* argSizes, int argCount,
-                                       AsyncCallbackObject* callback, ObjectHeader* state);
+AsyncResultObject* DelegateBeginInvoke(DelegateObject* d, void* const* args, const size_t* argSizes,
+                                       int argCount, AsyncCallbackObject* callback, ObjectHeader* state);
 // Waits for the call; returns its result or raises its exception. Raises InvalidOperationException
 // when `result` is not of `d` or was ended already, ArgumentNullException when it is null.
 ObjectHeader* DelegateEndInvoke(DelegateObject* d, AsyncResultObject* result);

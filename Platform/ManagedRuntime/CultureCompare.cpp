@@ -14,7 +14,8 @@ namespace
 // thread-safe on a shared collator.
 const icu::Collator* InvariantCollator()
 {
-    static const std::unique_ptr<icu::Collator> s_Collator = [] {
+    static const std::unique_ptr<icu::Collator> s_Collator = []
+    {
         UErrorCode status = U_ZERO_ERROR;
         std::unique_ptr<icu::Collator> made(icu::Collator::createInstance(icu::Locale::getRoot(), status));
         if (U_FAILURE(status))

@@ -149,8 +149,8 @@ namespace
 std::atomic<int> s_LiveFrictionTables{0};
 } // namespace
 
-PxVehicleDrivableSurfaceToTireFrictionPairs* PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(
-    uint32_t maxNbTireTypes, uint32_t maxNbSurfaceTypes)
+PxVehicleDrivableSurfaceToTireFrictionPairs*
+PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(uint32_t maxNbTireTypes, uint32_t maxNbSurfaceTypes)
 {
     if (maxNbTireTypes == 0 || maxNbSurfaceTypes == 0)
         return nullptr;
@@ -162,9 +162,9 @@ PxVehicleDrivableSurfaceToTireFrictionPairs* PxVehicleDrivableSurfaceToTireFrict
     return table;
 }
 
-void PxVehicleDrivableSurfaceToTireFrictionPairs::setup(uint32_t nbTireTypes, uint32_t nbSurfaceTypes,
-                                                        const PxMaterial** drivableSurfaceMaterials,
-                                                        const PxVehicleDrivableSurfaceType* drivableSurfaceTypes)
+void PxVehicleDrivableSurfaceToTireFrictionPairs::setup(
+    uint32_t nbTireTypes, uint32_t nbSurfaceTypes, const PxMaterial** drivableSurfaceMaterials,
+    const PxVehicleDrivableSurfaceType* drivableSurfaceTypes)
 {
     m_NbTireTypes = std::min(nbTireTypes, m_MaxTireTypes);
     m_NbSurfaceTypes = std::min(nbSurfaceTypes, m_MaxSurfaceTypes);
@@ -192,7 +192,8 @@ void PxVehicleDrivableSurfaceToTireFrictionPairs::setTypePairFriction(uint32_t s
         m_Pairs[size_t(surfaceType) * m_MaxTireTypes + tireType] = value;
 }
 
-float PxVehicleDrivableSurfaceToTireFrictionPairs::getTypePairFriction(uint32_t surfaceType, uint32_t tireType) const
+float PxVehicleDrivableSurfaceToTireFrictionPairs::getTypePairFriction(uint32_t surfaceType,
+                                                                       uint32_t tireType) const
 {
     if (surfaceType >= m_MaxSurfaceTypes || tireType >= m_MaxTireTypes)
         return 0.0f;
@@ -305,11 +306,13 @@ void PxVehicleUpdates(float timestep, const PxVec3& gravity,
                 const float restLoad = suspension.mSprungMass * g;
                 const PxMaterial* ground = ray.shape != nullptr ? ray.shape->getMaterial() : nullptr;
                 const uint32_t surfaceType = frictionPairs.getSurfaceType(ground);
-                const float friction = frictionPairs.getTypePairFriction(surfaceType, sim.getTireData(i).mType);
+                const float friction =
+                    frictionPairs.getTypePairFriction(surfaceType, sim.getTireData(i).mType);
                 float torque = 0.0f, longForce = 0.0f, latForce = 0.0f, align = 0.0f;
                 if (tireForce != nullptr && radius > 0.0f && g > 0.0f)
-                    tireForce(dyn.getTireForceShaderData(i), friction, longSlip, latSlip, 0.0f, omega, radius, 1.0f / radius, restLoad,
-                              restLoad > 0.0f ? spring / restLoad : 0.0f, spring, g, 1.0f / g, torque, longForce, latForce, align);
+                    tireForce(dyn.getTireForceShaderData(i), friction, longSlip, latSlip, 0.0f, omega, radius,
+                              1.0f / radius, restLoad, restLoad > 0.0f ? spring / restLoad : 0.0f, spring, g,
+                              1.0f / g, torque, longForce, latForce, align);
                 btVector3 tire = longDir * longForce + latDir * latForce;
                 if (!std::isfinite(tire.x()) || !std::isfinite(tire.y()) || !std::isfinite(tire.z()))
                     tire.setZero();

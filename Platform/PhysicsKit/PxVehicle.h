@@ -279,8 +279,10 @@ class PxVehicleDrivableSurfaceToTireFrictionPairs
 {
 public:
     // Null when either count is 0.
-    static PxVehicleDrivableSurfaceToTireFrictionPairs* allocate(uint32_t maxNbTireTypes, uint32_t maxNbSurfaceTypes);
-    // nbSurfaceTypes materials (entries may be null) with their types; counts above the allocated ones are cut.
+    static PxVehicleDrivableSurfaceToTireFrictionPairs* allocate(uint32_t maxNbTireTypes,
+                                                                 uint32_t maxNbSurfaceTypes);
+    // nbSurfaceTypes materials (entries may be null) with their types; counts above the allocated ones are
+    // cut.
     void setup(uint32_t nbTireTypes, uint32_t nbSurfaceTypes, const PxMaterial** drivableSurfaceMaterials,
                const PxVehicleDrivableSurfaceType* drivableSurfaceTypes);
     void release();

@@ -5,14 +5,14 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 
 #include "Platform/AudioKit/DSP.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioPluginDSP.h"
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
-#include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/Object.h"
 
 #include <vector>
 
@@ -159,7 +159,8 @@ const bool s_AudioModuleProvided = ProvideStaticModuleRegistration("Audio", &Reg
 
 AudioClip* AudioModule::CreateAudioClipFromStream(WWW* download, bool stream, bool compressed, int audioType)
 {
-    auto* clip = static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
+    auto* clip =
+        static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
     if (clip == nullptr)
         return nullptr;
     clip->Reset();

@@ -33,7 +33,8 @@ public:
     virtual void VideoTexturesUnused2() = 0;
     // A clip fed by the download (a stream or, once complete, a sample); null when the download
     // cannot be played.
-    virtual AudioClip* CreateAudioClipFromStream(WWW* download, bool stream, bool compressed, int audioType) = 0;
+    virtual AudioClip* CreateAudioClipFromStream(WWW* download, bool stream, bool compressed,
+                                                 int audioType) = 0;
     virtual bool IsStreamableExtension(const char* extension) = 0;
     virtual FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) = 0;
     virtual AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) = 0;

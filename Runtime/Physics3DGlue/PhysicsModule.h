@@ -68,7 +68,10 @@ inline PhysicsMesh* ToPhysicsMesh(PxTriangleMesh* mesh) { return reinterpret_cas
 // Any kit object as the module's opaque handle: its releasable part (PxBase), so that
 // ReleaseKitObject can release it whatever its kind.
 class PxBase;
-inline PhysicsKitObject* ToKitObject(PxBase* object) { return reinterpret_cast<PhysicsKitObject*>(object); }
+inline PhysicsKitObject* ToKitObject(PxBase* object)
+{
+    return reinterpret_cast<PhysicsKitObject*>(object);
+}
 
 // Module start and stop: the module object is made and installed, or freed and uninstalled.
 void CreatePhysicsModule();

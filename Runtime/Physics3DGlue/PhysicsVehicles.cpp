@@ -220,8 +220,8 @@ void PhysicsManager::UpdateVehicles(float dt)
         return;
     PxVehicleSuspensionRaycasts(r.batch, uint32_t(r.vehicles.size()), r.vehicles.data(), uint32_t(r.results.size()),
                                 r.results.data());
-    PxVehicleUpdates(dt, scene->getGravity(), *r.frictionPairs, uint32_t(r.vehicles.size()), r.vehicles.data(),
-                     r.buffers.data());
+    PxVehicleUpdates(dt, scene->getGravity(), *r.frictionPairs, uint32_t(r.vehicles.size()),
+                     r.vehicles.data(), r.buffers.data());
 }
 
 uint32_t PhysicsManager::GetVehicleCount() const { return uint32_t(Registry().vehicles.size()); }

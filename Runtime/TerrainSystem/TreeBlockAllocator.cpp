@@ -13,7 +13,8 @@ TreeBlockAllocator::~TreeBlockAllocator()
 void TreeBlockAllocator::AppendBlock(size_t size)
 {
     const size_t bytes = std::max(kBlockSize, size);
-    auto* memory = static_cast<std::byte*>(::operator new(bytes, std::align_val_t(alignof(std::max_align_t))));
+    auto* memory =
+        static_cast<std::byte*>(::operator new(bytes, std::align_val_t(alignof(std::max_align_t))));
     m_Blocks.push_back(Block{memory, 0, bytes});
 }
 

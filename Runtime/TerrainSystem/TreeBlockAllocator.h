@@ -47,7 +47,8 @@ struct TreeBlockDestroy
 };
 template <class T> using TreeBlockPtr = std::unique_ptr<T, TreeBlockDestroy>;
 
-template <class T, class... Args> TreeBlockPtr<T> MakeInTreeBlock(TreeBlockAllocator& allocator, Args&&... args)
+template <class T, class... Args>
+TreeBlockPtr<T> MakeInTreeBlock(TreeBlockAllocator& allocator, Args&&... args)
 {
     // Pointer-sized alignment: the renderers hold pointers (the stored layout's 4 bytes are 32-bit).
     void* memory = allocator.Allocate(sizeof(T), alignof(T));

@@ -54,7 +54,8 @@ void LegacyTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBind
 }
 
 void LegacyTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                                const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
+                                                const VertexChannelBindings& channels,
+                                                bool dynamicBatchingAllowed)
 {
     BatchRenderItemRun run;
     run.items = instances;
@@ -93,7 +94,8 @@ void LODTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBinding
 }
 
 void LODTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                             const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
+                                             const VertexChannelBindings& channels,
+                                             bool dynamicBatchingAllowed)
 {
     BatchRenderItemRun run;
     run.items = instances;

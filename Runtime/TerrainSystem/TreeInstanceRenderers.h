@@ -75,8 +75,8 @@ public:
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     bool SupportsBatching() const override { return m_Mesh != nullptr; }
     // The run through the engine's dynamic batching.
-    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
-                        bool dynamicBatchingAllowed) override;
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
     const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     uint8_t GetRendererKind() const override { return kRenderNodeTreeLegacyMesh; }
     IBatchMesh* GetCustomMesh() const override;
@@ -100,8 +100,8 @@ public:
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     // Per-instance wind keeps a tree out of batches.
     bool SupportsBatching() const override { return m_Mesh != nullptr && !hasWind; }
-    void RenderMultiple(const BatchInstanceData* instances, size_t count, const VertexChannelBindings& channels,
-                        bool dynamicBatchingAllowed) override;
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
     const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     uint8_t GetRendererKind() const override { return kRenderNodeTreeLODMesh; }
     IBatchMesh* GetCustomMesh() const override;

@@ -371,8 +371,8 @@ void TreeRenderer::CreateLegacyInstanceRenderer(size_t i)
     const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
     Matrix4x4f matrix;
     matrix.SetTranslate(position);
-    auto renderer = MakeInTreeBlock<LegacyTreeInstanceRenderer>(m_RendererBlocks, *this, uint32_t(i), prototype.mesh,
-                                                                prototype.materials);
+    auto renderer = MakeInTreeBlock<LegacyTreeInstanceRenderer>(m_RendererBlocks, *this, uint32_t(i),
+                                                                prototype.mesh, prototype.materials);
     renderer->SetMatrixAndBounds(matrix, local, PPtr<Material>(), std::max(m_Layer, 0), 1, true);
     renderer->disabled = instance.widthScale == 0.0f || instance.heightScale == 0.0f;
     renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
@@ -431,7 +431,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
                                        std::fabs(info.lossyScale.z)});
     const int entry = m_LODData->AddEntry(group, position, group.GetSize() * groupScale * instanceScale);
 
-    auto append = [&](TreeBlockPtr<TreeIntermediateRenderer> renderer, uint32_t lodMask, const AABB& bounds) {
+    auto append = [&](TreeBlockPtr<TreeIntermediateRenderer> renderer, uint32_t lodMask, const AABB& bounds)
+    {
         renderer->disabled = disabled;
         renderer->windRecord = windRecord;
         renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
@@ -458,7 +459,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
         const Matrix4x4f world = matrix * member.matrix;
         const auto& source = meshRenderer.GetMaterialArray();
         auto renderer = MakeInTreeBlock<LODTreeInstanceRenderer>(
-            m_RendererBlocks, *this, uint32_t(i), mesh, std::vector<PPtr<Material>>(source.begin(), source.end()));
+            m_RendererBlocks, *this, uint32_t(i), mesh,
+            std::vector<PPtr<Material>>(source.begin(), source.end()));
         renderer->SetMatrixAndBounds(world, mesh->GetLocalAABB(), PPtr<Material>(), layer,
                                      meshRenderer.GetCastShadows(), meshRenderer.GetReceiveShadows());
         renderer->noWind = MaterialHasNoWind(FirstMaterial(meshRenderer));
@@ -474,8 +476,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
         translation.SetTranslate(position);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        auto renderer = MakeInTreeBlock<BillboardTreeInstanceRenderer>(m_RendererBlocks, *this, uint32_t(i),
-                                                                       billboardAsset->mesh, billboardAsset->assetID);
+        auto renderer = MakeInTreeBlock<BillboardTreeInstanceRenderer>(
+            m_RendererBlocks, *this, uint32_t(i), billboardAsset->mesh, billboardAsset->assetID);
         renderer->SetMatrixAndBounds(translation, local, PPtr<Material>(), layer,
                                      prototype.billboardRenderer->GetCastShadows(),
                                      prototype.billboardRenderer->GetReceiveShadows());

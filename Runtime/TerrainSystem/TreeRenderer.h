@@ -18,8 +18,8 @@
 #include "Runtime/PlatformServices/Math/Vector4.h"
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 #include "Runtime/SceneLighting/SpeedTreeWindManager.h"
-#include "Runtime/TerrainSystem/TreeBlockAllocator.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
+#include "Runtime/TerrainSystem/TreeBlockAllocator.h"
 
 #include <cstdint>
 #include <memory>

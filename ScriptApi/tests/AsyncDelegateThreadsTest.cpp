@@ -30,16 +30,28 @@ void Record(int32_t value)
     ++g_Calls;
 }
 
-void CountCall() { Record(-1); }
-void TakePosition(int32_t position) { Record(position); }
-void TakeDeviceChange(bool changed) { Record(changed ? 1 : 0); }
+void CountCall()
+{
+    Record(-1);
+}
+void TakePosition(int32_t position)
+{
+    Record(position);
+}
+void TakeDeviceChange(bool changed)
+{
+    Record(changed ? 1 : 0);
+}
 void FillBuffer(Managed::Array<float>* data)
 {
     for (int i = 0; i < data->m_Length; ++i)
         (*data)[i] = float(i) * 0.5f;
     Record(data->m_Length);
 }
-void ThrowFromWorker(int32_t) { Managed::RaiseFromName("System", "InvalidOperationException", "thrown by the worker"); }
+void ThrowFromWorker(int32_t)
+{
+    Managed::RaiseFromName("System", "InvalidOperationException", "thrown by the worker");
+}
 
 std::atomic<int> g_CallbackCalls{0};
 Managed::ObjectHeader* g_CallbackState = nullptr;
@@ -146,8 +158,9 @@ TEST_F(AsyncDelegateTest, AudioDelegatesPassTheirArgumentToTheWorker)
     EXPECT_EQ(g_Calls, 3);
     EXPECT_FALSE(g_OnMainThread);
 
-    for (Managed::ClassRecord* c : {Managed::ClassOf<PCMReaderCallback>(), Managed::ClassOf<PCMSetPositionCallback>(),
-                                    Managed::ClassOf<AudioConfigurationChangeHandler>()})
+    for (Managed::ClassRecord* c :
+         {Managed::ClassOf<PCMReaderCallback>(), Managed::ClassOf<PCMSetPositionCallback>(),
+          Managed::ClassOf<AudioConfigurationChangeHandler>()})
     {
         EXPECT_NE(ScriptingClassFindMethod(c, "BeginInvoke", 3), nullptr) << c->m_Name;
         EXPECT_NE(ScriptingClassFindMethod(c, "EndInvoke", 1), nullptr) << c->m_Name;
@@ -170,8 +183,8 @@ TEST_F(AsyncDelegateTest, CallbackGetsTheFinishedResultAndTheState)
 {
     using OrvexEngine::DisplaysUpdatedDelegate;
     DisplaysUpdatedDelegate* d = DisplaysUpdatedDelegate::New(nullptr, Probe("CountCall", 0));
-    auto* callback = static_cast<Managed::AsyncCallbackObject*>(
-        Managed::DelegateNew(Managed::ClassOf<Managed::AsyncCallbackObject>(), nullptr, Probe("OnCompleted", 1)));
+    auto* callback = static_cast<Managed::AsyncCallbackObject*>(Managed::DelegateNew(
+        Managed::ClassOf<Managed::AsyncCallbackObject>(), nullptr, Probe("OnCompleted", 1)));
     Managed::ObjectHeader* state = Managed::ObjectNew(Managed::ClassOf<AsyncProbe>());
     Managed::AsyncResultObject* result = d->BeginInvoke(callback, state);
     EXPECT_EQ(result->get_AsyncState(), state);

@@ -285,11 +285,17 @@ TEST_F(ScriptHelperClassesTest, HumanoidRecordsHoldTheirFieldsInOrder)
         std::vector<std::pair<const char*, const char*>> fields; // name, type class
     } records[] = {
         {"HumanLimit",
-         {{"m_Min", "Vector3"}, {"m_Max", "Vector3"}, {"m_Center", "Vector3"}, {"m_AxisLength", "Single"},
+         {{"m_Min", "Vector3"},
+          {"m_Max", "Vector3"},
+          {"m_Center", "Vector3"},
+          {"m_AxisLength", "Single"},
           {"m_UseDefaultValues", "Int32"}}},
         {"HumanBone", {{"m_BoneName", "String"}, {"m_HumanName", "String"}, {"limit", "HumanLimit"}}},
         {"SkeletonBone",
-         {{"name", "String"}, {"position", "Vector3"}, {"rotation", "Quaternion"}, {"scale", "Vector3"},
+         {{"name", "String"},
+          {"position", "Vector3"},
+          {"rotation", "Quaternion"},
+          {"scale", "Vector3"},
           {"transformModified", "Int32"}}},
     };
     for (const auto& r : records)

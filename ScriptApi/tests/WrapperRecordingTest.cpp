@@ -5,8 +5,8 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Delegate.h"
-#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/Invoker.h"
+#include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"

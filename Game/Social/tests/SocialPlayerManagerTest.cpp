@@ -401,7 +401,7 @@ TEST_F(SocialPlayerManagerTest, GetAllPlayerDataHandsOutThePlayersOwnTables)
 {
     UseManager();
     m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F1"), S("Me"), S("Too"));
-    cSocialPlayerData* const (*accounts)[kSocialTypeCount] = nullptr;
+    cSocialPlayerData* const(*accounts)[kSocialTypeCount] = nullptr;
     Managed::DictionaryObject* scores = nullptr;
     Managed::DictionaryObject* highscores = nullptr;
     m_Me->GetAllPlayerData(accounts, scores, highscores);

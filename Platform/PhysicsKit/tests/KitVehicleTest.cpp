@@ -20,8 +20,9 @@ PxQueryHitType::Enum KitTestWheelFilter(PxFilterData wheel, PxFilterData shape, 
 // A linear tire: longitudinal and lateral forces against the slips, scaled by the load.
 float g_KitTestLastTireFriction = -1.0f;
 
-void KitTestTire(const void* data, float friction, float longSlip, float latSlip, float, float, float radius, float, float, float,
-                 float load, float, float, float& torque, float& longForce, float& latForce, float& align)
+void KitTestTire(const void* data, float friction, float longSlip, float latSlip, float, float, float radius,
+                 float, float, float, float load, float, float, float& torque, float& longForce,
+                 float& latForce, float& align)
 {
     g_KitTestLastTireFriction = friction;
     const float stiffness = data != nullptr ? *static_cast<const float*>(data) : 1.0f;
@@ -86,7 +87,8 @@ const PxVehicleDrivableSurfaceToTireFrictionPairs& UniformFriction()
 {
     static PxVehicleDrivableSurfaceToTireFrictionPairs* s_Table = []
     {
-        PxVehicleDrivableSurfaceToTireFrictionPairs* table = PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 1);
+        PxVehicleDrivableSurfaceToTireFrictionPairs* table =
+            PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 1);
         table->setup(1, 1, nullptr, nullptr);
         return table;
     }();
@@ -184,7 +186,8 @@ TEST(KitVehicleTest, TireFrictionComesFromTheSurfaceAndTireTypePair)
     ASSERT_NE(batch, nullptr);
 
     const int live = PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount();
-    PxVehicleDrivableSurfaceToTireFrictionPairs* table = PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 2);
+    PxVehicleDrivableSurfaceToTireFrictionPairs* table =
+        PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 2);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount(), live + 1);
     const PxMaterial* materials[2] = {nullptr, groundMaterial};

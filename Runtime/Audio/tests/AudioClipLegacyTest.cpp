@@ -3,11 +3,11 @@
 
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioModule.h"
-#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include "Platform/AudioKit/Sound.h"
@@ -243,7 +243,8 @@ TEST_F(AudioClipLegacyTest, TheModuleMakesAClipFromADownloadOrNothing)
 {
     // The module makes the clip through the class table.
     ObjectRegistryStaticInitialize();
-    if (ClassInfoById(AudioClip::kClassID) == nullptr || ClassInfoById(AudioClip::kClassID)->factory == nullptr)
+    if (ClassInfoById(AudioClip::kClassID) == nullptr ||
+        ClassInfoById(AudioClip::kClassID)->factory == nullptr)
     {
         AudioClip::RegisterClass();
         RegisterAllClasses();

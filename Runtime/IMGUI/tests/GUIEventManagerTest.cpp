@@ -1,8 +1,8 @@
 // The event manager's dispatch over C++ layers: the order of the layout, input and paint passes,
 // the queue after ProcessEvents, keyboard focus and Tab cycling.
 
-#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
@@ -395,7 +395,8 @@ TEST_F(GUIEventManagerTest, RepaintWithdrawsTheInputResetRequest)
     EXPECT_EQ(repaints, 1);
 
     ObjectRegistryStaticInitialize();
-    if (ClassInfoById(InputManager::kClassID) == nullptr || ClassInfoById(InputManager::kClassID)->factory == nullptr)
+    if (ClassInfoById(InputManager::kClassID) == nullptr ||
+        ClassInfoById(InputManager::kClassID)->factory == nullptr)
     {
         InputManager::RegisterClass();
         RegisterAllClasses();

@@ -2,13 +2,13 @@
 // shader, the default material, start-up with kit failures, the scene made anew after an unload.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
-#include "PlayerData/Builder/DataBuilder.h"
-#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Platform/PhysicsKit/PxActor.h"
-#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxScene.h"
+#include "PlayerData/Builder/DataBuilder.h"
+#include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"

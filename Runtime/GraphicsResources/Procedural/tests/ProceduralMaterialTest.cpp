@@ -6,16 +6,16 @@
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Procedural/tests/ProceduralTestSupport.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
-#include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Math/Color.h"
+#include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
-#include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
-#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
@@ -639,7 +639,8 @@ TEST_F(ProceduralTest, ThePreloadShutdownsForcedUpdateDropsQueuedGeneration)
 {
     PreloadManagerHooks& preload = GetPreloadManagerHooks();
     ASSERT_NE(preload.updateProceduralMaterials, nullptr);
-    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    ProceduralMaterial* material =
+        MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
     System().LinkPendingMaterials();
     ASSERT_EQ(System().CountQueuedRequests(material), 1);
     preload.updateProceduralMaterials(true);
