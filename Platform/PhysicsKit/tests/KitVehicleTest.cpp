@@ -185,6 +185,7 @@ TEST(KitVehicleTest, TireFrictionComesFromTheSurfaceAndTireTypePair)
     PxBatchQuery* batch = PxCreateBatchQuery(*scene, desc);
     ASSERT_NE(batch, nullptr);
 
+    UniformFriction(); // the shared table exists before the count is taken
     const int live = PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount();
     PxVehicleDrivableSurfaceToTireFrictionPairs* table =
         PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 2);
