@@ -236,6 +236,56 @@ void AnimatorTransitionInfo::RegisterManagedClass()
         .Done();
 }
 
+void HumanLimit::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<HumanLimit>(kEngineAssemblyFileName, kEngine, "HumanLimit", nullptr, kSealed)
+        .Field("m_Min", &HumanLimit::m_Min, kFieldPrivate)
+        .Field("m_Max", &HumanLimit::m_Max, kFieldPrivate)
+        .Field("m_Center", &HumanLimit::m_Center, kFieldPrivate)
+        .Field("m_AxisLength", &HumanLimit::m_AxisLength, kFieldPrivate)
+        .Field("m_UseDefaultValues", &HumanLimit::m_UseDefaultValues, kFieldPrivate)
+        .Done();
+}
+
+void HumanBone::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<HumanBone>(kEngineAssemblyFileName, kEngine, "HumanBone", nullptr, kSealed)
+        .Field("m_BoneName", &HumanBone::m_BoneName, kFieldPrivate)
+        .Field("m_HumanName", &HumanBone::m_HumanName, kFieldPrivate)
+        .Field("limit", &HumanBone::limit)
+        .Method<&HumanBone::get_boneName>("get_boneName")
+        .Method<&HumanBone::set_boneName>("set_boneName")
+        .Method<&HumanBone::get_humanName>("get_humanName")
+        .Method<&HumanBone::set_humanName>("set_humanName")
+        .Done();
+}
+
+void SkeletonBone::RegisterManagedClass()
+{
+    using namespace Managed;
+    ClassBuilder<SkeletonBone>(kEngineAssemblyFileName, kEngine, "SkeletonBone", nullptr, kSealed)
+        .Field("name", &SkeletonBone::name)
+        .Field("position", &SkeletonBone::position)
+        .Field("rotation", &SkeletonBone::rotation)
+        .Field("scale", &SkeletonBone::scale)
+        .Field("transformModified", &SkeletonBone::transformModified)
+        .Done();
+}
+
+HumanBoneNative ToNative(const HumanBone& bone)
+{
+    return HumanBoneNative{Managed::StringToUTF8(bone.m_BoneName), Managed::StringToUTF8(bone.m_HumanName),
+                           bone.limit};
+}
+
+SkeletonBoneNative ToNative(const SkeletonBone& bone)
+{
+    return SkeletonBoneNative{Managed::StringToUTF8(bone.name), bone.position, bone.rotation, bone.scale,
+                              bone.transformModified};
+}
+
 void AnimatorClipInfo::RegisterManagedClass()
 {
     using namespace Managed;

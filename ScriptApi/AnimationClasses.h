@@ -7,9 +7,12 @@
 // natives of the legacy classes are AnimationInternalCalls.cpp's; the Animator's are the animator's.
 
 #include "ScriptApi/EngineObjects.h"
+#include "ScriptApi/Quaternion.h"
 #include "ScriptApi/TrackedReference.h"
+#include "ScriptApi/Vector3.h"
 
 #include <cstdint>
+#include <string>
 
 namespace OrvexEngine
 {
@@ -91,6 +94,64 @@ struct AnimatorClipInfo
 
     static void RegisterManagedClass();
 };
+
+// A muscle's range of a humanoid bone.
+struct HumanLimit
+{
+    Vector3 m_Min;
+    Vector3 m_Max;
+    Vector3 m_Center;
+    float m_AxisLength;
+    int32_t m_UseDefaultValues;
+
+    static void RegisterManagedClass();
+};
+
+// A humanoid bone: the model's bone name, the human bone it stands for, and its limit.
+struct HumanBone
+{
+    Managed::StringObject* m_BoneName;
+    Managed::StringObject* m_HumanName;
+    HumanLimit limit;
+
+    Managed::StringObject* get_boneName() const { return m_BoneName; }
+    void set_boneName(Managed::StringObject* value) { m_BoneName = value; }
+    Managed::StringObject* get_humanName() const { return m_HumanName; }
+    void set_humanName(Managed::StringObject* value) { m_HumanName = value; }
+
+    static void RegisterManagedClass();
+};
+
+// A bone of the model's skeleton at rest.
+struct SkeletonBone
+{
+    Managed::StringObject* name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    int32_t transformModified;
+
+    static void RegisterManagedClass();
+};
+
+// What native code receives for the two bone records: the strings as UTF-8 copies that live only
+// as long as the copy (freed after the call).
+struct HumanBoneNative
+{
+    std::string boneName;
+    std::string humanName;
+    HumanLimit limit;
+};
+struct SkeletonBoneNative
+{
+    std::string name;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+    int32_t transformModified;
+};
+HumanBoneNative ToNative(const HumanBone& bone);
+SkeletonBoneNative ToNative(const SkeletonBone& bone);
 
 struct AnimationState : TrackedReference
 {

@@ -54,6 +54,8 @@ template <class D> void RegisterDelegate(const char* name)
     using namespace Managed;
     ClassBuilder<D>(kEngineAssemblyFileName, kEngine, name, Corlib().m_MulticastDelegate, kSealed)
         .template Method<&D::Invoke>("Invoke", kMethodPublic | kMethodVirtual)
+        .template Method<&D::BeginInvoke>("BeginInvoke", kMethodPublic | kMethodVirtual)
+        .template Method<&D::EndInvoke>("EndInvoke", kMethodPublic | kMethodVirtual)
         .Done();
 }
 } // namespace
@@ -62,6 +64,20 @@ void PCMReaderCallback::Invoke(Managed::Array<float>* data)
 {
     void* args[1] = {data};
     InvokeDelegate(this, args);
+}
+
+Managed::AsyncResultObject* PCMReaderCallback::BeginInvoke(Managed::Array<float>* data,
+                                                           Managed::AsyncCallbackObject* callback,
+                                                           Managed::ObjectHeader* state)
+{
+    void* args[1] = {data};
+    const size_t sizes[1] = {0};
+    return Managed::DelegateBeginInvoke(this, args, sizes, 1, callback, state);
+}
+
+void PCMReaderCallback::EndInvoke(Managed::AsyncResultObject* result)
+{
+    Managed::DelegateEndInvoke(this, result);
 }
 
 PCMReaderCallback* PCMReaderCallback::New(Managed::ObjectHeader* target, const Managed::MethodRecord* method)
@@ -81,6 +97,20 @@ void PCMSetPositionCallback::Invoke(int32_t position)
     InvokeDelegate(this, args);
 }
 
+Managed::AsyncResultObject* PCMSetPositionCallback::BeginInvoke(int32_t position,
+                                                                Managed::AsyncCallbackObject* callback,
+                                                                Managed::ObjectHeader* state)
+{
+    void* args[1] = {&position};
+    const size_t sizes[1] = {sizeof(position)};
+    return Managed::DelegateBeginInvoke(this, args, sizes, 1, callback, state);
+}
+
+void PCMSetPositionCallback::EndInvoke(Managed::AsyncResultObject* result)
+{
+    Managed::DelegateEndInvoke(this, result);
+}
+
 PCMSetPositionCallback* PCMSetPositionCallback::New(Managed::ObjectHeader* target,
                                                     const Managed::MethodRecord* method)
 {
@@ -97,6 +127,20 @@ void AudioConfigurationChangeHandler::Invoke(bool deviceWasChanged)
 {
     void* args[1] = {&deviceWasChanged};
     InvokeDelegate(this, args);
+}
+
+Managed::AsyncResultObject*
+AudioConfigurationChangeHandler::BeginInvoke(bool deviceWasChanged, Managed::AsyncCallbackObject* callback,
+                                             Managed::ObjectHeader* state)
+{
+    void* args[1] = {&deviceWasChanged};
+    const size_t sizes[1] = {sizeof(deviceWasChanged)};
+    return Managed::DelegateBeginInvoke(this, args, sizes, 1, callback, state);
+}
+
+void AudioConfigurationChangeHandler::EndInvoke(Managed::AsyncResultObject* result)
+{
+    Managed::DelegateEndInvoke(this, result);
 }
 
 AudioConfigurationChangeHandler* AudioConfigurationChangeHandler::New(Managed::ObjectHeader* target,

@@ -3,7 +3,7 @@
 // members forward to the audio module's natives), AudioSettings (the configuration-change
 // subscribers the engine raises by name), their three delegate types and WebCamDevice.
 
-#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/AsyncDelegate.h"
 #include "ScriptApi/MonoBehaviour.h"
 
 #include <cstdint>
@@ -14,6 +14,10 @@ namespace OrvexEngine
 struct PCMReaderCallback : Managed::DelegateObject
 {
     void Invoke(Managed::Array<float>* data);
+    Managed::AsyncResultObject* BeginInvoke(Managed::Array<float>* data,
+                                            Managed::AsyncCallbackObject* callback,
+                                            Managed::ObjectHeader* state);
+    void EndInvoke(Managed::AsyncResultObject* result);
     static PCMReaderCallback* New(Managed::ObjectHeader* target, const Managed::MethodRecord* method);
     static void RegisterManagedClass();
 };
@@ -22,6 +26,9 @@ struct PCMReaderCallback : Managed::DelegateObject
 struct PCMSetPositionCallback : Managed::DelegateObject
 {
     void Invoke(int32_t position);
+    Managed::AsyncResultObject* BeginInvoke(int32_t position, Managed::AsyncCallbackObject* callback,
+                                            Managed::ObjectHeader* state);
+    void EndInvoke(Managed::AsyncResultObject* result);
     static PCMSetPositionCallback* New(Managed::ObjectHeader* target, const Managed::MethodRecord* method);
     static void RegisterManagedClass();
 };
@@ -30,6 +37,9 @@ struct PCMSetPositionCallback : Managed::DelegateObject
 struct AudioConfigurationChangeHandler : Managed::DelegateObject
 {
     void Invoke(bool deviceWasChanged);
+    Managed::AsyncResultObject* BeginInvoke(bool deviceWasChanged, Managed::AsyncCallbackObject* callback,
+                                            Managed::ObjectHeader* state);
+    void EndInvoke(Managed::AsyncResultObject* result);
     static AudioConfigurationChangeHandler* New(Managed::ObjectHeader* target, const Managed::MethodRecord* method);
     static void RegisterManagedClass();
 };

@@ -81,12 +81,28 @@ void DisplaysUpdatedDelegate::Invoke()
         Managed::Raise(exception);
 }
 
+Managed::AsyncResultObject* DisplaysUpdatedDelegate::BeginInvoke(Managed::AsyncCallbackObject* callback,
+                                                                 Managed::ObjectHeader* state)
+{
+    return Managed::DelegateBeginInvoke(this, nullptr, nullptr, 0, callback, state);
+}
+
+void DisplaysUpdatedDelegate::EndInvoke(Managed::AsyncResultObject* result)
+{
+    Managed::DelegateEndInvoke(this, result);
+}
+
 void DisplaysUpdatedDelegate::RegisterManagedClass()
 {
     // A nested type of Display in the engine assembly ("Display/DisplaysUpdatedDelegate").
-    Managed::ClassBuilder<DisplaysUpdatedDelegate>(kEngineAssemblyFileName, kEngine, "DisplaysUpdatedDelegate",
+    Managed::ClassBuilder<DisplaysUpdatedDelegate>(kEngineAssemblyFileName, kEngine,
+                                                   "DisplaysUpdatedDelegate",
                                                    Managed::Corlib().m_MulticastDelegate, kSealed)
         .Method<&DisplaysUpdatedDelegate::Invoke>("Invoke", Managed::kMethodPublic | Managed::kMethodVirtual)
+        .Method<&DisplaysUpdatedDelegate::BeginInvoke>("BeginInvoke",
+                                                       Managed::kMethodPublic | Managed::kMethodVirtual)
+        .Method<&DisplaysUpdatedDelegate::EndInvoke>("EndInvoke",
+                                                     Managed::kMethodPublic | Managed::kMethodVirtual)
         .Done();
 }
 
@@ -241,6 +257,7 @@ void Display::RegisterManagedClass()
         .StaticField("displays", &Display::displays)
         .StaticField("_mainDisplay", &Display::_mainDisplay, kFieldPrivate)
         .StaticField("onDisplaysUpdated", &Display::onDisplaysUpdated, kFieldPrivate)
+        // The parameterless constructor is the class builder's own (handle 0).
         .Method<static_cast<Construct1>(&Display::Construct)>(".ctor")
         .Method<&Display::get_main>("get_main")
         .Method<&Display::add_onDisplaysUpdated>("add_onDisplaysUpdated")

@@ -4,7 +4,7 @@
 // subscribers that FireDisplaysUpdated calls. Sizes and buffers come from the Display natives
 // (DisplayInternalCalls.cpp). Main thread only: the static fields take no lock.
 
-#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/AsyncDelegate.h"
 #include "Platform/ManagedRuntime/ManagedObject.h"
 #include "ScriptApi/Vector3.h"
 
@@ -28,6 +28,10 @@ struct DisplaysUpdatedDelegate : Managed::DelegateObject
     static DisplaysUpdatedDelegate* New(Managed::ObjectHeader* target, const Managed::MethodRecord* method);
     // Calls every subscriber in the order added; an exception stops the later ones and propagates.
     void Invoke();
+    // Runs Invoke on a worker; EndInvoke waits for it and rethrows what it threw.
+    Managed::AsyncResultObject* BeginInvoke(Managed::AsyncCallbackObject* callback,
+                                            Managed::ObjectHeader* state);
+    void EndInvoke(Managed::AsyncResultObject* result);
     static void RegisterManagedClass();
 };
 

@@ -94,12 +94,6 @@ struct GradientAlphaKey
 struct CacheIndex
 {
 };
-struct SkeletonBone
-{
-};
-struct HumanBone
-{
-};
 struct ReflectionProbeBlendInfo
 {
 };
@@ -276,8 +270,9 @@ void RegisterValueTypes()
     ClassOf<AnimatorStateInfo>();
     ClassOf<AnimatorTransitionInfo>();
     ClassOf<AnimatorClipInfo>();
-    Shell<SkeletonBone>(kEngine, "SkeletonBone", nullptr, kSealed);
-    Shell<HumanBone>(kEngine, "HumanBone", nullptr, kSealed);
+    ClassOf<SkeletonBone>();
+    ClassOf<HumanLimit>();
+    ClassOf<HumanBone>();
     ClassOf<UIVertex>();
     ClassOf<UICharInfo>();
     ClassOf<UILineInfo>();

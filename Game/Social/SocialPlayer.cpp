@@ -139,9 +139,8 @@ cSocialPlayerData* cSocialPlayerData::New(Managed::StringObject* id, Managed::St
 
 Managed::StringObject* cSocialPlayerData::get_FullName() const
 {
-    // Equal names compare equal under any culture's rules as they do ordinally for the names the
-    // services give; the ordinal test stands in for the culture-aware one.
-    if (Managed::StringEquals(m_FirstName, m_LastName))
+    // Compared by culture: an alias typed with a composed accent equals the same alias decomposed.
+    if (Managed::StringCompareCulture(m_FirstName, m_LastName) == 0)
         return m_FirstName;
     return Managed::StringNew((Managed::StringToUTF8(m_FirstName) + " " + Managed::StringToUTF8(m_LastName)).c_str());
 }
@@ -319,6 +318,15 @@ Managed::List<Managed::StringObject*>* cSocialPlayer::GetAdditionalIDsForService
 {
     cSocialPlayerData* data = GetPlayerData(socialType);
     return data != nullptr ? data->get_AdditionalIDs() : nullptr;
+}
+
+void cSocialPlayer::GetAllPlayerData(cSocialPlayerData* const (*&accounts)[kSocialTypeCount],
+                                     Managed::DictionaryObject*& scores,
+                                     Managed::DictionaryObject*& highscores) const
+{
+    accounts = &m_PlayerData;
+    scores = m_PlayerScores;
+    highscores = m_PlayerHighscores;
 }
 
 cSocialPlayerData* cSocialPlayer::GetPlayerDataForID(Managed::StringObject* id) const

@@ -109,6 +109,10 @@ struct cSocialPlayer : Managed::ObjectHeader
     int GetNumberOfSocialServices() const;
     // The account of that service, or null.
     cSocialPlayerData* GetPlayerData(eSocialType socialType) const;
+    // The player's own tables, not copies: the accounts by service (null where none), the score
+    // histories and the best scores.
+    void GetAllPlayerData(cSocialPlayerData* const (*&accounts)[kSocialTypeCount],
+                          Managed::DictionaryObject*& scores, Managed::DictionaryObject*& highscores) const;
     // The services of the accounts in entry order.
     int GetSocialServices(eSocialType (&services)[kSocialTypeCount]) const;
     // "" without an account of that service.

@@ -103,6 +103,7 @@ ImageRecord* OpenAssembly(DomainRecord*, const char* name)
 void RuntimeShutdown()
 {
     DrainMainThreadReleases();
+    Internal::WaitForAsyncCalls();
     Internal::StopFinalizerThread();
     // Nothing managed runs after this: what managed objects still own natively goes now.
     Internal::FinalizeAllRemaining();

@@ -19,6 +19,9 @@ std::string StringToUTF8(const StringObject* s);
 // returns the bytes written.
 size_t UTF16ToUTF8(const char16_t* chars, int length, char* out);
 bool StringEquals(const StringObject* a, const StringObject* b);
+// String.Compare (a, b) under the invariant culture's rules: canonically equivalent texts (a
+// composed and a decomposed accent) compare equal, case still counts. Null sorts first. <0, 0, >0.
+int StringCompareCulture(const StringObject* a, const StringObject* b);
 // String.IsNullOrEmpty.
 inline bool IsNullOrEmpty(const StringObject* s)
 {

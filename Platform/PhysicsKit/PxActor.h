@@ -94,11 +94,11 @@ struct PxGeometryHolder
     static PxGeometryHolder HeightField(const PxHeightFieldGeometry& geometry);
 };
 
-class PxShape
+class PxShape : public PxBase
 {
 public:
     // Detaches the shape from its actor and frees it; its touching pairs report lost, deleted.
-    void release();
+    void release() override;
     PxRigidActor* getActor() const { return m_Actor; }
     PxGeometryType::Enum getGeometryType() const { return m_Geometry.type; }
     const PxGeometryHolder& getGeometry() const { return m_Geometry; }
@@ -169,11 +169,11 @@ struct PxActorType
     };
 };
 
-class PxRigidActor
+class PxRigidActor : public PxBase
 {
 public:
     // Removes the actor from its scene and frees it with its shapes.
-    void release();
+    void release() override;
     PxActorType::Enum getType() const { return m_Type; }
     PxScene* getScene() const { return m_Scene; }
     void setGlobalPose(const PxTransform& pose, bool autowake = true);

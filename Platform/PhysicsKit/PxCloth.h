@@ -56,7 +56,7 @@ struct PxClothFabricPhaseType
     };
 };
 
-class PxClothFabric
+class PxClothFabric : public PxBase
 {
 public:
     struct Constraint
@@ -71,7 +71,7 @@ public:
     };
 
     // Refused (error 8) while a cloth still uses it.
-    void release();
+    void release() override;
     uint32_t getNbParticles() const { return m_ParticleCount; }
     uint32_t getNbTethers() const { return uint32_t(m_Tethers.size()); }
     uint32_t getNbPhaseConstraints(PxClothFabricPhaseType::Enum type) const { return uint32_t(m_Phases[type].size()); }
@@ -152,11 +152,11 @@ public:
     PxCloth* owner = nullptr;
 };
 
-class PxCloth
+class PxCloth : public PxBase
 {
 public:
     // Leaves its scene and frees itself; its fabric stays (released by its owner).
-    void release();
+    void release() override;
     PxScene* getScene() const { return m_Scene; }
     PxClothFabric* getFabric() const { return m_Fabric; }
     uint32_t getNbParticles() const { return uint32_t(m_Particles.size()); }

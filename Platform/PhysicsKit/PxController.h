@@ -132,11 +132,11 @@ struct PxCapsuleControllerDesc
     bool isValid() const;
 };
 
-class PxController
+class PxController : public PxBase
 {
 public:
     // Releases the controller and its actor.
-    void release();
+    void release() override;
     PxControllerShapeType::Enum getType() const { return PxControllerShapeType::eCAPSULE; }
     // Moves by disp; a move shorter than minDist does nothing. Answers the collision flags.
     PxControllerCollisionFlags move(const PxVec3& disp, float minDist, float elapsedTime,
@@ -183,11 +183,11 @@ private:
     float m_LastElapsed = 0.0f;
 };
 
-class PxControllerManager
+class PxControllerManager : public PxBase
 {
 public:
     // Releases every controller, then itself.
-    void release();
+    void release() override;
     PxScene& getScene() const { return *m_Scene; }
     // Null for an invalid description (an invalid-parameter error).
     PxController* createController(const PxCapsuleControllerDesc& desc);

@@ -34,10 +34,10 @@ struct PxHeightFieldDesc
 
 struct PxHeightFieldBackend;
 
-class PxHeightField
+class PxHeightField : public PxBase
 {
 public:
-    void release() { removeReference(); }
+    void release() override { removeReference(); }
     uint32_t getReferenceCount() const { return m_References.load(); }
     uint32_t getNbRows() const { return m_Rows; }
     uint32_t getNbColumns() const { return m_Columns; }

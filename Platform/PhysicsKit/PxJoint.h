@@ -67,11 +67,11 @@ struct PxJointConcreteType
     };
 };
 
-class PxJoint
+class PxJoint : public PxBase
 {
 public:
     // Frees the joint; a break not yet reported is dropped.
-    void release();
+    void release() override;
     PxJointConcreteType::Enum getConcreteType() const { return m_Type; }
     // Either may be null (the world), not both; the same actor twice is refused.
     void setActors(PxRigidActor* actor0, PxRigidActor* actor1);

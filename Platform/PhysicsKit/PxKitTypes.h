@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// Any kit object the host may release without knowing its kind (the object's own release).
+class PxBase
+{
+public:
+    virtual void release() = 0;
+
+protected:
+    virtual ~PxBase() = default;
+};
+
 struct PxVec3
 {
     float x = 0.0f, y = 0.0f, z = 0.0f;

@@ -68,10 +68,10 @@ struct PxTriangleMeshDesc
     uint32_t flags = 0;
 };
 
-class PxMeshBase
+class PxMeshBase : public PxBase
 {
 public:
-    void release() { removeReference(); }
+    void release() override { removeReference(); }
     uint32_t getReferenceCount() const { return m_References.load(); }
     uint32_t getNbVertices() const { return uint32_t(m_Points.size()); }
     const PxVec3* getVertices() const { return m_Points.data(); }

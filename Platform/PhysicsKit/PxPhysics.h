@@ -23,10 +23,10 @@ class PxClothFabric;
 struct PxClothParticle;
 struct PxSceneDesc;
 
-class PxMaterial
+class PxMaterial : public PxBase
 {
 public:
-    void release();
+    void release() override;
     void setStaticFriction(float value) { m_StaticFriction = value; }
     void setDynamicFriction(float value) { m_DynamicFriction = value; }
     void setRestitution(float value) { m_Restitution = value; }
@@ -58,13 +58,13 @@ private:
     uint16_t m_Flags = 0;
 };
 
-class PxPhysics
+class PxPhysics : public PxBase
 {
 public:
     static constexpr uint32_t kMaxMaterials = 65535;
 
     // Releases what is still alive under it (scenes, materials), then itself.
-    void release();
+    void release() override;
     const PxTolerancesScale& getTolerancesScale() const { return m_Scale; }
     PxFoundation& getFoundation() const { return *m_Foundation; }
 
@@ -149,10 +149,10 @@ struct PxCookingParams
 struct PxConvexMeshDesc;
 struct PxTriangleMeshDesc;
 
-class PxCooking
+class PxCooking : public PxBase
 {
 public:
-    void release();
+    void release() override;
     // Meshes made straight into the physics object; null for an empty or out-of-range description.
     PxConvexMesh* createConvexMesh(const PxConvexMeshDesc& desc) const;
     PxTriangleMesh* createTriangleMesh(const PxTriangleMeshDesc& desc) const;

@@ -147,11 +147,11 @@ struct PxSceneDesc
     float wakeCounterResetValue = 0.4f;
 };
 
-class PxScene
+class PxScene : public PxBase
 {
 public:
     // Releases the actors still in it, then itself. Refused (error 8) while simulating.
-    void release();
+    void release() override;
     PxPhysics& getPhysics() const { return *m_Physics; }
 
     void setGravity(const PxVec3& gravity);

@@ -144,8 +144,79 @@ void PxVehicleSuspensionRaycasts(PxBatchQuery* batchQuery, uint32_t nbVehicles, 
     }
 }
 
-void PxVehicleUpdates(float timestep, const PxVec3& gravity, uint32_t nbVehicles, PxVehicleNoDrive** vehicles,
-                      PxVehicleWheelQueryResult* wheelQueryResults)
+namespace
+{
+std::atomic<int> s_LiveFrictionTables{0};
+} // namespace
+
+PxVehicleDrivableSurfaceToTireFrictionPairs*
+PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(uint32_t maxNbTireTypes, uint32_t maxNbSurfaceTypes)
+{
+    if (maxNbTireTypes == 0 || maxNbSurfaceTypes == 0)
+        return nullptr;
+    auto* table = new PxVehicleDrivableSurfaceToTireFrictionPairs();
+    table->m_MaxTireTypes = maxNbTireTypes;
+    table->m_MaxSurfaceTypes = maxNbSurfaceTypes;
+    table->m_Pairs.assign(size_t(maxNbTireTypes) * maxNbSurfaceTypes, 1.0f);
+    ++s_LiveFrictionTables;
+    return table;
+}
+
+void PxVehicleDrivableSurfaceToTireFrictionPairs::setup(
+    uint32_t nbTireTypes, uint32_t nbSurfaceTypes, const PxMaterial** drivableSurfaceMaterials,
+    const PxVehicleDrivableSurfaceType* drivableSurfaceTypes)
+{
+    m_NbTireTypes = std::min(nbTireTypes, m_MaxTireTypes);
+    m_NbSurfaceTypes = std::min(nbSurfaceTypes, m_MaxSurfaceTypes);
+    m_Materials.assign(m_NbSurfaceTypes, nullptr);
+    m_Types.assign(m_NbSurfaceTypes, PxVehicleDrivableSurfaceType());
+    for (uint32_t i = 0; i < m_NbSurfaceTypes; ++i)
+    {
+        if (drivableSurfaceMaterials != nullptr)
+            m_Materials[i] = drivableSurfaceMaterials[i];
+        if (drivableSurfaceTypes != nullptr)
+            m_Types[i] = drivableSurfaceTypes[i];
+    }
+}
+
+void PxVehicleDrivableSurfaceToTireFrictionPairs::release()
+{
+    --s_LiveFrictionTables;
+    delete this;
+}
+
+void PxVehicleDrivableSurfaceToTireFrictionPairs::setTypePairFriction(uint32_t surfaceType, uint32_t tireType,
+                                                                      float value)
+{
+    if (surfaceType < m_MaxSurfaceTypes && tireType < m_MaxTireTypes)
+        m_Pairs[size_t(surfaceType) * m_MaxTireTypes + tireType] = value;
+}
+
+float PxVehicleDrivableSurfaceToTireFrictionPairs::getTypePairFriction(uint32_t surfaceType,
+                                                                       uint32_t tireType) const
+{
+    if (surfaceType >= m_MaxSurfaceTypes || tireType >= m_MaxTireTypes)
+        return 0.0f;
+    return m_Pairs[size_t(surfaceType) * m_MaxTireTypes + tireType];
+}
+
+uint32_t PxVehicleDrivableSurfaceToTireFrictionPairs::getSurfaceType(const PxMaterial* material) const
+{
+    if (material != nullptr)
+        for (uint32_t i = 0; i < m_NbSurfaceTypes; ++i)
+            if (m_Materials[i] == material)
+                return m_Types[i].mType;
+    return 0;
+}
+
+int PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount()
+{
+    return s_LiveFrictionTables.load();
+}
+
+void PxVehicleUpdates(float timestep, const PxVec3& gravity,
+                      const PxVehicleDrivableSurfaceToTireFrictionPairs& frictionPairs, uint32_t nbVehicles,
+                      PxVehicleNoDrive** vehicles, PxVehicleWheelQueryResult* wheelQueryResults)
 {
     const float g = ToBt(gravity).length();
     for (uint32_t v = 0; v < nbVehicles; ++v)
@@ -233,10 +304,15 @@ void PxVehicleUpdates(float timestep, const PxVec3& gravity, uint32_t nbVehicles
                 const float longSlip = denominator > 0.0f ? (omega * radius - vLong) / denominator : 0.0f;
                 const float latSlip = denominator > 0.0f ? vLat / denominator : 0.0f;
                 const float restLoad = suspension.mSprungMass * g;
+                const PxMaterial* ground = ray.shape != nullptr ? ray.shape->getMaterial() : nullptr;
+                const uint32_t surfaceType = frictionPairs.getSurfaceType(ground);
+                const float friction =
+                    frictionPairs.getTypePairFriction(surfaceType, sim.getTireData(i).mType);
                 float torque = 0.0f, longForce = 0.0f, latForce = 0.0f, align = 0.0f;
                 if (tireForce != nullptr && radius > 0.0f && g > 0.0f)
-                    tireForce(dyn.getTireForceShaderData(i), 1.0f, longSlip, latSlip, 0.0f, omega, radius, 1.0f / radius, restLoad,
-                              restLoad > 0.0f ? spring / restLoad : 0.0f, spring, g, 1.0f / g, torque, longForce, latForce, align);
+                    tireForce(dyn.getTireForceShaderData(i), friction, longSlip, latSlip, 0.0f, omega, radius,
+                              1.0f / radius, restLoad, restLoad > 0.0f ? spring / restLoad : 0.0f, spring, g,
+                              1.0f / g, torque, longForce, latForce, align);
                 btVector3 tire = longDir * longForce + latDir * latForce;
                 if (!std::isfinite(tire.x()) || !std::isfinite(tire.y()) || !std::isfinite(tire.z()))
                     tire.setZero();
@@ -247,10 +323,11 @@ void PxVehicleUpdates(float timestep, const PxVec3& gravity, uint32_t nbVehicles
 
                 out.isInAir = false;
                 out.tireContactShape = ray.shape;
-                out.tireSurfaceType = 0;
+                out.tireSurfaceMaterial = ground;
+                out.tireSurfaceType = int32_t(surfaceType);
                 out.tireContactPoint = ray.point;
                 out.tireContactNormal = ToPx(normal);
-                out.tireFriction = 1.0f;
+                out.tireFriction = friction;
                 out.suspSpringForce = spring;
                 out.tireLongitudinalDir = ToPx(longDir);
                 out.tireLateralDir = ToPx(latDir);

@@ -268,10 +268,51 @@ PxBatchQuery* PxCreateBatchQuery(PxScene& scene, const PxBatchQueryDesc& desc);
 // One raycast per enabled wheel of each vehicle, in order, into results (at most nbResults).
 void PxVehicleSuspensionRaycasts(PxBatchQuery* batchQuery, uint32_t nbVehicles, PxVehicleNoDrive** vehicles,
                                  uint32_t nbResults, PxRaycastQueryResult* results);
+struct PxVehicleDrivableSurfaceType
+{
+    uint32_t mType = 0;
+};
+
+// The friction of each pair of surface type and tire type; a ground material is mapped to its
+// surface type (a material not listed, or none, is surface type 0). Every pair starts at 1.
+class PxVehicleDrivableSurfaceToTireFrictionPairs
+{
+public:
+    // Null when either count is 0.
+    static PxVehicleDrivableSurfaceToTireFrictionPairs* allocate(uint32_t maxNbTireTypes,
+                                                                 uint32_t maxNbSurfaceTypes);
+    // nbSurfaceTypes materials (entries may be null) with their types; counts above the allocated ones are
+    // cut.
+    void setup(uint32_t nbTireTypes, uint32_t nbSurfaceTypes, const PxMaterial** drivableSurfaceMaterials,
+               const PxVehicleDrivableSurfaceType* drivableSurfaceTypes);
+    void release();
+    // Pairs outside the table are ignored, or read as 0.
+    void setTypePairFriction(uint32_t surfaceType, uint32_t tireType, float value);
+    float getTypePairFriction(uint32_t surfaceType, uint32_t tireType) const;
+    uint32_t getSurfaceType(const PxMaterial* material) const;
+    uint32_t getNbTireTypes() const { return m_NbTireTypes; }
+    uint32_t getNbSurfaceTypes() const { return m_NbSurfaceTypes; }
+    // Tables alive (for tests).
+    static int liveCount();
+
+private:
+    PxVehicleDrivableSurfaceToTireFrictionPairs() = default;
+    ~PxVehicleDrivableSurfaceToTireFrictionPairs() = default;
+    uint32_t m_MaxTireTypes = 0;
+    uint32_t m_MaxSurfaceTypes = 0;
+    uint32_t m_NbTireTypes = 0;
+    uint32_t m_NbSurfaceTypes = 0;
+    std::vector<float> m_Pairs; // [surface][tire] of the allocated counts
+    std::vector<const PxMaterial*> m_Materials;
+    std::vector<PxVehicleDrivableSurfaceType> m_Types;
+};
+
 // Applies suspension and tire forces from the last raycasts to each vehicle's actor and fills the
-// wheel query results.
-void PxVehicleUpdates(float timestep, const PxVec3& gravity, uint32_t nbVehicles, PxVehicleNoDrive** vehicles,
-                      PxVehicleWheelQueryResult* wheelQueryResults);
+// wheel query results. Each tire's friction is the table's for the ground's surface type and the
+// tire's type.
+void PxVehicleUpdates(float timestep, const PxVec3& gravity,
+                      const PxVehicleDrivableSurfaceToTireFrictionPairs& frictionPairs, uint32_t nbVehicles,
+                      PxVehicleNoDrive** vehicles, PxVehicleWheelQueryResult* wheelQueryResults);
 
 // Shares totalMass over the points (relative to the centre of mass) so that they balance it
 // about the gravity axis (0 x, 1 y, 2 z): the least-norm solution; negative shares may result.

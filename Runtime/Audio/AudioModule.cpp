@@ -5,13 +5,14 @@
 #include "Runtime/ObjectModel/EngineClassTable.h"
 
 #include "Platform/AudioKit/DSP.h"
+#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/mixer/AudioPluginDSP.h"
-#include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ModuleCallbackTable.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/Object.h"
 
 #include <vector>
 
@@ -155,3 +156,18 @@ namespace
 {
 const bool s_AudioModuleProvided = ProvideStaticModuleRegistration("Audio", &RegisterAudioModule);
 } // namespace
+
+AudioClip* AudioModule::CreateAudioClipFromStream(WWW* download, bool stream, bool compressed, int audioType)
+{
+    auto* clip =
+        static_cast<AudioClip*>(ProduceObject(AudioClip::kClassID, 0, kMemAudio, kCreateObjectDefault));
+    if (clip == nullptr)
+        return nullptr;
+    clip->Reset();
+    if (!clip->InitStream(download, nullptr, stream, compressed, audioType))
+    {
+        DestroySingleObject(clip);
+        return nullptr;
+    }
+    return clip;
+}

@@ -17,8 +17,8 @@ public:
     void PauseVideoTextures() override;
     void VideoTexturesUnused1() override;
     void VideoTexturesUnused2() override;
-    // None from a web stream: downloaded clips come through the audio layer's download hooks.
-    AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
+    // A new clip set up with AudioClip::InitStream; null (the clip destroyed) when that fails.
+    AudioClip* CreateAudioClipFromStream(WWW* download, bool stream, bool compressed, int audioType) override;
     bool IsStreamableExtension(const char* extension) override;
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) override;
     AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) override;

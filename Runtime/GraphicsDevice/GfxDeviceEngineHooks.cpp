@@ -169,6 +169,9 @@ void EngineResolveFixedFunctionStage(const FixedFunctionStageBinding* stage, Pro
     *out = FixedFunctionStageValues();
     if (s_EngineHooks.ResolveFixedFunctionStage)
         s_EngineHooks.ResolveFixedFunctionStage(stage, sheet, out);
+    // the flag is the binding's own, whatever the shader layer resolves
+    if (stage)
+        out->usesLightmap = stage->usesLightmapMatrix;
 }
 
 bool EngineTextureStageSupported(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet)

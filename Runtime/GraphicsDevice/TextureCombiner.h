@@ -58,4 +58,5 @@ struct FixedFunctionStageValues
     float color[4] = {0, 0, 0, 0};
     uint32_t combinerColor = 0x01000000u;     // replace by the previous stage, scale 1
     uint32_t combinerAlpha = 0x01000000u;
+    bool usesLightmap = false; // the stage reads the lightmap's scale-and-offset
 };

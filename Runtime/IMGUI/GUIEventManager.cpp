@@ -8,6 +8,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryLabels.h"
 #include "Runtime/ObjectModel/Memory/dynamic_array.h"
 #include "Runtime/PlatformServices/MemoryPool.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
 
 #include <cassert>
 #include <vector>
@@ -178,6 +179,8 @@ void GUIEventManager::ProcessEvents()
 
 void GUIEventManager::SendRepaint()
 {
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetResetInputRequested(false);
     InputEvent repaint(m_CurrentEvent);
     repaint.type = kInputEventRepaint;
     DispatchEvent(repaint, false);

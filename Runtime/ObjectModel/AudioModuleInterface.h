@@ -6,7 +6,7 @@
 class AudioClip;
 class AudioCustomFilter;
 class MonoBehaviour;
-class WebStream;
+class WWW;
 namespace FMOD
 {
 class DSP;
@@ -31,7 +31,10 @@ public:
     virtual void PauseVideoTextures() = 0;
     virtual void VideoTexturesUnused1() = 0;
     virtual void VideoTexturesUnused2() = 0;
-    virtual AudioClip* CreateAudioClipFromStream(WebStream* stream, bool threeD, bool stream2, int format) = 0;
+    // A clip fed by the download (a stream or, once complete, a sample); null when the download
+    // cannot be played.
+    virtual AudioClip* CreateAudioClipFromStream(WWW* download, bool stream, bool compressed,
+                                                 int audioType) = 0;
     virtual bool IsStreamableExtension(const char* extension) = 0;
     virtual FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter* filter) = 0;
     virtual AudioCustomFilter* CreateCustomFilter(MonoBehaviour* behaviour) = 0;

@@ -52,6 +52,7 @@ struct PendingColliderMessage
 };
 
 class PxVehicleNoDrive;
+class PxVehicleDrivableSurfaceToTireFrictionPairs;
 struct PxWheelQueryResult;
 
 class PhysicsManager : public GlobalGameManager, public PxSimulationEventCallback
@@ -142,6 +143,8 @@ public:
     PxVehicleNoDrive* GetVehicleAt(int index) const;
     // Room of the suspension batch (128, then total wheels + 32 when outgrown).
     uint32_t GetSuspensionBatchCapacity() const;
+    // The tire-friction table the vehicle update reads: made with the scene, released with it.
+    const PxVehicleDrivableSurfaceToTireFrictionPairs* GetTireFrictionPairs() const;
 
     // ---- the step (player-loop hooks)
     // One fixed step: deferred collider messages, one kit simulation of the fixed delta, the

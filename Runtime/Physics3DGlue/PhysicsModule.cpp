@@ -319,7 +319,11 @@ bool PhysicsModule::GetClothWorldBounds(Cloth& cloth, AABB& out)
     return true;
 }
 
-void PhysicsModule::ReleaseKitObject(PhysicsKitObject*) {}
+void PhysicsModule::ReleaseKitObject(PhysicsKitObject* object)
+{
+    if (object != nullptr)
+        reinterpret_cast<PxBase*>(object)->release();
+}
 
 PhysicsHeightField* PhysicsModule::CreateHeightField(const PhysicsHeightFieldDesc& desc)
 {

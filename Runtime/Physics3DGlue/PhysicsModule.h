@@ -65,6 +65,13 @@ inline PxConvexMesh* ToKitConvexMesh(PhysicsMesh* mesh) { return reinterpret_cas
 inline PxTriangleMesh* ToKitTriangleMesh(PhysicsMesh* mesh) { return reinterpret_cast<PxTriangleMesh*>(mesh); }
 inline PhysicsMesh* ToPhysicsMesh(PxConvexMesh* mesh) { return reinterpret_cast<PhysicsMesh*>(mesh); }
 inline PhysicsMesh* ToPhysicsMesh(PxTriangleMesh* mesh) { return reinterpret_cast<PhysicsMesh*>(mesh); }
+// Any kit object as the module's opaque handle: its releasable part (PxBase), so that
+// ReleaseKitObject can release it whatever its kind.
+class PxBase;
+inline PhysicsKitObject* ToKitObject(PxBase* object)
+{
+    return reinterpret_cast<PhysicsKitObject*>(object);
+}
 
 // Module start and stop: the module object is made and installed, or freed and uninstalled.
 void CreatePhysicsModule();

@@ -24,6 +24,8 @@ struct VehicleRegistry
     // The batch's result slots (16-byte aligned by the allocator for this type).
     std::vector<PxRaycastQueryResult> results;
     PxBatchQuery* batch = nullptr;
+    // One tire type on one surface type (no material): every tire grips alike.
+    PxVehicleDrivableSurfaceToTireFrictionPairs* frictionPairs = nullptr;
 };
 
 VehicleRegistry& Registry()
@@ -86,6 +88,14 @@ void CreateVehicleRegistry()
     r.dirtyBits.assign(256 / 32, 0u);
     r.totalWheels = 0;
     MakeBatch(r, kFirstBatchCapacity);
+    if (r.frictionPairs == nullptr)
+        r.frictionPairs = PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 1);
+    if (r.frictionPairs != nullptr)
+    {
+        const PxMaterial* noMaterial[1] = {nullptr};
+        const PxVehicleDrivableSurfaceType surface[1] = {PxVehicleDrivableSurfaceType{0}};
+        r.frictionPairs->setup(1, 1, noMaterial, surface);
+    }
 }
 
 void ReleaseVehicleRegistry()
@@ -96,6 +106,9 @@ void ReleaseVehicleRegistry()
     r.batch = nullptr;
     r.results.clear();
     r.results.shrink_to_fit();
+    if (r.frictionPairs != nullptr)
+        r.frictionPairs->release();
+    r.frictionPairs = nullptr;
     for (PxVehicleNoDrive* vehicle : r.vehicles)
     {
         // The bodies keep no pointer to a freed vehicle.
@@ -200,14 +213,15 @@ void PhysicsManager::UpdateVehicles(float dt)
 
     if (r.totalWheels > r.results.size() || r.batch == nullptr)
         MakeBatch(r, r.totalWheels > kFirstBatchCapacity ? r.totalWheels + kBatchSlack : kFirstBatchCapacity);
-    if (r.vehicles.empty() || r.batch == nullptr)
+    if (r.vehicles.empty() || r.batch == nullptr || r.frictionPairs == nullptr)
         return;
     PxScene* scene = GetPhysicsScene();
     if (scene == nullptr)
         return;
     PxVehicleSuspensionRaycasts(r.batch, uint32_t(r.vehicles.size()), r.vehicles.data(), uint32_t(r.results.size()),
                                 r.results.data());
-    PxVehicleUpdates(dt, scene->getGravity(), uint32_t(r.vehicles.size()), r.vehicles.data(), r.buffers.data());
+    PxVehicleUpdates(dt, scene->getGravity(), *r.frictionPairs, uint32_t(r.vehicles.size()),
+                     r.vehicles.data(), r.buffers.data());
 }
 
 uint32_t PhysicsManager::GetVehicleCount() const { return uint32_t(Registry().vehicles.size()); }
@@ -216,6 +230,11 @@ PxVehicleNoDrive* PhysicsManager::GetVehicleAt(int index) const
 {
     const VehicleRegistry& r = Registry();
     return index >= 0 && size_t(index) < r.vehicles.size() ? r.vehicles[size_t(index)] : nullptr;
+}
+
+const PxVehicleDrivableSurfaceToTireFrictionPairs* PhysicsManager::GetTireFrictionPairs() const
+{
+    return Registry().frictionPairs;
 }
 
 uint32_t PhysicsManager::GetSuspensionBatchCapacity() const { return uint32_t(Registry().results.size()); }

@@ -151,6 +151,12 @@ public:
     bool GetQuitRequested() const { return m_QuitRequested; }
     void SetQuitRequested(bool quit) { m_QuitRequested = quit; }
 
+    // A request to reset all input state (ResetInputState). The player loop samples it at the start
+    // and at the end of a frame and resets when both samples are set; the GUI's repaint withdraws
+    // it, since a frame that repainted the GUI has consumed its input. Not stored.
+    bool GetResetInputRequested() const { return m_ResetInputRequested; }
+    void SetResetInputRequested(bool reset) { m_ResetInputRequested = reset; }
+
     // Readers. Key codes 1..569 and mouse buttons 0..6 answer; anything else answers false.
     // Held, or went down this frame (a press shorter than a frame still counts).
     bool GetKey(int32_t keyCode) const;
@@ -198,6 +204,7 @@ private:
     int32_t m_IMECompositionMode = 0;
     bool m_QuitRequested = false;
     bool m_MouseFromTouches = true;
+    bool m_ResetInputRequested = false;
 };
 
 // The manager (global manager 1); asserts that it exists.

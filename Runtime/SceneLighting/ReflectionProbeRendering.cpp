@@ -80,6 +80,12 @@ int GetReflectionProbeRenderDepth()
 void RenderProbeCubeFaces(ReflectionProbe& probe, RenderTexture& texture, uint32_t faceMask,
                           bool occlusionCulling)
 {
+    // The probe's faces are engine-internal render-texture use for the whole render.
+    struct InternalUseScope
+    {
+        InternalUseScope() { SetInternalRenderTextureUse(true); }
+        ~InternalUseScope() { SetInternalRenderTextureUse(false); }
+    } internalUse;
     if (texture.IsCreated())
         texture.DiscardContents(faceMask == 63, true);
     ReflectionProbes* probes = GetReflectionProbesPtr();

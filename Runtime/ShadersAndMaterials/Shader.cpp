@@ -380,6 +380,12 @@ void Shader::QueueForFallback(Shader* shader)
     AppendPending(s_FallbackList, shader);
 }
 
+void Shader::ClearPendingShaders()
+{
+    s_RecheckList.clear();
+    s_FallbackList.clear();
+}
+
 void Shader::ProcessPendingShaders()
 {
     if (s_RecheckList.empty() && s_FallbackList.empty())

@@ -88,6 +88,8 @@ public:
     static void QueueForRecheck(Shader* shader);
     static void QueueForFallback(Shader* shader);
     static void ProcessPendingShaders();
+    // At clean-up, before the shaders go: the queues above are emptied so no later frame reads them.
+    static void ClearPendingShaders();
     // After the device was recreated: every shader is unloaded and built again.
     static void ReloadAllShaders();
     // At quit: frees the shared error form and shuts the shader language down.

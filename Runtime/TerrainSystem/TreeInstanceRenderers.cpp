@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/MeshRendering/BillboardBatchManager.h"
+#include "Runtime/MeshRendering/DynamicBatchRender.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshDrawing.h"
 #include "Runtime/SceneLighting/LightProbes.h"
@@ -52,6 +53,22 @@ void LegacyTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBind
     DrawMeshWithChannels(channels, *m_Mesh, subsetIndex);
 }
 
+void LegacyTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
+                                                const VertexChannelBindings& channels,
+                                                bool dynamicBatchingAllowed)
+{
+    BatchRenderItemRun run;
+    run.items = instances;
+    run.count = int32_t(count);
+    run.batchingAllowed = dynamicBatchingAllowed;
+    DynamicBatchRender(run, channels);
+}
+
+IBatchMesh* LegacyTreeInstanceRenderer::GetCustomMesh() const
+{
+    return m_Mesh;
+}
+
 PPtr<Material> LegacyTreeInstanceRenderer::GetMaterial(int index) const
 {
     if (index < 0 || size_t(index) >= m_Materials->size() || (*m_Materials)[size_t(index)] == nullptr)
@@ -74,6 +91,22 @@ void LODTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBinding
     if (m_PropertyBlock != nullptr)
         GetGfxDevice().SetMaterialProperties(*m_PropertyBlock);
     DrawMeshWithChannels(channels, *m_Mesh, subsetIndex);
+}
+
+void LODTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
+                                             const VertexChannelBindings& channels,
+                                             bool dynamicBatchingAllowed)
+{
+    BatchRenderItemRun run;
+    run.items = instances;
+    run.count = int32_t(count);
+    run.batchingAllowed = dynamicBatchingAllowed;
+    DynamicBatchRender(run, channels);
+}
+
+IBatchMesh* LODTreeInstanceRenderer::GetCustomMesh() const
+{
+    return m_Mesh;
 }
 
 PPtr<Material> LODTreeInstanceRenderer::GetMaterial(int index) const

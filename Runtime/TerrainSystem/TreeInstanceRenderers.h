@@ -4,7 +4,8 @@
 // get one LegacyTreeInstanceRenderer, whose property block (bend, colour, scale, squash, wind) and
 // shadow flags change per frame; LOD-group trees get one LODTreeInstanceRenderer per mesh renderer
 // of each mesh level and one BillboardTreeInstanceRenderer for the billboard level, whose wind
-// blocks are set after culling for the visible ones. Billboards of LOD-group trees batch: runs of
+// blocks are set after culling for the visible ones. Mesh trees batch through the engine's dynamic
+// batching (LOD trees only without per-instance wind). Billboards of LOD-group trees batch: runs of
 // them go out through the billboard batch manager, a run cut where its meshes would pass the
 // limits of one dynamic batch.
 
@@ -60,7 +61,11 @@ protected:
     Mesh* m_Mesh;
 };
 
-class LegacyTreeInstanceRenderer : public TreeIntermediateRenderer
+// The render-node kinds of legacy and LOD mesh trees: their runs go through dynamic batching.
+constexpr uint8_t kRenderNodeTreeLegacyMesh = kRenderNodeFirstCustomMesh + 7;
+constexpr uint8_t kRenderNodeTreeLODMesh = kRenderNodeFirstCustomMesh + 8;
+
+class LegacyTreeInstanceRenderer : public TreeIntermediateRenderer, public IBatchRenderNode
 {
 public:
     LegacyTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
@@ -69,6 +74,13 @@ public:
     // The property block, then the mesh's sub-mesh with the pass's channels.
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     bool SupportsBatching() const override { return m_Mesh != nullptr; }
+    // The run through the engine's dynamic batching.
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
+    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
+    uint8_t GetRendererKind() const override { return kRenderNodeTreeLegacyMesh; }
+    IBatchMesh* GetCustomMesh() const override;
+    const MaterialPropertyBlock* GetCustomProperties() const override { return m_PropertyBlock; }
     int GetMaterialCount() const override { return int(m_Materials->size()); }
     PPtr<Material> GetMaterial(int index) const override;
     int GetSubsetIndex(int index) const override { return index; }
@@ -79,14 +91,21 @@ private:
     const std::vector<Material*>* m_Materials;
 };
 
-class LODTreeInstanceRenderer : public TreeIntermediateRenderer
+class LODTreeInstanceRenderer : public TreeIntermediateRenderer, public IBatchRenderNode
 {
 public:
     LODTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
                             std::vector<PPtr<Material>> materials);
 
     void Render(int subsetIndex, const VertexChannelBindings& channels) override;
+    // Per-instance wind keeps a tree out of batches.
     bool SupportsBatching() const override { return m_Mesh != nullptr && !hasWind; }
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
+    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
+    uint8_t GetRendererKind() const override { return kRenderNodeTreeLODMesh; }
+    IBatchMesh* GetCustomMesh() const override;
+    const MaterialPropertyBlock* GetCustomProperties() const override { return m_PropertyBlock; }
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     PPtr<Material> GetMaterial(int index) const override;
     int GetSubsetIndex(int index) const override { return index; }

@@ -371,8 +371,8 @@ void TreeRenderer::CreateLegacyInstanceRenderer(size_t i)
     const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
     Matrix4x4f matrix;
     matrix.SetTranslate(position);
-    auto renderer =
-        std::make_unique<LegacyTreeInstanceRenderer>(*this, uint32_t(i), prototype.mesh, prototype.materials);
+    auto renderer = MakeInTreeBlock<LegacyTreeInstanceRenderer>(m_RendererBlocks, *this, uint32_t(i),
+                                                                prototype.mesh, prototype.materials);
     renderer->SetMatrixAndBounds(matrix, local, PPtr<Material>(), std::max(m_Layer, 0), 1, true);
     renderer->disabled = instance.widthScale == 0.0f || instance.heightScale == 0.0f;
     renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
@@ -431,7 +431,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
                                        std::fabs(info.lossyScale.z)});
     const int entry = m_LODData->AddEntry(group, position, group.GetSize() * groupScale * instanceScale);
 
-    auto append = [&](std::unique_ptr<TreeIntermediateRenderer> renderer, uint32_t lodMask, const AABB& bounds) {
+    auto append = [&](TreeBlockPtr<TreeIntermediateRenderer> renderer, uint32_t lodMask, const AABB& bounds)
+    {
         renderer->disabled = disabled;
         renderer->windRecord = windRecord;
         renderer->ApplyLightProbeRange(m_LightProbeFirst, m_LightProbeCount);
@@ -457,15 +458,16 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
             continue;
         const Matrix4x4f world = matrix * member.matrix;
         const auto& source = meshRenderer.GetMaterialArray();
-        auto renderer = std::make_unique<LODTreeInstanceRenderer>(
-            *this, uint32_t(i), mesh, std::vector<PPtr<Material>>(source.begin(), source.end()));
+        auto renderer = MakeInTreeBlock<LODTreeInstanceRenderer>(
+            m_RendererBlocks, *this, uint32_t(i), mesh,
+            std::vector<PPtr<Material>>(source.begin(), source.end()));
         renderer->SetMatrixAndBounds(world, mesh->GetLocalAABB(), PPtr<Material>(), layer,
                                      meshRenderer.GetCastShadows(), meshRenderer.GetReceiveShadows());
         renderer->noWind = MaterialHasNoWind(FirstMaterial(meshRenderer));
         renderer->lightProbeMode = meshRenderer.GetLightProbeUsage() != 0 ? 1 : 0;
         AABB bounds;
         TransformAABBSlow(mesh->GetLocalAABB(), world, bounds);
-        append(std::move(renderer), mask, bounds);
+        append(TreeBlockPtr<TreeIntermediateRenderer>(renderer.release()), mask, bounds);
     }
 
     if (billboardAsset != nullptr && levelCount > 0)
@@ -474,8 +476,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
         translation.SetTranslate(position);
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB local(Scale(prototype.bounds.GetCenter(), scale), Scale(prototype.bounds.GetExtent(), scale));
-        auto renderer = std::make_unique<BillboardTreeInstanceRenderer>(*this, uint32_t(i), billboardAsset->mesh,
-                                                                        billboardAsset->assetID);
+        auto renderer = MakeInTreeBlock<BillboardTreeInstanceRenderer>(
+            m_RendererBlocks, *this, uint32_t(i), billboardAsset->mesh, billboardAsset->assetID);
         renderer->SetMatrixAndBounds(translation, local, PPtr<Material>(), layer,
                                      prototype.billboardRenderer->GetCastShadows(),
                                      prototype.billboardRenderer->GetReceiveShadows());
@@ -484,7 +486,8 @@ void TreeRenderer::CreateLODInstanceRenderers(size_t i)
         renderer->lightProbeMode = prototype.billboardRenderer->GetLightProbeUsage() != 0 ? 1 : 0;
         const bool missing = billboardAsset->material == nullptr || billboardAsset->mesh == nullptr;
         const_cast<BillboardAssetRecord*>(billboardAsset)->nodes.push_back(uint32_t(m_LODRenderers.size()));
-        append(std::move(renderer), 1u << (levelCount - 1), AABB(local.GetCenter() + position, local.GetExtent()));
+        append(TreeBlockPtr<TreeIntermediateRenderer>(renderer.release()), 1u << (levelCount - 1),
+               AABB(local.GetCenter() + position, local.GetExtent()));
         m_LODRenderers.back()->disabled = disabled || missing;
     }
 }
@@ -500,6 +503,9 @@ const TreeRenderer::BillboardAssetRecord* TreeRenderer::FindBillboardAsset(int32
 void TreeRenderer::ReleaseInstanceRenderers()
 {
     m_LegacyRenderers.clear();
+    m_LODRenderers.clear();
+    // Destroyed in place above; their storage goes in one step.
+    m_RendererBlocks.Reset();
     m_LegacyBounds.clear();
     m_InstanceSlots.clear();
     m_MeshList.clear();

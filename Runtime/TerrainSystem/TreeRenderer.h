@@ -19,6 +19,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/PPtr.h"
 #include "Runtime/SceneLighting/SpeedTreeWindManager.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
+#include "Runtime/TerrainSystem/TreeBlockAllocator.h"
 
 #include <cstdint>
 #include <memory>
@@ -97,6 +98,8 @@ public:
     // The renderers of LOD-group trees with their scene nodes, in creation order.
     size_t GetLODRendererCount() const { return m_LODRenderers.size(); }
     TreeIntermediateRenderer* GetLODRenderer(size_t index) const { return m_LODRenderers[index].get(); }
+    // The instance renderers' storage.
+    const TreeBlockAllocator& GetRendererBlocks() const { return m_RendererBlocks; }
     const SceneNode& GetLODNode(size_t index) const { return m_LODNodes[index]; }
     const AABB& GetLODBounds(size_t index) const { return m_LODBounds[index]; }
     size_t GetWindRecordCount() const { return m_WindRecords.size(); }
@@ -169,12 +172,14 @@ private:
     bool m_ImposterMadeWithRenderTextures = false;
     bool m_Dirty = false;
     std::vector<int32_t> m_InstanceSlots;
-    std::vector<std::unique_ptr<LegacyTreeInstanceRenderer>> m_LegacyRenderers;
+    // Before the renderers: they live in its blocks.
+    TreeBlockAllocator m_RendererBlocks;
+    std::vector<TreeBlockPtr<LegacyTreeInstanceRenderer>> m_LegacyRenderers;
     std::vector<AABB> m_LegacyBounds;
     int32_t m_LightProbeFirst = -1;
     int32_t m_LightProbeCount = 0;
     std::unique_ptr<TreeLODDataSet> m_LODData;
-    std::vector<std::unique_ptr<TreeIntermediateRenderer>> m_LODRenderers;
+    std::vector<TreeBlockPtr<TreeIntermediateRenderer>> m_LODRenderers;
     std::vector<SceneNode> m_LODNodes;
     std::vector<AABB> m_LODBounds;
     std::vector<PrototypeLODInfo> m_PrototypeLOD;

@@ -8,6 +8,7 @@
 #include "Runtime/IMGUI/EventInternalCalls.h"
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 #include "Runtime/IMGUI/GUIState.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/Event.h"
 #include "ScriptApi/ScriptApiClasses.h"
@@ -272,6 +273,66 @@ TEST_F(ScriptHelperClassesTest, GetRequiredComponentsAnswersNullWithoutRaising)
     ExceptionObject* thrown = nullptr;
     EXPECT_EQ(nullptr, Invoke(method, nullptr, args, &thrown));
     EXPECT_EQ(nullptr, thrown);
+}
+
+// The humanoid value records carry their fields in order, with the field types scripts see; the
+// bone names cross to native code as UTF-8 copies.
+TEST_F(ScriptHelperClassesTest, HumanoidRecordsHoldTheirFieldsInOrder)
+{
+    const struct
+    {
+        const char* record;
+        std::vector<std::pair<const char*, const char*>> fields; // name, type class
+    } records[] = {
+        {"HumanLimit",
+         {{"m_Min", "Vector3"},
+          {"m_Max", "Vector3"},
+          {"m_Center", "Vector3"},
+          {"m_AxisLength", "Single"},
+          {"m_UseDefaultValues", "Int32"}}},
+        {"HumanBone", {{"m_BoneName", "String"}, {"m_HumanName", "String"}, {"limit", "HumanLimit"}}},
+        {"SkeletonBone",
+         {{"name", "String"},
+          {"position", "Vector3"},
+          {"rotation", "Quaternion"},
+          {"scale", "Vector3"},
+          {"transformModified", "Int32"}}},
+    };
+    for (const auto& r : records)
+    {
+        SCOPED_TRACE(r.record);
+        ClassRecord* klass = EngineClass(r.record);
+        ASSERT_NE(nullptr, klass);
+        ASSERT_EQ(r.fields.size(), klass->m_Fields.size());
+        int32_t previousOffset = -1;
+        for (size_t i = 0; i < r.fields.size(); ++i)
+        {
+            const FieldRecord* field = klass->m_Fields[i];
+            EXPECT_STREQ(r.fields[i].first, field->m_Name);
+            EXPECT_STREQ(r.fields[i].second, field->m_Type->m_Class->m_Name) << field->m_Name;
+            EXPECT_GT(field->m_Offset, previousOffset) << field->m_Name;
+            previousOffset = field->m_Offset;
+        }
+    }
+
+    for (const char* accessor : {"get_boneName", "set_boneName", "get_humanName", "set_humanName"})
+        EXPECT_NE(nullptr, EngineMethod("HumanBone", accessor)) << accessor;
+    OrvexEngine::HumanBone bone{};
+    StringObject* hips = StringNew("H\u00fcfte");
+    bone.set_boneName(hips);
+    EXPECT_EQ(hips, bone.get_boneName());
+    bone.set_humanName(StringNew("Hips"));
+    bone.limit.m_AxisLength = 0.25f;
+    const OrvexEngine::HumanBoneNative native = OrvexEngine::ToNative(bone);
+    EXPECT_EQ("H\u00fcfte", native.boneName);
+    EXPECT_EQ("Hips", native.humanName);
+    EXPECT_EQ(0.25f, native.limit.m_AxisLength);
+
+    OrvexEngine::SkeletonBone skeleton{};
+    skeleton.name = StringNew("Spine");
+    skeleton.transformModified = 1;
+    EXPECT_EQ("Spine", OrvexEngine::ToNative(skeleton).name);
+    EXPECT_EQ(1, OrvexEngine::ToNative(skeleton).transformModified);
 }
 
 TEST_F(ScriptHelperClassesTest, StateMachineBehaviourCallbacksExistAndDoNothing)

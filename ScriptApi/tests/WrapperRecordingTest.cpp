@@ -5,6 +5,7 @@
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
@@ -316,6 +317,31 @@ TEST_F(DisplayWrapperTest, ASubscriberAddedTwiceHearsTwiceAndOnceAfterOneRemoval
     g_DisplaySubscriberCalls = 0;
     Display::FireDisplaysUpdated();
     EXPECT_EQ(g_DisplaySubscriberCalls, 1);
+}
+
+TEST_F(DisplayWrapperTest, ScriptsMakeADisplayWithOrWithoutAHandle)
+{
+    using OrvexEngine::Display;
+    Managed::ClassRecord* c = Managed::ClassOf<Display>();
+    int parameterless = 0;
+    int withHandle = 0;
+    for (const Managed::MethodRecord* m : c->m_Methods)
+        if (std::strcmp(m->m_Name, ".ctor") == 0)
+            ++(m->ParamCount() == 0 ? parameterless : withHandle);
+    EXPECT_EQ(parameterless, 1);
+    EXPECT_EQ(withHandle, 1);
+
+    auto* made = static_cast<Display*>(Managed::ObjectNew(c));
+    made->nativeDisplay = reinterpret_cast<void*>(uintptr_t(0x77));
+    Managed::ExceptionObject* exception = nullptr;
+    Managed::Invoke(ScriptingClassFindMethod(c, ".ctor", 0), made, nullptr, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(made->nativeDisplay, nullptr);
+
+    void* handle = reinterpret_cast<void*>(uintptr_t(0x88));
+    void* args[] = {&handle};
+    Managed::Invoke(ScriptingClassFindMethod(c, ".ctor", 1), made, args, &exception);
+    EXPECT_EQ(made->nativeDisplay, handle);
 }
 
 TEST_F(DisplayWrapperTest, SizesAndBuffersReadTheNativesOutValues)

@@ -372,6 +372,50 @@ TEST_F(SocialPlayerManagerTest, RecordsJoinThePlayerThatListsTheirId)
     EXPECT_EQ(loaded->get_width(), 16);
 }
 
+// Game Center gives the alias as both names; typed once composed and once decomposed it is still
+// one name, while a name that differs only in case is two.
+TEST_F(SocialPlayerManagerTest, FullNameComparesTheNamesByCulture)
+{
+    UseManager();
+    struct Case
+    {
+        const char* first;
+        const char* last;
+        const char* full;
+    };
+    const Case cases[] = {
+        {"Ren\u00e9e", "Rene\u0301e", "Ren\u00e9e"},
+        {"Zo\u00eb", "Zo\u00eb", "Zo\u00eb"},
+        {"Ann", "ann", "Ann ann"},
+        {"Ren\u00e9e", "Renee", "Ren\u00e9e Renee"},
+    };
+    for (const Case& c : cases)
+    {
+        cSocialPlayer* player = cSocialPlayer::New(SOCIAL_NATIVE, S("id"), S(c.first), S(c.last), nullptr);
+        EXPECT_EQ(T(player->GetFullName(SOCIAL_NATIVE)), c.full) << c.first << " / " << c.last;
+    }
+}
+
+// The manager's merges read and write the player's own tables through GetAllPlayerData.
+TEST_F(SocialPlayerManagerTest, GetAllPlayerDataHandsOutThePlayersOwnTables)
+{
+    UseManager();
+    m_Me->AddSocialAccount(SOCIAL_FACEBOOK, S("F1"), S("Me"), S("Too"));
+    cSocialPlayerData* const(*accounts)[kSocialTypeCount] = nullptr;
+    Managed::DictionaryObject* scores = nullptr;
+    Managed::DictionaryObject* highscores = nullptr;
+    m_Me->GetAllPlayerData(accounts, scores, highscores);
+    ASSERT_NE(accounts, nullptr);
+    EXPECT_EQ(scores, m_Me->m_PlayerScores);
+    EXPECT_EQ(highscores, m_Me->m_PlayerHighscores);
+    EXPECT_NE(scores, nullptr);
+    EXPECT_EQ((*accounts)[SOCIAL_FACEBOOK], m_Me->GetPlayerData(SOCIAL_FACEBOOK));
+    EXPECT_EQ((*accounts)[SOCIAL_NATIVE], nullptr);
+    // Not a copy: a later account shows through what was handed out.
+    m_Me->AddSocialAccount(SOCIAL_NATIVE, S("G1"), S("Me"), S("Me"));
+    EXPECT_EQ((*accounts)[SOCIAL_NATIVE], m_Me->GetPlayerData(SOCIAL_NATIVE));
+}
+
 TEST_F(SocialPlayerManagerTest, BadRecordsRaiseAndAddNobody)
 {
     struct BadRecordCase

@@ -16,6 +16,8 @@ std::recursive_mutex& RecordsMutex();
 // Registers the finalizer of a new instance whose class has one.
 void RegisterFinalizer(ObjectHeader* o);
 void StopFinalizerThread();
+// Blocks until every asynchronous delegate call's worker has finished.
+void WaitForAsyncCalls();
 // At shutdown, after the finalizer thread stopped: runs every finalizer still registered, reachable
 // objects included, on the calling thread (native records that managed objects own are freed).
 void FinalizeAllRemaining();

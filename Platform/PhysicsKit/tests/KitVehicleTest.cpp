@@ -18,9 +18,13 @@ PxQueryHitType::Enum KitTestWheelFilter(PxFilterData wheel, PxFilterData shape, 
 }
 
 // A linear tire: longitudinal and lateral forces against the slips, scaled by the load.
-void KitTestTire(const void* data, float, float longSlip, float latSlip, float, float, float radius, float, float, float,
-                 float load, float, float, float& torque, float& longForce, float& latForce, float& align)
+float g_KitTestLastTireFriction = -1.0f;
+
+void KitTestTire(const void* data, float friction, float longSlip, float latSlip, float, float, float radius,
+                 float, float, float, float load, float, float, float& torque, float& longForce,
+                 float& latForce, float& align)
 {
+    g_KitTestLastTireFriction = friction;
     const float stiffness = data != nullptr ? *static_cast<const float*>(data) : 1.0f;
     longForce = longSlip * load * stiffness;
     latForce = -latSlip * load * stiffness;
@@ -78,13 +82,27 @@ KitTestCart MakeCart(KitTestContext& kit, PxScene& scene, const PxVec3& position
     return cart;
 }
 
-void StepCart(KitTestContext& kit, PxScene& scene, PxBatchQuery& batch, KitTestCart& cart, int steps)
+// One tire type on one surface type, friction 1: every ground grips alike.
+const PxVehicleDrivableSurfaceToTireFrictionPairs& UniformFriction()
+{
+    static PxVehicleDrivableSurfaceToTireFrictionPairs* s_Table = []
+    {
+        PxVehicleDrivableSurfaceToTireFrictionPairs* table =
+            PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 1);
+        table->setup(1, 1, nullptr, nullptr);
+        return table;
+    }();
+    return *s_Table;
+}
+
+void StepCart(KitTestContext& kit, PxScene& scene, PxBatchQuery& batch, KitTestCart& cart, int steps,
+              const PxVehicleDrivableSurfaceToTireFrictionPairs& friction = UniformFriction())
 {
     for (int s = 0; s < steps; ++s)
     {
         PxRaycastQueryResult hits[4];
         PxVehicleSuspensionRaycasts(&batch, 1, &cart.vehicle, 4, hits);
-        PxVehicleUpdates(0.02f, scene.getGravity(), 1, &cart.vehicle, &cart.query);
+        PxVehicleUpdates(0.02f, scene.getGravity(), friction, 1, &cart.vehicle, &cart.query);
         kit.Step(scene);
     }
 }
@@ -149,6 +167,62 @@ TEST(KitVehicleTest, RestingCartSitsOnItsRestPointsWithItsWheelsGrounded)
     scene->release();
 }
 
+// The table maps the ground's material to its surface type; that type's pair with the tire's type
+// is the friction the tire model gets and the wheel reports. Unlisted grounds are surface type 0.
+TEST(KitVehicleTest, TireFrictionComesFromTheSurfaceAndTireTypePair)
+{
+    EXPECT_EQ(PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(0, 1), nullptr);
+    KitTestContext kit;
+    PxScene* scene = kit.CreateScene();
+    PxRigidStatic* ground = kit.AddStaticBox(*scene, PxVec3(0, -0.5f, 0), PxVec3(10, 0.5f, 10));
+    ASSERT_FALSE(ground->shapes().empty());
+    const PxMaterial* groundMaterial = ground->shapes()[0]->getMaterial();
+    ASSERT_NE(groundMaterial, nullptr);
+    KitTestCart cart = MakeCart(kit, *scene, PxVec3(0, 0.7f, 0));
+    PxBatchQueryDesc desc;
+    desc.maxRaycastsPerExecute = 4;
+    desc.preFilterShader = &KitTestWheelFilter;
+    PxBatchQuery* batch = PxCreateBatchQuery(*scene, desc);
+    ASSERT_NE(batch, nullptr);
+
+    UniformFriction(); // the shared table exists before the count is taken
+    const int live = PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount();
+    PxVehicleDrivableSurfaceToTireFrictionPairs* table =
+        PxVehicleDrivableSurfaceToTireFrictionPairs::allocate(1, 2);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount(), live + 1);
+    const PxMaterial* materials[2] = {nullptr, groundMaterial};
+    const PxVehicleDrivableSurfaceType types[2] = {{0}, {1}};
+    table->setup(1, 2, materials, types);
+    table->setTypePairFriction(1, 0, 0.5f);
+    table->setTypePairFriction(5, 0, 9.0f); // outside: ignored
+    EXPECT_EQ(table->getTypePairFriction(0, 0), 1.0f);
+    EXPECT_EQ(table->getTypePairFriction(5, 0), 0.0f);
+    EXPECT_EQ(table->getSurfaceType(groundMaterial), 1u);
+    EXPECT_EQ(table->getSurfaceType(nullptr), 0u);
+
+    StepCart(kit, *scene, *batch, cart, 20, *table);
+    for (const PxWheelQueryResult& wheel : cart.results)
+    {
+        ASSERT_FALSE(wheel.isInAir);
+        EXPECT_EQ(wheel.tireSurfaceType, 1);
+        EXPECT_EQ(wheel.tireSurfaceMaterial, groundMaterial);
+        EXPECT_EQ(wheel.tireFriction, 0.5f);
+    }
+    EXPECT_EQ(g_KitTestLastTireFriction, 0.5f);
+
+    // A table that does not list the ground's material gives surface type 0.
+    StepCart(kit, *scene, *batch, cart, 1);
+    EXPECT_EQ(cart.results[0].tireSurfaceType, 0);
+    EXPECT_EQ(cart.results[0].tireFriction, 1.0f);
+
+    table->release();
+    EXPECT_EQ(PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount(), live);
+    batch->release();
+    cart.vehicle->free();
+    scene->release();
+}
+
 TEST(KitVehicleTest, WheelsInTheAirHangAtFullDroopAndPushNothing)
 {
     KitTestContext kit;
@@ -159,7 +233,7 @@ TEST(KitVehicleTest, WheelsInTheAirHangAtFullDroopAndPushNothing)
     PxBatchQuery* batch = PxCreateBatchQuery(*scene, desc);
     PxRaycastQueryResult hits[4];
     PxVehicleSuspensionRaycasts(batch, 1, &cart.vehicle, 4, hits);
-    PxVehicleUpdates(0.02f, scene->getGravity(), 1, &cart.vehicle, &cart.query);
+    PxVehicleUpdates(0.02f, scene->getGravity(), UniformFriction(), 1, &cart.vehicle, &cart.query);
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_FALSE(hits[i].hasBlock);
@@ -171,7 +245,7 @@ TEST(KitVehicleTest, WheelsInTheAirHangAtFullDroopAndPushNothing)
     cart.vehicle->mWheelsSimData.disableWheel(2);
     cart.results[2].suspJounce = 7.0f;
     PxVehicleSuspensionRaycasts(batch, 1, &cart.vehicle, 4, hits);
-    PxVehicleUpdates(0.02f, scene->getGravity(), 1, &cart.vehicle, &cart.query);
+    PxVehicleUpdates(0.02f, scene->getGravity(), UniformFriction(), 1, &cart.vehicle, &cart.query);
     EXPECT_FLOAT_EQ(cart.results[2].suspJounce, 7.0f);
     batch->release();
     cart.vehicle->free();

@@ -2,10 +2,12 @@
 // reads that fill the kit's buffers.
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioModule.h"
 #include "Runtime/Audio/sound/SoundChannel.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include "Platform/AudioKit/Sound.h"
@@ -234,6 +236,47 @@ INSTANTIATE_TEST_SUITE_P(
         StreamRefusalCase{"GivenOgg", "http://127.0.0.1/music", 14, true,
                           "Streaming of '' on this platform is not supported"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The module makes a registered clip of a download; a download it cannot play gives null and
+// leaves no clip behind.
+TEST_F(AudioClipLegacyTest, TheModuleMakesAClipFromADownloadOrNothing)
+{
+    // The module makes the clip through the class table.
+    ObjectRegistryStaticInitialize();
+    if (ClassInfoById(AudioClip::kClassID) == nullptr ||
+        ClassInfoById(AudioClip::kClassID)->factory == nullptr)
+    {
+        AudioClip::RegisterClass();
+        RegisterAllClasses();
+    }
+    AudioModule module;
+    std::vector<Object*> before;
+    FindObjectsOfType(AudioClip::kClassID, &before, false);
+
+    FakeAudioDownload& download = m_Download;
+    download.bytes = LegacyToneWav(2000);
+    download.arrived = download.bytes.size() / 2;
+    download.progress = 0.5f;
+    AudioClip* clip = module.CreateAudioClipFromStream(reinterpret_cast<WWW*>(&download), false, false, 0);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NE(clip->GetInstanceID(), 0);
+    EXPECT_EQ(FindObjectInMemory(clip->GetInstanceID()), clip);
+    ASSERT_NE(clip->GetLegacyData(), nullptr);
+    EXPECT_EQ(clip->GetLegacyData()->audioType, 20);
+    EXPECT_EQ(download.owner, clip);
+    EXPECT_EQ(download.references, 2);
+    TakeMessages();
+
+    FakeAudioDownload refused;
+    refused.url = "http://127.0.0.1/clip.aac";
+    EXPECT_EQ(module.CreateAudioClipFromStream(reinterpret_cast<WWW*>(&refused), false, false, 0), nullptr);
+    EXPECT_EQ(TakeMessages().size(), 1u);
+    std::vector<Object*> after;
+    FindObjectsOfType(AudioClip::kClassID, &after, false);
+    EXPECT_EQ(after.size(), before.size() + 1) << "only the played download's clip stays";
+    DestroySingleObject(clip);
+    EXPECT_EQ(download.references, 1) << "the clip let the download go";
+}
 
 TEST_F(AudioClipLegacyTest, ADownloadSampleHasNoSoundUntilCompleteAndLetsTheDownloadGoWithTheClip)
 {

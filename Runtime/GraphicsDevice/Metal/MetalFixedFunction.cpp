@@ -227,8 +227,7 @@ int32_t MetalFixedFunctionState::SetTextureUnits(int32_t stageCount, const Fixed
         unit.combinerColor = stages[i].combinerColor;
         unit.combinerAlpha = stages[i].combinerAlpha;
         unit.dimension = uint8_t(stages[i].dimension & 0x0F);
-        // the resolved stage carries no lightmap flag yet
-        unit.usesLightmap = 0;
+        unit.usesLightmap = stages[i].usesLightmap ? 1 : 0;
     }
     unitCount = count;
     return count;

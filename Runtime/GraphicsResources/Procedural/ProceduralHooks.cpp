@@ -28,10 +28,11 @@ bool ProceduralMaterialsBusy()
     return system != nullptr && !system->IsGenerationComplete();
 }
 
-void UpdateProceduralMaterials(bool)
+// Forced while the preload manager shuts down: queued generation that has not started is dropped.
+void UpdateProceduralMaterials(bool force)
 {
     if (SubstanceSystem* system = GetSubstanceSystem(); system != nullptr)
-        system->Update(0);
+        system->Update(force ? 1 : 0);
 }
 
 Material* CloneProceduralMaterial(Material* source)

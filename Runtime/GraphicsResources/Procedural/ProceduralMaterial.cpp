@@ -11,6 +11,7 @@
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Mutex.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <algorithm>
@@ -505,8 +506,22 @@ template <class TransferFunction> void ProceduralMaterial::Transfer(TransferFunc
     }
     else
     {
-        transfer.Transfer(m_Width, "m_Width");
-        transfer.Transfer(m_Height, "m_Height");
+        bool maximumSizeOnly = false;
+        if constexpr (std::is_same_v<TransferFunction, SafeReadTransfer>)
+            maximumSizeOnly = transfer.IsVersionAtMost(2);
+        if (maximumSizeOnly)
+        {
+            // Older data kept one square size.
+            int32_t maximumSize = m_Width;
+            transfer.Transfer(maximumSize, "m_MaximumSize");
+            m_Width = maximumSize;
+            m_Height = maximumSize;
+        }
+        else
+        {
+            transfer.Transfer(m_Width, "m_Width");
+            transfer.Transfer(m_Height, "m_Height");
+        }
         transfer.Transfer(m_GenerateMipmaps, "m_GenerateMipmaps");
         transfer.Align();
         transfer.Transfer(m_Textures, "m_Textures");

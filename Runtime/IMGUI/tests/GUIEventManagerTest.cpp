@@ -1,11 +1,15 @@
 // The event manager's dispatch over C++ layers: the order of the layout, input and paint passes,
 // the queue after ProcessEvents, keyboard focus and Tab cycling.
 
-#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIEventManager.h"
+#include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/InputEventQueue.h"
+#include "Runtime/ObjectModel/EngineClassTable.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
+#include "Runtime/ObjectModel/Object.h"
+#include "Runtime/PlayerAndLoading/InputManager.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +377,41 @@ TEST_F(GUIEventManagerTest, AnEmptyFramesRepaintCarriesTheLastEventsPositionAndM
     GetGUIEventManager().ProcessEvents();
     GetGUIEventManager().SendRepaint();
     EXPECT_EQ((std::vector<float>{30.0f, 40.0f, float(kControlModifier)}), seen);
+}
+
+// A repaint withdraws the input manager's request to reset all input state at the frame's end;
+// without an input manager it still repaints.
+TEST_F(GUIEventManagerTest, RepaintWithdrawsTheInputResetRequest)
+{
+    TestLayer a("A");
+    int repaints = 0;
+    a.onGUI = [&repaints](TestLayer&, InputEvent& event)
+    {
+        repaints += event.type == kInputEventRepaint;
+        return false;
+    };
+    Add(a);
+    GetGUIEventManager().SendRepaint();
+    EXPECT_EQ(repaints, 1);
+
+    ObjectRegistryStaticInitialize();
+    if (ClassInfoById(InputManager::kClassID) == nullptr ||
+        ClassInfoById(InputManager::kClassID)->factory == nullptr)
+    {
+        InputManager::RegisterClass();
+        RegisterAllClasses();
+    }
+    Object* previous = ManagerPtrByIndex(kManagerIndexInputManager);
+    auto* input = static_cast<InputManager*>(
+        ProduceObject(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(input, nullptr);
+    SetManagerPtrByIndex(kManagerIndexInputManager, input);
+    input->SetResetInputRequested(true);
+    GetGUIEventManager().SendRepaint();
+    EXPECT_FALSE(input->GetResetInputRequested());
+    EXPECT_EQ(repaints, 2);
+    SetManagerPtrByIndex(kManagerIndexInputManager, previous);
+    DestroySingleObject(input);
 }
 
 TEST_F(GUIEventManagerTest, AnUnusedMouseDownClearsKeyboardFocusAndAUsedOneKeepsIt)

@@ -2,15 +2,17 @@
 // shader, the default material, start-up with kit failures, the scene made anew after an unload.
 #include "Runtime/Physics3DGlue/tests/PhysicsTestSupport.h"
 
+#include "Platform/PhysicsKit/PxActor.h"
+#include "Platform/PhysicsKit/PxPhysics.h"
+#include "Platform/PhysicsKit/PxScene.h"
 #include "PlayerData/Builder/DataBuilder.h"
 #include "PlayerData/Builder/tests/BuiltFileTestSupport.h"
-#include "Platform/PhysicsKit/PxActor.h"
-#include "Runtime/ObjectModel/ManagerContext.h"
-#include "Platform/PhysicsKit/PxPhysics.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/Physics3DGlue/PhysicsKitServices.h"
+#include "Runtime/Physics3DGlue/PhysicsModule.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
@@ -246,6 +248,28 @@ TEST_F(PhysicsManagerTest, StartedKitTakesTheStoredSettingsQuietly)
     ASSERT_EQ(GetPhysicsSDK()->getMaterials(materials, 2, 0), 2u);
     EXPECT_TRUE(materials[1]->getFlags() & PxMaterialFlag::eDISABLE_FRICTION);
     EXPECT_EQ(materials[1]->getRestitution(), 1.0f);
+}
+
+// The module's opaque release takes any kit object and releases it as its own kind would.
+TEST_F(PhysicsManagerTest, ReleaseKitObjectReleasesAnyKitObject)
+{
+    StartKit();
+    PxPhysics* physics = GetPhysicsSDK();
+    ASSERT_NE(physics, nullptr);
+    PhysicsModule module;
+    const uint32_t materials = physics->getNbMaterials();
+    PxMaterial* material = physics->createMaterial(0.5f, 0.5f, 0.0f);
+    ASSERT_EQ(physics->getNbMaterials(), materials + 1);
+    module.ReleaseKitObject(ToKitObject(material));
+    EXPECT_EQ(physics->getNbMaterials(), materials);
+    module.ReleaseKitObject(nullptr); // nothing to release
+
+    PxRigidStatic* body = physics->createRigidStatic(PxTransform());
+    ASSERT_NE(body, nullptr);
+    GetPhysicsScene()->addActor(*body);
+    const uint32_t actors = GetPhysicsScene()->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC);
+    module.ReleaseKitObject(ToKitObject(body));
+    EXPECT_EQ(GetPhysicsScene()->getNbActors(PxActorTypeSelectionFlag::eRIGID_STATIC), actors - 1);
 }
 
 TEST_F(PhysicsManagerTest, PhysicsObjectFailureLeavesPhysicsInactive)

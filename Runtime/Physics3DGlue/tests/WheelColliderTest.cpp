@@ -159,6 +159,26 @@ TEST_F(WheelColliderTest, ManyWheelsGrowTheSuspensionBatch)
     EXPECT_EQ(Manager().GetSuspensionBatchCapacity(), 140u + 32u);
 }
 
+// The scene comes with a tire-friction table of one tire type on one surface type, which the
+// vehicle update reads; releasing the scene releases it, a new scene makes a new one.
+TEST_F(WheelColliderTest, TheSceneMakesAndReleasesItsTireFrictionTable)
+{
+    const PxVehicleDrivableSurfaceToTireFrictionPairs* table = Manager().GetTireFrictionPairs();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->getNbTireTypes(), 1u);
+    EXPECT_EQ(table->getNbSurfaceTypes(), 1u);
+    EXPECT_EQ(table->getTypePairFriction(0, 0), 1.0f);
+
+    const int live = PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount();
+    ReleasePhysicsScenes();
+    EXPECT_EQ(Manager().GetTireFrictionPairs(), nullptr);
+    EXPECT_EQ(PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount(), live - 1);
+    Manager().UpdateVehicles(0.02f); // no vehicles, no table: nothing happens
+    CreatePhysicsScene(false);
+    EXPECT_NE(Manager().GetTireFrictionPairs(), nullptr);
+    EXPECT_EQ(PxVehicleDrivableSurfaceToTireFrictionPairs::liveCount(), live);
+}
+
 TEST_F(WheelColliderTest, ScaleYScalesSizesAndTargetPositionIsClamped)
 {
     struct Case

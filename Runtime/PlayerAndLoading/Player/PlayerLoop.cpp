@@ -191,6 +191,7 @@ void PlayerLoop()
     if (PreloadManagerHooks& preload = GetPreloadManagerHooks(); preload.updateProceduralMaterials != nullptr)
         preload.updateProceduralMaterials(false);
     InputManager* input = GetInputManagerPtr();
+    const bool resetInputAtStart = input != nullptr && input->GetResetInputRequested();
     UpdatePointerInsideScreen(input);
     if (neighbours.updateAllWebStreams != nullptr)
         neighbours.updateAllWebStreams();
@@ -292,7 +293,15 @@ void PlayerLoop()
         screen != nullptr && screen->HasPendingResolutionRequest())
         screen->UpdateResolution();
     if (InputManager* frameInput = GetInputManagerPtr())
+    {
         frameInput->ClearFrameInput();
+        // Requested before the frame and still standing after it: nothing consumed the input.
+        if (resetInputAtStart && frameInput->GetResetInputRequested())
+        {
+            frameInput->ResetInputState();
+            frameInput->SetResetInputRequested(false);
+        }
+    }
     NeighbourStandIn::InputEventQueueClear();
     if (neighbours.shaderEndOfFrame != nullptr)
         neighbours.shaderEndOfFrame();

@@ -14,12 +14,17 @@ struct PlayerShutdownSteps
     void (*cleanupModules)();             // the module table made sure, then its clean-up list
     void (*releaseLightingGpuObjects)();  // only when a device exists
     void (*freeShaderStaticData)();
+    // Left empty by the player: the graphics resources keep their texture-name map and globals in
+    // static storage that the process frees at exit, and a map freed here would outlive no one.
     void (*freeGraphicsResourceMap)();
     void (*destroyGUIEventManager)();
     void (*stopBatchDeleteThread)();
     void (*destroyJobScheduler)();
+    // Left empty by the player: the object registry is emptied by the destruction passes, and
+    // nothing looks it up after them.
     void (*resetObjectRegistry)();
-    void (*deleteGraphicsResourcesGlobal)();
+    void (*deleteGraphicsResourcesGlobal)(); // left empty: as freeGraphicsResourceMap
+    // Left empty by the player: the log stays usable to the very end (exit-time reports use it).
     void (*deleteLoggingGlobal)();
 };
 PlayerShutdownSteps& GetPlayerShutdownSteps();

@@ -11,23 +11,26 @@
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/GraphicsResources/ScreenOverlays.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/IMGUI/GUIManager.h"
+#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingDomain.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/AfterLoadQueue.h"
+#include "Runtime/ObjectModel/AudioModuleInterface.h"
 #include "Runtime/ObjectModel/EngineMessages.h"
+#include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
-#include "Runtime/ObjectModel/GameManager.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/MessageIdentifier.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Files/AsyncReadManager.h"
-#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
+#include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/ColorSpace.h"
 #include "Runtime/PlatformServices/PathNameUtility.h"
@@ -39,26 +42,26 @@
 #include "Runtime/PlayerAndLoading/EngineInitialization.h"
 #include "Runtime/PlayerAndLoading/InputManager.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
-#include "Runtime/ObjectModel/AudioModuleInterface.h"
+#include "Runtime/PlayerAndLoading/Player/GIIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
-#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
-#include "Runtime/PlayerAndLoading/Player/GIIntegration.h"
 #include "Runtime/PlayerAndLoading/Player/LightmapIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerNeighbourStandIns.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShellHooks.h"
 #include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotTextures.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
-#include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
-#include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/PlayerAndLoading/Player/WebStream.h"
+#include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
 #include "Runtime/PlayerAndLoading/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
-#include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
+#include "Runtime/ShadersAndMaterials/BuiltinTimeShaderParams.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TextAndCanvas/TextRenderingModule.h"
 
 #include <cstdlib>
 #include <string>
@@ -245,6 +248,39 @@ void InstallQualitySettingsHooks()
     GetLevelIntegrationHooks().applyQualitySettings = &ApplyQualitySettingsAfterLoad;
 }
 
+// The device finishes what was submitted before the objects go, and forgets its cached state after
+// a load (the loaded materials and textures bind anew).
+void FinishDeviceRendering()
+{
+    if (GfxDeviceExists())
+        GetGfxDevice().FinishRendering();
+}
+
+void InvalidateDeviceState()
+{
+    if (GfxDeviceExists())
+        GetGfxDevice().InvalidateState();
+}
+
+// The cached text meshes point at fonts that are about to be destroyed.
+void FlushTextRenderingCache()
+{
+    if (TextRendering::ITextRendering* text = GetTextRenderingModule())
+        text->FlushTextMeshCache();
+}
+
+void InstallShutdownAndLoadHooks()
+{
+    GetPlayerShutdownSteps().finishRendering = &FinishDeviceRendering;
+    GetPlayerCleanupHooks().cleanupTextRendering = &FlushTextRenderingCache;
+    GetPlayerCleanupHooks().clearShaderGlobalState = &Shader::ClearPendingShaders;
+    // A screenshot still being written finishes before its textures go.
+    GetPlayerCleanupHooks().joinScreenshotWriter = &WaitForScreenshotWriter;
+    GetLevelIntegrationHooks().invalidateGraphicsState = &InvalidateDeviceState;
+    // Textures a background load queued upload before the load counts as done.
+    GetLoadOperationHooks().processPendingUploads = &Texture2D::UploadPendingTextures;
+}
+
 // The job workers start with the engine and stop at its shutdown. A scheduler that exists already
 // (a test that made its own) is kept, and left to whoever made it.
 bool s_PlayerMadeJobScheduler = false;
@@ -351,6 +387,7 @@ bool PlayerInitEngineNoGraphics(const std::string& dataFolder, const std::string
     InstallGIHooks();
     InstallGUIFontHook();
     InstallJobSchedulerHooks();
+    InstallShutdownAndLoadHooks();
 
     if (!s_LifecycleSteps.initializeEngine())
     {

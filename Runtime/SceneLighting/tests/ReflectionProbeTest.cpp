@@ -18,7 +18,9 @@
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/SceneLighting/CubemapConvolution.h"
 #include "Runtime/SceneLighting/ReflectionProbeBlending.h"
+#include "Runtime/SceneLighting/ReflectionProbeRendering.h"
 #include "Runtime/SceneLighting/ReflectionProbes.h"
+#include "Runtime/SceneLighting/tests/LightCullingTestSupport.h"
 #include "Runtime/SceneLighting/tests/ReflectionProbeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +458,41 @@ TEST_F(ReflectionProbeTest, EveryFrameProbesTakeTurnsThroughTheSlicedQueue)
     EXPECT_EQ(b->GetTargetPair(), nullptr);
     for (const ReflectionProbeTargetPair* pair : probes.GetTargetPool())
         EXPECT_TRUE(pair->free || pair == a->GetTargetPair());
+}
+
+// The faces render as engine-internal render-texture use (as the skybox sees the probe counter),
+// and both counts are back to zero afterwards, also when nothing could render.
+TEST_F(ReflectionProbeTest, CubeFacesRenderAsInternalRenderTextureUse)
+{
+    static TestLightingCamera s_Camera;
+    static int s_UseDuring = -1;
+    static int s_DepthDuring = -1;
+    ReflectionProbeRenderHooks hooks;
+    hooks.createProbeCamera = [] { return static_cast<LightingCamera*>(&s_Camera); };
+    hooks.setupCamera = [](LightingCamera&, const ReflectionProbeCameraSetup&) {};
+    hooks.renderToCubemap = [](LightingCamera&, RenderTexture&, uint32_t)
+    {
+        s_UseDuring = GetInternalRenderTextureUse();
+        s_DepthDuring = GetReflectionProbeRenderDepth();
+        return true;
+    };
+    SetReflectionProbeRenderHooks(&hooks);
+    ReflectionProbe* probe = MakeProbe(Vector3f(0.0f, 0.0f, 0.0f));
+    RenderTexture* texture = probe->CreateRealtimeTexture();
+    ASSERT_NE(texture, nullptr);
+    const int before = GetInternalRenderTextureUse();
+    RenderProbeCubeFaces(*probe, *texture, 63, false);
+    EXPECT_EQ(s_UseDuring, before + 1);
+    EXPECT_EQ(s_DepthDuring, 1);
+    EXPECT_EQ(GetInternalRenderTextureUse(), before);
+    EXPECT_EQ(GetReflectionProbeRenderDepth(), 0);
+
+    hooks.renderToCubemap = nullptr;
+    SetReflectionProbeRenderHooks(&hooks);
+    RenderProbeCubeFaces(*probe, *texture, 63, false);
+    EXPECT_EQ(GetInternalRenderTextureUse(), before) << "an early return lowers it too";
+    SetReflectionProbeRenderHooks(nullptr);
+    DestroySingleObject(texture);
 }
 
 TEST_F(ReflectionProbeTest, SlicingOneRendersOneFacePerFrame)

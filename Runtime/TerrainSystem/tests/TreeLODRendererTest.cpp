@@ -231,6 +231,10 @@ TEST_F(TreeLODRendererTest, WithoutAWindAssetNoRecordsAndNoBlocks)
     EXPECT_EQ(mesh.GetPropertyBlock(), nullptr);
     EXPECT_FALSE(mesh.hasWind);
     EXPECT_TRUE(mesh.SupportsBatching());
+    // Without wind the mesh level batches through its own render node.
+    ASSERT_EQ(mesh.GetBatchRenderNode(), static_cast<const IBatchRenderNode*>(&mesh));
+    EXPECT_EQ(mesh.GetBatchRenderNode()->GetRendererKind(), kRenderNodeTreeLODMesh);
+    EXPECT_EQ(mesh.GetBatchRenderNode()->GetCustomMesh(), static_cast<IBatchMesh*>(mesh.GetMesh()));
     if (renderer.GetLODRendererCount() > 2)
     {
         auto& billboard = static_cast<BillboardTreeInstanceRenderer&>(*renderer.GetLODRenderer(2));

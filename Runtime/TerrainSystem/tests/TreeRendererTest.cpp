@@ -126,6 +126,27 @@ protected:
 };
 } // namespace
 
+// A legacy tree batches through its own render node (dynamic batching of its mesh), and the
+// instance renderers of many trees come from the renderer's 8 KiB blocks, not one by one.
+TEST_F(TreeRendererTest, LegacyTreesBatchAndLiveInTheRenderersBlocks)
+{
+    for (int i = 0; i < 120; ++i)
+        Plant(5.0f + float(i % 12) * 12.0f, 5.0f + float(i / 12) * 12.0f);
+    TreeRenderer renderer(*m_Data, Vector3f(0, 0, 0));
+    LegacyTreeInstanceRenderer* tree = renderer.GetInstanceRenderer(0);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tree->SupportsBatching());
+    const IBatchRenderNode* node = tree->GetBatchRenderNode();
+    ASSERT_EQ(node, static_cast<const IBatchRenderNode*>(tree));
+    EXPECT_EQ(node->GetRendererKind(), kRenderNodeTreeLegacyMesh);
+    EXPECT_EQ(node->GetCustomMesh(), static_cast<IBatchMesh*>(m_Mesh));
+
+    const size_t needed = 120 * sizeof(LegacyTreeInstanceRenderer);
+    EXPECT_GE(renderer.GetRendererBlocks().GetBlockCount(), needed / TreeBlockAllocator::kBlockSize);
+    EXPECT_LT(renderer.GetRendererBlocks().GetBlockCount(), 120u);
+    EXPECT_NE(renderer.GetInstanceRenderer(119), nullptr);
+}
+
 TEST_F(TreeRendererTest, WithoutUsablePrototypesTheRendererStaysEmpty)
 {
     m_Data->GetTreeDatabase().GetPrototypesForEdit()[0].kind = kTreeKindUnusable;

@@ -192,6 +192,37 @@ TEST_F(MetalFixedFunctionTest, CombinerRecordResolvesAtMostFourStages)
     SetGfxDeviceEngineHooks(nullptr);
 }
 
+// A stage bound to the lightmap matrix reads the lightmap's scale-and-offset, the others their own.
+TEST_F(MetalFixedFunctionTest, LightmapStageUsesTheLightmapScaleOffset)
+{
+    FixedFunctionStageBinding bindings[2];
+    bindings[1].usesLightmapMatrix = true;
+    TextureCombinersHandle handle = CreateTextureCombinersMetal(2, bindings);
+    FixedFunctionStageValues resolved[kMetalFFMaxUnits];
+    ASSERT_EQ(ResolveTextureCombinersMetal(handle, nullptr, resolved), 2);
+    resolved[0].scaleOffset[2] = 7.0f;
+    resolved[1].scaleOffset[2] = 8.0f;
+    MetalFixedFunctionState state;
+    ASSERT_EQ(state.SetTextureUnits(2, resolved, 16), 2);
+    EXPECT_EQ(state.units[0].usesLightmap, 0);
+    EXPECT_EQ(state.units[1].usesLightmap, 1);
+
+    BuiltinShaderParamValues builtins;
+    InitBuiltinParamValues(builtins);
+    builtins.GetVector(kShaderVecLightmapST) = Vector4f(2, 3, 4, 5);
+    WriteFixedFunctionBuiltins(state, GfxFogParams(), builtins);
+    EXPECT_EQ(builtins.GetVector(160).z, 7.0f);
+    EXPECT_EQ(builtins.GetVector(161).x, 2.0f);
+    EXPECT_EQ(builtins.GetVector(161).z, 4.0f);
+
+    // a later binding without the matrix clears the flag
+    bindings[1].usesLightmapMatrix = false;
+    ASSERT_EQ(ResolveTextureCombinersMetal(handle, nullptr, resolved), 2);
+    state.SetTextureUnits(2, resolved, 16);
+    EXPECT_EQ(state.units[1].usesLightmap, 0);
+    DeleteTextureCombinersMetal(handle);
+}
+
 TEST_F(MetalFixedFunctionTest, KeyHoldsOnlyWhatTheTextsRead)
 {
     MetalFixedFunctionState a = UnlitAlphaTestState();

@@ -6,16 +6,19 @@
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Procedural/tests/ProceduralTestSupport.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
-#include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Math/Color.h"
+#include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
 #include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
-#include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
+#include "Runtime/PlayerAndLoading/Serialize/SafeReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +283,45 @@ TEST_F(ProceduralTest, StoredFormsFollowTheirRules)
     ReadObject(*material, stored);
     EXPECT_EQ(material->FindInput("color")->flags, uint32_t(kSubstanceInputMustPush));
     EXPECT_EQ(material->m_PrototypeName, "Rock");
+}
+
+// Data of version 2 or below keeps one "m_MaximumSize": 10 reads as 10 x 10. Today's data keeps
+// both sizes.
+TEST_F(ProceduralTest, OldDataReadsItsMaximumSizeAsBothSizes)
+{
+    SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
+    ProceduralMaterial* material = MakeMaterial(archive, ProceduralMaterialSpec());
+    for (const int version : {2, 1, 5})
+    {
+        SCOPED_TRACE(version);
+        material->m_Width = 10;
+        material->m_Height = 7;
+        const std::vector<uint8_t> bytes = WriteObject(*material);
+        TypeTree tree;
+        {
+            TypeTreeTransfer transfer(tree, 0, material, sizeof(ProceduralMaterial));
+            material->TransferTypeTree(transfer);
+        }
+        tree.NodeAt(0).m_Version = SInt16(version);
+        if (version <= 2)
+        {
+            TypeTreeIterator width = FindTypeTreeNodeByPath(tree.Root(), "m_Width");
+            ASSERT_FALSE(width.IsNull());
+            tree.SetName(width, "m_MaximumSize");
+        }
+        material->m_Width = 1;
+        material->m_Height = 1;
+        std::vector<uint8_t> copy(bytes);
+        copy.resize(bytes.size() + 1);
+        uint8_t* block = copy.data();
+        MemoryCacherReadBlocks cacher(&block, bytes.size(), copy.size());
+        SafeReadTransfer transfer;
+        transfer.SetupReadObject(cacher, tree.Root(), 0, bytes.size(), 0);
+        material->TransferSafeRead(transfer);
+        transfer.EndReadObject();
+        EXPECT_EQ(material->m_Width, 10);
+        EXPECT_EQ(material->m_Height, version <= 2 ? 10 : 7);
+    }
 }
 
 // --- Animation ---
@@ -591,5 +633,19 @@ TEST_F(ProceduralTest, LoadsWaitForTheirGenerationAndShutdownDropsTheQueue)
     EXPECT_EQ(System().CountQueuedRequests(material), 0);
     System().WaitUntilIdle();
     EXPECT_TRUE(hooks.proceduralLoadFinished());
+}
+// The preload manager's forced update (its shutdown) goes to the system as the discarding update.
+TEST_F(ProceduralTest, ThePreloadShutdownsForcedUpdateDropsQueuedGeneration)
+{
+    PreloadManagerHooks& preload = GetPreloadManagerHooks();
+    ASSERT_NE(preload.updateProceduralMaterials, nullptr);
+    ProceduralMaterial* material =
+        MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    System().LinkPendingMaterials();
+    ASSERT_EQ(System().CountQueuedRequests(material), 1);
+    preload.updateProceduralMaterials(true);
+    EXPECT_EQ(System().CountQueuedRequests(material), 0);
+    System().WaitUntilIdle();
+    EXPECT_TRUE(System().IsGenerationComplete());
 }
 } // namespace

@@ -296,6 +296,34 @@ TEST_F(PlayerLoopTest, InputPressAndReleaseLastOneFrame)
     EXPECT_TRUE(m_Input->GetKey(97));
 }
 
+// A reset request standing at a frame's start and still at its end resets all input state; a GUI
+// repaint during the frame withdraws it, and a request made during a frame waits for the next.
+TEST_F(PlayerLoopTest, AResetRequestStandingThroughAFrameResetsTheInput)
+{
+    WarmUp();
+    static InputManager* s_Input = nullptr;
+    s_Input = m_Input;
+    m_Input->SetJoystickState(97, true);
+    m_Input->SetResetInputRequested(true);
+    Frame(0.02);
+    EXPECT_FALSE(m_Input->GetKey(97));
+    EXPECT_FALSE(m_Input->GetResetInputRequested());
+
+    m_Input->SetJoystickState(97, true);
+    m_Input->SetResetInputRequested(true);
+    GetPlayerLoopNeighbours().guiSendRepaint = [] { s_Input->SetResetInputRequested(false); };
+    Frame(0.02);
+    EXPECT_TRUE(m_Input->GetKey(97)) << "the repaint withdrew the request";
+
+    GetPlayerLoopNeighbours().guiSendRepaint = [] { Record("GUI::SendRepaint"); };
+    PlayerLoopHooks.NavigationPreUpdate = [] { s_Input->SetResetInputRequested(true); };
+    Frame(0.02);
+    EXPECT_TRUE(m_Input->GetKey(97)) << "made during the frame: not sampled at its start";
+    PlayerLoopHooks.NavigationPreUpdate = [] {};
+    Frame(0.02);
+    EXPECT_FALSE(m_Input->GetKey(97));
+}
+
 TEST_F(PlayerLoopTest, PresentZeroesTheStatisticsAndTheRenderTimeLandsInTheNextRecord)
 {
     WarmUp();

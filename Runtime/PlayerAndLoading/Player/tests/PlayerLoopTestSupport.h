@@ -152,7 +152,7 @@ public:
     void PauseVideoTextures() override {}
     void VideoTexturesUnused1() override {}
     void VideoTexturesUnused2() override {}
-    AudioClip* CreateAudioClipFromStream(WebStream*, bool, bool, int) override { return nullptr; }
+    AudioClip* CreateAudioClipFromStream(WWW*, bool, bool, int) override { return nullptr; }
     bool IsStreamableExtension(const char*) override { return false; }
     FMOD::DSP* GetOrCreateCustomFilterDSP(AudioCustomFilter*) override { return nullptr; }
     AudioCustomFilter* CreateCustomFilter(MonoBehaviour*) override { return nullptr; }

@@ -7,14 +7,19 @@
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/Mono/tests/RecordingScripts.h"
 
+#include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/PlatformServices/CommandLine.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/FileSystemUtility.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
-#include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
-#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
 #include "Runtime/PlayerAndLoading/PersistentManager.h"
+#include "Runtime/PlayerAndLoading/Player/LevelIntegration.h"
+#include "Runtime/PlayerAndLoading/Player/LoadOperation.h"
+#include "Runtime/PlayerAndLoading/Player/PlayerShutdown.h"
+#include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/TextAndCanvas/TextRenderingModule.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +100,12 @@ protected:
         // The start's job-worker steps stay out of later tests of the program, which make their own.
         GetLevelIntegrationHooks().createJobScheduler = nullptr;
         GetPlayerShutdownSteps().destroyJobScheduler = nullptr;
+        GetPlayerShutdownSteps().finishRendering = nullptr;
+        GetPlayerCleanupHooks().cleanupTextRendering = nullptr;
+        GetPlayerCleanupHooks().clearShaderGlobalState = nullptr;
+        GetPlayerCleanupHooks().joinScreenshotWriter = nullptr;
+        GetLevelIntegrationHooks().invalidateGraphicsState = nullptr;
+        GetLoadOperationHooks().processPendingUploads = nullptr;
         m_World.reset();
         if (!m_HadPersistentManager && GetPersistentManagerInstance() != nullptr)
             DestroyPersistentManager();
@@ -235,6 +246,58 @@ TEST_F(PlayerStartupTest, TheStartMakesTheJobWorkersAndTheShutdownStopsThem)
     destroy();
     EXPECT_TRUE(JobSchedulerExists()) << "the shutdown stopped a scheduler it did not make";
     DestroyJobScheduler();
+}
+
+// Counts the two device calls the shutdown and the after-load refresh make.
+class ShutdownCountingDevice : public GfxDevice
+{
+public:
+    void FinishRendering() override { ++m_Finished; }
+    void InvalidateState() override { ++m_Invalidated; }
+    int m_Finished = 0;
+    int m_Invalidated = 0;
+};
+
+class FlushCountingTextModule : public TextRenderingModule
+{
+public:
+    void FlushTextMeshCache() override { ++m_Flushes; }
+    int m_Flushes = 0;
+};
+
+// The start installs the shutdown's and the loads' steps into the systems they reach: the device
+// finishes its work at quit and forgets its cached state after a load (only when there is one),
+// the text meshes go before their fonts, a load's queued texture uploads run at its completion.
+TEST_F(PlayerStartupTest, TheStartInstallsTheShutdownAndLoadSteps)
+{
+    EXPECT_TRUE(PlayerInitEngineNoGraphics(DataFolderWithMainData(), m_Folder));
+    EXPECT_EQ(GetLoadOperationHooks().processPendingUploads, &Texture2D::UploadPendingTextures);
+    EXPECT_EQ(GetPlayerCleanupHooks().clearShaderGlobalState, &Shader::ClearPendingShaders);
+    EXPECT_EQ(GetPlayerCleanupHooks().joinScreenshotWriter, &WaitForScreenshotWriter);
+    ASSERT_NE(GetPlayerShutdownSteps().finishRendering, nullptr);
+    ASSERT_NE(GetLevelIntegrationHooks().invalidateGraphicsState, nullptr);
+    ASSERT_NE(GetPlayerCleanupHooks().cleanupTextRendering, nullptr);
+
+    ShutdownCountingDevice device;
+    SetGfxDevice(&device);
+    GetPlayerShutdownSteps().finishRendering();
+    RefreshAfterLoad(true);
+    EXPECT_EQ(device.m_Finished, 1);
+    EXPECT_EQ(device.m_Invalidated, 1);
+    SetGfxDevice(nullptr);
+    GetPlayerShutdownSteps().finishRendering();
+    GetLevelIntegrationHooks().invalidateGraphicsState();
+    EXPECT_EQ(device.m_Finished, 1) << "no device, nothing to finish";
+    SetGfxDevice(&m_Device);
+
+    TextRendering::ITextRendering* previous = GetTextRenderingModule();
+    FlushCountingTextModule text;
+    SetTextRenderingModule(&text);
+    GetPlayerCleanupHooks().cleanupTextRendering();
+    EXPECT_EQ(text.m_Flushes, 1);
+    SetTextRenderingModule(nullptr);
+    GetPlayerCleanupHooks().cleanupTextRendering();
+    SetTextRenderingModule(previous);
 }
 
 // "-job-workers <n>" on the engine's command line sets the count; a count outside 0 to 128 is
