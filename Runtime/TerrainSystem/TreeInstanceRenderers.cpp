@@ -36,15 +36,9 @@ void TreeIntermediateRenderer::ApplyLightProbeRange(int32_t first, int32_t count
     lightProbeIndex = inside ? first + int32_t(m_Instance) : -1;
 }
 
-// ---- legacy ----
+// ---- mesh trees (legacy and LOD) ----
 
-LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
-                                                       const std::vector<Material*>& materials)
-    : TreeIntermediateRenderer(kTreeRendererLegacy, owner, instance, mesh), m_Materials(&materials)
-{
-}
-
-void LegacyTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)
+void MeshTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)
 {
     if (m_Mesh == nullptr)
         return;
@@ -53,9 +47,8 @@ void LegacyTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBind
     DrawMeshWithChannels(channels, *m_Mesh, subsetIndex);
 }
 
-void LegacyTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                                const VertexChannelBindings& channels,
-                                                bool dynamicBatchingAllowed)
+void MeshTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
+                                              const VertexChannelBindings& channels, bool dynamicBatchingAllowed)
 {
     BatchRenderItemRun run;
     run.items = instances;
@@ -64,9 +57,17 @@ void LegacyTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instanc
     DynamicBatchRender(run, channels);
 }
 
-IBatchMesh* LegacyTreeInstanceRenderer::GetCustomMesh() const
+IBatchMesh* MeshTreeInstanceRenderer::GetCustomMesh() const
 {
     return m_Mesh;
+}
+
+// ---- legacy ----
+
+LegacyTreeInstanceRenderer::LegacyTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
+                                                       const std::vector<Material*>& materials)
+    : MeshTreeInstanceRenderer(kTreeRendererLegacy, owner, instance, mesh), m_Materials(&materials)
+{
 }
 
 PPtr<Material> LegacyTreeInstanceRenderer::GetMaterial(int index) const
@@ -80,33 +81,8 @@ PPtr<Material> LegacyTreeInstanceRenderer::GetMaterial(int index) const
 
 LODTreeInstanceRenderer::LODTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
                                                  std::vector<PPtr<Material>> materials)
-    : TreeIntermediateRenderer(kTreeRendererLODMesh, owner, instance, mesh), m_Materials(std::move(materials))
+    : MeshTreeInstanceRenderer(kTreeRendererLODMesh, owner, instance, mesh), m_Materials(std::move(materials))
 {
-}
-
-void LODTreeInstanceRenderer::Render(int subsetIndex, const VertexChannelBindings& channels)
-{
-    if (m_Mesh == nullptr)
-        return;
-    if (m_PropertyBlock != nullptr)
-        GetGfxDevice().SetMaterialProperties(*m_PropertyBlock);
-    DrawMeshWithChannels(channels, *m_Mesh, subsetIndex);
-}
-
-void LODTreeInstanceRenderer::RenderMultiple(const BatchInstanceData* instances, size_t count,
-                                             const VertexChannelBindings& channels,
-                                             bool dynamicBatchingAllowed)
-{
-    BatchRenderItemRun run;
-    run.items = instances;
-    run.count = int32_t(count);
-    run.batchingAllowed = dynamicBatchingAllowed;
-    DynamicBatchRender(run, channels);
-}
-
-IBatchMesh* LODTreeInstanceRenderer::GetCustomMesh() const
-{
-    return m_Mesh;
 }
 
 PPtr<Material> LODTreeInstanceRenderer::GetMaterial(int index) const

@@ -65,25 +65,32 @@ protected:
 constexpr uint8_t kRenderNodeTreeLegacyMesh = kRenderNodeFirstCustomMesh + 7;
 constexpr uint8_t kRenderNodeTreeLODMesh = kRenderNodeFirstCustomMesh + 8;
 
-class LegacyTreeInstanceRenderer : public TreeIntermediateRenderer, public IBatchRenderNode
+// A mesh tree whose runs go through the engine's dynamic batching: the property block, then the
+// mesh's sub-mesh with the pass's channels; legacy and LOD trees differ in kind and materials.
+class MeshTreeInstanceRenderer : public TreeIntermediateRenderer, public IBatchRenderNode
+{
+public:
+    using TreeIntermediateRenderer::TreeIntermediateRenderer;
+
+    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
+    void RenderMultiple(const BatchInstanceData* instances, size_t count,
+                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
+    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
+    IBatchMesh* GetCustomMesh() const override;
+    const MaterialPropertyBlock* GetCustomProperties() const override { return m_PropertyBlock; }
+    int GetSubsetIndex(int index) const override { return index; }
+};
+
+class LegacyTreeInstanceRenderer : public MeshTreeInstanceRenderer
 {
 public:
     LegacyTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
                                const std::vector<Material*>& materials);
 
-    // The property block, then the mesh's sub-mesh with the pass's channels.
-    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     bool SupportsBatching() const override { return m_Mesh != nullptr; }
-    // The run through the engine's dynamic batching.
-    void RenderMultiple(const BatchInstanceData* instances, size_t count,
-                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
-    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     uint8_t GetRendererKind() const override { return kRenderNodeTreeLegacyMesh; }
-    IBatchMesh* GetCustomMesh() const override;
-    const MaterialPropertyBlock* GetCustomProperties() const override { return m_PropertyBlock; }
     int GetMaterialCount() const override { return int(m_Materials->size()); }
     PPtr<Material> GetMaterial(int index) const override;
-    int GetSubsetIndex(int index) const override { return index; }
 
     float fade = 1.0f;
 
@@ -91,24 +98,17 @@ private:
     const std::vector<Material*>* m_Materials;
 };
 
-class LODTreeInstanceRenderer : public TreeIntermediateRenderer, public IBatchRenderNode
+class LODTreeInstanceRenderer : public MeshTreeInstanceRenderer
 {
 public:
     LODTreeInstanceRenderer(TreeRenderer& owner, uint32_t instance, Mesh* mesh,
                             std::vector<PPtr<Material>> materials);
 
-    void Render(int subsetIndex, const VertexChannelBindings& channels) override;
     // Per-instance wind keeps a tree out of batches.
     bool SupportsBatching() const override { return m_Mesh != nullptr && !hasWind; }
-    void RenderMultiple(const BatchInstanceData* instances, size_t count,
-                        const VertexChannelBindings& channels, bool dynamicBatchingAllowed) override;
-    const IBatchRenderNode* GetBatchRenderNode() const override { return this; }
     uint8_t GetRendererKind() const override { return kRenderNodeTreeLODMesh; }
-    IBatchMesh* GetCustomMesh() const override;
-    const MaterialPropertyBlock* GetCustomProperties() const override { return m_PropertyBlock; }
     int GetMaterialCount() const override { return int(m_Materials.size()); }
     PPtr<Material> GetMaterial(int index) const override;
-    int GetSubsetIndex(int index) const override { return index; }
     // The block the wind preparation chose, or none.
     void SetWindBlock(MaterialPropertyBlock* block) { m_PropertyBlock = block; }
 
