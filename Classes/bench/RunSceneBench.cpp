@@ -374,6 +374,53 @@ const std::string& RunSceneBundle()
     return s_Bundle;
 }
 
+// A child starts from a fresh image of this program, not from the fork alone: an earlier benchmark
+// of the program may have booted the engine in this process, and a forked copy would have its
+// state without its threads (a read waiting on the reader thread forever). The fresh image runs
+// only the hidden entry below, which the variable names.
+constexpr const char* kRunSceneChildVariable = "ORVEX_RUN_SCENE_CHILD";
+
+[[noreturn]] void RunSceneSoakChild(int out, const std::string& bundle);
+
+[[noreturn]] void ExecRunSceneChild(int out, const std::string& bundle, const char* mode)
+{
+    const std::string value = std::string(mode) + " " + std::to_string(out) + " " +
+                              std::to_string(g_RunSceneBenchJobWorkers) + " " + bundle;
+    setenv(kRunSceneChildVariable, value.c_str(), 1);
+    char name[] = "benchmark_orvex_shell";
+    char filter[] = "--benchmark_filter=^BM_RunSceneChildEntry/";
+    char* const argv[] = {name, filter, nullptr};
+    execv("/proc/self/exe", argv);
+    std::_Exit(127);
+}
+
+// The fresh image's one benchmark: the child's work, which ends the process with its figures.
+void BM_RunSceneChildEntry(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+    }
+    const char* value = std::getenv(kRunSceneChildVariable);
+    char mode[16] = {};
+    int out = -1;
+    int workers = -1;
+    int consumed = 0;
+    if (value == nullptr || std::sscanf(value, "%15s %d %d %n", mode, &out, &workers, &consumed) < 3)
+        std::_Exit(2);
+    const std::string bundle = value + consumed;
+    unsetenv(kRunSceneChildVariable);
+    g_RunSceneBenchJobWorkers = workers;
+    if (std::strcmp(mode, "soak") == 0)
+        RunSceneSoakChild(out, bundle);
+    RunSceneChild(out, bundle, std::strcmp(mode, "run") == 0);
+}
+
+[[maybe_unused]] const bool s_RunSceneChildEntryRegistered = [] {
+    if (std::getenv(kRunSceneChildVariable) != nullptr)
+        benchmark::RegisterBenchmark("BM_RunSceneChildEntry", &BM_RunSceneChildEntry)->Iterations(1);
+    return true;
+}();
+
 bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& problem)
 {
     const std::string& bundle = RunSceneBundle();
@@ -399,7 +446,7 @@ bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& probl
     if (child == 0)
     {
         close(pipeEnds[0]);
-        RunSceneChild(pipeEnds[1], copy, runScene);
+        ExecRunSceneChild(pipeEnds[1], copy, runScene ? "run" : "empty");
     }
     close(pipeEnds[1]);
     size_t got = 0;
@@ -835,7 +882,7 @@ void BM_RunSceneSoakTenMinutes(benchmark::State& state)
         if (child == 0)
         {
             close(pipeEnds[0]);
-            RunSceneSoakChild(pipeEnds[1], copy);
+            ExecRunSceneChild(pipeEnds[1], copy, "soak");
         }
         close(pipeEnds[1]);
         size_t got = 0;
