@@ -67,6 +67,7 @@ struct DatabaseBenchWorld : UIScriptWorldBench::ScriptWorld
         SetPrintConsoleHook(&DatabaseBenchQuiet);
         Managed::SetUtcNowTicksHook(&DatabaseBenchNowTicks);
         RegisterDeviceServicesInternalCalls(); // the preferences the managers read
+        cQVDatabaseController::s_Instance = nullptr; // another world's controller would win
         m_Database = Add<cQVDatabaseController>(Made("Database Controller", nullptr));
         cQVDatabaseController::s_Instance = m_Database;
         // Another benchmark's world may hold the manager: a second one would destroy itself on waking.
@@ -95,6 +96,10 @@ struct DatabaseBenchWorld : UIScriptWorldBench::ScriptWorld
 
         // The game's upload handlers: mine (with the save-data manager), the two records' and
         // the login rewards'.
+        // Other benchmarks' worlds may hold these: a second one would destroy itself on waking.
+        cSaveDataManager::m_Instance = nullptr;
+        cSaveDataComponent_Player::s_Instance = nullptr;
+        cSaveDataComponent_Stats::s_Instance = nullptr;
         cSaveDataManager::m_Instance = Add<cSaveDataManager>(Made("Save Data", nullptr));
         m_Social->Start();
         auto* player = Add<cSaveDataComponent_Player>(Made("Player Save", nullptr));

@@ -48,6 +48,7 @@ struct WeeklyBenchWorld : UIScriptWorldBench::ScriptWorld
         cSocialPlayer* me = cSocialPlayer::New(SOCIAL_FACEBOOK, Kept("me"), Kept("Me"), Kept(""), nullptr);
         m_Social->AddPlayer(me);
         m_Social->m_Me = me;
+        cQVDatabaseController::s_Instance = nullptr; // another world's controller would win
         cQVDatabaseController::s_Instance = Add<cQVDatabaseController>(Made("Database", nullptr));
         uint32_t seed = 12345;
         for (int i = 0; i < kWeeklyBenchPlayers; ++i)
