@@ -421,7 +421,10 @@ void BM_RunSceneChildEntry(benchmark::State& state)
     return true;
 }();
 
-bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& problem)
+// Runs the child of `mode` on its own copy of the sample bundle (fresh user folders: a first boot of
+// the player) and reads its figures back; false with the problem when it ended without them or
+// reported one.
+template <class Figures> bool RunSceneChildFigures(const char* mode, Figures& figures, std::string& problem)
 {
     const std::string& bundle = RunSceneBundle();
     if (bundle.empty())
@@ -429,8 +432,7 @@ bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& probl
         problem = "no sample bundle";
         return false;
     }
-    // each child its own user folders, fresh: a first boot of the player
-    const std::string copy = bundle + (runScene ? "-run" : "-empty");
+    const std::string copy = bundle + "-" + mode;
     std::filesystem::remove_all(copy + "-in-process-user");
     std::error_code error;
     if (!std::filesystem::exists(copy))
@@ -446,7 +448,7 @@ bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& probl
     if (child == 0)
     {
         close(pipeEnds[0]);
-        ExecRunSceneChild(pipeEnds[1], copy, runScene ? "run" : "empty");
+        ExecRunSceneChild(pipeEnds[1], copy, mode);
     }
     close(pipeEnds[1]);
     size_t got = 0;
@@ -459,7 +461,10 @@ bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& probl
     waitpid(child, &status, 0);
     if (got != sizeof(figures) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
-        problem = "the child ended without its figures";
+        problem = "the child ended without its figures (" +
+                  (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                       : "status " + std::to_string(WEXITSTATUS(status))) +
+                  ")";
         return false;
     }
     if (figures.problem[0] != '\0')
@@ -468,6 +473,11 @@ bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& probl
         return false;
     }
     return true;
+}
+
+bool RunSceneInChild(bool runScene, RunSceneFigures& figures, std::string& problem)
+{
+    return RunSceneChildFigures(runScene ? "run" : "empty", figures, problem);
 }
 
 void RunSceneReport(benchmark::State& state, bool runScene)
@@ -860,46 +870,7 @@ void BM_RunSceneSoakTenMinutes(benchmark::State& state)
     std::string problem;
     for (auto _ : state)
     {
-        const std::string& bundle = RunSceneBundle();
-        if (bundle.empty())
-        {
-            problem = "no sample bundle";
-            break;
-        }
-        const std::string copy = bundle + "-soak";
-        std::filesystem::remove_all(copy + "-in-process-user");
-        std::error_code error;
-        if (!std::filesystem::exists(copy))
-            std::filesystem::create_directory_symlink(bundle, copy, error);
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0)
-        {
-            problem = "no pipe";
-            break;
-        }
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            close(pipeEnds[0]);
-            ExecRunSceneChild(pipeEnds[1], copy, "soak");
-        }
-        close(pipeEnds[1]);
-        size_t got = 0;
-        char* into = reinterpret_cast<char*>(&figures);
-        ssize_t n = 0;
-        while (got < sizeof(figures) && (n = read(pipeEnds[0], into + got, sizeof(figures) - got)) > 0)
-            got += size_t(n);
-        close(pipeEnds[0]);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (got != sizeof(figures) || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            problem = "the child ended without its figures (" +
-                      (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                           : "status " + std::to_string(WEXITSTATUS(status))) +
-                      ")";
-        else if (figures.problem[0] != '\0')
-            problem = figures.problem;
+        RunSceneChildFigures("soak", figures, problem);
         state.SetIterationTime(1.0);
     }
     if (!problem.empty())
