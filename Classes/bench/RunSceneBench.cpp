@@ -224,6 +224,21 @@ bool RunSceneLoadMainSceneSeeded(std::string& why)
     return true;
 }
 
+// Steps frames, at most `frames`, until the hub shows at rest: its pages settled, the runner idle
+// at the start, the track's first loading done and, with a menu, Play taken from the hub.
+bool RunSceneWaitForTheHub(cGameManager& game, cUIManager& ui, cEasyMenu* menu, int frames)
+{
+    cSectionsManager* sections = game.m_SectionsManager.Get();
+    const auto ready = [&] {
+        return ui.IsPageVisible(Managed::StringNew("HUB")) && !ui.IsWaitingForPages() &&
+               game.GetCharacterController()->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
+               sections->m_MainSection && (menu == nullptr || menu->CanPlayFromHub());
+    };
+    for (int waited = 0; waited < frames && !ready(); ++waited)
+        StepInProcessBootFrame();
+    return ready();
+}
+
 // Boots the sample on the fixed clock and sets the run up as the recorded-run test does: the boot
 // scene's overlay idle, a returning player, the frames aligned on the physics' six-frame pattern,
 // the fixed seed, "MainScene" loaded by name, an analytics manager (the sample has no object of
@@ -258,15 +273,7 @@ bool RunSceneBootToTheHub(const std::string& bundle)
     if (game == nullptr || ui == nullptr || game->GetCharacterController() == nullptr || !game->m_SectionsManager)
         return false;
     RunSceneAddAnalyticsManager();
-    cSectionsManager* sections = game->m_SectionsManager.Get();
-    const auto ready = [&] {
-        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-               game->GetCharacterController()->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
-               sections->m_MainSection;
-    };
-    for (int waited = 0; waited < 600 && !ready(); ++waited)
-        StepInProcessBootFrame();
-    return ready();
+    return RunSceneWaitForTheHub(*game, *ui, nullptr, 600);
 }
 
 // Steps the measured frames, the touches sent before the frames they name.
@@ -727,16 +734,8 @@ bool RunSceneNextRunFromTheHub(std::string& why)
         return false;
     }
     RunSceneAddAnalyticsManager();
-    cSectionsManager* sections = game->m_SectionsManager.Get();
-    const auto ready = [&] {
-        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-               game->GetCharacterController()->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
-               sections->m_MainSection && menu->CanPlayFromHub();
-    };
-    for (int waited = 0; waited < kRunSceneBenchHubFrameLimit && !ready(); ++waited)
-        StepInProcessBootFrame();
     why = "the hub did not take Play";
-    return ready();
+    return RunSceneWaitForTheHub(*game, *ui, menu, kRunSceneBenchHubFrameLimit);
 }
 
 // One run of the touches from the hub to its results (false when they never showed); its live
