@@ -118,6 +118,7 @@ bool DamagedFilesPlayShows()
     std::atexit(&WriteChildResults);
     SetInProcessBootOnTheFixedDay();
     Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     const double started = InProcessBootClock();
     const auto frames = [&] { return int((InProcessBootClock() - started) * 60.0 + 0.5); };

@@ -102,6 +102,7 @@ std::string HubIdleReadText(const fs::path& path)
 {
     std::string problems;
     SetInProcessBootOnTheFixedDay();
+    MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     // As the player has them: nothing reads the records there (the boot's first frames wrote some).
     SetServiceCallsRecorded(false);
