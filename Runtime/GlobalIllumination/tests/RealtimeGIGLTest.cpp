@@ -496,7 +496,8 @@ TEST_P(RealtimeGIGLTest, ARendererWhoseLightmapUVsDoNotFillTheSquareLandsOnItsOw
     Material* green = Material::CreateMaterial(planeMaterial->GetShader(), 0);
     m_Objects.push_back(green);
     green->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
-    green->SetTexture(FastPropertyName("_MainTex").index, planeMaterial->GetTexture(FastPropertyName("_MainTex").index));
+    green->SetTexture(FastPropertyName("_MainTex").index,
+                      planeMaterial->GetTexture(FastPropertyName("_MainTex").index));
     GameObject& object = MakeGameObject("GI Offset Plane", Vector3f(0, -5, 0), Quaternionf(0, 0, 0, 1));
     auto* filter = static_cast<MeshFilter*>(Add(object, MeshFilter::kClassID));
     auto* offsetPlane = static_cast<MeshRenderer*>(Add(object, MeshRenderer::kClassID));

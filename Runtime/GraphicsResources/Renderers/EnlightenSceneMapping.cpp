@@ -228,7 +228,8 @@ void EnlightenSceneMapping::GetRendererLightmapST(Vector4f& out, const Renderer*
 {
     const Vector4f& st = record.dynamicLightmapSTInSystem;
     Vector4f bounds;
-    if (renderer == nullptr || !renderer->GetLightmapUVBounds(bounds) || !(bounds.z > 0.0f) || !(bounds.w > 0.0f))
+    if (renderer == nullptr || !renderer->GetLightmapUVBounds(bounds) || !(bounds.z > 0.0f) ||
+        !(bounds.w > 0.0f))
     {
         out = st;
         return;
