@@ -126,8 +126,16 @@ void CollectGISystemRendererRecords(EnlightenSceneMapping& mapping, const Hash12
     for (size_t i = first; i < end; ++i)
     {
         const EnlightenRendererInformation& info = renderers[i];
-        const Vector4f& st = info.dynamicLightmapSTInSystem;
-        GIRendererRecord record{info.renderer.GetInstanceID(), {st.x, st.y, st.z, st.w}, {1, 1}, {0, 0}};
+        const int32_t instanceID = info.renderer.GetInstanceID();
+        // A mesh whose lightmap UVs do not fill 0..1 is stretched over its own rectangle, else it
+        // would draw into part of it or into a neighbour's.
+        const Object* object = FindObjectByInstanceID(instanceID);
+        const Renderer* renderer = object != nullptr && object->IsDerivedFromClassID(Renderer::kClassID)
+                                       ? static_cast<const Renderer*>(object)
+                                       : nullptr;
+        Vector4f st;
+        EnlightenSceneMapping::GetRendererLightmapST(st, renderer, info);
+        GIRendererRecord record{instanceID, {st.x, st.y, st.z, st.w}, {1, 1}, {0, 0}};
         Vector4f chunk;
         if (mapping.GetTerrainChunkUVScaleOffset(chunk, record.instanceID, inputSystemHash))
         {

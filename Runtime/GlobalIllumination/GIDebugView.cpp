@@ -317,7 +317,11 @@ void GIDebugView::DrawRendererUV1Charts(int mode, Object& renderer)
     {
         if (const EnlightenRendererInformation* info = RendererInfo(renderer.GetInstanceID()))
         {
-            const Vector4f& s = info->dynamicLightmapSTInSystem;
+            // Where the meta pass drew the renderer: its lightmap UVs stretched over its rectangle.
+            Object* meshObject = GIObjectAsMeshRenderer(renderer.GetInstanceID());
+            Vector4f s;
+            EnlightenSceneMapping::GetRendererLightmapST(
+                s, meshObject != nullptr ? static_cast<MeshRenderer*>(meshObject) : nullptr, *info);
             st[0] = s.x, st[1] = s.y, st[2] = s.z, st[3] = s.w;
         }
     }

@@ -108,6 +108,7 @@ void Mesh::ResizeVerticesWithFormats(uint32_t count, uint32_t channels, uint32_t
     if (!m_SharedData->m_Skin.empty())
         m_SharedData->m_Skin.resize(count);
     m_VerticesDirty = 1;
+    ForgetLightmapUVBounds();
 }
 
 void Mesh::ResizeVertices(uint32_t count, uint32_t channels)
@@ -143,6 +144,8 @@ void Mesh::SetChannelsDirty(uint32_t channels, bool indices)
 {
     m_VerticesDirty |= uint8_t(channels != 0);
     m_IndicesDirty |= uint8_t(indices);
+    if (channels & kShaderChannelTexCoord1Bit)
+        ForgetLightmapUVBounds();
     if ((channels & kShaderChannelVertexBit) || indices)
     {
         SharedMeshPhysicsData::MarkDirty(m_PhysicsData);
@@ -214,6 +217,8 @@ void Mesh::SetChannelFromArray(int channel, ChannelFormatDimension format, const
 {
     const uint32_t bit = 1u << channel;
     uint32_t layout[kMaxVertexStreams];
+    if (channel == kShaderChannelTexCoord1)
+        ForgetLightmapUVBounds();
     if (values == nullptr || count == 0)
     {
         if (GetAvailableChannels() & bit)
@@ -575,6 +580,45 @@ void Mesh::GetUVs(int channel, float* out, int dimension) const
     CopyChannelOut(kShaderChannelTexCoord0 + channel, {kChannelFormatFloat, uint8_t(dimension)}, out);
 }
 
+bool Mesh::GetLightmapUVBounds(Vector4f& out) const
+{
+    if (m_LightmapUVBoundsState == kLightmapUVBoundsUnknown)
+    {
+        m_LightmapUVBoundsState = kLightmapUVBoundsNone;
+        const VertexData* data = m_SharedData != nullptr ? &m_SharedData->m_VertexData : nullptr;
+        const uint32_t count = data != nullptr ? data->GetVertexCount() : 0;
+        if (count != 0 && data->GetDataPtr() != nullptr && data->HasChannel(kShaderChannelTexCoord1))
+        {
+            std::vector<Vector2f> uvs(count);
+            GetUVs(1, &uvs[0].x, 2);
+            const float inf = std::numeric_limits<float>::infinity();
+            Vector2f lo(inf, inf), hi(-inf, -inf);
+            for (const Vector2f& uv : uvs)
+            {
+                // A stray non-finite UV would make every corrected scale-offset unusable.
+                if (!std::isfinite(uv.x) || !std::isfinite(uv.y))
+                    continue;
+                lo.x = std::min(lo.x, uv.x);
+                lo.y = std::min(lo.y, uv.y);
+                hi.x = std::max(hi.x, uv.x);
+                hi.y = std::max(hi.y, uv.y);
+            }
+            const float width = hi.x - lo.x;
+            const float height = hi.y - lo.y;
+            // Without area there is nothing to stretch over the renderer's rectangle.
+            if (std::isfinite(width) && std::isfinite(height) && width > 0.0f && height > 0.0f)
+            {
+                m_LightmapUVBounds = Vector4f(lo.x, lo.y, width, height);
+                m_LightmapUVBoundsState = kLightmapUVBoundsKnown;
+            }
+        }
+    }
+    if (m_LightmapUVBoundsState != kLightmapUVBoundsKnown)
+        return false;
+    out = m_LightmapUVBounds;
+    return true;
+}
+
 int Mesh::GetPrimitiveCount() const
 {
     int total = 0;
@@ -834,8 +878,15 @@ void Mesh::AfterLoad(int mode)
     AdjustChannelFormatsForDevice();
     CheckLoadedRanges();
     CreateSharedMeshBuffers();
+    ForgetLightmapUVBounds();
     if (!m_IsReadable && m_SharedData->m_Skin.empty())
     {
+        // The GI meta pass still asks for the lightmap UVs' extent once the vertices are gone.
+        if (!m_KeepVertices)
+        {
+            Vector4f unused;
+            GetLightmapUVBounds(unused);
+        }
         UnshareMeshData();
         if (!m_KeepVertices)
             m_SharedData->m_VertexData.Deallocate();

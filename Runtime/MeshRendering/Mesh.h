@@ -171,6 +171,11 @@ public:
     // One more reference for the caller, who releases it with kSharedMeshDataLabel.
     SharedMeshData* AcquireSharedMeshData() const;
     const AABB& GetLocalAABB() const { return m_LocalAABB; }
+    // The extent of the secondary UV channel (the lightmap UVs) as (min u, min v, size u, size v),
+    // made on first use and forgotten when the vertices change (a caller writing through
+    // GetVertexDataRecord must call SetChannelsDirty). False without that channel, without a finite
+    // UV or when the extent has no area. Kept across the load of a mesh whose vertices are freed.
+    bool GetLightmapUVBounds(Vector4f& out) const;
     // {null, 0} when the format differs or the dimension is below the least; {null, 1} without data.
     template <class T> StrideIterator<T> GetChannelBegin(int channel, int format, int leastDimension) const;
     template <class T> StrideIterator<T> GetChannelEnd(int channel, int format, int leastDimension) const;
@@ -298,6 +303,7 @@ private:
     void ResizeSubMeshIndices(uint32_t subMesh, const void* indices, uint32_t count, int topology, int flags);
     void NotifyObjectUsers(const MessageIdentifier& message);
     void NotifyBoundsChanged();
+    void ForgetLightmapUVBounds() { m_LightmapUVBoundsState = kLightmapUVBoundsUnknown; }
     // The channel's bytes into a caller's packed array, converted.
     void CopyChannelOut(int channel, ChannelFormatDimension format, void* out) const;
     void SetChannelFromArray(int channel, ChannelFormatDimension format, const void* values, uint32_t count,
@@ -324,6 +330,14 @@ private:
     mutable std::shared_ptr<const BlendShapeData> m_BlendShapeSnapshot;
     VertexBuffer* m_SkinWeightBuffers[3] = {nullptr, nullptr, nullptr}; // bones per vertex 1, 2, 4
     AABB m_LocalAABB = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    enum : uint8_t
+    {
+        kLightmapUVBoundsUnknown,
+        kLightmapUVBoundsKnown,
+        kLightmapUVBoundsNone,
+    };
+    mutable uint8_t m_LightmapUVBoundsState = kLightmapUVBoundsUnknown;
+    mutable Vector4f m_LightmapUVBounds = Vector4f(0, 0, 1, 1);
     SharedMeshPhysicsData m_PhysicsData;
     std::vector<uint8_t> m_BakedConvexToWrite;
     std::vector<uint8_t> m_BakedTriangleToWrite;

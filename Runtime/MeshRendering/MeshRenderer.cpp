@@ -123,6 +123,14 @@ Mesh* MeshRenderer::GetAdditionalVertexStreamsMesh() const
     return DereferenceAs<Mesh>(m_AdditionalVertexStreams.GetInstanceID());
 }
 
+bool MeshRenderer::GetLightmapUVBounds(Vector4f& out) const
+{
+    if (const Mesh* streams = GetAdditionalVertexStreamsMesh();
+        streams != nullptr && (streams->GetAvailableChannels() & kShaderChannelTexCoord1Bit) != 0)
+        return streams->GetLightmapUVBounds(out);
+    return m_CachedMesh != nullptr && m_CachedMesh->GetLightmapUVBounds(out);
+}
+
 IBatchMesh* MeshRenderer::GetBatchedMesh() const
 {
     return m_CachedMesh;

@@ -24,6 +24,9 @@ public:
 
     // Renderer.
     void UpdateLocalAABB() override;
+    // Of the additional vertex streams when they carry the lightmap UVs (they win in the draw),
+    // else of the mesh.
+    bool GetLightmapUVBounds(Vector4f& out) const override;
 
     // BaseRenderer.
     bool SupportsBatching() const override { return true; }

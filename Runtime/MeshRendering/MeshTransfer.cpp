@@ -289,6 +289,7 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         transfer.Align();
         if (reading)
         {
+            ForgetLightmapUVBounds();
             HandBakedMeshToPhysics(m_PhysicsData, bakedConvex, kPhysicsConvexMesh);
             HandBakedMeshToPhysics(m_PhysicsData, bakedTriangle, kPhysicsTriangleMesh);
         }

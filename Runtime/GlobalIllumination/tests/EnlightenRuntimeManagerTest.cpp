@@ -9,6 +9,7 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/MeshRenderer.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/Object.h"
@@ -494,6 +495,54 @@ TEST_F(RuntimeManagerTest, ATerrainChunksRecordTakesTheTerrainsOwnScaleOffset)
     EXPECT_EQ(second[1].instanceID, 92);
     EXPECT_EQ(LightmapSTOf(second[1]), (std::vector<float>{0.25f, 0.25f, 0.5f, 0.5f}));
     EXPECT_EQ(second[1].terrainScale[0], 1.0f);
+}
+
+// A renderer's record stretches its mesh's lightmap UV extent over the renderer's rectangle; one
+// without a mesh, and an object that is no renderer, keep the stored scale-offset.
+TEST_F(RuntimeManagerTest, ARenderersRecordStretchesItsLightmapUVExtentOverItsRectangle)
+{
+    MapSystem(GITestHash(5, 1), kGuidA, 0, 0, 0);
+    auto* mesh = static_cast<Mesh*>(Object::Produce(Mesh::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    mesh->Reset();
+    const Vector3f positions[4] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    mesh->SetVertices(positions, 4);
+    // u from 1 to 2, v from 0.25 to 0.75: outside 0..1 and not filling it
+    const Vector2f lightmapUVs[4] = {{1.0f, 0.25f}, {2.0f, 0.25f}, {1.0f, 0.75f}, {2.0f, 0.75f}};
+    mesh->SetUVs(1, lightmapUVs, 4);
+    MeshRenderer* renderers[2] = {};
+    for (MeshRenderer*& renderer : renderers)
+        renderer = static_cast<MeshRenderer*>(
+            Object::Produce(MeshRenderer::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    renderers[0]->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    // the right half of the system's square
+    const Vector4f half(0.5f, 1.0f, 0.5f, 0.0f);
+    Mapping().GetRenderers().push_back(
+        EnlightenRendererInformation{PPtr<Renderer>(renderers[0]->GetInstanceID()), half, 0, Hash128()});
+    Mapping().GetRenderers().push_back(
+        EnlightenRendererInformation{PPtr<Renderer>(renderers[1]->GetInstanceID()), half, 0, Hash128()});
+    Mapping().GetRenderers().push_back(
+        EnlightenRendererInformation{PPtr<Renderer>(mesh->GetInstanceID()), half, 0, Hash128()});
+    Mapping().GetSystems()[0].rendererSize = 3;
+
+    GIRendererRecords records(kMemTempAlloc);
+    CollectGISystemRendererRecords(Mapping(), GIHashFromGuid(kGuidA), records);
+    ASSERT_EQ(records.size(), 3u);
+    // u 1..2 -> 0.5..1 and v 0.25..0.75 -> 0..1
+    EXPECT_EQ(LightmapSTOf(records[0]), (std::vector<float>{0.5f, 2.0f, 0.0f, -0.5f}));
+    EXPECT_EQ(LightmapSTOf(records[1]), (std::vector<float>{0.5f, 1.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(LightmapSTOf(records[2]), (std::vector<float>{0.5f, 1.0f, 0.5f, 0.0f}));
+
+    // The mesh's edit reaches the next records.
+    const Vector2f filling[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    mesh->SetUVs(1, filling, 4);
+    records.clear();
+    CollectGISystemRendererRecords(Mapping(), GIHashFromGuid(kGuidA), records);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(LightmapSTOf(records[0]), (std::vector<float>{0.5f, 1.0f, 0.5f, 0.0f}));
+
+    for (MeshRenderer* renderer : renderers)
+        DestroySingleObject(renderer);
+    DestroySingleObject(mesh);
 }
 
 TEST(EnlightenRuntimeManagerSizeTest, InputSampleGridIsSquareRootWideAndOneRowTaller)

@@ -472,5 +472,88 @@ TEST_P(RealtimeGIGLTest, TheRealtimeLightmapTakesThePlanesAlbedoAndEmission)
     CloseLevel();
 }
 
+// Two renderers share the system: the red plane (lightmap UVs 0..1) its left half, a green one
+// whose lightmap UVs run from 1 to 2 across and 0.25 to 0.75 up its right half. The albedo render
+// stretches each renderer's UVs over its own half (the green one's would otherwise fall outside
+// the system), and the green one's animated emission reaches only its own half.
+TEST_P(RealtimeGIGLTest, ARendererWhoseLightmapUVsDoNotFillTheSquareLandsOnItsOwnTexels)
+{
+    m_PlaneColor = ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f);
+    OpenLevel(true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    Mesh* mesh = Produce<Mesh>();
+    const Vector3f positions[4] = {{-1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, {1, 0, -1}};
+    const Vector2f uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    const Vector2f lightmapUVs[4] = {{1.0f, 0.25f}, {1.0f, 0.75f}, {2.0f, 0.75f}, {2.0f, 0.25f}};
+    mesh->SetVertices(positions, 4);
+    mesh->SetUVs(0, uvs, 4);
+    mesh->SetUVs(1, lightmapUVs, 4);
+    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_TRUE(mesh->SetTrianglesUInt16(0, indices, 6, kPrimitiveTriangles));
+    Material* planeMaterial = DereferenceAs<Material>(m_Plane->GetMaterial(0).GetInstanceID());
+    ASSERT_NE(planeMaterial, nullptr);
+    Material* green = Material::CreateMaterial(planeMaterial->GetShader(), 0);
+    m_Objects.push_back(green);
+    green->SetColor(FastPropertyName("_Color").index, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f));
+    green->SetTexture(FastPropertyName("_MainTex").index,
+                      planeMaterial->GetTexture(FastPropertyName("_MainTex").index));
+    GameObject& object = MakeGameObject("GI Offset Plane", Vector3f(0, -5, 0), Quaternionf(0, 0, 0, 1));
+    auto* filter = static_cast<MeshFilter*>(Add(object, MeshFilter::kClassID));
+    auto* offsetPlane = static_cast<MeshRenderer*>(Add(object, MeshRenderer::kClassID));
+    ASSERT_TRUE(filter != nullptr && offsetPlane != nullptr);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh->GetInstanceID()));
+    offsetPlane->SetMaterialCount(1);
+    offsetPlane->SetMaterial(PPtr<Material>(green->GetInstanceID()), 0);
+
+    EnlightenSceneMapping& mapping = m_Lightmaps->GetEnlightenSceneMapping();
+    ASSERT_EQ(mapping.GetRenderers().size(), 1u);
+    mapping.GetRenderers()[0].dynamicLightmapSTInSystem = Vector4f(0.5f, 1.0f, 0.0f, 0.0f);
+    EnlightenRendererInformation right = mapping.GetRenderers()[0];
+    right.renderer = PPtr<Renderer>(offsetPlane->GetInstanceID());
+    right.dynamicLightmapSTInSystem = Vector4f(0.5f, 1.0f, 0.5f, 0.0f);
+    mapping.GetRenderers().push_back(right);
+    mapping.GetSystems()[0].rendererSize = 2;
+    mapping.BuildRendererLookup();
+
+    Frame();
+    ASSERT_TRUE(m_Runtime->RenderSystemAlbedo(m_SystemGuid));
+    SystemRadiosityData* data = m_Runtime->GetDataStore().FindSystem(m_SystemHash);
+    ASSERT_NE(data, nullptr);
+    int32_t width = 0, height = 0;
+    ASSERT_TRUE(data->GetAlbedoSize(width, height));
+    ASSERT_GE(width, 2);
+    ASSERT_EQ(width % 2, 0);
+    const uint8_t* albedo = data->GetAlbedoBuffer();
+    ASSERT_NE(albedo, nullptr);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            SCOPED_TRACE(testing::Message() << "texel " << x << "," << y);
+            const uint8_t* texel = albedo + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            const bool left = x < width / 2;
+            EXPECT_EQ(texel[3], 255);
+            EXPECT_GT(texel[left ? 0 : 1], 200);
+            EXPECT_EQ(texel[left ? 1 : 0], 0);
+            EXPECT_EQ(texel[2], 0);
+        }
+
+    // The animated colour: the owner map is made from the same stretched records.
+    ASSERT_TRUE(m_Runtime->UpdateEmissiveColor(offsetPlane, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f)));
+    const uint8_t* emission = data->GetEmissiveBuffer();
+    ASSERT_NE(emission, nullptr);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            SCOPED_TRACE(testing::Message() << "texel " << x << "," << y);
+            const uint8_t* texel = emission + (size_t(y) * size_t(width) + size_t(x)) * 4;
+            if (x < width / 2)
+                EXPECT_EQ(texel[2], 0);
+            else
+                EXPECT_GT(texel[2], 0);
+        }
+    CloseLevel();
+}
+
 INSTANTIATE_TEST_SUITE_P(Apis, RealtimeGIGLTest, ::testing::Values(2, 3));
 } // namespace

@@ -1,5 +1,7 @@
 #include "Runtime/GraphicsResources/Renderers/EnlightenSceneMapping.h"
 
+#include "Runtime/GraphicsResources/Renderers/Renderer.h"
+
 #include <algorithm>
 
 EnlightenSceneMapping::EnlightenSceneMapping()
@@ -219,6 +221,23 @@ bool EnlightenSceneMapping::GetTerrainChunkUVScaleOffset(Vector4f& out, int32_t 
         }
     }
     return false;
+}
+
+void EnlightenSceneMapping::GetRendererLightmapST(Vector4f& out, const Renderer* renderer,
+                                                  const EnlightenRendererInformation& record)
+{
+    const Vector4f& st = record.dynamicLightmapSTInSystem;
+    Vector4f bounds;
+    if (renderer == nullptr || !renderer->GetLightmapUVBounds(bounds) || !(bounds.z > 0.0f) ||
+        !(bounds.w > 0.0f))
+    {
+        out = st;
+        return;
+    }
+    out.x = st.x / bounds.z;
+    out.y = st.y / bounds.w;
+    out.z = st.z - bounds.x / bounds.z * st.x;
+    out.w = st.w - bounds.y / bounds.w * st.y;
 }
 
 void EnlightenSceneMapping::ComputeRealtimeLightmapST(Vector4f& out, const IRealtimeLightmapPlacement* texture,

@@ -96,6 +96,11 @@ public:
     // (1/X, 1/Y, column/X, row/Y) of the terrain chunk whose system has the hash.
     bool GetTerrainChunkUVScaleOffset(Vector4f& out, int32_t instanceID, const Hash128& inputSystemHash) const;
 
+    // The record's scale and offset for the renderer's own lightmap UVs: the record's as stored, or,
+    // when the renderer (may be null) reports its lightmap UV extent, one that stretches that
+    // extent over the record's rectangle (the rectangle is made for UVs filling 0..1).
+    static void GetRendererLightmapST(Vector4f& out, const Renderer* renderer,
+                                      const EnlightenRendererInformation& record);
     // The record's scale and offset, placed in the texture when one is given and valid.
     static void ComputeRealtimeLightmapST(Vector4f& out, const IRealtimeLightmapPlacement* texture,
                                           const EnlightenRendererInformation& record);

@@ -55,6 +55,13 @@ public:
 
     // Subclasses fill m_LocalAABB's counterpart (m_TransformInfo.localAABB); empty here.
     virtual void UpdateLocalAABB();
+    // The extent (min u, min v, size u, size v) of the lightmap UVs this renderer draws with, when
+    // it knows one; the realtime GI stretches it over the renderer's rectangle. None here.
+    virtual bool GetLightmapUVBounds(Vector4f& out) const
+    {
+        (void)out;
+        return false;
+    }
     // Joins the scene when it should be there, else leaves it. Subclasses do their own work, then
     // call this.
     virtual void UpdateSceneState();

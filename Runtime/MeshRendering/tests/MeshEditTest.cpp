@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -341,5 +343,70 @@ TEST(MeshCopyTransformedTest, PositionsMoveAndNormalsStayUnit)
     EXPECT_NEAR(normals[2].y, 1.0f, 1e-6f);
     EXPECT_EQ(copy->GetIndexCount(), 6u);
     EXPECT_EQ(copy->GetLocalAABB().GetCenter(), source->GetLocalAABB().GetCenter());
+}
+} // namespace
+
+namespace
+{
+std::vector<float> LightmapUVBoundsOf(const Mesh& mesh)
+{
+    Vector4f bounds;
+    if (!mesh.GetLightmapUVBounds(bounds))
+        return {};
+    return {bounds.x, bounds.y, bounds.z, bounds.w};
+}
+
+// The extent of the lightmap UVs follows every edit that can change them, skips stray non-finite
+// UVs, and is none without the channel or without area.
+TEST(MeshLightmapUVBoundsTest, TheExtentFollowsTheSecondaryUVsThroughEdits)
+{
+    MeshHolder mesh;
+    MeshTest::FillQuad(*mesh);
+    EXPECT_TRUE(LightmapUVBoundsOf(*mesh).empty()); // no secondary UVs
+    const Vector2f primary[4] = {{0, 0}, {5, 0}, {0, 5}, {5, 5}};
+    mesh->SetUVs(0, primary, 4);
+    EXPECT_TRUE(LightmapUVBoundsOf(*mesh).empty());
+
+    const Vector2f outside[4] = {{1.0f, 0.25f}, {2.0f, 0.25f}, {1.0f, 0.75f}, {2.0f, 0.75f}};
+    mesh->SetUVs(1, outside, 4);
+    EXPECT_EQ(LightmapUVBoundsOf(*mesh), (std::vector<float>{1.0f, 0.25f, 1.0f, 0.5f}));
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector2f stray[4] = {{0.5f, 0.5f}, {std::nanf(""), 9.0f}, {0.25f, inf}, {1.5f, 0.0f}};
+    mesh->SetUVs(1, stray, 4);
+    EXPECT_EQ(LightmapUVBoundsOf(*mesh), (std::vector<float>{0.5f, 0.0f, 1.0f, 0.5f}));
+
+    // Growing the mesh gives the new vertices zero UVs.
+    const Vector3f five[5] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}, {2, 0, 2}};
+    mesh->SetVertices(five, 5);
+    EXPECT_EQ(LightmapUVBoundsOf(*mesh), (std::vector<float>{0.0f, 0.0f, 1.5f, 0.5f}));
+
+    const Vector2f line[5] = {{0.5f, 0.1f}, {0.5f, 0.2f}, {0.5f, 0.3f}, {0.5f, 0.4f}, {0.5f, 0.5f}};
+    mesh->SetUVs(1, line, 5);
+    EXPECT_TRUE(LightmapUVBoundsOf(*mesh).empty()); // no width
+
+    const Vector2f square[5] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.5f, 0.5f}};
+    mesh->SetUVs(1, square, 5);
+    EXPECT_EQ(LightmapUVBoundsOf(*mesh), (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    mesh->SetUVs(1, nullptr, 0);
+    EXPECT_TRUE(LightmapUVBoundsOf(*mesh).empty());
+
+    mesh->SetUVs(1, square, 5);
+    EXPECT_FALSE(LightmapUVBoundsOf(*mesh).empty());
+    mesh->Clear(false);
+    EXPECT_TRUE(LightmapUVBoundsOf(*mesh).empty());
+}
+
+// A mesh loaded unreadable frees its vertices; the extent made before stays.
+TEST(MeshLightmapUVBoundsTest, AnUnreadableMeshKeepsTheExtentAfterItsVerticesAreFreed)
+{
+    MeshHolder mesh;
+    MeshTest::FillQuad(*mesh);
+    const Vector2f uvs[4] = {{0.25f, 0.5f}, {0.75f, 0.5f}, {0.25f, 1.0f}, {0.75f, 1.0f}};
+    mesh->SetUVs(1, uvs, 4);
+    mesh->SetIsReadable(false);
+    mesh->AfterLoad(0);
+    ASSERT_EQ(mesh->GetVertexDataRecord().GetDataPtr(), nullptr);
+    EXPECT_EQ(LightmapUVBoundsOf(*mesh), (std::vector<float>{0.25f, 0.5f, 0.5f, 0.5f}));
 }
 } // namespace

@@ -228,6 +228,37 @@ TEST_F(MeshRendererTest, AStaticallyBatchedRendererOfAMeshWithoutSubMeshesHasZer
     renderer->Render(0, VertexChannelBindings());
 }
 
+// The renderer reports the lightmap UV extent of what it draws with: the additional streams' when
+// they carry lightmap UVs (they win in the draw), else its mesh's; nothing without either.
+TEST_F(MeshRendererTest, TheLightmapUVExtentIsOfTheStreamsThatCarryTheLightmapUVs)
+{
+    Mesh* mesh = nullptr;
+    MeshRenderer* renderer = RendererWithMesh(1, &mesh);
+    ASSERT_NE(renderer, nullptr);
+    Vector4f bounds(0, 0, 0, 0);
+    EXPECT_FALSE(renderer->GetLightmapUVBounds(bounds));
+    const Vector2f own[3] = {{0.5f, 0.5f}, {1.0f, 0.5f}, {0.5f, 0.75f}};
+    mesh->SetUVs(1, own, 3);
+    ASSERT_TRUE(renderer->GetLightmapUVBounds(bounds));
+    EXPECT_EQ(std::vector<float>({bounds.x, bounds.y, bounds.z, bounds.w}),
+              std::vector<float>({0.5f, 0.5f, 0.5f, 0.25f}));
+
+    Mesh* streams = NewMesh(1);
+    renderer->SetAdditionalVertexStreams(PPtr<Mesh>(streams->GetInstanceID()));
+    ASSERT_TRUE(renderer->GetLightmapUVBounds(bounds)); // the streams carry positions only
+    EXPECT_EQ(bounds.x, 0.5f);
+    const Vector2f extra[3] = {{2.0f, 0.0f}, {3.0f, 0.0f}, {2.0f, 4.0f}};
+    streams->SetUVs(1, extra, 3);
+    ASSERT_TRUE(renderer->GetLightmapUVBounds(bounds));
+    EXPECT_EQ(std::vector<float>({bounds.x, bounds.y, bounds.z, bounds.w}),
+              std::vector<float>({2.0f, 0.0f, 1.0f, 4.0f}));
+
+    renderer->SetAdditionalVertexStreams(PPtr<Mesh>());
+    DestroySingleObject(mesh);
+    m_Meshes.front() = nullptr;
+    EXPECT_FALSE(renderer->GetLightmapUVBounds(bounds));
+}
+
 TEST_F(MeshRendererTest, DestroyingTheRendererLeavesTheMeshsUserList)
 {
     Mesh* mesh = nullptr;
