@@ -21,6 +21,7 @@
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
+#include "Runtime/ShadersAndMaterials/ViewportClear.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,20 +80,6 @@ Camera* CurrentRenderingCamera()
     return current != nullptr ? DereferenceAs<Camera>(current->GetInstanceID()) : nullptr;
 }
 
-void DrawBlitQuad(GfxDevice& device, const VertexChannelBindings* channels, bool flip, float u, float v)
-{
-    device.ImmediateBegin(kPrimitiveQuads, channels);
-    device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
-    device.ImmediateTexCoordAll(0.0f, flip ? v : 0.0f, 0.0f);
-    device.ImmediateVertex(0.0f, 0.0f, 0.1f);
-    device.ImmediateTexCoordAll(0.0f, flip ? 0.0f : v, 0.0f);
-    device.ImmediateVertex(0.0f, 1.0f, 0.1f);
-    device.ImmediateTexCoordAll(u, flip ? 0.0f : v, 0.0f);
-    device.ImmediateVertex(1.0f, 1.0f, 0.1f);
-    device.ImmediateTexCoordAll(u, flip ? v : 0.0f, 0.0f);
-    device.ImmediateVertex(1.0f, 0.0f, 0.1f);
-    device.ImmediateEnd();
-}
 
 void ImageFilterSurfaceSize(const RenderSurfaceHandle& surface, int& width, int& height, int& samples)
 {
@@ -207,7 +194,7 @@ void BlitWithMaterial(Texture* source, RenderTexture* destination, Material& mat
         {
             const VertexChannelBindings* channels = material.SetPass(p, passContext, subShader);
             if (channels != nullptr)
-                DrawBlitQuad(device, channels, flip, u, v);
+                DrawFullScreenQuad(device, channels, flip, u, v);
         }
     }
     else

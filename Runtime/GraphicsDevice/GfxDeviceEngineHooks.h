@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class GfxDevice;
 class MaterialPropertyBlock;
 class Matrix4x4f;
 class GpuProgram;
@@ -108,6 +109,11 @@ struct GfxDeviceEngineHooks
     // Clears the current viewport by drawing quads (a partial-target clear of devices whose own
     // clear covers the whole target).
     void (*ClearViewport)(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) = nullptr;
+    // Sets the targets with each surface's pending load and store actions moved into the request
+    // (and reset on the surface).
+    void (*SetRenderTargetsKeepingLoadActions)(GfxDevice& device, int32_t colorCount,
+                                               RenderSurfaceHandle* colorSurfaces, RenderSurfaceHandle depthSurface,
+                                               int32_t mipLevel, int32_t cubemapFace, uint32_t flags) = nullptr;
 };
 
 // Installs the hooks (copied); null resets them all.

@@ -76,9 +76,15 @@ void DrawClearQuad(uint32_t clearFlags, const float color[4], const ShaderLab::P
 
 void DrawFullScreenQuad(GfxDevice& device, const ShaderLab::Pass& pass, bool flipV, float uMax, float vMax)
 {
+    DrawFullScreenQuad(device, &pass.GetChannels(), flipV, uMax, vMax);
+}
+
+void DrawFullScreenQuad(GfxDevice& device, const VertexChannelBindings* channels, bool flipV, float uMax,
+                        float vMax)
+{
     const float a = flipV ? vMax : 0.0f;
     const float b = flipV ? 0.0f : vMax;
-    device.ImmediateBegin(kPrimitiveQuads, &pass.GetChannels());
+    device.ImmediateBegin(kPrimitiveQuads, channels);
     device.ImmediateColor(1.0f, 1.0f, 1.0f, 1.0f);
     device.ImmediateTexCoordAll(0.0f, a, 0.0f);
     device.ImmediateVertex(0.0f, 0.0f, 0.1f);
@@ -126,5 +132,6 @@ void InstallViewportClearDeviceHook()
 {
     GfxDeviceEngineHooks hooks = GetGfxDeviceEngineHooks();
     hooks.ClearViewport = &ViewportClearHook;
+    hooks.SetRenderTargetsKeepingLoadActions = &SetRenderTargetsKeepingLoadActions;
     SetGfxDeviceEngineHooks(&hooks);
 }

@@ -28,6 +28,9 @@ void DrawClearQuad(uint32_t clearFlags, const float color[4], const ShaderLab::P
 // An immediate-mode quad over the unit square at depth 0.1, white, with texture coordinates up to
 // (uMax, vMax) (v flipped when asked), bound as the pass's channels say.
 void DrawFullScreenQuad(GfxDevice& device, const ShaderLab::Pass& pass, bool flipV, float uMax, float vMax);
+// The same quad bound as the channels an applied pass gave (a material's SetPass).
+void DrawFullScreenQuad(GfxDevice& device, const VertexChannelBindings* channels, bool flipV, float uMax,
+                        float vMax);
 
 // SetRenderTargets with each surface's load and discard flags moved into the request (the
 // surfaces' own are cleared), so a later activation does not act on them again.

@@ -212,13 +212,22 @@ void GfxDeviceMetal::BeginFrameRendering(RenderSurfaceMetal* color, RenderSurfac
 {
     EnsureCommandBuffer();
     MetalSetBackBufferSurfaces(color, depth);
-    RenderTargetSetup setup;
-    setup.color[0] = &s_BackBufferColor;
-    setup.depth = &s_BackBufferDepth;
-    setup.colorCount = 1;
-    setup.mipLevel = 0;
-    setup.cubemapFace = 0;
-    RealGfxDevice().SetRenderTargets(setup);
+    if (const auto keeping = GetGfxDeviceEngineHooks().SetRenderTargetsKeepingLoadActions)
+    {
+        // the surfaces' pending actions go into the request and are reset on the surfaces
+        RenderSurfaceHandle colorHandle(&s_BackBufferColor);
+        keeping(RealGfxDevice(), 1, &colorHandle, RenderSurfaceHandle(&s_BackBufferDepth), 0, 0, 0);
+    }
+    else
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = &s_BackBufferColor;
+        setup.depth = &s_BackBufferDepth;
+        setup.colorCount = 1;
+        setup.mipLevel = 0;
+        setup.cubemapFace = 0;
+        RealGfxDevice().SetRenderTargets(setup);
+    }
     m_FrameNumber = frame;
     m_Ring.StartFrame(frame);
 }

@@ -1,3 +1,4 @@
+#include "Runtime/GraphicsDevice/GfxDeviceEngineHooks.h"
 #include "Runtime/GraphicsDevice/GfxDeviceShellHooks.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Metal/tests/MetalDeviceFixture.h"
@@ -83,6 +84,66 @@ TEST_F(MetalDeviceFixture, TheSameTargetsTwiceEndNoPassAndCountNoChange)
     ASSERT_NE(LastEncoder(), nullptr);
     EXPECT_FALSE(LastEncoder()->ended);
     FinishFrame();
+    EXPECT_EQ(ValidationText(), "");
+}
+
+// The frame's preparation sets the back buffer through the engine's target helper, which moves
+// the surfaces' pending actions into the request.
+namespace
+{
+struct KeepingLoadActionsCall
+{
+    int calls = 0;
+    int32_t colorCount = -1;
+    RenderSurfaceBase* color = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+    int32_t mipLevel = -1;
+    int32_t cubemapFace = -1;
+    uint8_t colorLoadAction = 0;
+};
+KeepingLoadActionsCall s_KeepingCall;
+
+void RecordKeepingLoadActions(GfxDevice& device, int32_t colorCount, RenderSurfaceHandle* colors,
+                              RenderSurfaceHandle depth, int32_t mipLevel, int32_t cubemapFace, uint32_t)
+{
+    ++s_KeepingCall.calls;
+    s_KeepingCall.colorCount = colorCount;
+    s_KeepingCall.color = colors[0].object;
+    s_KeepingCall.depth = depth.object;
+    s_KeepingCall.mipLevel = mipLevel;
+    s_KeepingCall.cubemapFace = cubemapFace;
+    s_KeepingCall.colorLoadAction = colors[0].object->loadAction;
+    colors[0].object->loadAction = 0;
+    RenderTargetSetup setup;
+    setup.color[0] = colors[0].object;
+    setup.depth = depth.object;
+    setup.colorCount = colorCount;
+    setup.mipLevel = mipLevel;
+    setup.cubemapFace = cubemapFace;
+    device.SetRenderTargets(setup);
+}
+} // namespace
+
+TEST_F(MetalDeviceFixture, TheFramesTargetsAreSetThroughTheEngineHelperKeepingLoadActions)
+{
+    const GfxDeviceEngineHooks saved = GetGfxDeviceEngineHooks();
+    GfxDeviceEngineHooks hooks = saved;
+    hooks.SetRenderTargetsKeepingLoadActions = &RecordKeepingLoadActions;
+    SetGfxDeviceEngineHooks(&hooks);
+    s_KeepingCall = {};
+    PrepareFrame();
+    EXPECT_EQ(s_KeepingCall.calls, 1);
+    EXPECT_EQ(s_KeepingCall.colorCount, 1);
+    EXPECT_EQ(s_KeepingCall.mipLevel, 0);
+    EXPECT_EQ(s_KeepingCall.cubemapFace, 0);
+    EXPECT_EQ(s_KeepingCall.color, device->GetActiveRenderColorSurface(0).object);
+    EXPECT_EQ(s_KeepingCall.depth, device->GetActiveRenderDepthSurface().object);
+    EXPECT_NE(s_KeepingCall.color, nullptr);
+    SetDefaultStates();
+    SetScenePrograms();
+    DrawScene();
+    FinishFrame();
+    SetGfxDeviceEngineHooks(&saved);
     EXPECT_EQ(ValidationText(), "");
 }
 
