@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -158,6 +159,7 @@ enum class Damage
     kTableDropped,     // a database without the store's table
     kHugeMetadataSize, // a serialized file whose header gives a metadata size past its end
     kFormatChanged,    // a serialized file whose header names a format no engine writes
+    kObjectsMisSized,  // a serialized file whose object entries each give 4 bytes more than their data
 };
 
 // What the damaged file is afterwards.
@@ -238,11 +240,87 @@ const DamagedFileRow kDamagedFileRows[] = {
      Damage::kHugeMetadataSize, kRefusedFileLine, nullptr, Afterwards::kAsDamaged, nullptr},
     {"DefaultResourcesCutShort", DamagedPlace::kBundle, "orvex default resources", Damage::kCutShort,
      kRefusedFileLine, nullptr, Afterwards::kAsDamaged, nullptr},
+    // the file's objects are never read half: its scripts' behaviours say nothing of layouts
+    {"SharedAssetsCutShort", DamagedPlace::kBundle, "sharedassets0.assets", Damage::kCutShort, kRefusedFileLine,
+     "serialization layout", Afterwards::kAsDamaged, nullptr},
+    {"SharedAssetsOfMisSizedObjects", DamagedPlace::kBundle, "sharedassets0.assets", Damage::kObjectsMisSized,
+     "The serialized file \"{}\" cannot be loaded: the object of path ID ", "serialization layout",
+     Afterwards::kAsDamaged, nullptr},
 };
 
 void PrintTo(const DamagedFileRow& row, std::ostream* out)
 {
     *out << row.name;
+}
+
+// Every object entry of a serialized file but the one stored last gives 4 bytes more than its
+// data (the header and the data as they were); empty, or what went wrong. The file is a
+// little-endian one of format 15, as the builder writes them.
+std::string GrowObjectEntries(const fs::path& path, std::string& bytes)
+{
+    const auto bigEndian32 = [&](size_t at)
+    { return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+             (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3])); };
+    if (bytes.size() < 20 || bigEndian32(8) != 15 || bytes[16] != 0)
+        return "the file to damage is not a little-endian file of format 15\n";
+    const size_t metadataEnd = std::min(bytes.size(), size_t(20) + bigEndian32(0));
+    size_t at = 20;
+    const auto take = [&](void* out, size_t n)
+    {
+        if (at + n > metadataEnd)
+            return false;
+        std::memcpy(out, &bytes[at], n);
+        at += n;
+        return true;
+    };
+    at = bytes.find('\0', at) + 1; // the engine version
+    int32_t platform = 0;
+    uint8_t hasTrees = 0;
+    int32_t typeCount = 0;
+    if (at == 0 || !take(&platform, 4) || !take(&hasTrees, 1) || !take(&typeCount, 4) || hasTrees > 1)
+        return "the metadata's types cannot be read\n";
+    for (int32_t t = 0; t < typeCount; ++t)
+    {
+        int32_t typeID = 0;
+        char hashes[32];
+        if (!take(&typeID, 4) || !take(hashes, typeID < 0 ? 32 : 16))
+            return "the metadata's types cannot be read\n";
+        int32_t counts[2] = {0, 0};
+        if (hasTrees == 1 && (!take(counts, 8) || (at += size_t(counts[0]) * 24 + size_t(counts[1])) > metadataEnd))
+            return "the metadata's type trees cannot be read\n";
+    }
+    int32_t objectCount = 0;
+    if (!take(&objectCount, 4) || objectCount < 2)
+        return "the metadata holds fewer than two objects\n";
+    struct Entry
+    {
+        int32_t byteStart;
+        size_t sizeAt;
+    };
+    std::vector<Entry> entries;
+    for (int32_t i = 0; i < objectCount; ++i)
+    {
+        at = 20 + ((at - 20 + 3) & ~size_t(3));
+        char rest[13];
+        int64_t pathID = 0;
+        int32_t byteStart = 0;
+        if (!take(&pathID, 8) || !take(&byteStart, 4))
+            return "the object table cannot be read\n";
+        entries.push_back({byteStart, at});
+        if (!take(rest, 13))
+            return "the object table cannot be read\n";
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.byteStart < b.byteStart; });
+    entries.pop_back();
+    for (const Entry& entry : entries)
+    {
+        int32_t size = 0;
+        std::memcpy(&size, &bytes[entry.sizeAt], 4);
+        size += 4;
+        std::memcpy(&bytes[entry.sizeAt], &size, 4);
+    }
+    DamagedFilesWrite(path, bytes);
+    return {};
 }
 
 // Damages the file; empty, or what went wrong.
@@ -302,6 +380,8 @@ std::string DamageTheFile(const fs::path& path, Damage damage)
         bytes[11] = '\x63';
         DamagedFilesWrite(path, bytes);
         return {};
+    case Damage::kObjectsMisSized:
+        return GrowObjectEntries(path, bytes);
     }
     return "an unknown damage\n";
 }
