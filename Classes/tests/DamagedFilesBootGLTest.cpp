@@ -11,6 +11,8 @@
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -625,5 +627,86 @@ TEST_F(DamagedFilesRepairGLTest, GemsEarnedWhileTheDatabaseIsDamagedAreThereOnce
     EXPECT_FALSE(fs::exists(session));
     EXPECT_NE(DamagedFilesRead(s_Suite.root / "restored" / "log").find("is put back into it"),
               std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// The all-time jumps the statistics record holds at the end of a boot, written to the results;
+// 25 more counted, and saved, at the hub where asked.
+void DamagedFilesWriteJumps(const fs::path& results)
+{
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
+    std::ofstream(results / "jumps", std::ios::binary)
+        << (stats != nullptr ? stats->GetIntStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME) : -1);
+}
+
+void DamagedFilesEarnJumps(const fs::path&)
+{
+    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
+        stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 25);
+    if (cSaveDataManager* saves = cSaveDataManager::GetInstance())
+        saves->SaveGame();
+}
+
+// Progress counted while the statistics record cannot be read (set aside as ".broken") is kept
+// beside it, and is there, beside what was stored before, once the old record is put back.
+TEST_F(DamagedFilesRepairGLTest, StatisticsCountedWhileTheirRecordIsDamagedAreThereOnceItIsRestored)
+{
+    ASSERT_TRUE(s_Suite.problem.empty()) << s_Suite.problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path bundle = s_Suite.root / "statistics-player";
+    std::error_code error;
+    fs::create_directory_symlink(s_Suite.root / "bundle", bundle, error);
+    const fs::path record = DamagedFilesContainer(bundle) / "Documents/qvsvg01_stats.qvg";
+    const fs::path session = record.string() + ".session";
+    const char* const steps[] = {"stats-first", "stats-damaged", "stats-damaged-again", "stats-restored"};
+    for (const char* step : steps)
+        fs::create_directories(s_Suite.root / step);
+
+    // (the death tests' children run these lines again: each damage is made from the kept bytes)
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / "stats-first", &DamagedFilesEarnJumps,
+                                 &DamagedFilesWriteJumps),
+                testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-first" / "problems"), "");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-first" / "jumps"), "25");
+    if (!fs::exists(s_Suite.root / "good-stats.qvg"))
+        fs::copy_file(record, s_Suite.root / "good-stats.qvg");
+    const std::string good = DamagedFilesRead(s_Suite.root / "good-stats.qvg");
+    ASSERT_FALSE(good.empty());
+    const std::string cut = good.substr(0, good.size() / 2);
+
+    // two starts on a cut record, 25 jumps counted in each: the record is set aside each time and
+    // what is counted waits in the session's file, never where the record was
+    for (const char* step : {"stats-damaged", "stats-damaged-again"})
+    {
+        SCOPED_TRACE(step);
+        if (DamagedFilesRead(record) != cut)
+            DamagedFilesWrite(record, cut);
+        EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / step, &DamagedFilesEarnJumps, &DamagedFilesWriteJumps),
+                    testing::ExitedWithCode(0), "the boot ended");
+        EXPECT_EQ(DamagedFilesRead(s_Suite.root / step / "problems"), "")
+            << DamagedFilesRead(s_Suite.root / step / "log");
+        EXPECT_FALSE(fs::exists(record));
+        EXPECT_TRUE(fs::is_regular_file(session));
+    }
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-damaged" / "jumps"), "25");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-damaged-again" / "jumps"), "50");
+    EXPECT_TRUE(DamagedFilesRead(record.string() + ".broken") == cut);
+
+    // the old record put back: the stored jumps and the 50 counted meanwhile, the session's file gone
+    if (fs::exists(session))
+        DamagedFilesWrite(record, good);
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / "stats-restored", nullptr, &DamagedFilesWriteJumps),
+                testing::ExitedWithCode(0), "the boot ended");
+    const std::string log = DamagedFilesRead(s_Suite.root / "stats-restored" / "log");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-restored" / "problems"), "");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-restored" / "jumps"), "75") << log;
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_NE(log.find("Save file " + session.string() + " holds what was earned while " + record.string() +
+                       " could not be read; it is put back into it"),
+              std::string::npos)
+        << log;
 }
 } // namespace
