@@ -11,6 +11,8 @@
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
+#include "Game/Progression/SaveDataComponentStats.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -159,6 +162,7 @@ enum class Damage
     kTableDropped,     // a database without the store's table
     kHugeMetadataSize, // a serialized file whose header gives a metadata size past its end
     kFormatChanged,    // a serialized file whose header names a format no engine writes
+    kObjectsMisSized,  // a serialized file whose object entries each give 4 bytes more than their data
 };
 
 // What the damaged file is afterwards.
@@ -239,11 +243,87 @@ const DamagedFileRow kDamagedFileRows[] = {
      Damage::kHugeMetadataSize, kRefusedFileLine, nullptr, Afterwards::kAsDamaged, nullptr},
     {"DefaultResourcesCutShort", DamagedPlace::kBundle, "orvex default resources", Damage::kCutShort,
      kRefusedFileLine, nullptr, Afterwards::kAsDamaged, nullptr},
+    // the file's objects are never read half: its scripts' behaviours say nothing of layouts
+    {"SharedAssetsCutShort", DamagedPlace::kBundle, "sharedassets0.assets", Damage::kCutShort, kRefusedFileLine,
+     "serialization layout", Afterwards::kAsDamaged, nullptr},
+    {"SharedAssetsOfMisSizedObjects", DamagedPlace::kBundle, "sharedassets0.assets", Damage::kObjectsMisSized,
+     "The serialized file \"{}\" cannot be loaded: the object of path ID ", "serialization layout",
+     Afterwards::kAsDamaged, nullptr},
 };
 
 void PrintTo(const DamagedFileRow& row, std::ostream* out)
 {
     *out << row.name;
+}
+
+// Every object entry of a serialized file but the one stored last gives 4 bytes more than its
+// data (the header and the data as they were); empty, or what went wrong. The file is a
+// little-endian one of format 15, as the builder writes them.
+std::string GrowObjectEntries(const fs::path& path, std::string& bytes)
+{
+    const auto bigEndian32 = [&](size_t at)
+    { return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+             (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3])); };
+    if (bytes.size() < 20 || bigEndian32(8) != 15 || bytes[16] != 0)
+        return "the file to damage is not a little-endian file of format 15\n";
+    const size_t metadataEnd = std::min(bytes.size(), size_t(20) + bigEndian32(0));
+    size_t at = 20;
+    const auto take = [&](void* out, size_t n)
+    {
+        if (at + n > metadataEnd)
+            return false;
+        std::memcpy(out, &bytes[at], n);
+        at += n;
+        return true;
+    };
+    at = bytes.find('\0', at) + 1; // the engine version
+    int32_t platform = 0;
+    uint8_t hasTrees = 0;
+    int32_t typeCount = 0;
+    if (at == 0 || !take(&platform, 4) || !take(&hasTrees, 1) || !take(&typeCount, 4) || hasTrees > 1)
+        return "the metadata's types cannot be read\n";
+    for (int32_t t = 0; t < typeCount; ++t)
+    {
+        int32_t typeID = 0;
+        char hashes[32];
+        if (!take(&typeID, 4) || !take(hashes, typeID < 0 ? 32 : 16))
+            return "the metadata's types cannot be read\n";
+        int32_t counts[2] = {0, 0};
+        if (hasTrees == 1 && (!take(counts, 8) || (at += size_t(counts[0]) * 24 + size_t(counts[1])) > metadataEnd))
+            return "the metadata's type trees cannot be read\n";
+    }
+    int32_t objectCount = 0;
+    if (!take(&objectCount, 4) || objectCount < 2)
+        return "the metadata holds fewer than two objects\n";
+    struct Entry
+    {
+        int32_t byteStart;
+        size_t sizeAt;
+    };
+    std::vector<Entry> entries;
+    for (int32_t i = 0; i < objectCount; ++i)
+    {
+        at = 20 + ((at - 20 + 3) & ~size_t(3));
+        char rest[13];
+        int64_t pathID = 0;
+        int32_t byteStart = 0;
+        if (!take(&pathID, 8) || !take(&byteStart, 4))
+            return "the object table cannot be read\n";
+        entries.push_back({byteStart, at});
+        if (!take(rest, 13))
+            return "the object table cannot be read\n";
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.byteStart < b.byteStart; });
+    entries.pop_back();
+    for (const Entry& entry : entries)
+    {
+        int32_t size = 0;
+        std::memcpy(&size, &bytes[entry.sizeAt], 4);
+        size += 4;
+        std::memcpy(&bytes[entry.sizeAt], &size, 4);
+    }
+    DamagedFilesWrite(path, bytes);
+    return {};
 }
 
 // Damages the file; empty, or what went wrong.
@@ -303,6 +383,8 @@ std::string DamageTheFile(const fs::path& path, Damage damage)
         bytes[11] = '\x63';
         DamagedFilesWrite(path, bytes);
         return {};
+    case Damage::kObjectsMisSized:
+        return GrowObjectEntries(path, bytes);
     }
     return "an unknown damage\n";
 }
@@ -546,5 +628,86 @@ TEST_F(DamagedFilesRepairGLTest, GemsEarnedWhileTheDatabaseIsDamagedAreThereOnce
     EXPECT_FALSE(fs::exists(session));
     EXPECT_NE(DamagedFilesRead(s_Suite.root / "restored" / "log").find("is put back into it"),
               std::string::npos);
+}
+} // namespace
+
+namespace
+{
+// The all-time jumps the statistics record holds at the end of a boot, written to the results;
+// 25 more counted, and saved, at the hub where asked.
+void DamagedFilesWriteJumps(const fs::path& results)
+{
+    cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance();
+    std::ofstream(results / "jumps", std::ios::binary)
+        << (stats != nullptr ? stats->GetIntStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME) : -1);
+}
+
+void DamagedFilesEarnJumps(const fs::path&)
+{
+    if (cSaveDataComponent_Stats* stats = cSaveDataComponent_Stats::GetInstance())
+        stats->IncrementStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 25);
+    if (cSaveDataManager* saves = cSaveDataManager::GetInstance())
+        saves->SaveGame();
+}
+
+// Progress counted while the statistics record cannot be read (set aside as ".broken") is kept
+// beside it, and is there, beside what was stored before, once the old record is put back.
+TEST_F(DamagedFilesRepairGLTest, StatisticsCountedWhileTheirRecordIsDamagedAreThereOnceItIsRestored)
+{
+    ASSERT_TRUE(s_Suite.problem.empty()) << s_Suite.problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path bundle = s_Suite.root / "statistics-player";
+    std::error_code error;
+    fs::create_directory_symlink(s_Suite.root / "bundle", bundle, error);
+    const fs::path record = DamagedFilesContainer(bundle) / "Documents/qvsvg01_stats.qvg";
+    const fs::path session = record.string() + ".session";
+    const char* const steps[] = {"stats-first", "stats-damaged", "stats-damaged-again", "stats-restored"};
+    for (const char* step : steps)
+        fs::create_directories(s_Suite.root / step);
+
+    // (the death tests' children run these lines again: each damage is made from the kept bytes)
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / "stats-first", &DamagedFilesEarnJumps,
+                                 &DamagedFilesWriteJumps),
+                testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-first" / "problems"), "");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-first" / "jumps"), "25");
+    if (!fs::exists(s_Suite.root / "good-stats.qvg"))
+        fs::copy_file(record, s_Suite.root / "good-stats.qvg");
+    const std::string good = DamagedFilesRead(s_Suite.root / "good-stats.qvg");
+    ASSERT_FALSE(good.empty());
+    const std::string cut = good.substr(0, good.size() / 2);
+
+    // two starts on a cut record, 25 jumps counted in each: the record is set aside each time and
+    // what is counted waits in the session's file, never where the record was
+    for (const char* step : {"stats-damaged", "stats-damaged-again"})
+    {
+        SCOPED_TRACE(step);
+        if (DamagedFilesRead(record) != cut)
+            DamagedFilesWrite(record, cut);
+        EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / step, &DamagedFilesEarnJumps, &DamagedFilesWriteJumps),
+                    testing::ExitedWithCode(0), "the boot ended");
+        EXPECT_EQ(DamagedFilesRead(s_Suite.root / step / "problems"), "")
+            << DamagedFilesRead(s_Suite.root / step / "log");
+        EXPECT_FALSE(fs::exists(record));
+        EXPECT_TRUE(fs::is_regular_file(session));
+    }
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-damaged" / "jumps"), "25");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-damaged-again" / "jumps"), "50");
+    EXPECT_TRUE(DamagedFilesRead(record.string() + ".broken") == cut);
+
+    // the old record put back: the stored jumps and the 50 counted meanwhile, the session's file gone
+    if (fs::exists(session))
+        DamagedFilesWrite(record, good);
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / "stats-restored", nullptr, &DamagedFilesWriteJumps),
+                testing::ExitedWithCode(0), "the boot ended");
+    const std::string log = DamagedFilesRead(s_Suite.root / "stats-restored" / "log");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-restored" / "problems"), "");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / "stats-restored" / "jumps"), "75") << log;
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_NE(log.find("Save file " + session.string() + " holds what was earned while " + record.string() +
+                       " could not be read; it is put back into it"),
+              std::string::npos)
+        << log;
 }
 } // namespace

@@ -15,6 +15,11 @@ struct cSaveData : Managed::ObjectHeader
     // A copy through the codec that shares no array or object with the record; a failure raises
     // (System.Runtime.Serialization.SerializationException).
     static cSaveData* DeepClone(cSaveData* record);
+    // Puts into `stored` what the player earned in `earned`, a record of the same class that began
+    // from the defaults while the stored one could not be read: counts add up, bests and flags
+    // keep the better, choices the earned record changed from their defaults replace the stored
+    // ones. False (nothing changed) for records of different classes or of no known kind.
+    static bool MergeEarned(cSaveData* stored, cSaveData* earned);
 
     static void RegisterManagedClass();
 };

@@ -20,6 +20,9 @@ struct cSaveDataAchievements : cSaveData
     // All slots 0.
     static cSaveDataAchievements* New();
 
+    // Each achievement keeps the higher progress (cSaveData::MergeEarned).
+    void MergeEarned(cSaveDataAchievements& earned);
+
     static const std::vector<Managed::BinaryFormatterArrayLimit>& ArrayLimits();
 
     static void RegisterManagedClass();

@@ -161,16 +161,20 @@ void cSaveDataComponent::LinkToDBSync()
     cQVDatabaseController::OnDatabaseDownloadGameData.Add(this, &DownloadHandler);
 }
 
+std::string cSaveDataComponent::SessionPath(const std::string& recordPath)
+{
+    return recordPath + ".session";
+}
+
 bool cSaveDataComponent::SaveFile(Managed::StringObject* fileName)
 {
     const cSaveDataComponentHooks& hooks = Hooks();
     if (hooks.BeforeSave != nullptr)
         hooks.BeforeSave(this);
-    const std::string path = PersistentPath(fileName);
-    std::vector<uint8_t> bytes;
+    // while the record cannot be read, what the player earns goes beside it, never over it
+    const std::string path = m_SavesToSession ? SessionPath(PersistentPath(fileName)) : PersistentPath(fileName);
     std::string error;
-    if (!Managed::BinaryFormatterSerialize(m_SaveData, bytes, &error) ||
-        !WriteBytesToFileAtomically(path, bytes.data(), bytes.size(), &error))
+    if (!WriteRecord(m_SaveData, path, error))
     {
         LogText(&OrvexEngine::Debug::LogError, "Save file " + path + " could not be written: " + error);
         return false;
@@ -180,12 +184,17 @@ bool cSaveDataComponent::SaveFile(Managed::StringObject* fileName)
     return true;
 }
 
-bool cSaveDataComponent::LoadFile(Managed::StringObject* fileName)
+bool cSaveDataComponent::WriteRecord(cSaveData* record, const std::string& path, std::string& error)
+{
+    std::vector<uint8_t> bytes;
+    return Managed::BinaryFormatterSerialize(record, bytes, &error) &&
+           WriteBytesToFileAtomically(path, bytes.data(), bytes.size(), &error);
+}
+
+cSaveDataComponent::ReadResult cSaveDataComponent::ReadRecordFile(const std::string& path, cSaveData*& outRecord)
 {
     const cSaveDataComponentHooks& hooks = Hooks();
-    if (hooks.BeforeLoad != nullptr)
-        hooks.BeforeLoad(this);
-    const std::string path = PersistentPath(fileName);
+    outRecord = nullptr;
     std::vector<uint8_t> bytes;
     std::string error;
     bool present = false;
@@ -197,10 +206,10 @@ bool cSaveDataComponent::LoadFile(Managed::StringObject* fileName)
                                                    (present ? "; it is moved aside and the defaults are kept" : ""));
         if (present)
             MoveAside(path);
-        return false;
+        return ReadResult::kRefused;
     }
     if (bytes.empty())
-        return true;
+        return ReadResult::kEmpty;
     Managed::ClassRecord* recordClass = hooks.RecordClass != nullptr ? hooks.RecordClass() : nullptr;
     static const std::vector<Managed::BinaryFormatterArrayLimit> s_NoLimits;
     cSaveData* record = nullptr;
@@ -215,22 +224,76 @@ bool cSaveDataComponent::LoadFile(Managed::StringObject* fileName)
     {
         LogText(&OrvexEngine::Debug::LogError, "Save file " + path + " is not valid save data (" + error + "); the defaults are kept");
         MoveAside(path);
-        return false;
+        return ReadResult::kRefused;
     }
+    outRecord = record;
+    return ReadResult::kRead;
+}
+
+bool cSaveDataComponent::LoadFile(Managed::StringObject* fileName)
+{
+    const cSaveDataComponentHooks& hooks = Hooks();
+    if (hooks.BeforeLoad != nullptr)
+        hooks.BeforeLoad(this);
+    const std::string path = PersistentPath(fileName);
+    const std::string session = SessionPath(path);
+    cSaveData* record = nullptr;
+    const ReadResult stored = PathExists(path) ? ReadRecordFile(path, record) : ReadResult::kEmpty;
+    // What was earned while the record could not be read (begun from the defaults).
+    cSaveData* earned = nullptr;
+    if (PathExists(session) && ReadRecordFile(session, earned) != ReadResult::kRead)
+        earned = nullptr;
+
+    m_SavesToSession = false;
+    if (stored == ReadResult::kRead && earned != nullptr)
+    {
+        // the record is back: the progress earned meanwhile goes into it, and only once the
+        // merged record is written is the session's file removed
+        cSaveData::MergeEarned(record, earned);
+        std::string error;
+        if (WriteRecord(record, path, error))
+        {
+            if (::unlink(session.c_str()) != 0 && errno != ENOENT)
+                LogText(&OrvexEngine::Debug::LogError, "Save file " + session + " could not be deleted: " + std::strerror(errno));
+            LogText(&OrvexEngine::Debug::Log, "Save file " + session + " holds what was earned while " + path +
+                                                  " could not be read; it is put back into it");
+        }
+        else
+        {
+            // both files stay as they are and are merged at a later start; until then the game
+            // goes on with what was earned, saved beside the record (the merged record saved
+            // there would count the stored progress twice)
+            LogText(&OrvexEngine::Debug::LogError, "Save file " + path + " could not be written: " + error +
+                                                       "; what was earned stays in " + session);
+            m_SavesToSession = true;
+            record = earned;
+        }
+    }
+    else if (stored != ReadResult::kRead)
+    {
+        // the record is damaged, or gone while earned progress waits for it: the game goes on with
+        // that progress (or the defaults), saved beside the record until it can be read again
+        m_SavesToSession = stored == ReadResult::kRefused || earned != nullptr;
+        record = earned;
+    }
+    if (record == nullptr)
+        return stored != ReadResult::kRefused;
     if (hooks.ObjectToSaveData != nullptr)
         hooks.ObjectToSaveData(this, record);
     else
         m_SaveData = record;
     if (hooks.AfterLoad != nullptr)
         hooks.AfterLoad(this);
-    return true;
+    return stored != ReadResult::kRefused;
 }
 
 void cSaveDataComponent::DeleteFile(Managed::StringObject* fileName)
 {
     const std::string path = PersistentPath(fileName);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        LogText(&OrvexEngine::Debug::LogError, "Save file " + path + " could not be deleted: " + std::strerror(errno));
+    for (const std::string& file : {path, SessionPath(path)})
+        if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+            LogText(&OrvexEngine::Debug::LogError, "Save file " + file + " could not be deleted: " + std::strerror(errno));
+    m_SavesToSession = false;
 }
 
 Managed::StringObject* cSaveDataComponent::SerializeObjectToString(cSaveData* object)

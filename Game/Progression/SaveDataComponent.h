@@ -10,6 +10,12 @@
 // flushed and renamed over the save file, so a failed or interrupted save keeps the old file. A
 // file that does not decode as the component's record is refused with a message, moved aside to
 // the first free "<file>.broken", "<file>.broken1", ... and the record stays as it was.
+//
+// Progress earned while the record cannot be read: from the start that refuses it (or finds no
+// record where such progress waits), the game goes on from the defaults and saves to
+// "<file>.session" beside the record, never at its place, so that putting the old record back
+// loses nothing. The start that finds a readable record again merges the session's record into it
+// (cSaveData::MergeEarned), writes it and only then deletes the session's file.
 
 #include "ScriptApi/EngineObjects.h"
 
@@ -75,6 +81,8 @@ struct cSaveDataComponent : OrvexEngine::MonoBehaviour
     int32_t m_DataSyncType = NO_SYNC;
     int32_t m_DataSyncReceivedAction = IGNORE;
     Managed::StringObject* m_DBSyncKey = nullptr;
+    // Not serialized: the record could not be read at the last load; saves go to the session's file.
+    bool m_SavesToSession = false;
 
     Managed::StringObject* get_SaveKey() const { return m_SaveKey; }
     cSaveData* get_SaveData() const { return m_SaveData; }
@@ -103,13 +111,18 @@ struct cSaveDataComponent : OrvexEngine::MonoBehaviour
     void Start();
     void LinkToDBSync();
 
-    // Writes m_SaveData to the persistent data folder's file; false (logged, the old file kept)
-    // when it cannot be written.
+    // Writes m_SaveData to the persistent data folder's file (its session's file while the record
+    // cannot be read); false (logged, the old file kept) when it cannot be written.
     bool SaveFile(Managed::StringObject* fileName);
-    // Reads the file into m_SaveData; false (logged, the file moved aside, the record kept) when
-    // the file is not valid save data or cannot be read. An empty file changes nothing.
+    // Reads the file into m_SaveData; false (logged, the file moved aside, the record kept or the
+    // session's record taken) when the file is not valid save data or cannot be read. An empty
+    // file changes nothing. A session's file beside a readable record is merged into it.
     bool LoadFile(Managed::StringObject* fileName);
+    // Deletes the record's file and its session's.
     void DeleteFile(Managed::StringObject* fileName);
+    bool SavesToSession() const { return m_SavesToSession; }
+    // Where saves go while the record at recordPath cannot be read.
+    static std::string SessionPath(const std::string& recordPath);
 
     // Base64 text of the record's bytes; null when its class is not serializable.
     static Managed::StringObject* SerializeObjectToString(cSaveData* object);
@@ -133,4 +146,14 @@ struct cSaveDataComponent : OrvexEngine::MonoBehaviour
 protected:
     const cSaveDataComponentHooks& Hooks() const;
     bool HasDBSyncKey() const;
+
+private:
+    enum class ReadResult
+    {
+        kRead,    // a usable record
+        kEmpty,   // no file, or an empty one
+        kRefused, // logged; moved aside when it is a file
+    };
+    ReadResult ReadRecordFile(const std::string& path, cSaveData*& outRecord);
+    static bool WriteRecord(cSaveData* record, const std::string& path, std::string& error);
 };

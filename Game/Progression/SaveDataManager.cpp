@@ -187,7 +187,9 @@ void cSaveDataManager::LoadSaveGame(cSaveDataComponent* component)
     if (component == nullptr)
         return;
     Managed::StringObject* fileName = GetFileName(component);
-    if (::access(cSaveDataComponent::PersistentPath(fileName).c_str(), F_OK) == 0)
+    const std::string path = cSaveDataComponent::PersistentPath(fileName);
+    // (a session's file alone holds what was earned while the record could not be read)
+    if (::access(path.c_str(), F_OK) == 0 || ::access(cSaveDataComponent::SessionPath(path).c_str(), F_OK) == 0)
         component->LoadFile(fileName);
 }
 

@@ -120,6 +120,35 @@ int cSaveDataMissions::SlotCount() const
     return std::min({kMaxActiveMissions, m_pActiveMissionIDs->m_Length, m_pActiveMissionIndexs->m_Length});
 }
 
+void cSaveDataMissions::MergeEarned(cSaveDataMissions& earned)
+{
+    if (earned.m_CurrentSet > m_CurrentSet)
+    {
+        m_pActiveMissionIDs = earned.m_pActiveMissionIDs;
+        m_pActiveMissionIndexs = earned.m_pActiveMissionIndexs;
+        m_MissionsData = earned.m_MissionsData;
+        m_CurrentSet = earned.m_CurrentSet;
+        return;
+    }
+    if (earned.m_CurrentSet < m_CurrentSet || m_MissionsData == nullptr || earned.m_MissionsData == nullptr)
+        return;
+    for (int i = 0; i < earned.m_MissionsData->m_Length; ++i)
+    {
+        cMissionSaveData* theirs = (*earned.m_MissionsData)[i];
+        if (theirs == nullptr || theirs->m_iID == -1)
+            continue;
+        cMissionSaveData* mine = nullptr;
+        for (int j = 0; j < m_MissionsData->m_Length && mine == nullptr; ++j)
+            if ((*m_MissionsData)[j] != nullptr && (*m_MissionsData)[j]->m_iID == theirs->m_iID)
+                mine = (*m_MissionsData)[j];
+        if (mine == nullptr)
+            continue;
+        mine->m_iCount = std::max(mine->m_iCount, theirs->m_iCount);
+        mine->m_bComplete = mine->m_bComplete || theirs->m_bComplete;
+        mine->m_bRewardCollected = mine->m_bRewardCollected || theirs->m_bRewardCollected;
+    }
+}
+
 void cSaveDataMissions::RepairOlderRecord()
 {
     if (m_pActiveMissionIndexs == nullptr)

@@ -65,6 +65,11 @@ struct cSaveDataMissions : cSaveData
     // records fresh ones.
     void RepairOlderRecord();
 
+    // What was earned in a record begun from the defaults (cSaveData::MergeEarned): a record on a
+    // later mission set replaces this one whole; on the same set each mission keeps the higher
+    // count and its completion and reward when either record has them.
+    void MergeEarned(cSaveDataMissions& earned);
+
     static const std::vector<Managed::BinaryFormatterArrayLimit>& ArrayLimits();
 
     static void RegisterManagedClass();

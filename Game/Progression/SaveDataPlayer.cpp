@@ -11,6 +11,8 @@
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 
+#include <algorithm>
+
 namespace
 {
 Managed::Array<bool>* NewFlags(int count)
@@ -75,6 +77,45 @@ void cSaveDataPlayer::ResetToDefault()
     m_bSocialFBButtonClicked = false;
     m_bSocialTwitterButtonClicked = false;
     m_iSocialButtonRunCounter = 0;
+}
+
+void cSaveDataPlayer::MergeEarned(cSaveDataPlayer& earned)
+{
+    const auto orFlags = [](Managed::Array<bool>* into, Managed::Array<bool>* from) {
+        if (into == nullptr || from == nullptr)
+            return;
+        for (int i = 0; i < into->m_Length && i < from->m_Length; ++i)
+            (*into)[i] = (*into)[i] || (*from)[i];
+    };
+    if (earned.m_TemporaryMultiplier != 0.0f)
+        m_TemporaryMultiplier = earned.m_TemporaryMultiplier;
+    if (earned.m_TemporaryDiamondMultiplier != 0)
+        m_TemporaryDiamondMultiplier = earned.m_TemporaryDiamondMultiplier;
+    orFlags(m_PlayerSettings, earned.m_PlayerSettings);
+    if (earned.m_EquippedCharacter != Brisko)
+        m_EquippedCharacter = earned.m_EquippedCharacter;
+    m_Highscore = std::max(m_Highscore, earned.m_Highscore);
+    m_ScoreMultiplier = std::max(m_ScoreMultiplier, earned.m_ScoreMultiplier);
+    m_PerkScoreMultiplier = std::max(m_PerkScoreMultiplier, earned.m_PerkScoreMultiplier);
+    if (earned.m_DailyPlayTimeStamp > m_DailyPlayTimeStamp)
+    {
+        m_bDailyPlayRewardDone = earned.m_bDailyPlayRewardDone;
+        m_iCurrentDailyPlayDay = earned.m_iCurrentDailyPlayDay;
+        m_DailyPlayTimeStamp = earned.m_DailyPlayTimeStamp;
+    }
+    orFlags(m_CharactersSeen, earned.m_CharactersSeen);
+    if (earned.m_DailyChallengeTimeStamp > m_DailyChallengeTimeStamp)
+    {
+        m_iCurrentDailyChallengeDay = earned.m_iCurrentDailyChallengeDay;
+        m_DailyChallengeTimeStamp = earned.m_DailyChallengeTimeStamp;
+        m_bDailyChallengeRewardDone = earned.m_bDailyChallengeRewardDone;
+        m_iDailyChallengeWordIndex = earned.m_iDailyChallengeWordIndex;
+        m_bDailyChallengeLettersCollected = earned.m_bDailyChallengeLettersCollected;
+    }
+    m_bSocialFBButtonClicked = m_bSocialFBButtonClicked || earned.m_bSocialFBButtonClicked;
+    m_bSocialTwitterButtonClicked = m_bSocialTwitterButtonClicked || earned.m_bSocialTwitterButtonClicked;
+    if (earned.m_iSocialButtonRunCounter != 0)
+        m_iSocialButtonRunCounter = earned.m_iSocialButtonRunCounter;
 }
 
 bool cSaveDataPlayer::GetPlayerSetting(ePlayerSettings playerSetting)

@@ -98,6 +98,11 @@ struct cSaveDataPlayer : cSaveData
     void ResetSocialButtonRunCounter() { m_iSocialButtonRunCounter = 0; }
     bool CanShowSocialButton() const { return m_iSocialButtonRunCounter > 4; }
 
+    // What was earned in a record begun from the defaults (cSaveData::MergeEarned): the best
+    // score and multipliers keep the higher, settings and characters seen either record's, the
+    // daily play and challenge the later day's, other values the earned record changed.
+    void MergeEarned(cSaveDataPlayer& earned);
+
     // The most elements the reader takes for each array member.
     static const std::vector<Managed::BinaryFormatterArrayLimit>& ArrayLimits();
 

@@ -6,6 +6,9 @@
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace
 {
 bool IsStat(int intStat)
@@ -13,6 +16,47 @@ bool IsStat(int intStat)
     return intStat >= 0 && intStat < INTSTAT_COUNT;
 }
 } // namespace
+
+namespace
+{
+// All-time statistics that keep the higher value rather than a count (bests, areas reached).
+bool IsKeptAsHighest(int stat)
+{
+    switch (stat)
+    {
+    case INTSTAT_HIGH_TIME_RUN: case INTSTAT_HIGH_DISTANCE_RUN: case INTSTAT_HIGH_DISTANCE_RUN_NO_JUMPING:
+    case INTSTAT_HIGH_DISTANCE_RUN_NO_SLIDING: case INTSTAT_HIGH_DISTANCE_RUN_NO_GEMS:
+    case INTSTAT_HIGH_DISTANCE_RUN_NO_GADGETS: case INTSTAT_HIGH_GEMS_COLLECTED: case INTSTAT_HIGH_AREA_COMPLETED_JUNGLE:
+    case INTSTAT_HIGH_AREA_COMPLETED_BASE: case INTSTAT_HIGH_AREA_COMPLETED_TOWN: case INTSTAT_HIGH_AREA_COMPLETED_SNOW:
+    case INTSTAT_STARTING_AREA_JUNGLE: case INTSTAT_STARTING_AREA_TOWN: case INTSTAT_STARTING_AREA_SNOW:
+    case INTSTAT_HIGH_JUMP: case INTSTAT_HIGH_SLIDE: case INTSTAT_HIGH_TIME_SLIDING: case INTSTAT_HIGH_SHOTS_FIRED:
+    case INTSTAT_HIGH_CONTINUES_USED: case INTSTAT_HIGH_BOOST_JETPACKS_USED: case INTSTAT_HIGH_BOOST_MAGNET_USED:
+    case INTSTAT_HIGH_BOOST_CLOAK_USED: case INTSTAT_HIGH_BOOST_SLOMO_USED: case INTSTAT_HIGH_CRATES_SMASHED:
+    case INTSTAT_HIGH_BOOST_MULTIPLIER_USED:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void cSaveDataStats::MergeEarned(cSaveDataStats& earned)
+{
+    for (int stat = 0; stat < m_NumStats; ++stat)
+    {
+        int32_t& mine = Slot(STATPERIOD_ALL_TIME, stat);
+        const int32_t theirs = earned.Slot(STATPERIOD_ALL_TIME, stat);
+        if (stat == INTSTAT_RUNS_SINCE_BOOT)
+            mine = theirs;
+        else if (IsKeptAsHighest(stat))
+            mine = std::max(mine, theirs);
+        else
+            mine = int32_t(std::clamp<int64_t>(int64_t(mine) + theirs, INT32_MIN, INT32_MAX));
+        // the latest game and the missions' count are the earned record's own
+        for (int period : {int(STATPERIOD_CURRENT_GAME), int(STATPERIOD_MISSION_STATS)})
+            Slot(period, stat) = earned.Slot(period, stat);
+    }
+}
 
 cSaveDataStats* cSaveDataStats::New()
 {

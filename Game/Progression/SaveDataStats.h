@@ -35,6 +35,11 @@ struct cSaveDataStats : cSaveData
     bool SetMaxScore(int intStat, int period, int amount, bool high);
     bool SetMaxScoreCheckAllPeriods(int intStat, int amount, bool high);
 
+    // What was earned in a table begun from the defaults (cSaveData::MergeEarned): all-time counts
+    // add up (bounded), all-time bests and starting areas keep the higher, the runs since boot and
+    // the current game's and missions' periods are the earned table's.
+    void MergeEarned(cSaveDataStats& earned);
+
     static const std::vector<Managed::BinaryFormatterArrayLimit>& ArrayLimits();
 
     static void RegisterManagedClass();

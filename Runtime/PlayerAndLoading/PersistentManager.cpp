@@ -251,22 +251,48 @@ StreamEntry& PersistentManager::LoadFileStream(int32_t index)
     if (file->InitializeRead(RemapToRealPath(path), images, kPersistentFileBlockSize, options, 0, UInt32(-1)))
     {
         m_ReportedRefusedFiles.erase(index);
+        // A mis-sized object is reported as the damage of its file (ReadPendingObject), not alone.
+        file->SetReportMismatches(false);
         AddStreamReferences(index);
         return m_Streams[index];
     }
     // A file that is there but disagrees with itself is refused as a whole, and said so once: a
     // damaged install must not go unexplained.
     if (file->GetFailure() != SerializedFileFailure::kNoFile && m_ReportedRefusedFiles.insert(index).second)
-    {
-        ErrorString(FormatString("The serialized file \"%s\" cannot be loaded: %s.", realPath.c_str(),
-                                 SerializedFileFailureName(file->GetFailure()))
-                        .c_str());
-        if (gRefusedFileHook != nullptr)
-            gRefusedFileHook(realPath);
-    }
+        ReportRefusedFile(realPath, file->GetFailureDetail());
     file->Release();
     m_Streams[index].file = nullptr;
     return m_Streams[index];
+}
+
+void PersistentManager::ReportRefusedFile(const std::string& realPath, const std::string& reason)
+{
+    ErrorString(FormatString("The serialized file \"%s\" cannot be loaded: %s.", realPath.c_str(), reason.c_str())
+                    .c_str());
+    if (gRefusedFileHook != nullptr)
+        gRefusedFileHook(realPath);
+}
+
+void PersistentManager::ReadObjectOfFile(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID,
+                                         bool persistent, Object& object)
+{
+    if (file.ReadObject(pathID, 1, persistent, nullptr, nullptr, object))
+        return;
+    const SerializedAssetFile::SizeMismatch& mismatch = file.GetLastMismatch();
+    // A behaviour whose script cannot be found reads only its own fields and leaves the script's
+    // ones: the missing script is the behaviour's to report, the file is not damaged by it.
+    if (object.IsScriptComponent() && object.GetManagedWrapper() == nullptr && mismatch.read < mismatch.expected)
+        return;
+    // What was read of damaged bytes is not kept: the object goes back to its defaults.
+    object.Reset();
+    if (file.IsDamaged())
+        return;
+    file.MarkDamaged(FormatString("the object of path ID %lld (%s) read %lld bytes where its entry gives %lld",
+                                  static_cast<long long>(mismatch.pathID), ClassNameOfID(mismatch.classID).c_str(),
+                                  static_cast<long long>(mismatch.read), static_cast<long long>(mismatch.expected)));
+    // Once per file index, however often the file is opened again.
+    if (m_ReportedDamagedFiles.insert(fileIndex).second)
+        ReportRefusedFile(file.GetPathName(), file.GetFailureDetail());
 }
 
 void PersistentManager::AddStreamReferences(int32_t index)
@@ -782,7 +808,7 @@ void PersistentManager::ReadPendingObject(SerializedAssetFile& file, int32_t fil
 {
     const ObjectRead outer = m_CurrentRead;
     m_CurrentRead = ObjectRead{instanceID, fileIndex, pathID, persistent};
-    file.ReadObject(pathID, 1, persistent, nullptr, nullptr, object);
+    ReadObjectOfFile(file, fileIndex, pathID, persistent, object);
     m_CurrentRead = outer;
 }
 
@@ -978,7 +1004,7 @@ bool PersistentManager::ReloadFromDisk(Object* object)
     m_LoadingFileIndex = global.serializedFileIndex;
     {
         AfterLoadForbiddenScope reading;
-        file->ReadObject(global.pathID, 1, true, nullptr, nullptr, *object);
+        ReadObjectOfFile(*file, global.serializedFileIndex, global.pathID, true, *object);
         MutexAutoLock pendingLock(m_PendingMutex);
         object->AfterLoadOnLoadingThread();
     }

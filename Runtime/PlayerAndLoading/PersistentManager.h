@@ -67,7 +67,8 @@ void SetScriptBindingHook(ScriptBindingHook hook);
 ScriptBindingHook GetScriptBindingHook();
 
 // Told once per file index when a serialized file that is there is refused (its header or sizes
-// disagree with its contents), after the refusal's line is logged; realPath is the file opened.
+// disagree with its contents, or an object read more or fewer bytes than its entry gives), after
+// the refusal's line is logged; realPath is the file opened.
 // The player installs one: its own data is part of the install, and cannot go on without it.
 // Called on whichever thread opened the file, under the manager's file lock.
 using RefusedFileHook = void (*)(const std::string& realPath);
@@ -229,6 +230,12 @@ private:
                                       GlobalSerializedIdentifier& outIdentifier,
                                       SerializedAssetFile*& outFile);
     Object* LoadObjectLocked(int32_t instanceID);
+    // Logs the refusal line naming the file and tells the refused-file hook.
+    void ReportRefusedFile(const std::string& realPath, const std::string& reason);
+    // One object's read; one whose size disagrees with its entry is reset to its defaults and
+    // makes its file count as damaged (reported once per file index).
+    void ReadObjectOfFile(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID, bool persistent,
+                          Object& object);
     // One pending object's read, remembered as the current read while it runs.
     void ReadPendingObject(SerializedAssetFile& file, int32_t fileIndex, int64_t pathID, int32_t instanceID,
                            bool persistent, Object& object);
@@ -264,6 +271,7 @@ private:
     bool m_ReadingAgain = false;          // while those are read (they ask nothing more)
     std::set<int32_t> m_ReportedRefusedReferences; // file indices whose refused references were logged
     std::set<int32_t> m_ReportedRefusedFiles;      // file indices whose last open was refused (and logged)
+    std::set<int32_t> m_ReportedDamagedFiles;      // file indices whose objects were found mis-sized (logged)
 };
 
 // Adds the table of path names: an index per path, found ASCII case-insensitively.

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -65,6 +66,7 @@ const char* SerializedFileFailureName(SerializedFileFailure failure)
     case SerializedFileFailure::kScriptIndexOutOfRange: return "script type index out of range";
     case SerializedFileFailure::kScriptFileIndexOutOfRange: return "script reference file index out of range";
     case SerializedFileFailure::kScriptExtractionFailure: return "script extraction failure";
+    case SerializedFileFailure::kObjectSizeMismatch: return "an object's data disagrees with its size";
     }
     return "unknown";
 }
@@ -118,6 +120,17 @@ bool SerializedAssetFile::Fail(SerializedFileFailure failure)
     if (m_Failure == SerializedFileFailure::kNone)
         m_Failure = failure;
     return false;
+}
+
+void SerializedAssetFile::MarkDamaged(std::string detail)
+{
+    m_Failure = SerializedFileFailure::kObjectSizeMismatch;
+    m_FailureDetail = std::move(detail);
+}
+
+std::string SerializedAssetFile::GetFailureDetail() const
+{
+    return m_FailureDetail.empty() ? std::string(SerializedFileFailureName(m_Failure)) : m_FailureDetail;
 }
 
 void SerializedAssetFile::ReportRefusal(const char* message) const
@@ -426,7 +439,7 @@ SerializedTypeRecord& SerializedAssetFile::FindOrCreateTypeRecord(SInt32 typeID)
 
 // --- objects ---
 
-void SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, const TypeTree** outStoredTree,
+bool SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, const TypeTree** outStoredTree,
                                      bool* outConverted, Object& object)
 {
     if (outConverted != nullptr)
@@ -438,7 +451,7 @@ void SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, c
     else
         entry = FindObjectEntry(pathID);
     if (entry == nullptr)
-        return;
+        return true;
     m_NextReadIndex = size_t(entry - m_ObjectTable.data()) + 1;
 
     // A type the file never listed has no stored layout: read it as stored without one, and leave
@@ -466,6 +479,8 @@ void SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, c
     const size_t byteSize = size_t(entry->byteSize);
     const MemLabelIdentifier label = object.GetMemoryLabel();
     const TypeTree* storedTree = record != nullptr ? record->storedTypeTree.get() : nullptr;
+    size_t read = byteSize;
+    bool agrees = true;
 
     if (storedTree != nullptr && record->comparisonState != 0)
     {
@@ -476,10 +491,9 @@ void SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, c
                                  record->readPlan.get());
         object.Reset();
         object.TransferSafeRead(transfer);
-        const size_t read = transfer.EndReadObject() - position;
+        read = transfer.EndReadObject() - position;
         // Fewer bytes are normal here: the stored layout may hold fields the class no longer reads.
-        if (read > byteSize)
-            ReportSerializationMismatch(object.GetClassID(), SInt64(byteSize), SInt64(read));
+        agrees = read <= byteSize;
         if (outConverted != nullptr)
             *outConverted = true;
     }
@@ -489,22 +503,26 @@ void SerializedAssetFile::ReadObject(SInt64 pathID, int mode, bool persistent, c
         transfer.SetupRead(*m_Reader, position, byteSize);
         transfer.GetCachedReader().SetResourceImages(m_ResourceImages);
         object.TransferStreamRead(transfer);
-        const size_t read = transfer.EndRead() - position;
-        if (read != byteSize)
-            ReportSerializationMismatch(object.GetClassID(), SInt64(byteSize), SInt64(read));
+        read = transfer.EndRead() - position;
+        agrees = read == byteSize;
     }
     else
     {
         StreamReadSwappedTransfer transfer(flags, label);
         transfer.SetupRead(*m_Reader, position, byteSize);
         object.TransferStreamReadSwapped(transfer);
-        const size_t read = transfer.EndRead() - position;
-        if (read != byteSize)
-            ReportSerializationMismatch(object.GetClassID(), SInt64(byteSize), SInt64(read));
+        read = transfer.EndRead() - position;
+        agrees = read == byteSize;
     }
 
     if (outStoredTree != nullptr)
         *outStoredTree = storedTree;
     if ((m_Options & kSerializedFileBuiltinResources) != 0)
         object.SetHideFlags(0x3F);
+    if (agrees)
+        return true;
+    m_LastMismatch = SizeMismatch{pathID, object.GetClassID(), SInt64(byteSize), SInt64(read)};
+    if (m_ReportMismatches)
+        ReportSerializationMismatch(object.GetClassID(), SInt64(byteSize), SInt64(read));
+    return false;
 }

@@ -62,6 +62,7 @@ enum class SerializedFileFailure : int
     kScriptIndexOutOfRange,    // an object's script type index outside the table
     kScriptFileIndexOutOfRange,// a script reference naming an external reference that is not there
     kScriptExtractionFailure,  // logged with "Script extraction failure"
+    kObjectSizeMismatch,       // an object read more or fewer bytes than its entry gives (set by MarkDamaged)
 };
 // A short English name of the failure (the dump program prints it).
 const char* SerializedFileFailureName(SerializedFileFailure failure);
@@ -165,9 +166,30 @@ public:
     // Reads the stored object into `object` (constructed by the caller). mode 1 is the persistent
     // manager's; persistent sets the object's persistent bit. storedTree receives the type's stored
     // tree (untouched when the path ID is absent); converted tells whether the converting read ran.
-    // Either out pointer may be null.
-    void ReadObject(SInt64 pathID, int mode, bool persistent, const TypeTree** outStoredTree, bool* outConverted,
+    // Either out pointer may be null. False when the bytes read disagree with the entry's size (the
+    // streamed read any difference, the converting read more bytes): GetLastMismatch() says how,
+    // and the mismatch is logged unless mismatches are not reported. The object keeps what was read.
+    bool ReadObject(SInt64 pathID, int mode, bool persistent, const TypeTree** outStoredTree, bool* outConverted,
                     Object& object);
+
+    // The last read whose size disagreed with its entry.
+    struct SizeMismatch
+    {
+        SInt64 pathID = 0;
+        int classID = 0;
+        SInt64 expected = 0;
+        SInt64 read = 0;
+    };
+    const SizeMismatch& GetLastMismatch() const { return m_LastMismatch; }
+    // Whether ReadObject logs a size mismatch itself (default true). The persistent manager reports
+    // one as the damage of the whole file instead.
+    void SetReportMismatches(bool report) { m_ReportMismatches = report; }
+    // Marks an opened file as damaged (a failure found after the header was read): GetFailure()
+    // gives kObjectSizeMismatch from now on and GetFailureDetail() the reason.
+    void MarkDamaged(std::string detail);
+    bool IsDamaged() const { return m_Failure != SerializedFileFailure::kNone; }
+    // Why the file was refused, in words; names the object when an object's read found it.
+    std::string GetFailureDetail() const;
 
     void Retain() { m_RefCount.fetch_add(1, std::memory_order_relaxed); }
     // Drops one reference; destroys the file at 0.
@@ -239,6 +261,9 @@ private:
     std::string m_PathName;
     SerializedFileFailure m_Failure = SerializedFileFailure::kNone;
     bool m_ReportRefusals = true;
+    bool m_ReportMismatches = true;
+    SizeMismatch m_LastMismatch;
+    std::string m_FailureDetail;
     // ReadObject's guess of the next entry (reads run on one thread at a time).
     size_t m_NextReadIndex = 0;
 };

@@ -4,8 +4,10 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataAchievements.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataManager.h"
+#include "Game/Progression/SaveDataMissions.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Progression/SaveDataStats.h"
 #include "Game/Run/Boost.h"
@@ -32,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -512,8 +515,11 @@ TEST_F(SaveDataTest, ARecordThatCannotBeReadIsNeverWrittenOver)
     EXPECT_EQ(CountLines("Save file " + path +
                          " could not be read: the file is larger than any save; it is moved aside and the defaults are kept"),
               1);
+    // what is earned from here on waits beside the record's place, for the record to come back
     m_Manager->SaveGame(player);
-    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_TRUE(player->SavesToSession());
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::is_regular_file(path + ".session"));
     EXPECT_EQ(fs::file_size(path + ".broken"), (16u << 20) + 1);
     std::vector<uint8_t> head = ReadBytes(path + ".broken");
     head.resize(saved.size());
@@ -529,6 +535,179 @@ TEST_F(SaveDataTest, ARecordThatCannotBeReadIsNeverWrittenOver)
     m_Manager->SaveGame(player);
     EXPECT_TRUE(fs::is_directory(File("qvsvg01_player.qvg") / "inside"));
     EXPECT_FALSE(fs::exists(path + ".broken1"));
+}
+
+// Progress earned while a record cannot be read is saved beside it, never at its place; starts
+// that still find no record go on with it; the start that finds the old record put back merges
+// that progress into it and removes the session's file only after the merged record is written.
+TEST_F(SaveDataTest, ProgressEarnedWhileARecordCannotBeReadIsMergedOnceItIsBack)
+{
+    m_Player->GetSaveData()->SetHighscore(243);
+    m_Player->GetSaveData()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
+    m_Stats->SetStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 10);
+    m_Stats->SetStat(INTSTAT_HIGH_JUMP, STATPERIOD_ALL_TIME, 5);
+    Register({m_Player, m_Stats});
+    m_Manager->SaveGame();
+    const std::vector<uint8_t> goodPlayer = ReadBytes(File("qvsvg01_player.qvg"));
+    const std::vector<uint8_t> goodStats = ReadBytes(File("qvsvg01_stats.qvg"));
+    const std::string player = File("qvsvg01_player.qvg").string();
+    const std::string stats = File("qvsvg01_stats.qvg").string();
+
+    // two starts on the damaged records, progress earned in each
+    const std::vector<uint8_t> cut(goodPlayer.begin(), goodPlayer.begin() + std::ptrdiff_t(goodPlayer.size() / 2));
+    std::ofstream(player, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    std::ofstream(stats, std::ios::binary).write("\x7f\x7f\x7f", 3);
+    for (int start = 1; start <= 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        cSaveDataComponent_Player* playerComponent = MakePlayer("player");
+        cSaveDataComponent_Stats* statsComponent = MakeStats("stats");
+        Register({playerComponent, statsComponent});
+        m_Manager->LoadSaveGame();
+        EXPECT_TRUE(playerComponent->SavesToSession());
+        EXPECT_TRUE(statsComponent->SavesToSession());
+        EXPECT_EQ(statsComponent->GetIntStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME), 3 * (start - 1));
+        EXPECT_EQ(playerComponent->GetSaveData()->m_Highscore, start == 1 ? 0 : 100);
+        playerComponent->GetSaveData()->SetHighscore(100);
+        playerComponent->GetSaveData()->SetPlayerSetting(PLAYER_SETTINGS_RATED_APP, true);
+        statsComponent->IncrementStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 3);
+        statsComponent->HighScoreStat(INTSTAT_HIGH_JUMP, STATPERIOD_ALL_TIME, 7);
+        m_Manager->SaveGame();
+        EXPECT_FALSE(fs::exists(player));
+        EXPECT_FALSE(fs::exists(stats));
+        EXPECT_TRUE(fs::is_regular_file(player + ".session"));
+        EXPECT_TRUE(fs::is_regular_file(stats + ".session"));
+    }
+    EXPECT_EQ(ReadBytes(player + ".broken"), cut);
+
+    // the old records put back: all of it, the session's files gone, saves at the records again
+    std::ofstream(player, std::ios::binary).write(reinterpret_cast<const char*>(goodPlayer.data()), std::streamsize(goodPlayer.size()));
+    std::ofstream(stats, std::ios::binary).write(reinterpret_cast<const char*>(goodStats.data()), std::streamsize(goodStats.size()));
+    SaveLog().clear();
+    cSaveDataComponent_Player* playerComponent = MakePlayer("player");
+    cSaveDataComponent_Stats* statsComponent = MakeStats("stats");
+    Register({playerComponent, statsComponent});
+    m_Manager->LoadSaveGame();
+    EXPECT_FALSE(playerComponent->SavesToSession());
+    EXPECT_FALSE(statsComponent->SavesToSession());
+    EXPECT_EQ(playerComponent->GetSaveData()->m_Highscore, 243);
+    EXPECT_TRUE(playerComponent->GetSaveData()->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL));
+    EXPECT_TRUE(playerComponent->GetSaveData()->GetPlayerSetting(PLAYER_SETTINGS_RATED_APP));
+    EXPECT_EQ(statsComponent->GetIntStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME), 16);
+    EXPECT_EQ(statsComponent->GetIntStat(INTSTAT_HIGH_JUMP, STATPERIOD_ALL_TIME), 7);
+    EXPECT_FALSE(fs::exists(player + ".session"));
+    EXPECT_FALSE(fs::exists(stats + ".session"));
+    EXPECT_EQ(ReadBytes(stats), Bytes(statsComponent->GetSaveData()));
+    EXPECT_EQ(CountLines("Save file " + stats + ".session holds what was earned while " + stats +
+                         " could not be read; it is put back into it"),
+              1);
+    // merged once: the next start reads the record as it is
+    cSaveDataComponent_Stats* again = MakeStats("stats");
+    Register({again});
+    m_Manager->LoadSaveGame();
+    EXPECT_EQ(again->GetIntStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME), 16);
+}
+
+// A session's file that cannot be read is set aside like a record; the record stands.
+TEST_F(SaveDataTest, ADamagedSessionFileIsMovedAsideAndTheRecordStands)
+{
+    m_Stats->SetStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME, 10);
+    Register({m_Stats});
+    m_Manager->SaveGame();
+    const std::string session = File("qvsvg01_stats.qvg.session").string();
+    std::ofstream(session, std::ios::binary).write("\x01\x02", 2);
+    cSaveDataComponent_Stats* stats = MakeStats("stats");
+    Register({stats});
+    m_Manager->LoadSaveGame();
+    EXPECT_FALSE(stats->SavesToSession());
+    EXPECT_EQ(stats->GetIntStat(INTSTAT_JUMP, STATPERIOD_ALL_TIME), 10);
+    EXPECT_EQ(CountLines("Save file " + session + " is not valid save data ("), 1);
+    EXPECT_EQ(ReadBytes(session + ".broken"), (std::vector<uint8_t>{1, 2}));
+    EXPECT_FALSE(fs::exists(session));
+}
+
+// Deleting the saves deletes what waits for a record too.
+TEST_F(SaveDataTest, DeletingTheSavesDeletesTheSessionsFiles)
+{
+    std::ofstream(File("qvsvg01_stats.qvg"), std::ios::binary).write("\x7f", 1);
+    Register({m_Stats});
+    m_Manager->LoadSaveGame();
+    m_Manager->SaveGame();
+    ASSERT_TRUE(fs::exists(File("qvsvg01_stats.qvg.session")));
+    m_Manager->DeleteSave();
+    EXPECT_FALSE(fs::exists(File("qvsvg01_stats.qvg.session")));
+    EXPECT_FALSE(m_Stats->SavesToSession());
+}
+
+// What each record keeps when the progress earned from the defaults is merged into it.
+TEST_F(SaveDataTest, MergingEarnedProgressKeepsTheBetterOfEachRecord)
+{
+    cSaveDataPlayer* stored = cSaveDataPlayer::New();
+    cSaveDataPlayer* earned = cSaveDataPlayer::New();
+    stored->SetHighscore(243);
+    stored->SetEquippedCharacter(BriskoJr);
+    stored->m_iCurrentDailyPlayDay = 4;
+    stored->m_DailyPlayTimeStamp = 1000.0;
+    earned->SetHighscore(300);
+    earned->SetCharacterSeen(BriskoJr);
+    earned->m_iCurrentDailyPlayDay = 1;
+    earned->m_DailyPlayTimeStamp = 500.0;
+    EXPECT_TRUE(cSaveData::MergeEarned(stored, earned));
+    EXPECT_EQ(stored->m_Highscore, 300);
+    EXPECT_EQ(stored->GetEquippedCharacter(), BriskoJr); // the earned one was left at its default
+    EXPECT_TRUE(stored->GetCharacterSeen(BriskoJr));
+    EXPECT_EQ(stored->GetCurrentDailyPlayDay(), 4); // the later day's
+    earned->m_DailyPlayTimeStamp = 2000.0;
+    earned->SetEquippedCharacter(AgentRezur);
+    cSaveData::MergeEarned(stored, earned);
+    EXPECT_EQ(stored->GetCurrentDailyPlayDay(), 1);
+    EXPECT_EQ(stored->GetEquippedCharacter(), AgentRezur);
+
+    cSaveDataStats* table = cSaveDataStats::New();
+    cSaveDataStats* earnedTable = cSaveDataStats::New();
+    table->SetIntStat(INTSTAT_GEMS_COLLECTED, STATPERIOD_ALL_TIME, INT32_MAX - 1);
+    earnedTable->SetIntStat(INTSTAT_GEMS_COLLECTED, STATPERIOD_ALL_TIME, 5);
+    table->SetIntStat(INTSTAT_HIGH_DISTANCE_RUN, STATPERIOD_ALL_TIME, 900);
+    earnedTable->SetIntStat(INTSTAT_HIGH_DISTANCE_RUN, STATPERIOD_ALL_TIME, 400);
+    table->SetIntStat(INTSTAT_RUNS_SINCE_BOOT, STATPERIOD_ALL_TIME, 9);
+    earnedTable->SetIntStat(INTSTAT_RUNS_SINCE_BOOT, STATPERIOD_ALL_TIME, 2);
+    table->SetIntStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 30);
+    earnedTable->SetIntStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME, 4);
+    cSaveData::MergeEarned(table, earnedTable);
+    EXPECT_EQ(table->GetIntStat(INTSTAT_GEMS_COLLECTED, STATPERIOD_ALL_TIME), INT32_MAX); // bounded
+    EXPECT_EQ(table->GetIntStat(INTSTAT_HIGH_DISTANCE_RUN, STATPERIOD_ALL_TIME), 900);
+    EXPECT_EQ(table->GetIntStat(INTSTAT_RUNS_SINCE_BOOT, STATPERIOD_ALL_TIME), 2);
+    EXPECT_EQ(table->GetIntStat(INTSTAT_JUMP, STATPERIOD_CURRENT_GAME), 4);
+
+    cSaveDataAchievements* achievements = cSaveDataAchievements::New();
+    cSaveDataAchievements* earnedAchievements = cSaveDataAchievements::New();
+    (*achievements->m_AchievementProgressData)[0] = 80.0f;
+    (*earnedAchievements->m_AchievementProgressData)[0] = 20.0f;
+    (*earnedAchievements->m_AchievementProgressData)[1] = 100.0f;
+    cSaveData::MergeEarned(achievements, earnedAchievements);
+    EXPECT_EQ((*achievements->m_AchievementProgressData)[0], 80.0f);
+    EXPECT_EQ((*achievements->m_AchievementProgressData)[1], 100.0f);
+
+    cSaveDataMissions* missions = cSaveDataMissions::New();
+    cSaveDataMissions* earnedMissions = cSaveDataMissions::New();
+    missions->GetMissionData(0)->m_iID = 7;
+    missions->GetMissionData(0)->m_iCount = 2;
+    earnedMissions->GetMissionData(0)->m_iID = 7;
+    earnedMissions->GetMissionData(0)->m_iCount = 5;
+    earnedMissions->GetMissionData(0)->m_bComplete = true;
+    cSaveData::MergeEarned(missions, earnedMissions);
+    EXPECT_EQ(missions->GetMissionData(0)->m_iCount, 5);
+    EXPECT_TRUE(missions->GetMissionData(0)->m_bComplete);
+    missions->m_CurrentSet = 3;
+    earnedMissions->m_CurrentSet = 2; // an earlier set: the stored record stands
+    cSaveData::MergeEarned(missions, earnedMissions);
+    EXPECT_EQ(missions->m_CurrentSet, 3);
+    earnedMissions->m_CurrentSet = 4;
+    cSaveData::MergeEarned(missions, earnedMissions);
+    EXPECT_EQ(missions->m_CurrentSet, 4);
+    EXPECT_EQ(missions->m_MissionsData, earnedMissions->m_MissionsData);
+
+    EXPECT_FALSE(cSaveData::MergeEarned(stored, table)); // records of different kinds
 }
 
 TEST_F(SaveDataTest, RecordsOfTheWrongSizeAreRefused)
@@ -552,20 +731,22 @@ TEST_F(SaveDataTest, RecordsOfTheWrongSizeAreRefused)
 
 TEST_F(SaveDataTest, WriteThatFailsKeepsGoingWithTheNextComponent)
 {
+    // folders in place of the record and of the file its saves go to while it cannot be read
     fs::create_directory(File("qvsvg01_player.qvg"));
+    fs::create_directory(File("qvsvg01_player.qvg.session"));
     Register({m_Player, m_Stats});
     m_Manager->Start();
     m_Manager->SaveGame();
-    EXPECT_EQ(CountLines("Save file " + File("qvsvg01_player.qvg").string() + " could not be written: "), 1);
+    EXPECT_EQ(CountLines("Save file " + File("qvsvg01_player.qvg.session").string() + " could not be written: "), 1);
     EXPECT_TRUE(fs::is_directory(File("qvsvg01_player.qvg")));
+    EXPECT_TRUE(fs::is_directory(File("qvsvg01_player.qvg.session")));
     EXPECT_EQ(ReadBytes(File("qvsvg01_stats.qvg")), Bytes(m_Stats->GetSaveData()));
-    int entries = 0;
+    // no temporary file left
+    std::vector<std::string> entries;
     for (const auto& entry : fs::directory_iterator(m_Documents))
-    {
-        ++entries;
-        EXPECT_EQ(entry.path().extension(), ".qvg") << entry.path();
-    }
-    EXPECT_EQ(entries, 2);
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"qvsvg01_player.qvg", "qvsvg01_player.qvg.session", "qvsvg01_stats.qvg"}));
     EXPECT_EQ(g_Saved, 1);
 }
 

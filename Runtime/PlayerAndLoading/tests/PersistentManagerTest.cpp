@@ -506,6 +506,76 @@ TEST_F(PersistentManagerTest, AFileThatFailsToOpenCountsAsEmptyWithOneLineNaming
     EXPECT_EQ(g_RefusedFiles, std::vector<std::string>{DataPath("bad.assets")});
 }
 
+// A file whose header is sound but whose objects' data disagrees with their entries' sizes is
+// damaged: the first mis-sized object read names the file and the object in one line (once, the
+// refused-file hook told once); no object keeps what it read of the damaged bytes.
+TEST_F(PersistentManagerTest, AnObjectWhoseSizeDisagreesIsResetAndItsFileNamedOnce)
+{
+    PersistentManager& pm = GetPersistentManager();
+    g_RefusedFiles.clear();
+    SetRefusedFileHook([](const std::string& path) { g_RefusedFiles.push_back(path); });
+    // 1 and 2 hold 8 bytes more than a probe reads; 3 is sound.
+    WriteProbeFile("damaged.assets",
+                   {{1, 7, 0, 0, StoredProbe::kClassID, -1, 8}, {2, 9, 0, 0, StoredProbe::kClassID, -1, 8},
+                    {3, 11, 0, 0}});
+    for (int64_t pathID : {1, 2})
+    {
+        StoredProbe* probe = LoadProbe(pm, "damaged.assets", pathID);
+        ASSERT_NE(probe, nullptr) << pathID;
+        Keep(probe);
+        EXPECT_EQ(probe->m_Value, 0) << pathID;
+    }
+    StoredProbe* sound = LoadProbe(pm, "damaged.assets", 3);
+    ASSERT_NE(sound, nullptr);
+    Keep(sound);
+    EXPECT_EQ(sound->m_Value, 11);
+    SetRefusedFileHook(nullptr);
+
+    ASSERT_EQ(Logged().size(), 1u) << Logged().back();
+    EXPECT_EQ(Logged()[0], "The serialized file \"" + DataPath("damaged.assets") +
+                               "\" cannot be loaded: the object of path ID 1 (StoredProbe) read 16 bytes where its "
+                               "entry gives 24.");
+    EXPECT_EQ(g_RefusedFiles, std::vector<std::string>{DataPath("damaged.assets")});
+    SerializedAssetFile* file = pm.GetSerializedFile("damaged.assets");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetFailure(), SerializedFileFailure::kObjectSizeMismatch);
+}
+
+// A script behaviour whose script is not there reads only its own fields: that is no damage of
+// its file, and nothing is said of it here (the behaviour says its script is missing).
+class ScriptlessBehaviourProbe : public ClassedProbe<285>
+{
+public:
+    ScriptlessBehaviourProbe(MemLabelIdentifier label, ObjectCreationMode mode) : ClassedProbe<285>(label, mode) {}
+    bool IsScriptComponent() const override { return true; }
+    static Object* CreateInstance(MemLabelIdentifier label, ObjectCreationMode mode)
+    {
+        return new (AllocateObjectMemory(sizeof(ScriptlessBehaviourProbe), label)) ScriptlessBehaviourProbe(label, mode);
+    }
+};
+
+TEST_F(PersistentManagerTest, ABehaviourWithoutItsScriptReadingShortIsNoDamage)
+{
+    EnsureEngineClasses();
+    RegisterClassInfo(285, 114, "BehaviourProbe", int(sizeof(ScriptlessBehaviourProbe)),
+                      &ScriptlessBehaviourProbe::CreateInstance, false);
+    RegisterAllClasses();
+    g_RefusedFiles.clear();
+    SetRefusedFileHook([](const std::string& path) { g_RefusedFiles.push_back(path); });
+    WriteProbeFile("behaviours.assets", {{1, 5, 0, 0, 285, -1, 12}});
+    PersistentManager& pm = GetPersistentManager();
+    Object* behaviour = pm.LoadObjectForPPtr(pm.GetInstanceIDFromPathAndFileID("behaviours.assets", 1));
+    SetRefusedFileHook(nullptr);
+    ASSERT_NE(behaviour, nullptr);
+    Keep(behaviour);
+    EXPECT_EQ(static_cast<StoredProbe*>(behaviour)->m_Value, 5);
+    EXPECT_TRUE(Logged().empty()) << Logged().front();
+    EXPECT_TRUE(g_RefusedFiles.empty());
+    SerializedAssetFile* file = pm.GetSerializedFile("behaviours.assets");
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->IsDamaged());
+}
+
 TEST_F(PersistentManagerTest, InstallingTheManagerInstallsTheReferenceHook)
 {
     EXPECT_EQ(GetPersistentManagerPtr(), &GetPersistentManager());

@@ -37,6 +37,12 @@ class StoredProbe : public Object
 public:
     StoredProbe(MemLabelIdentifier label, ObjectCreationMode mode) : Object(label, mode) {}
     void AfterLoad(int mode) override;
+    void Reset() override
+    {
+        m_Value = 0;
+        m_Other = PPtr<Object>();
+        m_OtherObject = nullptr;
+    }
 
     int32_t m_Value = 0;
     PPtr<Object> m_Other;
@@ -54,6 +60,7 @@ struct ProbeRecord
     // Any class with the probe's stream layout (see ClassedProbe); an unregistered one for refusals.
     int16_t classID = StoredProbe::kClassID;
     int16_t scriptTypeIndex = -1; // into WriteProbeFile's script references
+    int32_t extraBytes = 0;       // zero bytes stored after the probe's 16 (a mis-sized entry)
 };
 
 // A probe answering another class ID under another parent (registered by RegisterClassedProbe), so
@@ -278,6 +285,7 @@ inline void PersistentManagerFixture::WriteProbeFile(const std::string& path,
         PersistentManagerTestDetail::Append32(object.bytes, uint32_t(probe.refFileID));
         PersistentManagerTestDetail::Append32(object.bytes, uint32_t(uint64_t(probe.refPathID)));
         PersistentManagerTestDetail::Append32(object.bytes, uint32_t(uint64_t(probe.refPathID) >> 32));
+        object.bytes.resize(object.bytes.size() + size_t(probe.extraBytes), 0);
         writer.AddObject(object);
     }
     for (const ScriptTypeReference& script : scriptRefs)

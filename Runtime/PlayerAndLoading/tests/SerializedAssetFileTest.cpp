@@ -728,10 +728,24 @@ TEST_F(SerializedFileTest, BehaviourReadShortOfItsSizeIsReportedByTheStreamedRea
         ProducedObject behaviour(kMonoBehaviourClassID);
         ASSERT_NE(behaviour.get(), nullptr);
         bool converted = true;
-        file->ReadObject(1, 1, true, nullptr, &converted, *behaviour);
+        EXPECT_FALSE(file->ReadObject(1, 1, true, nullptr, &converted, *behaviour));
         EXPECT_FALSE(converted);
         EXPECT_EQ(Errors(), std::vector<std::string>{expected});
         EXPECT_FALSE(static_cast<Behaviour&>(*behaviour).GetEnabled());
+        EXPECT_EQ(file->GetLastMismatch().pathID, 1);
+        EXPECT_EQ(file->GetLastMismatch().classID, kMonoBehaviourClassID);
+        EXPECT_EQ(file->GetLastMismatch().expected, 24);
+        EXPECT_EQ(file->GetLastMismatch().read, 16);
+
+        // Left to the caller (the persistent manager reports it as the file's damage): silent.
+        ResetLog();
+        file->SetReportMismatches(false);
+        EXPECT_FALSE(file->ReadObject(1, 1, true, nullptr, nullptr, *behaviour));
+        EXPECT_TRUE(Errors().empty());
+        EXPECT_FALSE(file->IsDamaged());
+        file->MarkDamaged("the reason");
+        EXPECT_EQ(file->GetFailure(), SerializedFileFailure::kObjectSizeMismatch);
+        EXPECT_EQ(file->GetFailureDetail(), "the reason");
     }
 
     // Stored with another layout (one more field): the converting read takes what it needs.
@@ -753,7 +767,7 @@ TEST_F(SerializedFileTest, BehaviourReadShortOfItsSizeIsReportedByTheStreamedRea
     ProducedObject behaviour(kMonoBehaviourClassID);
     bool converted = false;
     const TypeTree* storedTree = nullptr;
-    file->ReadObject(1, 1, true, &storedTree, &converted, *behaviour);
+    EXPECT_TRUE(file->ReadObject(1, 1, true, &storedTree, &converted, *behaviour));
     EXPECT_TRUE(converted);
     EXPECT_EQ(storedTree, file->GetStoredTypeTree(1));
     EXPECT_TRUE(Errors().empty());
