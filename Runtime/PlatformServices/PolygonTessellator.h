@@ -4,22 +4,22 @@
 // rule calls inside. Sprite outline meshing and 2D polygon colliders use it: one tessellator per
 // job, contours in, one Tessellate, read the outputs, destroy.
 //
-// The sweep itself is the GLU tessellator (double precision); the convex merge, the output
-// numbering and the -1 padding are ours. GLU allocates its sweep structures with malloc, so the
-// allocator record serves this object and its own arrays only, never the sweep.
+// A sweep-line tessellator in single precision: the contours become a half-edge mesh, a sweep
+// left to right splits it at every crossing and marks each face inside or outside, inside faces
+// are triangulated and, for polygons of more than 3 vertices, merged while they stay convex.
+// Every allocation goes through the caller's allocator record.
 
 #include <cstddef>
 #include <cstdint>
 
 // Memory hooks and pool sizes; the caller's record is copied at creation. Sizes of 0 take the
-// defaults (512, 512, 256, 512, 256 items) and are then clamped to 16..4096; they are kept in the
-// copy only, since the sweep (GLU) sizes its own pools. extraVertices does count: it sizes the
-// first reservation of vertices created at crossings.
+// defaults (512, 512, 256, 512, 256 items) and are then clamped to 16..4096: the items per block
+// of the mesh's edge, vertex and face pools, of the sweep's dictionary and of its active regions.
 struct TessAllocator
 {
     void* (*alloc)(void* userData, size_t size);
-    // May be null: then the store of vertices created at crossings cannot grow past its first
-    // reservation (input vertices + max(8, extraVertices)), and a run needing more fails.
+    // May be null: then the event queue cannot grow past its first size (input vertices +
+    // max(8, extraVertices)), and a run needing more fails.
     void* (*realloc)(void* userData, void* block, size_t size);
     void (*free)(void* userData, void* block);
     void* userData;
@@ -49,16 +49,20 @@ enum TessElementType : int32_t
 
 constexpr int32_t kTessUndefined = -1;
 
+class TessMesh;
+class TessPool;
+
 class PolygonTessellator
 {
 public:
-    // Null when the object or its sweep cannot be allocated. A null record takes malloc, realloc
+    // Null when the object or its region pool cannot be allocated. A null record takes malloc, realloc
     // and free with all sizes 0.
     static PolygonTessellator* Create(const TessAllocator* allocator);
     static void Destroy(PolygonTessellator* tessellator);
 
     // Appends one closed contour: count points, stride bytes apart, each 2 floats, or 3 when
-    // vertexSize is 3 or more (z = 0 otherwise). A count of 0 or less adds nothing.
+    // vertexSize is 3 or more (z = 0 otherwise). A count of 0 or less adds nothing. An allocation
+    // failure marks the run, and the coming Tessellate gives 0.
     void AddContour(int vertexSize, const void* points, int strideBytes, int count);
 
     // Consumes every contour added since the previous call. normal: null keeps the stored one;
@@ -86,27 +90,23 @@ private:
     ~PolygonTessellator() = default;
 
     void ReleaseOutputs();
-    void ReleaseContours();
+    void DiscardMesh();
     bool Run(int elementType, int polySize, int vertexSize);
     void Project();
+    void WritePolygons(int elementType, int polySize, int vertexSize);
+    void WriteContours(int vertexSize);
+    void* AllocOutput(size_t count, size_t itemSize);
 
     TessAllocator m_Alloc{};
-    void* m_Sweep = nullptr; // the GLU tessellator object, reused by every run
-
-    // The contours of the coming run: points as x, y, z floats, and where each contour starts.
-    float* m_Points = nullptr;
-    int m_PointCount = 0;
-    int m_PointCapacity = 0;
-    int32_t* m_ContourStarts = nullptr;
-    int m_ContourCount = 0;
-    int m_ContourCapacity = 0;
-    bool m_HasContours = false;
+    TessPool* m_RegionPool = nullptr; // "Regions", kept for every run
+    TessMesh* m_Mesh = nullptr;       // the contours of the coming run; null until the first
     bool m_OutOfMemory = false;
+    int32_t m_VertexIndexCounter = 0;
 
     float m_Normal[3] = {0.0f, 0.0f, 0.0f};
-    double m_SUnit[3] = {0.0, 0.0, 0.0};
-    double m_TUnit[3] = {0.0, 0.0, 0.0};
-    double m_Bounds[4] = {0.0, 0.0, 0.0, 0.0}; // min s, min t, max s, max t
+    float m_SUnit[3] = {0.0f, 0.0f, 0.0f};
+    float m_TUnit[3] = {0.0f, 0.0f, 0.0f};
+    float m_Bounds[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // min s, min t, max s, max t
     int m_WindingRule = kTessWindingOdd;
 
     float* m_Vertices = nullptr;

@@ -1,40 +1,19 @@
 #pragma once
-// One tessellation run: the vertices (input first, then those created at crossings), the sweep
-// through GLU and what it hands back (triangles with their boundary flags, or boundary loops).
+// The sweep over the projected mesh: every vertex is an event, taken left to right (by s, then
+// t); a sorted list of the regions between the edges crossing the sweep line carries the winding
+// numbers. Afterwards every face is marked inside or outside by the winding rule and the inside
+// ones are monotone in s, ready for the triangulation below.
 
-#include "Runtime/PlatformServices/Internal/TessellatorBuffer.h"
+#include "Runtime/PlatformServices/Internal/TessellatorMesh.h"
 
-struct TessVertex
-{
-    float coords[3];
-    double s;
-    double t;
-    int32_t inputIndex; // -1 when created at a crossing
-};
+// The item size of the active-region pool.
+size_t TessActiveRegionSize();
 
-struct TessRun
-{
-    const TessAllocator* alloc = nullptr;
-    TessBuffer<TessVertex> vertices;
-    int inputCount = 0;
-    double sUnit[3] = {};
-    double tUnit[3] = {};
+// Computes the interior. regionPool holds the active regions (the tessellator keeps it between
+// runs); bmin and bmax are the projected bounding box. Throws TessOutOfMemory; the mesh is then
+// unusable and every region is back in the pool.
+void TessComputeInterior(TessMesh& mesh, TessPool& regionPool, const TessAllocator& alloc, int windingRule,
+                         const float bmin[2], const float bmax[2]);
 
-    // Triangles: three vertex ids each, in the sweep's face order, with one flag per corner: the
-    // edge leaving that corner lies on the boundary. Boundary runs: loop vertices and loop starts.
-    TessBuffer<int32_t> corners;
-    TessBuffer<uint8_t> cornerOnBoundary;
-    TessBuffer<int32_t> loopStarts;
-
-    bool failed = false;
-
-    void Release();
-};
-
-void* CreateTessSweep();
-void DestroyTessSweep(void* sweep);
-
-// Sweeps the contours (each a range of run.vertices from contourStarts[i] to the next start or the
-// input count) with the winding rule, projecting with the run's s and t axes. False on failure.
-bool RunTessSweep(void* sweep, TessRun& run, const int32_t* contourStarts, int contourCount, int windingRule,
-                  bool boundaryOnly);
+// Triangulates every inside face (each monotone in s). Throws TessOutOfMemory.
+void TessTessellateInterior(TessMesh& mesh);

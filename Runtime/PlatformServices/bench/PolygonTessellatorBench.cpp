@@ -1,16 +1,16 @@
-// The tessellator against GLU's own triangles on the same contours, at 1k, 10k and 100k vertices:
-// a wavy outline alone, and one with a quarter of its vertices in square holes. The gap between
-// the two is our share: the mesh rebuilt from the triangles, the convex merge (poly size 8) and the
-// output numbering. With holes the sweep itself grows about quadratically: joining each hole to
-// the outer loop relabels the whole loop.
+// The tessellator against sorting the same vertices, at 1k, 10k and 100k vertices: a wavy outline
+// alone, and one with a quarter of its vertices in square holes. Triangles and convex polygons of
+// up to 8 (the merge's share is the gap between the two). With holes the sweep grows about
+// quadratically: joining each hole to the outer loop relabels the whole loop's face.
 
 #include "Runtime/PlatformServices/PolygonTessellator.h"
 
-#include <GL/glu.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,43 +63,20 @@ void BM_PolygonTessellator(benchmark::State& state, int polySize, bool withHoles
     state.SetComplexityN(state.range(0));
 }
 
-void GLAPIENTRY CountVertex(void*, void* user) { ++*static_cast<int64_t*>(user); }
-void GLAPIENTRY IgnoreEdgeFlag(GLboolean, void*) {}
-void GLAPIENTRY IgnoreBegin(GLenum, void*) {}
-void GLAPIENTRY IgnoreEnd(void*) {}
-
-void BM_GluTriangles(benchmark::State& state, bool withHoles)
+// The baseline: sorting the same vertices by x, then y (the sweep's event order, the least a
+// sweep must do); the tessellator is measured as a multiple of it.
+void BM_SortVertices(benchmark::State& state, bool withHoles)
 {
     const Outline outline = MakeOutline(int(state.range(0)), withHoles);
-    std::vector<std::vector<GLdouble>> coords;
+    std::vector<std::pair<float, float>> points;
     for (const auto& c : outline.contours)
-    {
-        std::vector<GLdouble> xyz;
         for (size_t i = 0; i < c.size(); i += 2)
-            xyz.insert(xyz.end(), {c[i], c[i + 1], 0.0});
-        coords.push_back(std::move(xyz));
-    }
+            points.emplace_back(c[i], c[i + 1]);
     for (auto _ : state)
     {
-        GLUtesselator* tess = gluNewTess();
-        gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(&IgnoreBegin));
-        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(&CountVertex));
-        gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(&IgnoreEnd));
-        gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<_GLUfuncptr>(&IgnoreEdgeFlag));
-        gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
-        gluTessNormal(tess, 0.0, 0.0, 1.0);
-        int64_t corners = 0;
-        gluTessBeginPolygon(tess, &corners);
-        for (auto& xyz : coords)
-        {
-            gluTessBeginContour(tess);
-            for (size_t i = 0; i < xyz.size(); i += 3)
-                gluTessVertex(tess, &xyz[i], &xyz[i]);
-            gluTessEndContour(tess);
-        }
-        gluTessEndPolygon(tess);
-        gluDeleteTess(tess);
-        benchmark::DoNotOptimize(corners);
+        std::vector<std::pair<float, float>> sorted = points;
+        std::sort(sorted.begin(), sorted.end());
+        benchmark::DoNotOptimize(sorted.data());
     }
     state.SetComplexityN(state.range(0));
 }
@@ -108,7 +85,7 @@ void BM_GluTriangles(benchmark::State& state, bool withHoles)
 #define ORVEX_TESS_RANGE RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity()
 BENCHMARK_CAPTURE(BM_PolygonTessellator, Triangles, 3, false)->ORVEX_TESS_RANGE;
 BENCHMARK_CAPTURE(BM_PolygonTessellator, ConvexUpTo8, 8, false)->ORVEX_TESS_RANGE;
-BENCHMARK_CAPTURE(BM_GluTriangles, Glu, false)->ORVEX_TESS_RANGE;
+BENCHMARK_CAPTURE(BM_SortVertices, Sort, false)->ORVEX_TESS_RANGE;
 BENCHMARK_CAPTURE(BM_PolygonTessellator, HolesTriangles, 3, true)->ORVEX_TESS_RANGE;
 BENCHMARK_CAPTURE(BM_PolygonTessellator, HolesConvexUpTo8, 8, true)->ORVEX_TESS_RANGE;
-BENCHMARK_CAPTURE(BM_GluTriangles, HolesGlu, true)->ORVEX_TESS_RANGE;
+BENCHMARK_CAPTURE(BM_SortVertices, HolesSort, true)->ORVEX_TESS_RANGE;

@@ -174,6 +174,16 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{"ClockwiseNegativeEmpty", {Square(0, 0, 1, 1, false)}, kTessWindingNegative, 3, 1, 0, 0.0, -1},
         EdgeCase{"UnknownRuleMarksNothing", {Square(0, 0, 1, 1, true)}, 7, 3, 1, 0, 0.0, -1},
         EdgeCase{"Collinear", {kLine}, kTessWindingOdd, 3, 1, 0, 0.0, -1},
+        EdgeCase{"VerticalLine", {Contour{0, 0, 0, 1, 0, 3, 0, 2}}, kTessWindingNonZero, 3, 1, 0, 0.0, -1},
+        EdgeCase{"AllOnePoint", {Contour{1, 1, 1, 1, 1, 1, 1, 1}}, kTessWindingNonZero, 3, 1, 0, 0.0, -1},
+        EdgeCase{"RepeatedPoints", {Contour{0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 0}}, kTessWindingOdd, 3, 1, 2, 1.0, 3},
+        EdgeCase{"CollinearSpikeAddsNothing", {Contour{0, 0, 2, 0, 2, 1, 3, 1, 2, 1, 2, 2, 0, 2}}, kTessWindingOdd, 8, 1, 1, 4.0, -1},
+        EdgeCase{"VertexOnAnotherEdge", {Square(0, 0, 2, 2, true), Square(2, 1, 3, 3, true)}, kTessWindingNonZero, 3, 1, 6, 6.0, 3},
+        EdgeCase{"SharedEdgeMergesToOne", {Square(0, 0, 1, 1, true), Square(1, 0, 2, 1, true)}, kTessWindingNonZero, 8, 1, 1, 2.0, 6},
+        EdgeCase{"OverlapOdd", {Square(0, 0, 2, 2, true), Square(1, 1, 3, 3, true)}, kTessWindingOdd, 3, 1, 8, 6.0, 3},
+        EdgeCase{"OverlapNonZero", {Square(0, 0, 2, 2, true), Square(1, 1, 3, 3, true)}, kTessWindingNonZero, 3, 1, 10, 7.0, 3},
+        EdgeCase{"OverlapAbsGeqTwo", {Square(0, 0, 2, 2, true), Square(1, 1, 3, 3, true)}, kTessWindingAbsGeqTwo, 3, 1, 2, 1.0, 3},
+        EdgeCase{"OppositeOverlapNegative", {Square(0, 0, 2, 2, true), Square(1, 1, 3, 3, false)}, kTessWindingNegative, 3, 1, 4, 3.0, 3},
         EdgeCase{"OneAndTwoPoints", {Contour{0, 0}, Contour{0, 0, 1, 1}}, kTessWindingNonZero, 3, 1, 0, 0.0, -1},
         EdgeCase{"PolySizeBelowThreeRefused", {Square(0, 0, 1, 1, true)}, kTessWindingOdd, 2, 0, 0, 0.0, -1},
         EdgeCase{"NaNRefused", {Contour{0, 0, 1, 0, std::numeric_limits<float>::quiet_NaN(), 1}}, kTessWindingOdd, 3, 0, 0, 0.0, -1}),
@@ -404,19 +414,121 @@ TEST(PolygonTessellatorAllocator, EveryFailurePointGivesZeroAndEmptyOutputs)
     }
 }
 
-TEST(PolygonTessellatorAllocator, CreatedVerticesNeedReallocToGrow)
+TEST(PolygonTessellatorAllocator, TheQueuesFirstSizeHoldsEveryPendingCrossing)
 {
+    // Crossings live in the mesh pools; only the event queue could need realloc, and its first
+    // size (input vertices + max(8, extraVertices)) outlasts the crossings pending at once.
     const Contour star = Star();
     CountingHeap heap;
     TessAllocator record{&CountingAlloc, nullptr, &CountingFree, &heap, 0, 0, 0, 0, 0, 0};
-    for (int extra : {0, 2000})
+    PolygonTessellator* tess = PolygonTessellator::Create(&record);
+    tess->AddContour(2, star.data(), 8, 31);
+    ASSERT_EQ(tess->Tessellate(kTessWindingOdd, kTessPolygons, 3, 2, nullptr), 1);
+    int created = 0;
+    for (int v = 0; v < tess->GetVertexCount(); ++v)
+        created += tess->GetVertexIndices()[v] == kTessUndefined ? 1 : 0;
+    EXPECT_GT(created, 300);
+    PolygonTessellator::Destroy(tess);
+    EXPECT_EQ(heap.live, 0);
+}
+
+struct SizedHeap
+{
+    int calls = 0;
+    size_t largest = 0;
+};
+
+void* SizedAlloc(void* user, size_t size)
+{
+    SizedHeap& heap = *static_cast<SizedHeap*>(user);
+    ++heap.calls;
+    heap.largest = size > heap.largest ? size : heap.largest;
+    return std::malloc(size);
+}
+void* SizedRealloc(void*, void* block, size_t size)
+{
+    return std::realloc(block, size);
+}
+void SizedFree(void*, void* block)
+{
+    std::free(block);
+}
+
+// A wavy ring of 2000 vertices around a square hole: thousands of mesh items and regions.
+std::vector<Contour> Ring()
+{
+    Contour outer;
+    for (int i = 0; i < 2000; ++i)
     {
-        record.extraVertices = extra;
-        PolygonTessellator* tess = PolygonTessellator::Create(&record);
-        tess->AddContour(2, star.data(), 8, 31);
-        EXPECT_EQ(tess->Tessellate(kTessWindingOdd, kTessPolygons, 3, 2, nullptr), extra == 0 ? 0 : 1) << extra;
-        PolygonTessellator::Destroy(tess);
+        const double a = i * 2.0 * 3.14159265358979 / 2000.0;
+        const double r = 100.0 + 5.0 * std::sin(a * 40.0);
+        outer.push_back(float(std::cos(a) * r));
+        outer.push_back(float(std::sin(a) * r));
     }
+    return {outer, Square(-20, -20, 20, 20, false)};
+}
+
+SizedHeap RunWithBuckets(int32_t bucket, TessAllocator* copied = nullptr)
+{
+    SizedHeap heap;
+    TessAllocator record{&SizedAlloc, &SizedRealloc, &SizedFree, &heap,  bucket,
+                         bucket,      bucket,        bucket,     bucket, 0};
+    PolygonTessellator* tess = PolygonTessellator::Create(&record);
+    if (copied)
+        *copied = tess->GetAllocator();
+    const Output out = Tessellate(*tess, Ring(), kTessWindingOdd, kTessPolygons, 3);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_NEAR(TotalArea(out) / (3.14159265358979 * 100.0 * 100.0 - 1600.0), 1.0, 0.01);
+    PolygonTessellator::Destroy(tess);
+    return heap;
+}
+
+TEST(PolygonTessellatorAllocator, ThePoolsDrawBlocksOfTheRecordsBucketSizes)
+{
+    TessAllocator copied{};
+    const SizedHeap defaults = RunWithBuckets(0, &copied);
+    EXPECT_EQ(copied.edgeBucketSize, 512);
+    EXPECT_EQ(copied.vertexBucketSize, 512);
+    EXPECT_EQ(copied.faceBucketSize, 256);
+    EXPECT_EQ(copied.dictBucketSize, 512);
+    EXPECT_EQ(copied.regionBucketSize, 256);
+    const SizedHeap small = RunWithBuckets(16);
+    const SizedHeap tooSmall = RunWithBuckets(1, &copied);
+    EXPECT_EQ(copied.edgeBucketSize, 16);
+    const SizedHeap large = RunWithBuckets(4096);
+    const SizedHeap tooLarge = RunWithBuckets(100000, &copied);
+    EXPECT_EQ(copied.regionBucketSize, 4096);
+
+    // Blocks of 16 items mean many calls; the clamps make 1 and 16, 100000 and 4096 the same.
+    EXPECT_GT(small.calls, defaults.calls * 4);
+    EXPECT_GT(defaults.calls, large.calls);
+    EXPECT_EQ(tooSmall.calls, small.calls);
+    EXPECT_EQ(tooLarge.calls, large.calls);
+    EXPECT_EQ(tooLarge.largest, large.largest);
+    // The largest request is a pool block (bigger than any output array here) growing with them.
+    EXPECT_GT(large.largest, defaults.largest);
+    EXPECT_GT(large.largest, size_t(4096) * 64);
+}
+
+TEST(PolygonTessellatorAllocator, AFailureWhileAddingLosesThatRunOnly)
+{
+    CountingHeap heap;
+    heap.failAfter = 3; // the tessellator and its region pool, the mesh, then its first pool block
+    TessAllocator record{&CountingAlloc, &CountingRealloc, &CountingFree, &heap, 0, 0, 0, 0, 0, 0};
+    PolygonTessellator* tess = PolygonTessellator::Create(&record);
+    ASSERT_NE(tess, nullptr);
+    const Contour square = Square(0, 0, 1, 1, true);
+    tess->AddContour(2, square.data(), 8, 4);
+    EXPECT_EQ(tess->Tessellate(kTessWindingOdd, kTessPolygons, 3, 2, nullptr), 0);
+    EXPECT_EQ(tess->GetElements(), nullptr);
+    heap.failAfter = -1;
+    const Output out = Tessellate(*tess, {square}, kTessWindingOdd, kTessPolygons, 3);
+    EXPECT_EQ(out.result, 1);
+    EXPECT_EQ(out.elementCount, 2);
+    // Input indices start afresh with the run.
+    for (int32_t index : out.vertexIndices)
+        EXPECT_TRUE(index >= 0 && index < 4) << index;
+    PolygonTessellator::Destroy(tess);
     EXPECT_EQ(heap.live, 0);
 }
 
@@ -483,5 +595,146 @@ TEST(PolygonTessellatorRandom, OutersWithHolesKeepAreaAndOrientation)
             }
         }
     }
+}
+
+// ---- random self-crossing contours on a small grid: crossings, shared and collinear edges,
+// repeated points ----
+
+int WindingAt(const std::vector<Contour>& contours, double px, double py)
+{
+    int winding = 0;
+    for (const Contour& c : contours)
+    {
+        const size_t n = c.size() / 2;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x0 = c[i * 2], y0 = c[i * 2 + 1], x1 = c[(i + 1) % n * 2],
+                         y1 = c[(i + 1) % n * 2 + 1];
+            const double side = (x1 - x0) * (py - y0) - (px - x0) * (y1 - y0);
+            if (y0 <= py && y1 > py && side > 0.0)
+                ++winding;
+            else if (y0 > py && y1 <= py && side < 0.0)
+                --winding;
+        }
+    }
+    return winding;
+}
+
+bool NearAnEdge(const std::vector<Contour>& contours, double px, double py)
+{
+    for (const Contour& c : contours)
+    {
+        const size_t n = c.size() / 2;
+        for (size_t i = 0; i < n; ++i)
+        {
+            const double x0 = c[i * 2], y0 = c[i * 2 + 1], dx = c[(i + 1) % n * 2] - x0,
+                         dy = c[(i + 1) % n * 2 + 1] - y0;
+            const double length2 = dx * dx + dy * dy;
+            double u = length2 > 0.0 ? ((px - x0) * dx + (py - y0) * dy) / length2 : 0.0;
+            u = u < 0.0 ? 0.0 : (u > 1.0 ? 1.0 : u);
+            if (std::hypot(x0 + u * dx - px, y0 + u * dy - py) < 1e-3)
+                return true;
+        }
+    }
+    return false;
+}
+
+bool RuleCallsInside(int rule, int winding)
+{
+    switch (rule)
+    {
+    case kTessWindingOdd:
+        return (winding & 1) != 0;
+    case kTessWindingNonZero:
+        return winding != 0;
+    case kTessWindingPositive:
+        return winding > 0;
+    case kTessWindingNegative:
+        return winding < 0;
+    default:
+        return winding >= 2 || winding <= -2;
+    }
+}
+
+// Inside a counter-clockwise triangle of the output, edges included.
+bool TriangleHolds(const Output& out, int element, double px, double py)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        const float* a = &out.vertices[size_t(out.elements[element * 3 + i]) * 2];
+        const float* b = &out.vertices[size_t(out.elements[element * 3 + (i + 1) % 3]) * 2];
+        if ((double(b[0]) - a[0]) * (py - a[1]) - (double(b[1]) - a[1]) * (px - a[0]) < 0.0)
+            return false;
+    }
+    return true;
+}
+
+class TessellatorRuleCoverage : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(TessellatorRuleCoverage, TrianglesCoverExactlyWhatTheRuleCallsInside)
+{
+    const int rule = GetParam();
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    uint32_t state = 0x9E3779B9u + uint32_t(rule);
+    for (int round = 0; round < 60; ++round)
+    {
+        const int grid = 3 + int(Uniform(state) * 20);
+        std::vector<Contour> contours(1 + size_t(Uniform(state) * 3));
+        for (Contour& c : contours)
+            for (int i = 3 + int(Uniform(state) * 10); i > 0; --i)
+            {
+                c.push_back(float(int(Uniform(state) * grid)));
+                c.push_back(float(int(Uniform(state) * grid)));
+            }
+        const Output out = Tessellate(contours, rule, kTessPolygons, 3, 2, up);
+        ASSERT_EQ(out.result, 1) << "round " << round;
+        // Every sample point off the edges lies in one triangle when the rule calls it inside
+        // (zero-area triangles of collinear corners aside), and in none otherwise.
+        std::vector<int> solid;
+        for (int e = 0; e < out.elementCount; ++e)
+        {
+            EXPECT_GE(PolygonArea(out, e), -1e-6)
+                << "round " << round << " triangle " << e << " runs clockwise";
+            if (PolygonArea(out, e) > 1e-9)
+                solid.push_back(e);
+        }
+        int wrong = 0;
+        for (int sx = 0; sx < 24; ++sx)
+            for (int sy = 0; sy < 24; ++sy)
+            {
+                const double px = (sx + 0.5) * grid / 24.0 + 0.0123, py = (sy + 0.5) * grid / 24.0 + 0.0073;
+                if (NearAnEdge(contours, px, py))
+                    continue;
+                int holders = 0;
+                for (int e : solid)
+                    holders += TriangleHolds(out, e, px, py) ? 1 : 0;
+                wrong += holders != (RuleCallsInside(rule, WindingAt(contours, px, py)) ? 1 : 0) ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0) << "round " << round;
+
+        // Merging into convex polygons of up to 8 keeps the area and never adds a polygon.
+        const Output merged = Tessellate(contours, rule, kTessPolygons, 8, 2, up);
+        ASSERT_EQ(merged.result, 1);
+        EXPECT_LE(merged.elementCount, out.elementCount);
+        EXPECT_NEAR(TotalArea(merged), TotalArea(out), 1e-3 * (1.0 + TotalArea(out))) << "round " << round;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, TessellatorRuleCoverage,
+                         ::testing::Values(kTessWindingOdd, kTessWindingNonZero, kTessWindingPositive,
+                                           kTessWindingNegative, kTessWindingAbsGeqTwo));
+
+TEST(PolygonTessellator, BoundaryOfABowTieIsTwoLoopsThroughTheCrossing)
+{
+    const Output out = Tessellate({kBowTie}, kTessWindingOdd, kTessBoundaryContours, 3);
+    ASSERT_EQ(out.result, 1);
+    ASSERT_EQ(out.elementCount, 2);
+    EXPECT_EQ(out.elements, (std::vector<int32_t>{0, 3, 3, 3}));
+    int created = 0;
+    for (int32_t index : out.vertexIndices)
+        created += index == kTessUndefined ? 1 : 0;
+    EXPECT_EQ(created, 2) << "each loop passes the crossing once";
 }
 } // namespace
