@@ -222,8 +222,9 @@ void ScheduleLightCasterJobs(const ShadowCullData& cullData, const ActiveLight& 
         const bool occluded = occlusion != nullptr && occlusion->query != nullptr;
         data->umbra = occluded ? occlusion->umbra : nullptr;
         data->occlusionQuery = occluded ? occlusion->query : nullptr;
-        data->occlusionBoxes =
-            occluded && list != kStaticRenderers && occlusion->boxes != nullptr ? occlusion->boxes + offset : nullptr;
+        data->occlusionBoxes = occluded && list != kStaticRenderers && occlusion->boxes != nullptr
+                                   ? occlusion->boxes + offset
+                                   : nullptr;
         data->jobCount = useJobs ? JobBatchSetup(data->ranges, size, kMinimumNodesPerShadowCullingJob)
                                  : JobBatchSetup(data->ranges, size, kMinimumNodesPerShadowCullingJob, 0);
         if (useJobs)

@@ -23,8 +23,9 @@ void DestroyIndexList(IndexList& list)
 }
 
 CullResults::CullResults()
-    : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling), perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling),
-      lodDataArrays(kMemCulling), treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
+    : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling),
+      perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling), lodDataArrays(kMemCulling),
+      treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
       shadowedLightsData(kMemCulling), occlusionCasterBoxes(kMemCulling), occlusionCasterVisible(kMemCulling)
 {
 }

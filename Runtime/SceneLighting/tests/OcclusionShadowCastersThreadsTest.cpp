@@ -277,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(Lights, OcclusionShadowCastersThreadsTest, ::testing::V
                          {
                              const int workers = info.param.workers;
                              return std::string(info.param.caster.name) +
-                                    (workers < 0 ? "WithoutScheduler" : "With" + std::to_string(workers) + "Workers");
+                                    (workers < 0 ? "WithoutScheduler"
+                                                 : "With" + std::to_string(workers) + "Workers");
                          });
 } // namespace

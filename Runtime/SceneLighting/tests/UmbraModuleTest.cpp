@@ -322,7 +322,8 @@ TEST_F(UmbraModuleTest, ShadowCastersAreKeptWhenTheirSweepAlongTheLightReachesAV
     m_Parameters.occlusionData = scene.GetOcclusionData();
     m_Parameters.portalData = scene.GetGateState();
     // In the seen room; in the hidden room; in the hidden room again.
-    const MinMaxAABB boxes[3] = {MinMaxAround(0, 0, -5, 1), MinMaxAround(0, 0, -25, 1), MinMaxAround(0, 0, -20, 1)};
+    const MinMaxAABB boxes[3] = {MinMaxAround(0, 0, -5, 1), MinMaxAround(0, 0, -25, 1),
+                                 MinMaxAround(0, 0, -20, 1)};
     OcclusionQueryWorkspace* workspace = m_Umbra->CreateQueryWorkspace();
     ASSERT_NE(workspace, nullptr);
     auto* query = reinterpret_cast<OcclusionShadowCasterQuery*>(workspace);
