@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class AABB;
+class MinMaxAABB;
 struct CullResults;
 struct IndexList;
 struct SceneCullingParameters;
@@ -45,14 +46,18 @@ struct OcclusionLightCullingRange
     const OcclusionVisibility* visibility = nullptr;
 };
 
-// One shadow caster culling chunk (the shadow renderer fills it).
+// One shadow caster culling chunk (the shadow caster culling fills it).
 struct OcclusionShadowCasterJob
 {
+    // The light's copy of the camera's parameters (its renderer lists and the scene's data).
     const SceneCullingParameters* parameters = nullptr;
     const OcclusionShadowCasterQuery* query = nullptr;
     int32_t listIndex = 0;
-    // Room from the chunk's first index on; the kept indices (relative to the list) go there.
+    // The list's index array: the chunk's kept indices (relative to the list) go from output[first] on.
     int32_t* output = nullptr;
+    // Lists other than the static one: node i's box at boxes[i] (the prepared caster bounds); null
+    // takes the list's own node bounds.
+    const MinMaxAABB* boxes = nullptr;
 };
 
 class IUmbra
@@ -72,8 +77,10 @@ public:
     virtual int GetStaticObjectCount(const OcclusionData* data) = 0;
     // The index into the scene settings' m_PVSObjectsArray of static object i.
     virtual int GetObjectIndex(const OcclusionData* data, int i) = 0;
-    // A kOcclusionQueryWorkspaceSize working area (occlusion label).
+    // A kOcclusionQueryWorkspaceSize working area (occlusion label): one light's shadow caster query
+    // (passed on as its OcclusionShadowCasterQuery); null when the memory manager refused.
     virtual OcclusionQueryWorkspace* CreateQueryWorkspace() = 0;
+    // Frees the workspace and whatever its queries took on; null is ignored.
     virtual void DestroyQueryWorkspace(OcclusionQueryWorkspace* workspace) = 0;
     // The handle dynamic boxes are tested against (CullDynamicBoxes), valid after a query into the
     // buffer; null for a null buffer.
@@ -94,7 +101,9 @@ public:
     virtual OcclusionGateState* CreateGateState() = 0;
     // Drops the range's lights whose sphere box is hidden, then puts the shadowed ones first.
     virtual void CullLights(OcclusionLightCullingRange& range) = 0;
-    // Keeps the chunk's casters the light's query marks; answers the chunk's count.
+    // Keeps, in order, the casters of nodes [first, first + count) whose shadow the light's query says
+    // can reach the visible volume (the static list through the data's own object boxes); answers
+    // their count. A query that could not run keeps the whole range.
     virtual int CullStaticShadowCasters(const OcclusionShadowCasterJob& job, int first, int count) = 0;
     // Visible list 0 of the results becomes the union (each object once) of the buffers' objects.
     virtual void MergeVisibility(CullResults& results, const OcclusionData* data,
@@ -103,9 +112,12 @@ public:
     virtual bool QueryStaticVisibility(OcclusionVisibilityBuffer* buffer,
                                        const SceneCullingParameters& parameters, const void* occlusionView,
                                        int jobIndex, int jobCount) = 0;
-    // Marks in the query which of the boxes can cast shadows along the direction into the view.
+    // Sets up the light's caster query in its workspace: the cells the camera (`parameters` are the
+    // camera's) sees and, as receivers, the camera-visible boxes boxes[indices[k]], which must outlive
+    // the query's use. A caster can reach the visible volume when its box, swept the way the light
+    // travels (zero: not swept), touches a visible cell, no cell at all, or a receiver.
     virtual void QueryShadowCasters(OcclusionShadowCasterQuery* query, const Vector3f& lightDirection,
-                                    const SceneCullingParameters& parameters, const AABB* boxes,
+                                    const SceneCullingParameters& parameters, const MinMaxAABB* boxes,
                                     const int32_t* indices, int count) = 0;
     // Keeps, in order, the listed indices whose box the visibility shows visible.
     virtual void CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility,

@@ -5,6 +5,8 @@
 #include "Runtime/GraphicsResources/Renderers/CullResults.h"
 #include "Runtime/GraphicsResources/Renderers/SceneCulling.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/ModuleInterfaces.h"
+#include "Runtime/ObjectModel/UmbraModuleInterface.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
@@ -43,6 +45,16 @@ Vector3f CasterLightForward(const Light& light)
     return NormalizeSafe(Vector3f(m.Get(2, 0), m.Get(2, 1), m.Get(2, 2)));
 }
 
+// The occlusion side of one light's list jobs: the module, the light's caster query (null: the
+// planes alone decide) and the prepared boxes of lists 1 to 4.
+struct OcclusionCasterLists
+{
+    IUmbra* umbra = nullptr;
+    const OcclusionShadowCasterQuery* query = nullptr;
+    const MinMaxAABB* boxes = nullptr;
+    JobFence queryFence;
+};
+
 // One job's share of one list of one light.
 struct ShadowCasterJobData
 {
@@ -52,10 +64,28 @@ struct ShadowCasterJobData
     int listIndex;
     // The camera's lights: the camera's custom culling may drop casters after the filters.
     bool customCulling;
+    // The occlusion path: the module and the light's query (both null without it), and the list's
+    // nodes' prepared boxes (null for the static list, whose boxes the data holds).
+    IUmbra* umbra;
+    const OcclusionShadowCasterQuery* occlusionQuery;
+    const MinMaxAABB* occlusionBoxes;
     int jobCount;
     BlockRange ranges[kMaxJobBatchRanges];
     int32_t counts[kMaxJobBatchRanges];
 };
+
+// Keeps the listed nodes whose bounds lie inside the parameters' culling planes.
+void KeepInsideCullingPlanes(IndexList& list, const SceneCullingParameters& parameters, const AABB* bounds)
+{
+    int32_t kept = 0;
+    for (int32_t k = 0; k < list.size; ++k)
+    {
+        const int32_t index = list.indices[k];
+        if (IntersectAABBPlaneCount(bounds[index], parameters.cullingPlanes, parameters.cullingPlaneCount))
+            list.indices[kept++] = index;
+    }
+    list.size = kept;
+}
 
 void CullShadowCastersJob(void* userData, unsigned index)
 {
@@ -67,8 +97,22 @@ void CullShadowCastersJob(void* userData, unsigned index)
     IndexList chunk;
     chunk.indices = entry.visibleLists[data.listIndex].indices + range.startIndex;
     chunk.reservedSize = range.itemCount;
-    CullShadowCastersByFrustum(chunk, parameters, source.bounds, range.startIndex,
-                               range.startIndex + range.itemCount);
+    if (data.occlusionQuery != nullptr)
+    {
+        // What the occlusion data says can shadow the visible volume, narrowed by the caster planes:
+        // a caster the planes drop (beyond the shadow distance, say) casts into nothing drawn.
+        OcclusionShadowCasterJob job;
+        job.parameters = &parameters;
+        job.query = data.occlusionQuery;
+        job.listIndex = data.listIndex;
+        job.output = entry.visibleLists[data.listIndex].indices;
+        job.boxes = data.occlusionBoxes;
+        chunk.size = data.umbra->CullStaticShadowCasters(job, range.startIndex, range.itemCount);
+        KeepInsideCullingPlanes(chunk, parameters, source.bounds);
+    }
+    else
+        CullShadowCastersByFrustum(chunk, parameters, source.bounds, range.startIndex,
+                                   range.startIndex + range.itemCount);
     FilterVisibleStaticNodes(parameters, source.nodes, source.bounds, chunk);
 
     const Light& light = *data.light->light;
@@ -148,17 +192,24 @@ void PrepareLightShadowCullData(const ShadowCullData& cullData, const SceneCulli
 }
 
 void ScheduleLightCasterJobs(const ShadowCullData& cullData, const ActiveLight& light,
-                             ShadowCullingEntry& entry, bool customCulling)
+                             ShadowCullingEntry& entry, bool customCulling,
+                             const OcclusionCasterLists* occlusion = nullptr)
 {
     const bool useJobs = JobSchedulerExists();
     const int nonEmpty = CountNonEmptyRendererLists(entry.cullingParameters.renderers);
     if (useJobs && nonEmpty > 0)
         JobBatchBegin(entry.cullingFence, nonEmpty);
+    // The prepared boxes hold lists 1 to 4 one after the other.
+    int32_t boxOffset = 0;
     for (int list = 0; list < kVisibleListCount; ++list)
     {
         const int size = entry.cullingParameters.renderers[list].size;
+        const int32_t offset = boxOffset;
+        if (list != kStaticRenderers)
+            boxOffset += size;
         entry.visibleLists[list].size = 0;
-        if (size == 0)
+        // A list the memory manager gave no room has nothing to write into.
+        if (size == 0 || entry.visibleLists[list].reservedSize < size)
             continue;
         ShadowCasterJobData* data = ORVEX_NEW(ShadowCasterJobData, kMemTempJobAlloc);
         if (data == nullptr)
@@ -168,11 +219,17 @@ void ScheduleLightCasterJobs(const ShadowCullData& cullData, const ActiveLight& 
         data->entry = &entry;
         data->listIndex = list;
         data->customCulling = customCulling;
+        const bool occluded = occlusion != nullptr && occlusion->query != nullptr;
+        data->umbra = occluded ? occlusion->umbra : nullptr;
+        data->occlusionQuery = occluded ? occlusion->query : nullptr;
+        data->occlusionBoxes = occluded && list != kStaticRenderers && occlusion->boxes != nullptr
+                                   ? occlusion->boxes + offset
+                                   : nullptr;
         data->jobCount = useJobs ? JobBatchSetup(data->ranges, size, kMinimumNodesPerShadowCullingJob)
                                  : JobBatchSetup(data->ranges, size, kMinimumNodesPerShadowCullingJob, 0);
         if (useJobs)
-            JobBatchAdd(entry.cullingFence, &CullShadowCastersJob, data, data->jobCount, JobFence(),
-                        &CombineShadowCasterJobResults);
+            JobBatchAdd(entry.cullingFence, &CullShadowCastersJob, data, data->jobCount,
+                        occluded ? occlusion->queryFence : JobFence(), &CombineShadowCasterJobResults);
         else
         {
             for (int i = 0; i < data->jobCount; ++i)
@@ -182,6 +239,97 @@ void ScheduleLightCasterJobs(const ShadowCullData& cullData, const ActiveLight& 
     }
     if (useJobs && nonEmpty > 0)
         JobBatchSchedule(entry.cullingFence);
+}
+
+// Lists 1 to 4 for the casters' occlusion queries: a box per node, and the camera-visible nodes
+// among them as receivers. The arrays were sized before the job was scheduled.
+void PrepareOcclusionCasterBoundsJob(void* userData, unsigned)
+{
+    CullResults& results = *static_cast<CullResults*>(userData);
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    MinMaxAABB* boxes = results.occlusionCasterBoxes.data();
+    int32_t* visible = results.occlusionCasterVisible.data();
+    int32_t offset = 0;
+    int32_t count = 0;
+    for (int list = kDynamicRenderers; list < kVisibleListCount; ++list)
+    {
+        const CullingNodeSource& source = parameters.renderers[list];
+        for (int32_t i = 0; i < source.size; ++i)
+            boxes[offset + i] = MinMaxAABB(source.bounds[i]);
+        const IndexList& seen = results.visibleLists[list];
+        for (int32_t k = 0; k < seen.size; ++k)
+            visible[count++] = offset + seen.indices[k];
+        offset += source.size;
+    }
+    results.occlusionCasterVisible.resize_uninitialized(size_t(count));
+}
+
+struct OcclusionCasterQueryJobData
+{
+    IUmbra* umbra;
+    const CullResults* results;
+    const ShadowCullingEntry* entry;
+    OcclusionShadowCasterQuery* query;
+};
+
+// The light's caster query against the camera's view, the way the light travels.
+void QueryOcclusionShadowCastersJob(void* userData, unsigned)
+{
+    OcclusionCasterQueryJobData* data = static_cast<OcclusionCasterQueryJobData*>(userData);
+    const CullResults& results = *data->results;
+    data->umbra->QueryShadowCasters(data->query, -data->entry->cullingParameters.shadowCasterDirection,
+                                    results.sceneCullParameters, results.occlusionCasterBoxes.data(),
+                                    results.occlusionCasterVisible.data(),
+                                    int(results.occlusionCasterVisible.size()));
+    ORVEX_DELETE(data, kMemTempJobAlloc);
+}
+
+// Prepares the boxes the casters' occlusion queries read (on the results' fence); false when the
+// results do not use occlusion or there is no room, so the planes alone decide.
+bool ScheduleOcclusionCasterBounds(CullResults& results, IUmbra* umbra)
+{
+    const SceneCullingParameters& parameters = results.sceneCullParameters;
+    if (!results.useOcclusionCulling || umbra == nullptr || parameters.occlusionData == nullptr)
+        return false;
+    size_t total = 0;
+    for (int list = kDynamicRenderers; list < kVisibleListCount; ++list)
+        total += size_t(parameters.renderers[list].size);
+    if (!results.occlusionCasterBoxes.resize_uninitialized(total) ||
+        !results.occlusionCasterVisible.resize_uninitialized(total))
+        return false;
+    if (JobSchedulerExists())
+        GetJobScheduler().ScheduleJob(results.shadowCullingFence, &PrepareOcclusionCasterBoundsJob, &results);
+    else
+        PrepareOcclusionCasterBoundsJob(&results, 0);
+    return true;
+}
+
+// The light's query handle and the job that fills it, after the bounds job; false without a handle.
+bool ScheduleOcclusionCasterQuery(CullResults& results, IUmbra& umbra, ShadowCullingEntry& entry,
+                                  OcclusionCasterLists& out)
+{
+    if (entry.occlusionQueryData == nullptr)
+        entry.occlusionQueryData = umbra.CreateQueryWorkspace();
+    if (entry.occlusionQueryData == nullptr)
+        return false;
+    auto* query = static_cast<OcclusionShadowCasterQuery*>(entry.occlusionQueryData);
+    OcclusionCasterQueryJobData* data = ORVEX_NEW(OcclusionCasterQueryJobData, kMemTempJobAlloc);
+    if (data == nullptr)
+        return false;
+    data->umbra = &umbra;
+    data->results = &results;
+    data->entry = &entry;
+    data->query = query;
+    if (JobSchedulerExists())
+        GetJobScheduler().ScheduleJob(entry.occlusionQueryFence, &QueryOcclusionShadowCastersJob, data,
+                                      results.shadowCullingFence);
+    else
+        QueryOcclusionShadowCastersJob(data, 0);
+    out.umbra = &umbra;
+    out.query = query;
+    out.boxes = results.occlusionCasterBoxes.data();
+    out.queryFence = entry.occlusionQueryFence;
+    return true;
 }
 } // namespace
 
@@ -326,10 +474,21 @@ void ScheduleShadowCasterCullingWithOcclusion(int shadowLightCount,
                                               const SceneCullingParameters& cameraParameters,
                                               CullResults& results)
 {
-    // The occlusion module's caster queries are not used: the plane test stands for every list.
-    if (shadowLightCount <= 0 || !cameraParameters.needsLighting || results.shadowCullData == nullptr)
+    if (shadowLightCount <= 0 || !cameraParameters.needsLighting || results.shadowCullData == nullptr ||
+        results.activeLights == nullptr)
         return;
-    ScheduleShadowCasterCullingRange(0, shadowLightCount, results, true);
+    IUmbra* umbra = GetUmbraModule();
+    const bool useOcclusion = ScheduleOcclusionCasterBounds(results, umbra);
+    for (int i = 0; i < shadowLightCount && size_t(i) < results.shadowCullingEntries.size(); ++i)
+    {
+        ShadowCullingEntry& entry = results.shadowCullingEntries[size_t(i)];
+        const ActiveLight& light = results.activeLights->lights[size_t(entry.lightIndex)];
+        PrepareLightShadowCullData(*results.shadowCullData, results.sceneCullParameters, light, entry);
+        OcclusionCasterLists occlusion;
+        if (useOcclusion && CountNonEmptyRendererLists(entry.cullingParameters.renderers) > 0)
+            ScheduleOcclusionCasterQuery(results, *umbra, entry, occlusion);
+        ScheduleLightCasterJobs(*results.shadowCullData, light, entry, true, &occlusion);
+    }
 }
 
 void ScheduleShadowCasterCulling(int first, int end, CullResults& results)

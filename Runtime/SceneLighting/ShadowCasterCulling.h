@@ -57,8 +57,11 @@ void SetupLightShadowCasterPlanes(bool orthographic, const Plane planes[6], cons
 // Makes one caster entry per active light that casts shadows into the view (shadows supported for
 // its type) and links the light's record to it; answers their count.
 int PrepareShadowCullingEntries(CullResults& results);
-// Schedules every shadow-casting light's caster jobs (the results' shadowed lights; with occlusion,
-// through the occlusion module). Nothing when there are none or casters are not culled.
+// Schedules every shadow-casting light's caster jobs (the results' shadowed lights). When the results
+// use occlusion culling, a job on the results' fence prepares the boxes of lists 1 to 4, each light
+// gets a query handle of the occlusion module and a query job after it, and the light's list jobs
+// keep the casters whose shadow can reach the visible volume, within the caster planes. Nothing when
+// there are none or casters are not culled.
 void ScheduleShadowCasterCullingWithOcclusion(int shadowLightCount,
                                               const SceneCullingParameters& cameraParameters,
                                               CullResults& results);

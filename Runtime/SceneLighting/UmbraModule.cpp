@@ -11,6 +11,7 @@
 #include "Runtime/PlatformServices/Math/Plane.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -57,16 +58,26 @@ VisibilityBufferRecord* Record(OcclusionVisibilityBuffer* buffer)
     return reinterpret_cast<VisibilityBufferRecord*>(buffer);
 }
 
-// The shadow-caster query in a workspace: one mark per prepared box.
+// A light's shadow-caster query, at the start of its workspace: the camera's visible cells (their
+// query result lies in the rest of the workspace, or in an area of its own when the data needs more
+// room), the way the light travels and the camera-visible receivers.
 struct CasterQueryRecord
 {
-    int32_t markCapacity;
-    int32_t markedCount;
+    // Null until a query ran, and after one that could not: nothing is then known to be hidden.
+    const OckVisibility* cells;
+    void* ownArea;
+    size_t ownAreaSize;
+    OckVec3 direction;
+    const MinMaxAABB* receiverBoxes;
+    const int32_t* receivers;
+    int32_t receiverCount;
 };
 
-uint8_t* CasterMarks(CasterQueryRecord* record)
+constexpr size_t kCasterQueryAreaOffset = (sizeof(CasterQueryRecord) + 15) / 16 * 16;
+
+void* CasterQueryArea(CasterQueryRecord* record)
 {
-    return reinterpret_cast<uint8_t*>(record + 1);
+    return reinterpret_cast<uint8_t*>(record) + kCasterQueryAreaOffset;
 }
 
 OckBox ToKitBox(const AABB& box)
@@ -74,6 +85,60 @@ OckBox ToKitBox(const AABB& box)
     const Vector3f lo = box.m_Center - box.m_Extent;
     const Vector3f hi = box.m_Center + box.m_Extent;
     return OckBox{{lo.x, lo.y, lo.z}, {hi.x, hi.y, hi.z}};
+}
+
+OckBox ToKitBox(const MinMaxAABB& box)
+{
+    return OckBox{{box.m_Min.x, box.m_Min.y, box.m_Min.z}, {box.m_Max.x, box.m_Max.y, box.m_Max.z}};
+}
+
+// Whether `box`, moved along `direction` (any distance from 0 on; zero: not moved), meets `target`:
+// the ray from the box's centre against the target grown by the box's half size.
+bool SweepMeetsBox(const OckBox& box, const OckVec3& direction, const OckBox& target)
+{
+    const float centre[3] = {(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                             (box.min.z + box.max.z) * 0.5f};
+    const float half[3] = {(box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f,
+                           (box.max.z - box.min.z) * 0.5f};
+    const float d[3] = {direction.x, direction.y, direction.z};
+    const float lo[3] = {target.min.x, target.min.y, target.min.z};
+    const float hi[3] = {target.max.x, target.max.y, target.max.z};
+    float t0 = 0.0f;
+    float t1 = INFINITY;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        // The centre's offsets to the grown target's faces.
+        const float a = lo[axis] - half[axis] - centre[axis];
+        const float b = hi[axis] + half[axis] - centre[axis];
+        if (d[axis] == 0.0f)
+        {
+            if (a > 0.0f || b < 0.0f)
+                return false;
+            continue;
+        }
+        float enter = a / d[axis];
+        float leave = b / d[axis];
+        if (enter > leave)
+            std::swap(enter, leave);
+        t0 = std::max(t0, enter);
+        t1 = std::min(t1, leave);
+        if (!(t0 <= t1))
+            return false;
+    }
+    return true;
+}
+
+// Whether the caster's shadow can reach what the query's camera sees.
+bool CasterReachesView(const CasterQueryRecord& record, const OckBox& box)
+{
+    uint8_t mark = 0;
+    OckMarkCasters(*record.cells, record.direction, &box, 1, &mark);
+    if (mark != 0)
+        return true;
+    for (int32_t k = 0; k < record.receiverCount; ++k)
+        if (SweepMeetsBox(box, record.direction, ToKitBox(record.receiverBoxes[record.receivers[k]])))
+            return true;
+    return false;
 }
 
 // The kit's camera from the culling parameters: the world-to-clip matrix, the position and the
@@ -161,20 +226,22 @@ int UmbraModule::GetObjectIndex(const OcclusionData* data, int i)
 
 OcclusionQueryWorkspace* UmbraModule::CreateQueryWorkspace()
 {
-    void* workspace = ORVEX_MALLOC(kMemPVS, kOcclusionQueryWorkspaceSize);
+    void* workspace = ORVEX_MALLOC_ALIGNED(kMemPVS, kOcclusionQueryWorkspaceSize, 16);
     if (workspace == nullptr)
         return nullptr;
     auto* record = static_cast<CasterQueryRecord*>(workspace);
-    record->markCapacity = int32_t(kOcclusionQueryWorkspaceSize - sizeof(CasterQueryRecord));
-    record->markedCount = 0;
-    std::memset(CasterMarks(record), 0, size_t(record->markCapacity));
+    *record = CasterQueryRecord{nullptr, nullptr, 0, OckVec3{}, nullptr, nullptr, 0};
     return static_cast<OcclusionQueryWorkspace*>(workspace);
 }
 
 void UmbraModule::DestroyQueryWorkspace(OcclusionQueryWorkspace* workspace)
 {
-    if (workspace != nullptr)
-        FreeWithLabel(workspace, kMemPVS);
+    if (workspace == nullptr)
+        return;
+    auto* record = reinterpret_cast<CasterQueryRecord*>(workspace);
+    if (record->ownArea != nullptr)
+        FreeWithLabel(record->ownArea, kMemPVS);
+    FreeWithLabel(workspace, kMemPVS);
 }
 
 const OcclusionVisibility* UmbraModule::GetVisibility(OcclusionVisibilityBuffer* buffer)
@@ -299,14 +366,30 @@ void UmbraModule::CullLights(OcclusionLightCullingRange& range)
 
 int UmbraModule::CullStaticShadowCasters(const OcclusionShadowCasterJob& job, int first, int count)
 {
-    if (job.query == nullptr || job.output == nullptr)
+    if (job.output == nullptr || job.parameters == nullptr || count <= 0)
         return 0;
     const auto* record = reinterpret_cast<const CasterQueryRecord*>(job.query);
-    const uint8_t* marks = reinterpret_cast<const uint8_t*>(record + 1);
+    const CullingNodeSource& source = job.parameters->renderers[job.listIndex];
+    const OckData* kit = Kit(static_cast<const OcclusionData*>(job.parameters->occlusionData));
+    const bool staticList = job.listIndex == kStaticRenderers && kit != nullptr;
     int kept = 0;
     for (int i = first; i < first + count; ++i)
     {
-        if (i >= 0 && i < record->markCapacity && marks[i] != 0)
+        bool casts = true;
+        if (record != nullptr && record->cells != nullptr)
+        {
+            OckBox box;
+            if (staticList)
+            {
+                // An object the data does not hold is decided by its node's bounds.
+                if (!OckGetObjectBox(*kit, i, &box))
+                    box = ToKitBox(source.bounds[i]);
+            }
+            else
+                box = job.boxes != nullptr ? ToKitBox(job.boxes[i]) : ToKitBox(source.bounds[i]);
+            casts = CasterReachesView(*record, box);
+        }
+        if (casts)
             job.output[first + kept++] = i;
     }
     return kept;
@@ -377,49 +460,42 @@ bool UmbraModule::QueryStaticVisibility(OcclusionVisibilityBuffer* buffer,
 }
 
 void UmbraModule::QueryShadowCasters(OcclusionShadowCasterQuery* query, const Vector3f& lightDirection,
-                                     const SceneCullingParameters& parameters, const AABB* boxes,
+                                     const SceneCullingParameters& parameters, const MinMaxAABB* boxes,
                                      const int32_t* indices, int count)
 {
     if (query == nullptr)
         return;
     auto* record = reinterpret_cast<CasterQueryRecord*>(query);
-    uint8_t* marks = CasterMarks(record);
-    std::memset(marks, 0, size_t(record->markCapacity));
-    record->markedCount = 0;
+    record->cells = nullptr;
+    record->direction = {lightDirection.x, lightDirection.y, lightDirection.z};
+    const bool hasReceivers = boxes != nullptr && indices != nullptr && count > 0;
+    record->receiverBoxes = hasReceivers ? boxes : nullptr;
+    record->receivers = hasReceivers ? indices : nullptr;
+    record->receiverCount = hasReceivers ? count : 0;
     const OcclusionData* data = static_cast<const OcclusionData*>(parameters.occlusionData);
-    if (data == nullptr || count <= 0)
+    if (data == nullptr)
         return;
     const OckData& kit = *Kit(data);
     OckPlane extraPlanes[kMaxCullingPlanes];
     const OckCamera camera = ToKitCamera(parameters, extraPlanes);
     const size_t areaSize = OckGetCellQueryAreaSize(kit, camera.extraPlaneCount);
-    void* area = ORVEX_MALLOC(kMemTempJobAlloc, areaSize);
-    OckBox* kitBoxes = static_cast<OckBox*>(ORVEX_MALLOC(kMemTempJobAlloc, size_t(count) * sizeof(OckBox)));
-    uint8_t* boxMarks = static_cast<uint8_t*>(ORVEX_MALLOC(kMemTempJobAlloc, size_t(count)));
-    if (area != nullptr && kitBoxes != nullptr && boxMarks != nullptr)
+    void* area = CasterQueryArea(record);
+    size_t room = kOcclusionQueryWorkspaceSize - kCasterQueryAreaOffset;
+    if (areaSize > room)
     {
-        if (const OckVisibility* cells = OckQueryCells(kit, camera, parameters.portalData, area, areaSize))
+        // Data with many cells: an area of the workspace's own, kept for its next query.
+        if (record->ownAreaSize < areaSize)
         {
-            for (int k = 0; k < count; ++k)
-                kitBoxes[k] = ToKitBox(boxes[indices[k]]);
-            OckMarkCasters(*cells, {lightDirection.x, lightDirection.y, lightDirection.z}, kitBoxes, count,
-                           boxMarks);
-            for (int k = 0; k < count; ++k)
-            {
-                if (boxMarks[k] != 0 && indices[k] >= 0 && indices[k] < record->markCapacity)
-                {
-                    marks[indices[k]] = 1;
-                    ++record->markedCount;
-                }
-            }
+            if (record->ownArea != nullptr)
+                FreeWithLabel(record->ownArea, kMemPVS);
+            record->ownArea = ORVEX_MALLOC(kMemPVS, areaSize);
+            record->ownAreaSize = record->ownArea != nullptr ? areaSize : 0;
         }
+        area = record->ownArea;
+        room = record->ownAreaSize;
     }
     if (area != nullptr)
-        FreeWithLabel(area, kMemTempJobAlloc);
-    if (kitBoxes != nullptr)
-        FreeWithLabel(kitBoxes, kMemTempJobAlloc);
-    if (boxMarks != nullptr)
-        FreeWithLabel(boxMarks, kMemTempJobAlloc);
+        record->cells = OckQueryCells(kit, camera, parameters.portalData, area, room);
 }
 
 void UmbraModule::CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility,

@@ -32,7 +32,7 @@ public:
     bool QueryStaticVisibility(OcclusionVisibilityBuffer* buffer, const SceneCullingParameters& parameters,
                                const void* occlusionView, int jobIndex, int jobCount) override;
     void QueryShadowCasters(OcclusionShadowCasterQuery* query, const Vector3f& lightDirection,
-                            const SceneCullingParameters& parameters, const AABB* boxes,
+                            const SceneCullingParameters& parameters, const MinMaxAABB* boxes,
                             const int32_t* indices, int count) override;
     void CullDynamicBoxes(const AABB* boxes, const OcclusionVisibility* visibility,
                           IndexList& visible) override;

@@ -23,9 +23,10 @@ void DestroyIndexList(IndexList& list)
 }
 
 CullResults::CullResults()
-    : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling), perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling),
-      lodDataArrays(kMemCulling), treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
-      shadowedLightsData(kMemCulling)
+    : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling),
+      perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling), lodDataArrays(kMemCulling),
+      treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
+      shadowedLightsData(kMemCulling), occlusionCasterBoxes(kMemCulling), occlusionCasterVisible(kMemCulling)
 {
 }
 
@@ -36,11 +37,15 @@ CullResults::~CullResults()
     lightAssignmentFence.Sync();
     shadowCullingFence.Sync();
     for (ShadowCullingEntry& entry : shadowCullingEntries)
+    {
+        entry.occlusionQueryFence.Sync();
         entry.cullingFence.Sync();
+    }
 
+    IUmbra* umbra = GetUmbraModule();
     if (occlusionQueryData != nullptr)
     {
-        if (IUmbra* umbra = GetUmbraModule())
+        if (umbra != nullptr)
             umbra->DestroyVisibilityBuffer(occlusionQueryData, true, kMemCulling);
         occlusionQueryData = nullptr;
     }
@@ -48,6 +53,8 @@ CullResults::~CullResults()
     {
         for (IndexList& list : entry.visibleLists)
             DestroyIndexList(list);
+        if (entry.occlusionQueryData != nullptr && umbra != nullptr)
+            umbra->DestroyQueryWorkspace(static_cast<OcclusionQueryWorkspace*>(entry.occlusionQueryData));
         entry.occlusionQueryData = nullptr;
     }
     for (IndexList& list : visibleLists)

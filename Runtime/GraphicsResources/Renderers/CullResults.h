@@ -199,9 +199,12 @@ struct ShadowCullingEntry
     IndexList visibleLists[kVisibleListCount] = {};
     int32_t counts[3] = {0, 0, 0};
     SceneCullingParameters cullingParameters;
-    // Owned by the occlusion module; null when none.
+    // The light's occlusion caster query (a workspace of the occlusion module, freed with the
+    // results); null when none.
     void* occlusionQueryData = nullptr;
     JobFence cullingFence;
+    // The query's job; the list jobs wait for it.
+    JobFence occlusionQueryFence;
 };
 
 struct CullResults
@@ -275,6 +278,12 @@ struct CullResults
 
     // 18. Set when culling completed; Camera::Render does nothing for results that are not valid.
     bool isValid = false;
+
+    // 19. The shadow caster culling's occlusion bounds (filled on shadowCullingFence): a box per node
+    // of lists 1 to 4, the lists one after the other, and the camera-visible nodes among them (as
+    // indices into the boxes).
+    dynamic_array<MinMaxAABB> occlusionCasterBoxes;
+    dynamic_array<int32_t> occlusionCasterVisible;
 };
 
 // Allocates the list with room for `capacity` indices (from the culling label); size 0.

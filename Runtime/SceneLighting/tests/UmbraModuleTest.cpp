@@ -69,6 +69,11 @@ AABB Around(float x, float y, float z, float half)
     return AABB(Vector3f(x, y, z), Vector3f(half, half, half));
 }
 
+MinMaxAABB MinMaxAround(float x, float y, float z, float half)
+{
+    return MinMaxAABB(Around(x, y, z, half));
+}
+
 std::vector<int32_t> Listed(const IndexList& list)
 {
     return std::vector<int32_t>(list.indices, list.indices + list.size);
@@ -316,9 +321,9 @@ TEST_F(UmbraModuleTest, ShadowCastersAreKeptWhenTheirSweepAlongTheLightReachesAV
     RendererScene& scene = GetRendererScene();
     m_Parameters.occlusionData = scene.GetOcclusionData();
     m_Parameters.portalData = scene.GetGateState();
-    // In the seen room; in the hidden room; in the hidden room again, for the second light.
-    const AABB boxes[3] = {Around(0, 0, -5, 1), Around(0, 0, -25, 1), Around(0, 0, -20, 1)};
-    const int32_t indices[3] = {0, 1, 2};
+    // In the seen room; in the hidden room; in the hidden room again.
+    const MinMaxAABB boxes[3] = {MinMaxAround(0, 0, -5, 1), MinMaxAround(0, 0, -25, 1),
+                                 MinMaxAround(0, 0, -20, 1)};
     OcclusionQueryWorkspace* workspace = m_Umbra->CreateQueryWorkspace();
     ASSERT_NE(workspace, nullptr);
     auto* query = reinterpret_cast<OcclusionShadowCasterQuery*>(workspace);
@@ -328,15 +333,52 @@ TEST_F(UmbraModuleTest, ShadowCastersAreKeptWhenTheirSweepAlongTheLightReachesAV
     job.query = query;
     job.listIndex = kDynamicRenderers;
     job.output = output;
+    job.boxes = boxes;
 
     // Light travelling away from the camera: the hidden room's casters throw their shadows deeper in.
-    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, -1), m_Parameters, boxes, indices, 3);
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, -1), m_Parameters, nullptr, nullptr, 0);
     ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 0, 3), 1);
     EXPECT_EQ(output[0], 0);
+    // A later chunk writes from its own first index on.
+    EXPECT_EQ(m_Umbra->CullStaticShadowCasters(job, 1, 2), 0);
     // Light travelling towards the camera: the far casters' shadows reach the seen room.
-    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, 1), m_Parameters, boxes, indices, 3);
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, 1), m_Parameters, nullptr, nullptr, 0);
     ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 0, 3), 3);
     EXPECT_EQ(std::vector<int32_t>(output, output + 3), (std::vector<int32_t>{0, 1, 2}));
+    output[0] = -1;
+    ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 1, 2), 2);
+    EXPECT_EQ(std::vector<int32_t>(output, output + 3), (std::vector<int32_t>{-1, 1, 2}));
+
+    // The static list goes by the data's own object boxes (the near one seen, the far one hidden).
+    OcclusionShadowCasterJob statics = job;
+    statics.listIndex = kStaticRenderers;
+    statics.boxes = nullptr;
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, -1), m_Parameters, nullptr, nullptr, 0);
+    ASSERT_EQ(m_Umbra->CullStaticShadowCasters(statics, 0, 2), 1);
+    EXPECT_EQ(output[0], 0);
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, 1), m_Parameters, nullptr, nullptr, 0);
+    EXPECT_EQ(m_Umbra->CullStaticShadowCasters(statics, 0, 2), 2);
+
+    // Sideways light inside the hidden room: its shadow falls on a seen receiver that reaches through
+    // the wall, and only the receiver keeps the caster.
+    const MinMaxAABB sideways[2] = {MinMaxAABB(Vector3f(-2, -1, -12), Vector3f(2, 1, -8)),
+                                    MinMaxAround(-6, 0, -11, 0.5f)};
+    const int32_t receiver[1] = {0};
+    job.boxes = sideways;
+    m_Umbra->QueryShadowCasters(query, Vector3f(1, 0, 0), m_Parameters, nullptr, nullptr, 0);
+    EXPECT_EQ(m_Umbra->CullStaticShadowCasters(job, 1, 1), 0);
+    m_Umbra->QueryShadowCasters(query, Vector3f(1, 0, 0), m_Parameters, sideways, receiver, 1);
+    ASSERT_EQ(m_Umbra->CullStaticShadowCasters(job, 1, 1), 1);
+    EXPECT_EQ(output[1], 1);
+    m_Umbra->QueryShadowCasters(query, Vector3f(-1, 0, 0), m_Parameters, sideways, receiver, 1);
+    EXPECT_EQ(m_Umbra->CullStaticShadowCasters(job, 1, 1), 0) << "its shadow goes the other way";
+
+    // Without data the query decides nothing, and nothing is dropped.
+    SceneCullingParameters noData = m_Parameters;
+    noData.occlusionData = nullptr;
+    job.boxes = boxes;
+    m_Umbra->QueryShadowCasters(query, Vector3f(0, 0, -1), noData, nullptr, nullptr, 0);
+    EXPECT_EQ(m_Umbra->CullStaticShadowCasters(job, 0, 3), 3);
     m_Umbra->DestroyQueryWorkspace(workspace);
 }
 

@@ -366,6 +366,35 @@ TEST_F(ProceduralTest, BudgetsFollowTheTable)
     EXPECT_EQ(material->GetComputeBudgetLevel(), 3);
 }
 
+// The kit keeps the last budget it took when it refuses a new one: a computation at the last level
+// (no limit) can then still be short of memory and ask for more, and the answer is to change nothing
+// (a further step would wrap to the smallest budget).
+TEST_F(ProceduralTest, ARaiseAtTheLastBudgetLevelChangesNothing)
+{
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    ProcessAll();
+    ASSERT_NE(material->GetSubstanceHandle(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        System().ApplyMemoryBudget(material, true, true);
+    ASSERT_EQ(material->GetComputeBudgetLevel(), 3);
+    // The kit holds the cache budget (one byte) and refuses the computation's own.
+    System().ApplyMemoryBudget(material, false, false);
+    Kit::TakeBudgetLog();
+    TakeLog();
+    Kit::FailCall("HandleSetHardResources", 1, 7);
+    SubstanceValue red;
+    red.scalar[0] = 1.0f;
+    material->QueueInputValue("color", red);
+    System().QueueRebuild(material);
+    ProcessAll();
+    EXPECT_EQ(material->GetComputeBudgetLevel(), 3);
+    // Only the cache budget comes back once the computation is over; a wrapped raise would have set
+    // the smallest working budget.
+    for (uint32_t budget : Kit::TakeBudgetLog())
+        EXPECT_EQ(budget, 1u);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"Failed to set substance memory budget"}));
+}
+
 TEST_F(ProceduralTest, TwoRequestsOnOneHandleKeepTheWorkingBudget)
 {
     SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());

@@ -255,7 +255,7 @@ public:
         return true;
     }
     void QueryShadowCasters(OcclusionShadowCasterQuery*, const Vector3f&, const SceneCullingParameters&,
-                            const AABB*, const int32_t*, int) override
+                            const MinMaxAABB*, const int32_t*, int) override
     {
     }
     void CullDynamicBoxes(const AABB*, const OcclusionVisibility*, IndexList&) override
