@@ -14,7 +14,8 @@
 // - on the game-over page a tap outside the continue buttons shortens the continue countdown; the
 //   results page's RETRY starts the next run at once, and its SHOP opens the store, whose CLOSE
 //   leads to the hub; offline, the results page's SHARE starts the Facebook log-in, which fails,
-//   and both Facebook buttons read "Log In" again;
+//   and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
+//   hub's Game Center "Log In" tries the sign-in and shows its refusal, opening no address;
 // - each running mission shows its skip with its price; the skip refuses at once without the gems
 //   and, with them, buys the mission's completion;
 // - the character page's carousel takes a tap on a cell and a slow drag, each showing the
@@ -31,6 +32,9 @@
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
+#include "Game/Social/SocialButtons.h"
+#include "Game/StoreFront/MessagePopups.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/ResultsCounters.h"
@@ -41,8 +45,11 @@
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
+#include "Platform/Foundation/SettingsFile.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Platform/UIKit/Application.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
@@ -836,6 +843,79 @@ std::string HubScreensShareLogInOffline()
     return problems;
 }
 
+// Offline with Game Center's sign-in turned down (as the sample device has it), the hub's Game
+// Center "Log In" tries the sign-in instead of opening the Game Center page's address, and its
+// refusal shows a notice whose OK brings the hub back; the button still reads "Log In".
+std::string HubScreensGameCenterSignInRefused()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cGameCenterManager* gameCenter = cGameCenterManager::GetInstance();
+    cPopupManager* popups = cPopupManager::GetInstance();
+    UIKit::Application* application = UIKit::Application::Shared();
+    auto* label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject("HUB Game Center Label"));
+    if (gameCenter == nullptr || popups == nullptr || application == nullptr || label == nullptr)
+        return problems + "no Game Center manager, popup manager, application or Game Center label\n";
+    const auto shown = [&] { return Managed::StringToUTF8(label->get_text()); };
+    // The device's Game Center turns the sign-in down from here on; put back as it was after.
+    GameKit::GameKitService& kit = GameKit::GetGameKitService();
+    const bool wasSignedIn = gameCenter->IsLoggedIn();
+    struct KitSettingsBack
+    {
+        GameKit::GameKitService& kit;
+        bool signIn;
+        ~KitSettingsBack()
+        {
+            kit.Configure(Foundation::SettingsFile());
+            if (cGameCenterManager* manager = cGameCenterManager::GetInstance(); signIn && manager != nullptr)
+            {
+                manager->Authenticate();
+                std::string ignored;
+                BuiltRun::StepUntil(300, ignored, [&] { return manager->IsLoggedIn(); });
+            }
+        }
+    } back{kit, wasSignedIn};
+    Foundation::SettingsFile refusing;
+    refusing.Set("authenticate", "NO");
+    refusing.Set("authenticate.error", "The user cancelled");
+    kit.Configure(refusing);
+    g_HubScreensStage = "waiting for the signed-out label";
+    if (!BuiltRun::StepUntil(60 * 8, problems, [&] { return !gameCenter->IsLoggedIn() && shown() == "Log In"; }))
+        return problems + "signed out, the Game Center button reads \"" + shown() + "\"\n";
+
+    const size_t opened = application->OpenedURLs().size();
+    if (!HubScreensTap("HUB Game Center", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the sign-in's refusal";
+    Managed::StringObject* notice = Managed::StringNew("popup_simple");
+    if (!BuiltRun::StepUntil(300, problems, [&] { return popups->IsPopupActive(notice); }))
+        problems += "five seconds after the tap no notice of the refused sign-in shows\n";
+    for (size_t i = opened; i < application->OpenedURLs().size(); ++i)
+        problems += "the tap opened \"" + application->OpenedURLs()[i] + "\"\n";
+    auto* simple = static_cast<cPopupSimple*>(popups->GetPopup(notice));
+    const auto text = [](const OrvexEngine::Ref<TMPro::TextMeshProUGUI>& component) {
+        return component ? Managed::StringToUTF8(component->get_text()) : std::string("(no text)");
+    };
+    if (simple == nullptr || text(simple->m_TitleComponent) != cOpenGameCenter::kNoticeTitle ||
+        text(simple->m_BodyComponent) != cOpenGameCenter::kNoticeBody)
+        problems += simple == nullptr ? std::string("no notice popup\n")
+                                      : "the notice reads \"" + text(simple->m_TitleComponent) + "\" / \"" +
+                                            text(simple->m_BodyComponent) + "\"\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!BuiltRun::StepFrames(30, problems) || !BuiltRun::ShootNextFrame("HubScreensGameCenterNotice.png", frame, problems))
+        return problems;
+    if (!HubScreensTap("popup_simple OK", problems))
+        return problems;
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        problems += "the notice's OK did not close it\n";
+    if (!HubScreensVisible("HUB") || shown() != "Log In")
+        problems += "after the notice the hub is not shown or the Game Center button reads \"" + shown() + "\"\n";
+    return problems;
+}
+
 template <std::string (*Play)()> std::string HubScreensCatching()
 {
     return BuiltRun::PlayCatchingScriptErrors(Play, g_HubScreensStage);
@@ -854,6 +934,8 @@ template <std::string (*Play)()> std::string HubScreensCatching()
     {"HubScreensGLTest.TheCharacterCarouselTakesTapsAndSlowDrags", &HubScreensCatching<&HubScreensCharacterCarousel>},
     {"HubScreensGLTest.OfflineTheResultsShareLogInFailsAndTheFacebookButtonsReadLogIn",
      &HubScreensCatching<&HubScreensShareLogInOffline>},
+    {"HubScreensGLTest.ARefusedGameCenterSignInShowsANoticeAndOpensNoAddress",
+     &HubScreensCatching<&HubScreensGameCenterSignInRefused>},
 });
 
 class HubScreensGLTest : public BuiltRun::BuiltRunTest
@@ -902,5 +984,9 @@ TEST_F(HubScreensGLTest, TheCharacterCarouselTakesTapsAndSlowDrags)
 TEST_F(HubScreensGLTest, OfflineTheResultsShareLogInFailsAndTheFacebookButtonsReadLogIn)
 {
     ExpectTheRunHeld(&HubScreensCatching<&HubScreensShareLogInOffline>);
+}
+TEST_F(HubScreensGLTest, ARefusedGameCenterSignInShowsANoticeAndOpensNoAddress)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensGameCenterSignInRefused>);
 }
 } // namespace
