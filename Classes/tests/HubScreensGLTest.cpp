@@ -13,25 +13,49 @@
 //   indicator fills and empties while it shows;
 // - on the game-over page a tap outside the continue buttons shortens the continue countdown; the
 //   results page's RETRY starts the next run at once, and its SHOP opens the store, whose CLOSE
-//   leads to the hub.
+//   leads to the hub; offline, the results page's SHARE starts the Facebook log-in, which fails,
+//   and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
+//   hub's Game Center "Log In" tries the sign-in and shows its refusal, opening no address;
+// - each running mission shows its skip with its price; the skip refuses at once without the gems
+//   and, with them, buys the mission's completion;
+// - the character page's carousel takes a tap on a cell and a slow drag, each showing the
+//   character it rests on, and a tap on the equipped cell's tick brings that character back.
 // Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 
+#include "Game/Economy/QuilStore.h"
+#include "Game/Economy/QuilStoreManager.h"
+#include "Game/Progression/Mission.h"
+#include "Game/Progression/MissionManager.h"
+#include "Game/Progression/MissionScreen.h"
+#include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Social/FacebookManager.h"
+#include "Game/Social/GameCenterManager.h"
+#include "Game/Social/SocialButtons.h"
+#include "Game/StoreFront/MessagePopups.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/ResultsCounters.h"
+#include "Game/StoreFront/CharacterManager.h"
+#include "Game/StoreFront/CharacterStoreItemManager.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/UI/RunScreenHelpers.h"
+#include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
+#include "Platform/Foundation/SettingsFile.h"
+#include "Platform/GameKit/GameKit.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Platform/UIKit/Application.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
+#include "ScriptApi/UiLibrary/UI/ScrollRect.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +67,7 @@
 namespace
 {
 const char* g_HubScreensStage = "";
+constexpr const char* kHubScreensGems = "currency_gems";
 
 bool HubScreensVisible(const char* page)
 {
@@ -529,6 +554,368 @@ std::string HubScreensGameOverAndResults()
     return problems;
 }
 
+// The player's gem balance put back as it was when the body began (the skip spends gems, the body
+// gives some).
+struct HubScreensKeptGems
+{
+    int gems = -1;
+
+    bool Begin(std::string& problems)
+    {
+        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+        if (store == nullptr)
+        {
+            problems += "no store manager\n";
+            return false;
+        }
+        gems = store->GetItemBalance(Managed::StringNew(kHubScreensGems));
+        return true;
+    }
+    static void SetTo(int balance)
+    {
+        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+        const int now = store->GetItemBalance(Managed::StringNew(kHubScreensGems));
+        if (now > balance)
+            store->TakeItem(Managed::StringNew(kHubScreensGems), now - balance, Managed::StringNew("test"));
+        else if (now < balance)
+            store->GiveItemForFree(Managed::StringNew(kHubScreensGems), balance - now, Managed::StringNew("test"));
+    }
+    ~HubScreensKeptGems()
+    {
+        if (gems >= 0 && Quillon::cQuilStoreManager::GetInstance() != nullptr)
+            SetTo(gems);
+    }
+};
+
+template <typename T> T* HubScreensNative(OrvexEngine::Object* wrapper)
+{
+    return wrapper != nullptr ? reinterpret_cast<T*>(wrapper->m_CachedPtr) : nullptr;
+}
+
+// Each running mission's row shows its skip with the price of its group's skip item; a tap on the
+// skip without the gems shows the not-enough popup over the missions at once and leaves the
+// mission running; with the gems it buys the skip, completes the mission (as bought) and takes the
+// price.
+std::string HubScreensMissionSkip()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    HubScreensKeptGems kept;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems) || !kept.Begin(problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    if (!HubScreensTap("Missions", problems) || !HubScreensWaitFor("Mission_Objectives", true, problems))
+        return problems + "MISSIONS did not open its overlay\n";
+    cMissionScreen* screen = OrvexEngine::Object::FindObjectOfType<cMissionScreen>().Get();
+    cMissionManager* missions = cMissionManager::GetInstance();
+    if (screen == nullptr || missions == nullptr || screen->m_MissionItems == nullptr)
+        return problems + "no mission screen or mission manager\n";
+
+    cMissionItem* running = nullptr;
+    int row = 0;
+    for (int i = 0; i < screen->m_MissionItems->m_Length; ++i)
+    {
+        cMissionItem* item = (*screen->m_MissionItems)[i];
+        const std::string name = "Mission Item " + std::to_string(i + 1) + " Skip";
+        GameObject* skip = HubScreensFind(name.c_str());
+        if (skip == nullptr)
+        {
+            problems += "the row has no \"" + name + "\"\n";
+            continue;
+        }
+        const bool active = item->m_State == MISSIONITEM_STATE_ACTIVE;
+        if (skip->IsActiveInHierarchy() != active)
+            problems += name + (active ? " is hidden on a running mission\n" : " shows on a finished mission\n");
+        if (!active)
+            continue;
+        const std::string id = Managed::StringToUTF8(item->m_KestroItemID);
+        const std::string price = item->m_PriceText != nullptr && item->m_PriceText->get_text() != nullptr
+                                      ? Managed::StringToUTF8(item->m_PriceText->get_text())
+                                      : std::string("(none)");
+        const std::string cost = Managed::StringToUTF8(item->GetItemCost(item->m_KestroItemID));
+        if (id != Quillon::QuilStore::MissionSkipItemId(item->m_iGroup))
+            problems += name + " stands for \"" + id + "\", not the skip of group " + std::to_string(item->m_iGroup) + "\n";
+        if (cost.empty() || price != cost)
+            problems += name + " shows the price \"" + price + "\", not its item's \"" + cost + "\"\n";
+        auto* icon = HubScreensNative<OrvexEngine::UI::Image>(item->m_CurrencyIcon.Get());
+        if (icon == nullptr || !icon->get_sprite())
+            problems += name + " shows no currency icon\n";
+        if (running == nullptr)
+        {
+            running = item;
+            row = i + 1;
+        }
+    }
+    PngFrameTest::RgbaFrame frame;
+    if (!BuiltRun::ShootNextFrame("HubScreensMissions.png", frame, problems))
+        return problems;
+    if (running == nullptr)
+        return problems + "no mission runs on the missions' page\n";
+    const std::string skipName = "Mission Item " + std::to_string(row) + " Skip";
+    const int missionID = running->m_iMissionID;
+    const int price = int(running->GetItemCostAsDouble(running->m_KestroItemID));
+
+    // Without the gems: the refusal at once, over the page, the mission still running.
+    HubScreensKeptGems::SetTo(price - 1);
+    if (!HubScreensTap(skipName.c_str(), problems))
+        return problems;
+    Managed::StringObject* refusal = Managed::StringNew("popup_not_enough_gems");
+    if (!BuiltRun::StepUntil(10, problems, [&] { return popups->IsPopupActive(refusal); }))
+        problems += "a skip without the gems did not show the not-enough popup at once\n";
+    if (missions->GetMissionFromID(missionID) == nullptr || missions->GetMissionFromID(missionID)->IsComplete() ||
+        running->m_State != MISSIONITEM_STATE_ACTIVE)
+        problems += "a skip without the gems completed the mission\n";
+    popups->CloseAllPopups();
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
+        return problems + "the not-enough popup did not close\n";
+
+    // With the gems: bought, the mission complete, the price taken.
+    HubScreensKeptGems::SetTo(price + 25);
+    if (!HubScreensTap(skipName.c_str(), problems))
+        return problems;
+    g_HubScreensStage = "waiting for the bought skip";
+    if (!BuiltRun::StepUntil(120, problems, [&] {
+            cMission* mission = missions->GetMissionFromID(missionID);
+            return mission != nullptr && mission->IsComplete();
+        }))
+        problems += "the bought skip did not complete the mission\n";
+    if (running->m_State == MISSIONITEM_STATE_ACTIVE)
+        problems += "the row of the skipped mission still shows it running\n";
+    if (GameObject* skip = HubScreensFind(skipName.c_str()); skip != nullptr && skip->IsActiveInHierarchy())
+        problems += "the skipped mission's row still shows its skip\n";
+    if (const int left = store->GetItemBalance(Managed::StringNew(kHubScreensGems)); left != 25)
+        problems += "the skip took " + std::to_string(price + 25 - left) + " gems, not its price " + std::to_string(price) + "\n";
+    if (popups->AreAnyPopupsActive())
+        problems += "the bought skip opened a popup\n";
+    if (!HubScreensTap("Missions Close", problems) || !HubScreensWaitFor("Mission_Objectives", false, problems))
+        return problems + "the missions' CLOSE did not close the overlay\n";
+    return problems;
+}
+
+// The screen position (pixels, origin bottom left) of the centre of `object`'s rectangle.
+bool HubScreensScreenPoint(GameObject& object, Vector3f& point)
+{
+    GameObject* cameraObject = FindBootGameObject("UI Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    RectTransform* rect = CastToRectTransform(object.QueryTransform());
+    if (camera == nullptr || rect == nullptr)
+        return false;
+    const Rectf local = rect->GetRect();
+    point = camera->WorldToScreenPoint(rect->TransformPoint(Vector3f(local.x + local.width * 0.5f, local.y + local.height * 0.5f, 0.0f)));
+    return true;
+}
+
+// The character page's carousel: a tap on a cell shows that cell's character and centres it; a
+// slow drag of most of a cell moves the strip on by one and shows the character
+// it rests on; a tap on the equipped character's cell (its green tick) brings that one back.
+std::string HubScreensCharacterCarousel()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    if (!HubScreensTap("Shop", problems) || !HubScreensWaitFor("gadget", true, problems))
+        return problems + "SHOP did not open the store\n";
+    if (!HubScreensTap("StorePages Tab Characters", problems) || !HubScreensWaitFor("character_select", true, problems))
+        return problems + "the characters tab did not show its page\n";
+    GameObject* page = FindBootGameObject("character_select");
+    auto* pageObject = page != nullptr ? static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page)) : nullptr;
+    cCharacterChangeController* controller = pageObject != nullptr ? pageObject->GetComponent<cCharacterChangeController>().Get() : nullptr;
+    cCharacterStoreItemManager* items = pageObject != nullptr ? pageObject->GetComponent<cCharacterStoreItemManager>().Get() : nullptr;
+    if (controller == nullptr || items == nullptr || !controller->m_ScrollSnap || !controller->m_ScrollcontentsCreator)
+        return problems + "the character page has no controller, store items or carousel\n";
+    cScrollBoxSnap* snap = controller->m_ScrollSnap.Get();
+    cScrollContentsCreator* strip = controller->m_ScrollcontentsCreator.Get();
+    const int equipped = cSaveDataComponent_Player::GetInstance()->GetSaveData()->GetEquippedCharacter();
+    cCharacterManager* characters = cCharacterManager::GetInstance();
+    const int home = characters->GetScrollIndex(static_cast<eRunner>(equipped));
+    const auto resting = [&] { return !snap->m_Lerp && !snap->isDragging && !snap->m_ScrollRect->get_inertia(); };
+    g_HubScreensStage = "waiting for the carousel";
+    if (!BuiltRun::StepUntil(120, problems, [&] { return resting() && snap->GetCurrentScreen() == home; }))
+        return problems + "two seconds after the page opened the carousel does not rest on the equipped character\n";
+    const auto cellObject = [&](int index) {
+        return HubScreensNative<GameObject>(strip->GetScrollCharacter(index)->get_gameObject().Get());
+    };
+    const auto shownRunner = [&](int index) { return strip->GetScrollCharacter(index)->m_OutfitRunner; };
+    const int count = characters->GetScrollCharactersCount();
+    if (count < 3 || home + 2 >= count)
+        return problems + "the carousel has too few cells after the equipped one\n";
+
+    // A tap on the next cell.
+    g_HubScreensStage = "a tap on the next cell";
+    if (!BuiltRun::TapObject(*cellObject(home + 1), problems))
+        return problems;
+    if (!BuiltRun::StepUntil(120, problems, [&] { return resting() && snap->GetCurrentScreen() == home + 1; }))
+        problems += "a tap on the next cell left the carousel on " + std::to_string(snap->GetCurrentScreen()) + "\n";
+    if (items->GetCurrentItemIndex() != shownRunner(home + 1))
+        problems += "a tap on the next cell did not show its character\n";
+
+    // A slow drag to the left by 0.9 of the cells' spacing (the event system's drag threshold, a
+    // few pixels, does not move the strip), over half a second, held still before it lifts.
+    Vector3f from;
+    Vector3f to;
+    if (!HubScreensScreenPoint(*cellObject(home + 1), from) || !HubScreensScreenPoint(*cellObject(home + 2), to))
+        return problems + "no screen position for the cells\n";
+    const float spacing = to.x - from.x;
+    g_HubScreensStage = "a slow drag";
+    BuiltRun::Finger finger;
+    if (!finger.Down() || !BuiltRun::StepFrames(1, problems))
+        return problems + "no touch view to drag on\n";
+    for (int step = 0; step < 30; ++step)
+    {
+        finger.MoveByPixels(-0.03f * spacing, 0.0f);
+        if (!BuiltRun::StepFrames(1, problems))
+            return problems;
+    }
+    if (!snap->isDragging)
+        problems += "the drag did not take the carousel\n";
+    if (!BuiltRun::StepFrames(10, problems))
+        return problems;
+    finger.Up();
+    if (!BuiltRun::StepUntil(180, problems, [&] { return resting() && snap->GetCurrentScreen() == home + 2; }))
+        problems += "three seconds after a slow drag over 0.9 of a cell the carousel rests on " +
+                    std::to_string(snap->GetCurrentScreen()) + ", not the next cell " + std::to_string(home + 2) + "\n";
+    if (items->GetCurrentItemIndex() != shownRunner(home + 2))
+        problems += "after the slow drag the page does not show the character the carousel rests on\n";
+
+    // The equipped cell's green tick.
+    g_HubScreensStage = "a tap on the equipped cell's tick";
+    GameObject* tick = HubScreensNative<GameObject>(strip->GetScrollCharacter(home)->m_Tick->get_gameObject().Get());
+    if (tick == nullptr || !tick->IsActiveInHierarchy())
+        return problems + "the equipped character's cell shows no tick\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!BuiltRun::ShootNextFrame("HubScreensCharacters.png", frame, problems))
+        return problems;
+    if (!BuiltRun::TapObject(*tick, problems))
+        return problems;
+    if (!BuiltRun::StepUntil(180, problems, [&] { return resting() && snap->GetCurrentScreen() == home; }))
+        problems += "a tap on the equipped cell's tick left the carousel on " + std::to_string(snap->GetCurrentScreen()) + "\n";
+    if (items->GetCurrentItemIndex() != equipped)
+        problems += "a tap on the equipped cell's tick did not show the equipped character\n";
+    if (cSaveDataComponent_Player::GetInstance()->GetSaveData()->GetEquippedCharacter() != equipped)
+        problems += "moving through the carousel changed the equipped character\n";
+    controller->ChangeCharacter(equipped);
+    if (!HubScreensTap("store_tabs Close", problems) || !HubScreensWaitFor("HUB", true, problems))
+        return problems + "the store's CLOSE did not bring the hub back\n";
+    return problems;
+}
+
+// Offline, SHARE on the results page starts the Facebook log-in, which ends in its failure; once
+// the sync popup has gone, both Facebook buttons (the hub's and the friends panel's) read "Log In".
+std::string HubScreensShareLogInOffline()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems) || !HubScreensPlay(run, problems))
+        return problems;
+    if (!HubScreensToTheResults(run, false, problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    cFacebookManager::Calls().clear();
+    if (!HubScreensTap("Results Share", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the share's log-in to end";
+    const auto called = [](const char* name) {
+        const std::vector<std::string>& calls = cFacebookManager::Calls();
+        return std::find(calls.begin(), calls.end(), name) != calls.end();
+    };
+    if (!BuiltRun::StepUntil(300, problems, [&] { return called("FBLoginCallback_Failed"); }))
+        problems += "five seconds after SHARE the log-in has not failed\n";
+    const struct
+    {
+        const char* object;
+    } labels[] = {{"HUB Facebook Label"}, {"Facebook Prompt Button Label"}};
+    const auto text = [](const char* object) {
+        auto* label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject(object));
+        return label != nullptr ? Managed::StringToUTF8(label->get_text()) : std::string("(no label)");
+    };
+    if (!BuiltRun::StepUntil(60 * 15, problems, [&] {
+            return !popups->AreAnyPopupsActive() && text(labels[0].object) == "Log In" && text(labels[1].object) == "Log In";
+        }))
+        for (const auto& label : labels)
+            problems += std::string("fifteen seconds after SHARE \"") + label.object + "\" reads \"" + text(label.object) + "\"\n";
+    if (cFacebookManager* facebook = cFacebookManager::GetInstance(); facebook == nullptr || facebook->IsLoggingIn())
+        problems += "after the failure the Facebook manager still logs in\n";
+    return problems;
+}
+
+// Offline with Game Center's sign-in turned down (as the sample device has it), the hub's Game
+// Center "Log In" tries the sign-in instead of opening the Game Center page's address, and its
+// refusal shows a notice whose OK brings the hub back; the button still reads "Log In".
+std::string HubScreensGameCenterSignInRefused()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !HubScreensReady(run, problems))
+        return problems;
+    cGameCenterManager* gameCenter = cGameCenterManager::GetInstance();
+    cPopupManager* popups = cPopupManager::GetInstance();
+    UIKit::Application* application = UIKit::Application::Shared();
+    auto* label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject("HUB Game Center Label"));
+    if (gameCenter == nullptr || popups == nullptr || application == nullptr || label == nullptr)
+        return problems + "no Game Center manager, popup manager, application or Game Center label\n";
+    const auto shown = [&] { return Managed::StringToUTF8(label->get_text()); };
+    // The device's Game Center turns the sign-in down from here on; put back as it was after.
+    GameKit::GameKitService& kit = GameKit::GetGameKitService();
+    const bool wasSignedIn = gameCenter->IsLoggedIn();
+    struct KitSettingsBack
+    {
+        GameKit::GameKitService& kit;
+        bool signIn;
+        ~KitSettingsBack()
+        {
+            kit.Configure(Foundation::SettingsFile());
+            if (cGameCenterManager* manager = cGameCenterManager::GetInstance(); signIn && manager != nullptr)
+            {
+                manager->Authenticate();
+                std::string ignored;
+                BuiltRun::StepUntil(300, ignored, [&] { return manager->IsLoggedIn(); });
+            }
+        }
+    } back{kit, wasSignedIn};
+    Foundation::SettingsFile refusing;
+    refusing.Set("authenticate", "NO");
+    refusing.Set("authenticate.error", "The user cancelled");
+    kit.Configure(refusing);
+    g_HubScreensStage = "waiting for the signed-out label";
+    if (!BuiltRun::StepUntil(60 * 8, problems, [&] { return !gameCenter->IsLoggedIn() && shown() == "Log In"; }))
+        return problems + "signed out, the Game Center button reads \"" + shown() + "\"\n";
+
+    const size_t opened = application->OpenedURLs().size();
+    if (!HubScreensTap("HUB Game Center", problems))
+        return problems;
+    g_HubScreensStage = "waiting for the sign-in's refusal";
+    Managed::StringObject* notice = Managed::StringNew("popup_simple");
+    if (!BuiltRun::StepUntil(300, problems, [&] { return popups->IsPopupActive(notice); }))
+        problems += "five seconds after the tap no notice of the refused sign-in shows\n";
+    for (size_t i = opened; i < application->OpenedURLs().size(); ++i)
+        problems += "the tap opened \"" + application->OpenedURLs()[i] + "\"\n";
+    auto* simple = static_cast<cPopupSimple*>(popups->GetPopup(notice));
+    const auto text = [](const OrvexEngine::Ref<TMPro::TextMeshProUGUI>& component) {
+        return component ? Managed::StringToUTF8(component->get_text()) : std::string("(no text)");
+    };
+    if (simple == nullptr || text(simple->m_TitleComponent) != cOpenGameCenter::kNoticeTitle ||
+        text(simple->m_BodyComponent) != cOpenGameCenter::kNoticeBody)
+        problems += simple == nullptr ? std::string("no notice popup\n")
+                                      : "the notice reads \"" + text(simple->m_TitleComponent) + "\" / \"" +
+                                            text(simple->m_BodyComponent) + "\"\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!BuiltRun::StepFrames(30, problems) || !BuiltRun::ShootNextFrame("HubScreensGameCenterNotice.png", frame, problems))
+        return problems;
+    if (!HubScreensTap("popup_simple OK", problems))
+        return problems;
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
+        problems += "the notice's OK did not close it\n";
+    if (!HubScreensVisible("HUB") || shown() != "Log In")
+        problems += "after the notice the hub is not shown or the Game Center button reads \"" + shown() + "\"\n";
+    return problems;
+}
+
 template <std::string (*Play)()> std::string HubScreensCatching()
 {
     return BuiltRun::PlayCatchingScriptErrors(Play, g_HubScreensStage);
@@ -543,6 +930,12 @@ template <std::string (*Play)()> std::string HubScreensCatching()
      &HubScreensCatching<&HubScreensRunPagesHelpers>},
     {"HubScreensGLTest.GameOverTapShortensTheCountdownRetryRunsAgainAndShopLeadsToTheHub",
      &HubScreensCatching<&HubScreensGameOverAndResults>},
+    {"HubScreensGLTest.AMissionsSkipShowsItsPriceAndBuysTheMission", &HubScreensCatching<&HubScreensMissionSkip>},
+    {"HubScreensGLTest.TheCharacterCarouselTakesTapsAndSlowDrags", &HubScreensCatching<&HubScreensCharacterCarousel>},
+    {"HubScreensGLTest.OfflineTheResultsShareLogInFailsAndTheFacebookButtonsReadLogIn",
+     &HubScreensCatching<&HubScreensShareLogInOffline>},
+    {"HubScreensGLTest.ARefusedGameCenterSignInShowsANoticeAndOpensNoAddress",
+     &HubScreensCatching<&HubScreensGameCenterSignInRefused>},
 });
 
 class HubScreensGLTest : public BuiltRun::BuiltRunTest
@@ -577,5 +970,23 @@ TEST_F(HubScreensGLTest, APopupHoldsTheRunTheOutroClosesItselfAndTheWaitIndicato
 TEST_F(HubScreensGLTest, GameOverTapShortensTheCountdownRetryRunsAgainAndShopLeadsToTheHub)
 {
     ExpectTheRunHeld(&HubScreensCatching<&HubScreensGameOverAndResults>);
+}
+TEST_F(HubScreensGLTest, AMissionsSkipShowsItsPriceAndBuysTheMission)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensMissionSkip>);
+}
+
+TEST_F(HubScreensGLTest, TheCharacterCarouselTakesTapsAndSlowDrags)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensCharacterCarousel>);
+}
+
+TEST_F(HubScreensGLTest, OfflineTheResultsShareLogInFailsAndTheFacebookButtonsReadLogIn)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensShareLogInOffline>);
+}
+TEST_F(HubScreensGLTest, ARefusedGameCenterSignInShowsANoticeAndOpensNoAddress)
+{
+    ExpectTheRunHeld(&HubScreensCatching<&HubScreensGameCenterSignInRefused>);
 }
 } // namespace

@@ -5,8 +5,12 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/GameCenterManager.h"
+#include "Game/StoreFront/MessagePopups.h"
+#include "Game/UI/PopupManager.h"
 #include "Game/World/AudioManager.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "ScriptApi/Object.h"
 
 namespace
@@ -71,15 +75,61 @@ void cFriendsButtonPressed::RegisterManagedClass()
 
 void cOpenGameCenter::OpenGameCenter()
 {
-    if (cGameCenterManager* gameCenter = cGameCenterManager::GetInstance())
+    cGameCenterManager* gameCenter = cGameCenterManager::GetInstance();
+    if (gameCenter == nullptr)
+        return;
+    if (gameCenter->IsLoggedIn())
+    {
         gameCenter->LaunchGameCenter_Game();
+        return;
+    }
+    // Once per button, however often it is pressed.
+    cGameCenterManager::OnAuthenticatedFailed.Remove(this);
+    cGameCenterManager::OnAuthenticatedSuccess.Remove(this);
+    cGameCenterManager::OnAuthenticatedFailed.Add(this, [](Managed::ObjectHeader* target) {
+        static_cast<cOpenGameCenter*>(target)->SignInFailed();
+    });
+    cGameCenterManager::OnAuthenticatedSuccess.Add(this, [](Managed::ObjectHeader* target) {
+        static_cast<cOpenGameCenter*>(target)->SignInSucceeded();
+    });
+    m_bSigningIn = true;
+    gameCenter->Authenticate();
+}
+
+void cOpenGameCenter::OnDestroy()
+{
+    cGameCenterManager::OnAuthenticatedFailed.Remove(this);
+    cGameCenterManager::OnAuthenticatedSuccess.Remove(this);
+}
+
+void cOpenGameCenter::SignInFailed()
+{
+    // The manager's own sign-ins (at start, on a pause change) are not this button's to report.
+    if (!m_bSigningIn)
+        return;
+    m_bSigningIn = false;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    cPopupBase* popup = popups != nullptr ? popups->GetPopup(Managed::StringNew(kNoticePopup)) : nullptr;
+    auto* notice =
+        popup != nullptr ? static_cast<cPopupSimple*>(Managed::ObjectIsInstance(popup, Managed::ClassOf<cPopupSimple>())) : nullptr;
+    if (notice == nullptr)
+        return;
+    notice->m_Title = Managed::StringNew(kNoticeTitle);
+    notice->m_Body = Managed::StringNew(kNoticeBody);
+    notice->m_ButtonText = Managed::StringNew(kNoticeButton);
+    popups->OpenPopup(Managed::StringNew(kNoticePopup));
 }
 
 void cOpenGameCenter::RegisterManagedClass()
 {
     using namespace Managed;
-    ClassBuilder<cOpenGameCenter>(kGameAssemblyFileName, "", "cOpenGameCenter", ClassOf<OrvexEngine::MonoBehaviour>())
-        .Method<&cOpenGameCenter::OpenGameCenter>("OpenGameCenter")
+    using C = cOpenGameCenter;
+    ClassBuilder<C>(kGameAssemblyFileName, "", "cOpenGameCenter", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_bSigningIn", &C::m_bSigningIn, kFieldPrivate | kFieldNotSerialized)
+        .Method<&C::OpenGameCenter>("OpenGameCenter")
+        .Method<&C::OnDestroy>("OnDestroy", kMethodPrivate)
+        .Method<&C::SignInFailed>("SignInFailed")
+        .Method<&C::SignInSucceeded>("SignInSucceeded")
         .Done();
 }
 

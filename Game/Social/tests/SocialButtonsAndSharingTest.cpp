@@ -638,6 +638,19 @@ TEST_F(SocialButtonsTest, TheFriendsAndGameCenterButtons)
     QuilApp* app = New<QuilApp>();
     app->m_iOS_AppID = S("123456789");
     QuilApp::s_Instance = app;
+    // Signed out: the sign-in, not the page.
+    GameCenterTests::ScopedRecordingGameCenter recorder;
+    Press(open, "OpenGameCenter");
+    EXPECT_TRUE(UIKit::Application::Shared()->OpenedURLs().empty()) << "signed out, the page's address reaches nothing";
+    EXPECT_EQ(GameCenterTests::Calls(), std::vector<std::string>{"_AuthGameCenter"});
+    EXPECT_TRUE(open->m_bSigningIn);
+    // A second press does not answer twice; the refusal ends the sign-in (no popups here: no notice).
+    Press(open, "OpenGameCenter");
+    EXPECT_EQ(cGameCenterManager::OnAuthenticatedFailed.HandlerCount(), 1u);
+    m_GameCenter->onAuthenticationFailed(S(""));
+    EXPECT_FALSE(open->m_bSigningIn);
+    // Signed in: the game's page.
+    GameCenterTests::SignedIn() = true;
     Press(open, "OpenGameCenter");
     EXPECT_EQ(UIKit::Application::Shared()->OpenedURLs(), std::vector<std::string>{"gamecenter:id:123456789"});
     UIKit::DestroySharedApplication();

@@ -1710,8 +1710,11 @@ protected:
         // and home buttons, the missions' and the store's close buttons, the results page's retry
         // and shop buttons, the game over's continue skip, the two currency pages with their close
         // buttons and lines, the popups' pause switch, the outro's closing timer and the wait and
-        // sync popups' loading indicators, with their images, buttons, handlers and labels (47).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 972u);
+        // sync popups' loading indicators, with their images, buttons, handlers and labels (47);
+        // the three missions' skip buttons: image, button, label, price and currency icon (15);
+        // the character strip's drag area (clear image and drag trigger) and its cells' tap area
+        // (clear image and button) (4); the character page's side logos' labels (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 993u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -697,7 +697,18 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1,
                                        224, 222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1,
                                        224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224,
-                                       222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
+                                       222, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       // the three missions' skip buttons, each an object, rect, canvas
+                                       // renderer, image and button with its label, price and currency
+                                       // icon (207600 to 207656); the character strip's drag area
+                                       // (canvas renderer, clear image, drag trigger) and its cells'
+                                       // tap area likewise with a button (207700 to 207712); the side
+                                       // logos' labels (object, rect, canvas renderer, text) (207720 to
+                                       // 207733)
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       222, 114, 114, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
