@@ -175,32 +175,60 @@ ScriptingClassPtr ResultElementClass(const ComponentQuery& query)
     return query.typedResult ? ScriptingClassFromSystemType(query.type) : ComponentScriptingClass();
 }
 
+// Refills the script's list in place (a long enough items array is kept, so repeated queries
+// allocate nothing) with the wrappers of `count` matches.
+void FillList(const ComponentQuery& query, Component* const* matches, int count)
+{
+    auto* list = reinterpret_cast<Managed::ListObject*>(query.resultList);
+    ScriptingArrayPtr items = list->m_Items;
+    if (ScriptingArrayLength(items) < count)
+    {
+        items = ScriptingArrayNew(ResultElementClass(query), count);
+        list->m_Items = items;
+    }
+    const int length = ScriptingArrayLength(items);
+    for (int i = 0; i < count; ++i)
+        ScriptingArraySetElement(items, i, ScriptingWrapperFor(matches[i]));
+    for (int i = count; i < length; ++i)
+        ScriptingArraySetElement(items, i, nullptr);
+    list->m_Size = count;
+    list->m_Version += 1;
+}
+
 ScriptingObjectPtr FillResult(const ComponentQuery& query, const ComponentList& matches)
 {
     const int count = int(matches.size());
     if (query.resultList != nullptr)
     {
-        auto* list = reinterpret_cast<Managed::ListObject*>(query.resultList);
-        ScriptingArrayPtr items = list->m_Items;
-        // A long enough items array is refilled in place, so repeated queries allocate nothing.
-        if (ScriptingArrayLength(items) < count)
-        {
-            items = ScriptingArrayNew(ResultElementClass(query), count);
-            list->m_Items = items;
-        }
-        const int length = ScriptingArrayLength(items);
-        for (int i = 0; i < count; ++i)
-            ScriptingArraySetElement(items, i, ScriptingWrapperFor(matches[size_t(i)]));
-        for (int i = count; i < length; ++i)
-            ScriptingArraySetElement(items, i, nullptr);
-        list->m_Size = count;
-        list->m_Version += 1;
+        FillList(query, matches.data(), count);
         return nullptr;
     }
     ScriptingArrayPtr array = ScriptingArrayNew(ResultElementClass(query), count);
     for (int i = 0; i < count; ++i)
         ScriptingArraySetElement(array, i, ScriptingWrapperFor(matches[size_t(i)]));
     return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+
+// The commonest query, a game object's own components into a script's list (layout passes run
+// thousands a frame): the few matches are gathered on the stack. False when there are more than
+// it holds; the caller then runs the general walk (the match tests change nothing).
+template <typename Match>
+bool CollectOnIntoList(const ComponentQuery& query, const Match& match)
+{
+    constexpr int kHeld = 16;
+    Component* held[kHeld];
+    int count = 0;
+    GameObject& go = *query.gameObject;
+    if (Searchable(go, query.includeInactive))
+        for (const ComponentPair& pair : go.GetComponentContainerInternal())
+            if (match(pair))
+            {
+                if (count == kHeld)
+                    return false;
+                held[count++] = pair.component;
+            }
+    FillList(query, held, count);
+    return true;
 }
 
 // The matches of one query. Layout passes run thousands of queries a frame, so the first caller
@@ -266,6 +294,18 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query)
     assert(query.gameObject != nullptr);
 
     const ComponentQueryType type = ClassifyComponentQueryType(query.type);
+    if (query.resultList != nullptr && !query.recursive && !query.firstOnly)
+    {
+        bool done = true;
+        if (type.kind == 0)
+            done = CollectOnIntoList(query, ClassIDMatch{type.classID});
+        else if (type.scriptClass != nullptr)
+            done = CollectOnIntoList(query, ScriptClassMatch{type.scriptClass});
+        else
+            FillList(query, nullptr, 0);
+        if (done)
+            return nullptr;
+    }
     MatchBuffer buffer;
     ComponentList& matches = buffer.Get();
     if (!query.firstOnly)

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
 #include "Platform/ManagedRuntime/ManagedClass.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/NumberFormat.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
@@ -346,7 +347,7 @@ int32_t GUILayoutGroup::Count() const
 
 GUILayoutEntry* GUILayoutGroup::EntryAt(int32_t index) const
 {
-    return *static_cast<GUILayoutEntry**>(Managed::ListElementAddress(entries, index));
+    return static_cast<GUILayoutEntry*>(Managed::ListReferenceAt(entries, index));
 }
 
 GUILayoutEntry* GUILayoutGroup::GetNext()

@@ -72,6 +72,9 @@ FieldRecord* AddField(ClassRecord* klass, const char* name, TypeRecord* type, in
                       std::initializer_list<const char*> formerNames);
 MethodRecord* AddMethod(ClassRecord* klass, const char* name, uint16_t flags, InvokerFunction invoker);
 void ClassEnd(ClassRecord* klass, void (*finalizer)(ObjectHeader*));
+// To be called after a class's parent or interfaces change outside ClassBegin and ClassEnd: the
+// remembered subclass answers are dropped.
+void ClassGraphChanged();
 } // namespace Detail
 
 template <typename T>
@@ -386,6 +389,7 @@ public:
     ClassBuilder& Interface(ClassRecord* interfaceClass)
     {
         m_Class->m_Interfaces.push_back(interfaceClass);
+        Detail::ClassGraphChanged();
         return *this;
     }
     ClassBuilder& Attribute(ClassRecord* attribute)

@@ -106,6 +106,7 @@ void RegisterCorlib()
                                             sizeof(ListObject), kReferenceSize);
     c.m_ListDefinition->m_IsGenericDefinition = true;
     c.m_ListDefinition->m_Interfaces = {c.m_IList, c.m_IEnumerable};
+    Detail::ClassGraphChanged(); // the interfaces above were set after their classes ended
     Detail::AddField(c.m_ListDefinition, "DefaultCapacity", &c.m_Int32->m_Type, 0,
                      kFieldPrivate | kFieldStatic | kFieldLiteral, const_cast<int32_t*>(&kListDefaultCapacity), {}, {});
     Detail::ClassEnd(c.m_ListDefinition, nullptr);

@@ -159,6 +159,7 @@ void DictionaryValueEnumerator::RegisterManagedClass()
                                                     "Dictionary`2/ValueCollection/Enumerator", nullptr,
                                                     kTypeAttrPublic | kTypeAttrSealed);
     builder.Record()->m_Interfaces.push_back(Corlib().m_IEnumerator);
+    Detail::ClassGraphChanged();
     builder.Field("_dictionary", &DictionaryValueEnumerator::m_Dictionary, kFieldPrivate)
         .Field("_index", &DictionaryValueEnumerator::m_Index, kFieldPrivate)
         .Field("_version", &DictionaryValueEnumerator::m_Version, kFieldPrivate)
@@ -270,6 +271,7 @@ void DictionaryObject::RegisterManagedClass()
                                            kTypeAttrPublic | kTypeAttrSerializable);
     builder.Record()->m_GenericArguments = {Corlib().m_String, Corlib().m_Object};
     builder.Record()->m_Interfaces.push_back(Corlib().m_IDictionary);
+    Detail::ClassGraphChanged();
     builder.Field("_keys", &DictionaryObject::m_Keys, kFieldPrivate)
         .Field("_values", &DictionaryObject::m_Values, kFieldPrivate)
         .Field("_count", &DictionaryObject::m_Count, kFieldPrivate)

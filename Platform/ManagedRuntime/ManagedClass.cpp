@@ -7,8 +7,8 @@
 #include "Platform/ManagedRuntime/Internal/RuntimeCore.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -190,18 +190,60 @@ ClassRecord* ClassFromName(const ImageRecord* image, const char* nameSpace, cons
     return nullptr;
 }
 
-bool ClassIsSubclassOf(const ClassRecord* klass, const ClassRecord* base)
+namespace
+{
+// Bumped whenever a class's parent or interfaces may have changed: remembered answers of older
+// generations are not used.
+std::atomic<uint32_t> s_ClassGraphGeneration{1};
+
+bool WalkIsSubclassOf(const ClassRecord* klass, const ClassRecord* base)
 {
     for (const ClassRecord* c = klass; c; c = c->m_Parent)
     {
         if (c == base)
             return true;
         for (const ClassRecord* i : c->m_Interfaces)
-            if (ClassIsSubclassOf(i, base))
+            if (WalkIsSubclassOf(i, base))
                 return true;
     }
     return false;
 }
+} // namespace
+
+bool ClassIsSubclassOf(const ClassRecord* klass, const ClassRecord* base)
+{
+    if (klass == base)
+        return klass != nullptr;
+    if (klass == nullptr)
+        return false;
+    // Component queries and casts ask the same few pairs over and over, and a negative answer walks
+    // every base and interface. Per thread, so no lock; records are never freed, so a pointer pair
+    // names one question for good.
+    struct Remembered
+    {
+        const ClassRecord* klass;
+        const ClassRecord* base;
+        uint32_t generation;
+        bool answer;
+    };
+    thread_local Remembered t_Recent[64] = {};
+    const uintptr_t mixed = (reinterpret_cast<uintptr_t>(klass) >> 4) ^ (reinterpret_cast<uintptr_t>(base) >> 2);
+    Remembered& slot = t_Recent[(mixed ^ (mixed >> 6)) & 63u];
+    const uint32_t generation = s_ClassGraphGeneration.load(std::memory_order_acquire);
+    if (slot.klass == klass && slot.base == base && slot.generation == generation)
+        return slot.answer;
+    const bool answer = WalkIsSubclassOf(klass, base);
+    slot = Remembered{klass, base, generation, answer};
+    return answer;
+}
+
+namespace Detail
+{
+void ClassGraphChanged()
+{
+    s_ClassGraphGeneration.fetch_add(1, std::memory_order_acq_rel);
+}
+} // namespace Detail
 
 FieldRecord* ClassGetFieldByName(const ClassRecord* klass, const char* name)
 {
@@ -407,6 +449,7 @@ ClassRecord* ClassBegin(const char* imageName, const char* nameSpace, const char
     c->m_ByRefType = {c, code, true};
     std::lock_guard<std::recursive_mutex> lock(Internal::RecordsMutex());
     c->m_Image->m_Classes.push_back(c);
+    ClassGraphChanged();
     return c;
 }
 
@@ -448,6 +491,7 @@ void ClassEnd(ClassRecord* klass, void (*finalizer)(ObjectHeader*))
 {
     // Its methods' parameter types are set now.
     ForgetResolvedVirtuals();
+    ClassGraphChanged();
     klass->m_ReferenceOffsets.clear();
     if (klass->m_Parent && IsReferenceClass(klass) && klass->m_Kind != ClassKind::Array)
         klass->m_ReferenceOffsets = klass->m_Parent->m_ReferenceOffsets;

@@ -24,5 +24,10 @@ ListObject* ListNew(ClassRecord* listClass, int capacity);
 // Appends the element at `value` (a pointer to the value, or to the reference).
 void ListAdd(ListObject* list, const void* value);
 void* ListElementAddress(ListObject* list, int index);
+// Element `index` of a list of managed references (no bounds check), as ListElementAddress gives it.
+inline ObjectHeader*& ListReferenceAt(ListObject* list, int index)
+{
+    return *list->m_Items->ReferenceAt(index);
+}
 void ListClear(ListObject* list);
 } // namespace Managed

@@ -48,8 +48,7 @@ ObjectHeader* RootEquals(const MethodRecord&, ObjectHeader* self, void** args)
 }
 ObjectHeader* RootGetHashCode(const MethodRecord&, ObjectHeader* self, void**)
 {
-    const uintptr_t address = reinterpret_cast<uintptr_t>(self);
-    return BoxInt(static_cast<int32_t>(static_cast<uint32_t>(address >> 3) ^ static_cast<uint32_t>(address >> 35)));
+    return BoxInt(ObjectIdentityHash(self));
 }
 
 // System.ValueType: boxes of the same class with the same bytes are equal. The bytes hash.
@@ -245,8 +244,16 @@ int32_t ObjectGetHashCode(ObjectHeader* o)
 {
     Corlib();
     const MethodRecord* m = Dispatch(o, s_RootGetHashCode);
+    // The root's own hash needs no box: hashed containers ask it for every lookup.
+    if (m == s_RootGetHashCode)
+        return ObjectIdentityHash(o);
     EnteredMethodScope scope(m);
     return UnboxAs<int32_t>(m->m_Invoker(*m, o, nullptr));
+}
+
+bool IsRootGetHashCode(const MethodRecord* method)
+{
+    return method != nullptr && method == s_RootGetHashCode;
 }
 
 bool ObjectStaticEquals(ObjectHeader* a, ObjectHeader* b)

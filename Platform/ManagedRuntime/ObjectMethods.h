@@ -16,6 +16,14 @@ StringObject* ObjectToString(ObjectHeader* o);
 bool ObjectEquals(ObjectHeader* o, ObjectHeader* other);
 // The virtual GetHashCode of `o`. A null `o` raises.
 int32_t ObjectGetHashCode(ObjectHeader* o);
+// System.Object's own GetHashCode: a hash of the address (the heap never moves objects).
+inline int32_t ObjectIdentityHash(const ObjectHeader* o)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(o);
+    return static_cast<int32_t>(static_cast<uint32_t>(address >> 3) ^ static_cast<uint32_t>(address >> 35));
+}
+// True when `method` is System.Object's own GetHashCode (a class that does not override it).
+bool IsRootGetHashCode(const MethodRecord* method);
 // System.Object.Equals (a, b): true when both are null or the same object, else false when either
 // is null, else a's virtual Equals.
 bool ObjectStaticEquals(ObjectHeader* a, ObjectHeader* b);

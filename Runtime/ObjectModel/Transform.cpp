@@ -507,8 +507,10 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& m)
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     Vector3f p = point;
+    // UI hierarchies are mostly offsets alone: those levels only add (as the world position does).
     for (const Transform* t = this; t != nullptr; t = t->m_Father)
-        p = RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, p)) + t->m_LocalPosition;
+        p = (TransformOnlyOffsets(*t) ? p : RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, p))) +
+            t->m_LocalPosition;
     return p;
 }
 

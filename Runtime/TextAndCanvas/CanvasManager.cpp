@@ -121,8 +121,18 @@ void CanvasManager::AddDirtyRenderer(const Canvas& canvas, CanvasRenderer& rende
         return;
     if (renderer.m_DirtyCanvasID != 0)
         RemoveDirtyRenderer(renderer);
-    m_DirtyRenderers.try_emplace(canvasID, kMemDefault).first->second.push_back({renderer.GetInstanceID(), &renderer});
+    DirtySetOf(canvasID).push_back({renderer.GetInstanceID(), &renderer});
     renderer.m_DirtyCanvasID = canvasID;
+}
+
+CanvasManager::DirtySet& CanvasManager::DirtySetOf(int32_t canvasID)
+{
+    if (m_LastDirtySet == nullptr || m_LastDirtyCanvasID != canvasID)
+    {
+        m_LastDirtySet = &m_DirtyRenderers.try_emplace(canvasID, kMemDefault).first->second;
+        m_LastDirtyCanvasID = canvasID;
+    }
+    return *m_LastDirtySet;
 }
 
 void CanvasManager::RemoveDirtyRenderer(CanvasRenderer& renderer)
@@ -142,6 +152,7 @@ void CanvasManager::DropDirtySet(int32_t canvasInstanceID)
         return;
     for (const DirtyEntry& entry : it->second)
         entry.renderer->m_DirtyCanvasID = 0;
+    m_LastDirtySet = nullptr;
     m_DirtyRenderers.erase(it);
 }
 
@@ -158,13 +169,43 @@ void CanvasManager::CopyDirtyRenderers(const Canvas& canvas)
         return;
     // The set is taken out first: nothing a copy does may reach it.
     DirtySet renderers(std::move(it->second));
+    m_LastDirtySet = nullptr;
     m_DirtyRenderers.erase(it);
-    std::sort(renderers.begin(), renderers.end(),
-              [](const DirtyEntry& a, const DirtyEntry& b) { return a.instanceID < b.instanceID; });
-    for (const DirtyEntry& entry : renderers)
+    // IDs are unique, so any sort gives the one order. Marks mostly come in runs (one pass over
+    // the elements, then another; IDs rise or fall with the order the objects were made in): two
+    // such runs are turned and merged, anything else is sorted.
+    const auto byID = [](const DirtyEntry& a, const DirtyEntry& b) { return a.instanceID < b.instanceID; };
+    const auto byIDDown = [](const DirtyEntry& a, const DirtyEntry& b) { return a.instanceID > b.instanceID; };
+    DirtyEntry* const begin = renderers.begin();
+    DirtyEntry* const end = renderers.end();
+    // The end of the run from `from`, made rising.
+    const auto risingRun = [&](DirtyEntry* from) {
+        DirtyEntry* up = std::is_sorted_until(from, end, byID);
+        DirtyEntry* down = std::is_sorted_until(from, end, byIDDown);
+        if (down - from > up - from)
+        {
+            std::reverse(from, down);
+            return down;
+        }
+        return up;
+    };
+    DirtyEntry* const firstRunEnd = risingRun(begin);
+    if (firstRunEnd != end)
     {
-        entry.renderer->m_DirtyCanvasID = 0;
-        entry.renderer->CopyToInstructions();
+        if (risingRun(firstRunEnd) == end)
+            std::inplace_merge(begin, firstRunEnd, end, byID);
+        else
+            std::sort(begin, end, byID);
+    }
+    const size_t count = renderers.size();
+    for (size_t i = 0; i < count; ++i)
+    {
+        // The renderers lie apart in memory: the next ones are fetched while this one copies.
+        if (i + 4 < count)
+            __builtin_prefetch(renderers[i + 4].renderer);
+        CanvasRenderer* renderer = renderers[i].renderer;
+        renderer->m_DirtyCanvasID = 0;
+        renderer->CopyToInstructions();
     }
 }
 

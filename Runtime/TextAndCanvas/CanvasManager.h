@@ -55,8 +55,14 @@ private:
     };
     using DirtySet = dynamic_array<DirtyEntry>;
 
+    // The set of the canvas marked last (a frame marks many renderers of one canvas in a row);
+    // map nodes stay put until erased, and every erase forgets it.
+    DirtySet& DirtySetOf(int32_t canvasID);
+
     dynamic_array<Canvas*> m_RootCanvases;
     std::map<int32_t, DirtySet> m_DirtyRenderers;
+    int32_t m_LastDirtyCanvasID = 0;
+    DirtySet* m_LastDirtySet = nullptr;
 };
 
 CanvasManager* GetCanvasManagerPtr();

@@ -124,6 +124,9 @@ public:
     void GrowGlyphTexture(int largestSize);
     void ResetPackingCell();
     bool IsPackingAreaFree(int x, int y, int w, int h) const;
+    // Where an area of `h` rows at (x, y) ends when it steps left while the column before it is
+    // free, and not past column 1.
+    int WalkPackingAreaLeft(int x, int y, int w, int h) const;
     void AddCharacterRecord(const Rectf& uv, const Rectf& vert, float advance, int character, bool flipped, int size,
                             unsigned style);
     void NotifyScriptsTextureRebuilt();

@@ -116,6 +116,39 @@ bool Font::IsPackingAreaFree(int x, int y, int w, int h) const
     return true;
 }
 
+int Font::WalkPackingAreaLeft(int x, int y, int w, int h) const
+{
+    const bool bitmap = m_Occupied.size() == m_OccupiedStride * m_CellSize;
+    if (!bitmap || w < 1 || h <= 0 || y < 0 || int64_t(y) + h > int64_t(m_CellSize) || x < 1 ||
+        int64_t(x) > int64_t(m_CellSize))
+    {
+        while (x - 1 > 0 && IsPackingAreaFree(x - 1, y, std::min(w, 1), h))
+            --x;
+        return x;
+    }
+    // Stepping column by column stops at the nearest column left of x that any of the rows uses:
+    // the rows' words are OR-ed and that column found by its bit.
+    const int start = x - 1;
+    if (start <= 0)
+        return x;
+    const uint64_t* rows = m_Occupied.data() + size_t(y) * m_OccupiedStride;
+    for (int64_t word = start / 64; word >= 0; --word)
+    {
+        uint64_t used = 0;
+        const uint64_t* words = rows + word;
+        for (int row = 0; row < h; ++row, words += m_OccupiedStride)
+            used |= *words;
+        if (word == start / 64)
+        {
+            const int top = start % 64;
+            used &= top == 63 ? ~uint64_t(0) : ((uint64_t(1) << (top + 1)) - 1);
+        }
+        if (used != 0)
+            return int(word * 64 + (63 - __builtin_clzll(used))) + 1;
+    }
+    return 1;
+}
+
 void Font::MarkOccupied(const FontPackRect& rect)
 {
     if (rect.width <= 0 || rect.height <= 0 || m_Occupied.size() != m_OccupiedStride * m_CellSize)
@@ -209,8 +242,7 @@ bool Font::PackGlyph(int character, int size, unsigned style)
         return false;
     int x = at.x, y = at.y;
     // The area where it stands is free, so a step is free when the strip it newly covers is.
-    while (x - 1 > 0 && IsPackingAreaFree(x - 1, y, std::min(areaW, 1), areaH))
-        --x;
+    x = WalkPackingAreaLeft(x, y, areaW, areaH);
     while (y - 1 > 0 && IsPackingAreaFree(x, y - 1, areaW, std::min(areaH, 1)))
         --y;
     m_UsedRects.push_back(FontPackRect{x, y, areaW, areaH});

@@ -145,6 +145,28 @@ TEST(ObjectMethods, NonThrowingAndCheckedCasts)
     EXPECT_EQ(raised.className, "InvalidCastException");
 }
 
+// Subclass answers are remembered per thread: a class that gains an interface after it ended, or
+// a class begun later at a remembered question, is answered anew.
+TEST(ObjectMethods, SubclassAnswersFollowAClassThatGainsAnInterface)
+{
+    Managed::ClassRecord* marker = Managed::Detail::ClassBegin("Tests.dll", "Tests", "LateMarker", nullptr,
+                                                               Managed::ClassKind::Interface, 0, 16, 8);
+    Managed::Detail::ClassEnd(marker, nullptr);
+    Managed::ClassRecord* derived = Managed::Detail::ClassBegin("Tests.dll", "Tests", "LateImplementer",
+                                                                Managed::Corlib().m_Object, Managed::ClassKind::Class,
+                                                                Managed::kTypeAttrPublic, 16, 8);
+    Managed::Detail::ClassEnd(derived, nullptr);
+    EXPECT_FALSE(Managed::ClassIsSubclassOf(derived, marker));
+    EXPECT_FALSE(Managed::ClassIsSubclassOf(derived, marker)); // the remembered answer
+    derived->m_Interfaces.push_back(marker);
+    Managed::Detail::ClassGraphChanged();
+    EXPECT_TRUE(Managed::ClassIsSubclassOf(derived, marker));
+    EXPECT_TRUE(Managed::ClassIsSubclassOf(derived, Managed::Corlib().m_Object));
+    EXPECT_FALSE(Managed::ClassIsSubclassOf(Managed::Corlib().m_Object, derived));
+    EXPECT_FALSE(Managed::ClassIsSubclassOf(nullptr, marker));
+    EXPECT_FALSE(Managed::ClassIsSubclassOf(nullptr, nullptr));
+}
+
 struct CompositeCase
 {
     const char* format;

@@ -118,6 +118,27 @@ uint8_t LocalToWorldMatrixInto(Matrix4x4f& out, Transform& transform) { return t
 
 void Transform::GetWorldToLocalMatrix(Matrix4x4f& out) const
 {
+    const Quaternionf& q = m_LocalRotation;
+    if (m_ScaleKind == kScaleNone && q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f)
+    {
+        // An offset alone (most UI levels): its inverse is the identity with -position in the last
+        // column, so of the product with the father's matrix only these terms are not zero.
+        if (m_Father == nullptr)
+        {
+            out.SetIdentity();
+            for (int row = 0; row < 3; ++row)
+                out.Get(row, 3) = -m_LocalPosition[row];
+            return;
+        }
+        m_Father->GetWorldToLocalMatrix(out);
+        for (int column = 0; column < 4; ++column)
+        {
+            const float last = out.Get(3, column);
+            for (int row = 0; row < 3; ++row)
+                out.Get(row, column) = out.Get(row, column) + (-m_LocalPosition[row]) * last;
+        }
+        return;
+    }
     Matrix4x4f own;
     own.SetTRInverse(m_LocalPosition, m_LocalRotation);
     if (m_ScaleKind != kScaleNone)

@@ -1,6 +1,8 @@
 // Font::PackGlyph of 2,000 fixed glyph boxes of mixed sizes against a plain shelf packer placing
 // the same boxes (the same glyph source and records, placement alone differs). The ratio stays
-// small unless the candidate search grows superlinearly.
+// small unless the candidate search grows superlinearly. Both run without a graphics device, so
+// no glyph is uploaded: a device an earlier benchmark of the program left installed (the canvas
+// one's recording device prints every uploaded byte into its call log) is set aside meanwhile.
 #include "Runtime/TextAndCanvas/tests/FontTestSupport.h"
 
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -26,6 +28,19 @@ void SetMixedBoxes(FontTest::FixedGlyphBoxes& boxes)
     }
 }
 
+// Takes the installed device away while it lives and puts it back after.
+class WithoutGraphicsDevice
+{
+public:
+    WithoutGraphicsDevice() : m_Previous(GfxDeviceExists() ? &GetGfxDevice() : nullptr) { SetGfxDevice(nullptr); }
+    ~WithoutGraphicsDevice() { SetGfxDevice(m_Previous); }
+    WithoutGraphicsDevice(const WithoutGraphicsDevice&) = delete;
+    WithoutGraphicsDevice& operator=(const WithoutGraphicsDevice&) = delete;
+
+private:
+    GfxDevice* m_Previous;
+};
+
 // A dynamic font whose texture is 1024 x 1024 in one cell.
 void PrepareFont(Font& font)
 {
@@ -38,6 +53,7 @@ void PrepareFont(Font& font)
 
 void BM_FontPackGlyph(benchmark::State& state)
 {
+    WithoutGraphicsDevice noDevice;
     FontTest::EnsureClasses();
     GetGraphicsCaps().maxTextureSize = 4096;
     FontTest::FixedGlyphBoxes boxes;
@@ -61,6 +77,7 @@ BENCHMARK(BM_FontPackGlyph)->Unit(benchmark::kMillisecond);
 
 void BM_ShelfPackSameBoxes(benchmark::State& state)
 {
+    WithoutGraphicsDevice noDevice;
     FontTest::EnsureClasses();
     FontTest::FixedGlyphBoxes boxes;
     SetMixedBoxes(boxes);

@@ -195,6 +195,36 @@ TEST_F(FontTextureTest, TheFreeAreaTestAgreesWithThePlacedRectangles)
     }
 }
 
+// A placed box slides left while the column before it is free: the walk over the used bits gives
+// the column the step-by-step rule gives, across word boundaries of a 256-texel cell.
+TEST_F(FontTextureTest, TheLeftWalkStopsWhereTheColumnByColumnRuleStops)
+{
+    FontTest::FontHolder font(true, 32); // 256 x 256, one cell
+    unsigned seed = 11;
+    auto next = [&seed](unsigned range) { seed = seed * 1103515245u + 12345u; return (seed >> 16) % range; };
+    for (int c = 0; c < 120; ++c)
+    {
+        const int w = 1 + int(next(40));
+        m_Boxes.Set(0x100 + c, w, w + int(next(20)));
+    }
+    std::vector<UInt16> text;
+    for (int c = 0; c < 120; ++c)
+        text.push_back(UInt16(0x100 + c));
+    ASSERT_TRUE(font->EnsureCharacters(text.data(), int(text.size()), 0, 0));
+    ASSERT_EQ(font->GetCellSize(), 256u);
+    for (int probe = 0; probe < 3000; ++probe)
+    {
+        const int w = 1 + int(next(20));
+        const int h = 1 + int(next(40));
+        const int x = int(next(257));
+        const int y = int(next(256 - unsigned(h) + 1));
+        int expected = x;
+        while (expected - 1 > 0 && font->IsPackingAreaFree(expected - 1, y, 1, h))
+            --expected;
+        ASSERT_EQ(font->WalkPackingAreaLeft(x, y, w, h), expected) << x << "," << y << " " << w << "x" << h;
+    }
+}
+
 TEST_F(FontTextureTest, ASizeOtherThanTheFontSizeIsAnExtraRecord)
 {
     FontTest::FontHolder font(true, 16);

@@ -84,6 +84,25 @@ void AppendQuad(Managed::List<UIVertex>* vbo, const UIVertex* quad)
 void ImageGeometry::AddQuad(Managed::List<UIVertex>* vbo, const UIVertex& v, Vector2 posMin, Vector2 posMax,
                             Vector2 uvMin, Vector2 uvMax)
 {
+    // Written straight into the list while it has room: no quad on the side to copy.
+    Managed::ArrayObject* items = vbo->m_Items;
+    if (items != nullptr && vbo->m_Size + 4 <= items->m_Length)
+    {
+        auto* at = static_cast<UIVertex*>(items->ElementAddress(vbo->m_Size, int(sizeof(UIVertex))));
+        const float xs[4] = {posMin.x, posMin.x, posMax.x, posMax.x};
+        const float ys[4] = {posMin.y, posMax.y, posMax.y, posMin.y};
+        const float us[4] = {uvMin.x, uvMin.x, uvMax.x, uvMax.x};
+        const float vs[4] = {uvMin.y, uvMax.y, uvMax.y, uvMin.y};
+        for (int i = 0; i < 4; ++i)
+        {
+            at[i] = v;
+            at[i].position = Vector3(xs[i], ys[i], 0.0f);
+            at[i].uv0 = Vector2(us[i], vs[i]);
+        }
+        vbo->m_Size += 4;
+        vbo->m_Version += 4;
+        return;
+    }
     UIVertex quad[4] = {v, v, v, v};
     quad[0].position = Vector3(posMin.x, posMin.y, 0.0f);
     quad[0].uv0 = Vector2(uvMin.x, uvMin.y);

@@ -58,7 +58,7 @@ Ref<RectTransform> LayoutGroup::get_rectTransform()
 
 RectTransform* LayoutGroup::ChildAt(int32_t index) const
 {
-    return *static_cast<RectTransform**>(Managed::ListElementAddress(m_RectChildren, index));
+    return static_cast<RectTransform*>(Managed::ListReferenceAt(m_RectChildren, index));
 }
 
 void LayoutGroup::CalculateLayoutInputHorizontal()

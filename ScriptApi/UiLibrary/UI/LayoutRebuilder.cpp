@@ -26,7 +26,7 @@ Ref<RectTransform> AsRect(Ref<Transform> transform)
 
 Component* ComponentAt(ComponentListPool::ListType* list, int32_t i)
 {
-    return *static_cast<Component**>(Managed::ListElementAddress(list, i));
+    return static_cast<Component*>(Managed::ListReferenceAt(list, i));
 }
 
 // The rect's components implementing `klass`, disabled behaviours stripped; the caller releases.
@@ -148,11 +148,11 @@ void LayoutRebuilder::StripDisabledBehavioursFromList(ComponentListPool::ListTyp
             if (!behaviour->get_enabled() || !behaviour->get_isActiveAndEnabled())
                 continue;
         }
-        *static_cast<Component**>(Managed::ListElementAddress(components, kept++)) = component;
+        Managed::ListReferenceAt(components, kept++) = component;
     }
     // The dropped slots are cleared so that the list keeps nothing alive.
     for (int32_t i = kept; i < components->m_Size; ++i)
-        *static_cast<Component**>(Managed::ListElementAddress(components, i)) = nullptr;
+        Managed::ListReferenceAt(components, i) = nullptr;
     if (kept != components->m_Size)
     {
         components->m_Size = kept;

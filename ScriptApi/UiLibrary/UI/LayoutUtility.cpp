@@ -84,7 +84,7 @@ float LayoutUtility::GetLayoutProperty(Ref<RectTransform> rect, Property propert
     rect->GetComponents(Binding::TypeOfClass(Managed::ClassOf<ILayoutElement>()), components);
     for (int32_t i = 0; i < components->m_Size; ++i)
     {
-        Component* component = *static_cast<Component**>(Managed::ListElementAddress(components, i));
+        auto* component = static_cast<Component*>(Managed::ListReferenceAt(components, i));
         if (!EnabledIfBehaviour(component))
             continue;
         auto* element = reinterpret_cast<ILayoutElement*>(component);
@@ -144,7 +144,7 @@ void LayoutUtility::GetLayoutSizes(Ref<RectTransform> rect, int32_t axis, float&
     rect->GetComponents(Binding::TypeOfClass(Managed::ClassOf<ILayoutElement>()), components);
     for (int32_t i = 0; i < components->m_Size; ++i)
     {
-        Component* component = *static_cast<Component**>(Managed::ListElementAddress(components, i));
+        auto* component = static_cast<Component*>(Managed::ListReferenceAt(components, i));
         if (!EnabledIfBehaviour(component))
             continue;
         auto* element = reinterpret_cast<ILayoutElement*>(component);

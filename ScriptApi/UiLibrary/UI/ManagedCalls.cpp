@@ -48,6 +48,7 @@ struct ResolvedOverride
     const Managed::MethodRecord* method;
     DirectCall direct;
     size_t methodCount; // of the class when resolved: a shell completed in place resolves again
+    bool rootHash = false; // the method is System.Object's own GetHashCode
 };
 
 // Resolution compares methods by name and parameter types; a pass asks the same few questions
@@ -95,6 +96,7 @@ const ResolvedOverride& ResolveSlow(const Managed::ClassRecord* klass, const Man
     if (found != cache.end() && found->second.methodCount == klass->m_Methods.size())
         return found->second;
     ResolvedOverride resolved{Managed::ClassResolveVirtual(klass, declaration), {}, klass->m_Methods.size()};
+    resolved.rootHash = Managed::IsRootGetHashCode(resolved.method);
     if (resolved.method != nullptr && resolved.method->m_Invoker != nullptr)
     {
         auto direct = DirectCalls().find(resolved.method->m_Invoker);
@@ -128,9 +130,12 @@ int32_t ManagedHashCode(Managed::ObjectHeader* self)
     }();
     if (s_Root != nullptr)
     {
-        const DirectCall direct = FindDirectOverride(self, s_Root);
-        if (direct.m_Result == DirectResult::Int32)
-            return reinterpret_cast<int32_t (*)(Managed::ObjectHeader*)>(direct.m_Function)(self);
+        const ResolvedOverride& resolved = Resolve(self, s_Root);
+        if (resolved.direct.m_Result == DirectResult::Int32)
+            return reinterpret_cast<int32_t (*)(Managed::ObjectHeader*)>(resolved.direct.m_Function)(self);
+        // Not overridden: the address hash, without the runtime's dispatch and boxed result.
+        if (resolved.rootHash)
+            return Managed::ObjectIdentityHash(self);
     }
     return Managed::ObjectGetHashCode(self);
 }

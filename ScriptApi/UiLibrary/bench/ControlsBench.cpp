@@ -162,16 +162,23 @@ void BM_CoastingScrollViews(benchmark::State& state)
         sign = -sign;
     }
     const size_t before = GC_get_total_bytes();
+    int handleMoves = 0;
     for (int i = 0; i < 100; ++i)
     {
+        const Vector2 handle = world.m_Views[0].horizontalHandle->get_anchorMin();
         CoastFrame(world, sign);
         sign = -sign;
+        handleMoves += world.m_Views[0].horizontalHandle->get_anchorMin().x != handle.x ? 1 : 0;
     }
     state.counters["heap_bytes_per_frame"] = double(GC_get_total_bytes() - before) / 100.0;
+    // 1 when every frame moves the handles, as the direct writes do.
+    state.counters["handle_moves_per_frame"] = double(handleMoves) / 100.0;
 }
 BENCHMARK(BM_CoastingScrollViews);
 
-// The same writes the frame makes: the content's position and both handles' anchors.
+// The same writes the frame makes: the content's position and both handles' anchors. The handles
+// move back and forth with the content as in the frame (an unchanged anchor is not written at all,
+// so constant anchors would leave only the content's write to measure).
 void BM_DirectWrites(benchmark::State& state)
 {
     World& world = TheWorld();
@@ -183,10 +190,11 @@ void BM_DirectWrites(benchmark::State& state)
         {
             const Vector2 at = view.content->get_anchoredPosition();
             view.content->set_anchoredPosition(Vector2(at.x + 5.0f * sign, at.y + 3.3f * sign));
-            view.horizontalHandle->set_anchorMin(Vector2(0.4f, 0.0f));
-            view.horizontalHandle->set_anchorMax(Vector2(0.5f, 1.0f));
-            view.verticalHandle->set_anchorMin(Vector2(0.0f, 0.4f));
-            view.verticalHandle->set_anchorMax(Vector2(1.0f, 0.5f));
+            const float step = 0.01f * sign;
+            view.horizontalHandle->set_anchorMin(Vector2(0.4f + step, 0.0f));
+            view.horizontalHandle->set_anchorMax(Vector2(0.5f + step, 1.0f));
+            view.verticalHandle->set_anchorMin(Vector2(0.0f, 0.4f + step));
+            view.verticalHandle->set_anchorMax(Vector2(1.0f, 0.5f + step));
         }
         sign = -sign;
     }

@@ -5,6 +5,7 @@
 #include "ScriptApi/UiLibrary/UI/ListPools.h"
 #include "ScriptApi/UiLibrary/UI/ObjectPool.h"
 #include "ScriptApi/UiLibrary/UI/SetPropertyUtility.h"
+#include "ScriptApi/UiLibrary/UI/TracedContainers.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
@@ -163,6 +164,67 @@ TEST(IndexedSet, InsertRaisesItsTextAtAnyIndex)
         }
     }
     EXPECT_EQ(set.get_Count(), 1);
+}
+
+// Items whose hashes collide in sevens: lookups and removals go through long probe runs.
+struct CollidingItem : Managed::ObjectHeader
+{
+    int32_t m_Key;
+    int32_t GetHashCode() const { return m_Key % 7; }
+    static void RegisterManagedClass()
+    {
+        Managed::ClassBuilder<CollidingItem>("Tests.dll", "Tests", "CollidingItem")
+            .Method<&CollidingItem::GetHashCode>("GetHashCode", Managed::kMethodPublic | Managed::kMethodVirtual)
+            .Done();
+    }
+};
+
+TEST(IndexedSet, StaysRightThroughGrowthAndRemovalsInCollidingRuns)
+{
+    RegisterScriptApiClasses();
+    // Held by a traced list so that the collector keeps them while the set refers to them.
+    OrvexEngine::UI::TracedVector<CollidingItem*> items;
+    for (int32_t key = 0; key < 600; ++key)
+    {
+        auto* item = static_cast<CollidingItem*>(Managed::ObjectNew(Managed::ClassOf<CollidingItem>()));
+        item->m_Key = key;
+        items.push_back(item);
+    }
+    IndexedSet<CollidingItem> set;
+    std::vector<CollidingItem*> reference;
+    for (CollidingItem* item : items)
+    {
+        set.Add(item);
+        reference.push_back(item);
+    }
+    // Removes every third item in a scattered order; the reference moves its last into the gap.
+    for (int32_t step = 0; step < 600; ++step)
+    {
+        CollidingItem* item = items[size_t((step * 389) % 600)];
+        if (item->m_Key % 3 != 0)
+            continue;
+        auto at = std::find(reference.begin(), reference.end(), item);
+        ASSERT_NE(at, reference.end());
+        *at = reference.back();
+        reference.pop_back();
+        EXPECT_TRUE(set.Remove(item));
+        EXPECT_FALSE(set.Remove(item));
+    }
+    ASSERT_EQ(set.get_Count(), int32_t(reference.size()));
+    for (int32_t i = 0; i < set.get_Count(); ++i)
+    {
+        EXPECT_EQ(set.get_Item(i), reference[size_t(i)]);
+        EXPECT_EQ(set.IndexOf(reference[size_t(i)]), i);
+    }
+    for (CollidingItem* item : items)
+        EXPECT_EQ(set.Contains(item), item->m_Key % 3 != 0) << item->m_Key;
+    set.Sort([](CollidingItem* x, CollidingItem* y) { return y->m_Key - x->m_Key; });
+    for (int32_t i = 0; i < set.get_Count(); ++i)
+    {
+        EXPECT_EQ(set.IndexOf(set.get_Item(i)), i);
+        if (i > 0)
+            EXPECT_GT(set.get_Item(i - 1)->m_Key, set.get_Item(i)->m_Key);
+    }
 }
 
 using ItemList = Managed::List<SetItem*>;

@@ -173,6 +173,54 @@ TEST_F(TransformMatrixTest, WorldToLocalInvertsLocalToWorldAndZeroScaleMapsToZer
     EXPECT_FLOAT_EQ(3.0f, local.z);
 }
 
+// Levels that only offset (as most UI levels do) take a shorter path through the inverse and the
+// point transform; the answers equal the full products of every level.
+TEST_F(TransformMatrixTest, OffsetOnlyLevelsGiveTheFullProducts)
+{
+    Transform& offsetRoot = Make(Vector3f(5, -7, 2), Vector3f::zero, Vector3f::one);
+    Transform& turned = Make(Vector3f(1, 2, 3), Vector3f(10, 40, 0), Vector3f(2, 1, 3), &offsetRoot);
+    Transform& offset = Make(Vector3f(-3.25f, 0.5f, 9), Vector3f::zero, Vector3f::one, &turned);
+    Transform& leaf = Make(Vector3f(0.125f, 4, -1), Vector3f::zero, Vector3f::one, &offset);
+
+    // The full inverse of one level: its own TR inverse (and inverse scale) before its father's.
+    auto fullInverse = [](const Transform& t, auto& self) -> Matrix4x4f
+    {
+        Matrix4x4f own;
+        own.SetTRInverse(t.GetLocalPosition(), t.GetLocalRotation());
+        if (t.GetLocalScale() != Vector3f::one)
+        {
+            Matrix4x4f scale, scaled;
+            const Vector3f s = t.GetLocalScale();
+            scale.SetScale(Vector3f(1.0f / s.x, 1.0f / s.y, 1.0f / s.z));
+            MultiplyMatrix4x4Neon(scale.m_Data, own.m_Data, scaled.m_Data);
+            own = scaled;
+        }
+        if (t.GetParent() == nullptr)
+            return own;
+        const Matrix4x4f father = self(*t.GetParent(), self);
+        Matrix4x4f out;
+        MultiplyMatrix4x4Neon(own.m_Data, father.m_Data, out.m_Data);
+        return out;
+    };
+    for (const Transform* t : {&offsetRoot, &turned, &offset, &leaf})
+    {
+        Matrix4x4f actual;
+        t->GetWorldToLocalMatrix(actual);
+        const Matrix4x4f expected = fullInverse(*t, fullInverse);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(expected.m_Data[i], actual.m_Data[i]) << "element " << i;
+    }
+
+    const Vector3f point(3.5f, -2, 0.75f);
+    Vector3f expected = point;
+    for (const Transform* t = &leaf; t != nullptr; t = t->GetParent())
+        expected = RotateVectorByQuat(t->GetLocalRotation(), Scale(t->GetLocalScale(), expected)) + t->GetLocalPosition();
+    const Vector3f actual = leaf.TransformPoint(point);
+    EXPECT_EQ(expected.x, actual.x);
+    EXPECT_EQ(expected.y, actual.y);
+    EXPECT_EQ(expected.z, actual.z);
+}
+
 TEST_F(TransformMatrixTest, WorldScaleMatrix)
 {
     Transform& rotated = Make(Vector3f(4, 0, 0), Vector3f(20, 40, 60), Vector3f::one);
