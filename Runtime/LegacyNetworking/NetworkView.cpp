@@ -437,7 +437,9 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
     NetKit::BitStream stream;
     if (!updates.empty())
     {
-        std::vector<uint8_t> newState;
+        // The state before the last one lends its buffer: a pass over many views allocates none.
+        std::vector<uint8_t> newState = std::move(m_SpareState);
+        newState.clear();
         if (delta)
             newState.reserve(m_LastSentState.size());
         if (PackState(stream, delta ? &newState : nullptr, m_LastSentState, 127))
@@ -449,8 +451,9 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
             if (manager.GetDebugLevel() >= 2) // the ID is formatted only for a verbose log
                 manager.NetworkLogVerbose(this, "Sending generic state update, broadcast %s, view ID '%s'\n",
                                           broadcast ? "on" : "off", m_ViewID.ToString().c_str());
-            m_LastSentState = std::move(newState);
+            m_LastSentState.swap(newState);
         }
+        m_SpareState = std::move(newState);
     }
     if (!initials.empty())
     {
