@@ -197,6 +197,27 @@ struct PlanCurrentLayout
     }
 };
 
+// Today's layout asking in stored order, with fields left out after variable-size ones (the search
+// for the next field starts past the field read last).
+struct PlanInOrderLayout
+{
+    SInt32 m_Id = -1;
+    std::string m_Name = "default";
+    std::vector<std::string> m_Tags{"default"};
+    float m_Speed = -1.0f;
+    std::vector<SInt32> m_Values{-1};
+    bool operator==(const PlanInOrderLayout&) const = default;
+    static const char* GetTypeString() { return "PlanLayout"; }
+    template <class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Id, "m_Id");
+        t.Transfer(m_Name, "m_Name");
+        t.Transfer(m_Tags, "m_Tags");
+        t.Transfer(m_Speed, "m_Speed");
+        t.Transfer(m_Values, "m_Values"); // stored before m_Speed: found by the search from the start
+    }
+};
+
 struct PlanReadCase
 {
     const char* label;
@@ -260,6 +281,42 @@ TEST_P(PlannedSafeReadTest, ReadsReportsAndWalksAsWithoutPlan)
         EXPECT_EQ(with.object.m_Values, old.m_Values);
         EXPECT_EQ(with.object.m_Added, -1);
         EXPECT_TRUE(with.messages.empty());
+    }
+}
+
+TEST_P(PlannedSafeReadTest, FieldsInStoredOrderWithGapsReadAsWithoutPlan)
+{
+    const PlanReadCase& c = GetParam();
+    PlanStoredLayout old;
+    old.m_Id = 42;
+    old.m_Name = "stored name";
+    for (size_t i = 0; i < c.tagCount; ++i)
+        old.m_Tags.push_back(std::string(i + 1, char('a' + i)));
+    old.m_Values = {3, 1, 4, 1, 5};
+    old.m_Speed = 2.5f;
+    const SafeReadTest::StoredObject stored = SafeReadTest::Store(old, c.bigEndian);
+    std::vector<uint8_t> bytes = stored.bytes;
+    bytes.resize(bytes.size() - std::min(c.cutBytes, bytes.size()));
+    const TypeTreeReadPlan plan(stored.tree);
+    auto read = [&](const TypeTreeReadPlan* withPlan, std::vector<std::string>& messages)
+    {
+        PlanInOrderLayout object;
+        SafeReadTest::LogCapture capture;
+        SafeReadTest::ReadInto(stored.tree.Root(), bytes, stored.bigEndian, object, "Base", withPlan);
+        messages = SafeReadTest::LogCapture::Messages();
+        return object;
+    };
+    std::vector<std::string> messagesWithout, messagesWith;
+    const PlanInOrderLayout without = read(nullptr, messagesWithout);
+    const PlanInOrderLayout with = read(&plan, messagesWith);
+    EXPECT_EQ(with, without);
+    EXPECT_EQ(messagesWith, messagesWithout);
+    if (c.cutBytes == 0)
+    {
+        EXPECT_EQ(with.m_Name, "stored name");
+        EXPECT_EQ(with.m_Tags, old.m_Tags);
+        EXPECT_EQ(with.m_Speed, 2.5f);
+        EXPECT_EQ(with.m_Values, old.m_Values);
     }
 }
 
