@@ -52,7 +52,8 @@ Collider2D* SeenCollider(const b2Fixture& fixture, bool hitTriggers, int layerMa
     Collider2D* collider = Box2DAdapter::GetUserPointer<Collider2D>(fixture);
     if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
         return nullptr;
-    if ((collider->GetGameObject().GetLayerMask() & uint32_t(layerMask)) == 0)
+    // A mask of every layer passes every object (each is on one of the 32): its object is not read.
+    if (uint32_t(layerMask) != 0xFFFFFFFFu && (collider->GetGameObject().GetLayerMask() & uint32_t(layerMask)) == 0)
         return nullptr;
     // Unbounded depths pass every z (a NaN one too): no need to ask the Transform.
     if (minDepth == -kFloatMax && maxDepth == kFloatMax)
