@@ -111,7 +111,16 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
     {
         // The field read last (where the search starts) has its end known once it was read.
         const int64_t readEnd = parent.nextChildEnd;
-        for (UInt32 it = parent.nextChild; it != kNoNode; it = nodes[it].nextSibling)
+        // In stored order the field asked for is the next one: when its name is another text than
+        // the field read last, that one cannot match and the search would step past it.
+        const UInt32 next = readEnd >= 0 && parent.nextChild != kNoNode ? nodes[parent.nextChild].nextSibling : kNoNode;
+        if (next != kNoNode && nodes[next].nameDiffersFromPrevious &&
+            TypeTreeReadPlan::TextEquals(nodes[next].name, nodes[next].nameIsCommon, name))
+        {
+            match = next;
+            position = readEnd;
+        }
+        for (UInt32 it = match == kNoNode ? parent.nextChild : kNoNode; it != kNoNode; it = nodes[it].nextSibling)
         {
             const TypeTreeReadPlan::Entry& node = nodes[it];
             if (TypeTreeReadPlan::TextEquals(node.name, node.nameIsCommon, name))

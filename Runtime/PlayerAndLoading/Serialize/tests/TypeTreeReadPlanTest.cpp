@@ -101,6 +101,12 @@ TEST_P(TypeTreeReadPlanTest, AnswersAsTheTreesOwnWalk)
         const bool plain =
             node.m_ByteSize >= 0 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
         EXPECT_EQ(plan.PlainSize(i), plain ? node.m_ByteSize : -1);
+        if (!next.IsNull())
+        {
+            // The read trusts this to step over the field read last: a wrong true skips a match.
+            const bool differs = it.Name() != nullptr && next.Name() != nullptr && std::strcmp(it.Name(), next.Name()) != 0;
+            EXPECT_EQ(plan.Entries()[next.Position()].nameDiffersFromPrevious, differs);
+        }
     }
 }
 
@@ -111,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     Trees, TypeTreeReadPlanTest,
     ::testing::Values(
         TreeCase{"RootOnly", {{0, 4, false, 0, "Base"}}, false},
+        TreeCase{"TwinNames",
+                 {{0, 12, false, 0, "Base"}, {1, 4, false, 0, "m_A"}, {1, 4, false, 0, "m_A"}, {1, 4, false, 0, "m_B"}},
+                 false},
         TreeCase{"FlatRecord",
                  {{0, 12, false, 0, "Base"}, {1, 4, false, 0, "x"}, {1, 4, false, 0, "y"}, {1, 4, false, 0, "z"}},
                  false},
@@ -318,6 +327,57 @@ TEST_P(PlannedSafeReadTest, FieldsInStoredOrderWithGapsReadAsWithoutPlan)
         EXPECT_EQ(with.m_Speed, 2.5f);
         EXPECT_EQ(with.m_Values, old.m_Values);
     }
+}
+
+// Data with two fields of one name (another layout's mistake, or outside data): asked for in order,
+// the second request finds the field read last again, with a plan as without one.
+struct TwinFieldsStored
+{
+    std::string m_Name;
+    SInt32 m_Twin = 0;
+    SInt32 m_Twin2 = 0;
+    SInt32 m_After = 0;
+    static const char* GetTypeString() { return "Twins"; }
+    template <class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Name, "m_Name");
+        t.Transfer(m_Twin, "m_Twin");
+        t.Transfer(m_Twin2, "m_Twin");
+        t.Transfer(m_After, "m_After");
+    }
+};
+struct TwinFieldsRead
+{
+    std::string m_Name;
+    SInt32 m_First = -1;
+    SInt32 m_Second = -1;
+    SInt32 m_After = -1;
+    bool operator==(const TwinFieldsRead&) const = default;
+    static const char* GetTypeString() { return "Twins"; }
+    template <class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Name, "m_Name");
+        t.Transfer(m_First, "m_Twin");
+        t.Transfer(m_Second, "m_Twin");
+        t.Transfer(m_After, "m_After");
+    }
+};
+
+TEST(PlannedSafeReadTwinsTest, TwinNamesReadAsWithoutPlan)
+{
+    TwinFieldsStored old;
+    old.m_Name = "twins";
+    old.m_Twin = 11;
+    old.m_Twin2 = 22;
+    old.m_After = 33;
+    const SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
+    const TypeTreeReadPlan plan(stored.tree);
+    TwinFieldsRead without, with;
+    SafeReadTest::ReadInto(stored.tree.Root(), stored.bytes, false, without, "Base", nullptr);
+    SafeReadTest::ReadInto(stored.tree.Root(), stored.bytes, false, with, "Base", &plan);
+    EXPECT_EQ(with, without);
+    EXPECT_EQ(with.m_Name, "twins");
+    EXPECT_EQ(with.m_After, 33);
 }
 
 TEST_P(PlannedSafeReadTest, PlanOfAnotherTreeIsNotUsed)
