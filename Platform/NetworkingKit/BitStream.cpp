@@ -70,8 +70,9 @@ void BitStream::ClearUnusedTail()
 
 void BitStream::Reserve(size_t byteCount)
 {
+    // A new stream starts with room for a typical message, so small messages grow only once.
     if (m_Bytes.size() < byteCount)
-        m_Bytes.resize(std::max(byteCount, m_Bytes.size() * 2), 0);
+        m_Bytes.resize(std::max({byteCount, m_Bytes.size() * 2, size_t(64)}), 0);
 }
 
 void BitStream::WriteBitsSlow(uint64_t value, uint32_t bitCount)
@@ -88,7 +89,8 @@ void BitStream::WriteBitsSlow(uint64_t value, uint32_t bitCount)
     MakeOwned();
     value &= (uint64_t(1) << bitCount) - 1;
     const size_t byte = m_BitsUsed >> 3;
-    Reserve(byte + 8);
+    Reserve(std::max(byte + 8, (m_BitsUsed >> 6) * 8 + 16)); // room for the word writes next
+
     uint64_t word;
     std::memcpy(&word, m_Bytes.data() + byte, 8);
     word |= value << (m_BitsUsed & 7);
@@ -158,15 +160,6 @@ bool BitStream::ReadBitsSlow(uint64_t& value, uint32_t bitCount)
         std::memcpy(&word, data + byte, std::min<size_t>(8, readable - byte));
     value = (word >> (m_ReadOffset & 7)) & ((uint64_t(1) << bitCount) - 1);
     m_ReadOffset += bitCount;
-    return true;
-}
-
-bool BitStream::ReadBit(bool& value)
-{
-    uint64_t bit = 0;
-    if (!ReadBits(bit, 1))
-        return false;
-    value = bit != 0;
     return true;
 }
 

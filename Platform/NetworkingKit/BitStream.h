@@ -31,16 +31,26 @@ public:
 
     void WriteBits(uint64_t value, uint32_t bitCount)
     {
-        const size_t byte = m_BitsUsed >> 3;
-        if (bitCount <= 56 && m_External == nullptr && byte + 8 <= m_Bytes.size())
+        // Whole aligned words: the next write reads back the word this one stored at the same
+        // address, which the store buffer forwards (an unaligned word at another byte does not).
+        const size_t bits = m_BitsUsed;
+        const size_t word = bits >> 6;
+        if (bitCount <= 56 && m_External == nullptr && (word + 2) * 8 <= m_Bytes.size())
         {
-            // One unaligned word: the bytes past the bits written are zero, so OR places the field.
+            // The bytes past the bits written are zero, so OR places the field.
             value &= (uint64_t(1) << bitCount) - 1;
-            uint64_t word;
-            std::memcpy(&word, m_Bytes.data() + byte, 8);
-            word |= value << (m_BitsUsed & 7);
-            std::memcpy(m_Bytes.data() + byte, &word, 8);
-            m_BitsUsed += bitCount;
+            const uint32_t shift = uint32_t(bits & 63);
+            uint8_t* at = m_Bytes.data() + word * 8;
+            uint64_t low;
+            std::memcpy(&low, at, 8);
+            low |= value << shift;
+            std::memcpy(at, &low, 8);
+            if (shift + bitCount > 64)
+            {
+                const uint64_t high = value >> (64 - shift); // the next word holds no bits yet
+                std::memcpy(at + 8, &high, 8);
+            }
+            m_BitsUsed = bits + bitCount;
             return;
         }
         WriteBitsSlow(value, bitCount);
@@ -70,7 +80,14 @@ public:
         }
         return ReadBitsSlow(value, bitCount);
     }
-    bool ReadBit(bool& value);
+    bool ReadBit(bool& value)
+    {
+        uint64_t bit = 0;
+        if (!ReadBits(bit, 1))
+            return false;
+        value = bit != 0;
+        return true;
+    }
     bool ReadBytes(void* bytes, size_t byteCount);
     template <class T> bool Read(T& value)
     {

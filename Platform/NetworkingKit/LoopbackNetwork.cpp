@@ -14,8 +14,14 @@ namespace
 
 SystemAddress LoopbackAddress(uint16_t port)
 {
-    SystemAddress address;
-    address.SetBinaryAddress("127.0.0.1");
+    // Parsed once: every frame sent names its sender by this address.
+    static const SystemAddress s_Loopback = []
+    {
+        SystemAddress address;
+        address.SetBinaryAddress("127.0.0.1");
+        return address;
+    }();
+    SystemAddress address = s_Loopback;
     address.port = port;
     return address;
 }

@@ -354,7 +354,9 @@ const Peer::Link* Peer::FindLink(const SystemAddress& address) const
 bool Peer::SendFrame(const SystemAddress& target, uint8_t frame, const uint8_t* bytes, size_t length,
                      Reliability reliability)
 {
-    std::vector<uint8_t> out;
+    // One buffer kept for every frame: a transport copies or sends the bytes before it returns.
+    std::vector<uint8_t>& out = m_FrameBuffer;
+    out.clear();
     out.reserve(length + 1);
     out.push_back(frame);
     out.insert(out.end(), bytes, bytes + length);

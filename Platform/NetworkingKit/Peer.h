@@ -139,6 +139,7 @@ private:
     bool m_OccasionalPing = false;
     std::string m_IncomingPassword;
     std::vector<Link> m_Links;
+    std::vector<uint8_t> m_FrameBuffer; // the frame being sent
     // Outgoing connects waiting for the transport: address to the password to present.
     std::vector<std::pair<SystemAddress, std::string>> m_PendingPasswords;
     std::deque<Packet*> m_Incoming;

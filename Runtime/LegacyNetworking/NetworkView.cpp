@@ -356,6 +356,32 @@ bool NetworkView::PackState(NetKit::BitStream& stream, std::vector<uint8_t>* new
 
 namespace
 {
+// The players one state goes to: a game has a few, held inline so a pass over many views does
+// not allocate for each.
+class StateTargets
+{
+public:
+    void push_back(const PlayerTableEntry* entry)
+    {
+        if (m_Count == kInline && m_More.empty())
+            m_More.assign(m_Inline, m_Inline + kInline);
+        if (m_More.empty())
+            m_Inline[m_Count] = entry;
+        else
+            m_More.push_back(entry);
+        ++m_Count;
+    }
+    bool empty() const { return m_Count == 0; }
+    const PlayerTableEntry* const* begin() const { return m_More.empty() ? m_Inline : m_More.data(); }
+    const PlayerTableEntry* const* end() const { return begin() + m_Count; }
+
+private:
+    static constexpr size_t kInline = 8;
+    const PlayerTableEntry* m_Inline[kInline] = {};
+    std::vector<const PlayerTableEntry*> m_More;
+    size_t m_Count = 0;
+};
+
 // A state message to one player: relayed entries through the proxy ([134][address] first), a
 // client behind the proxy with [133] first, everyone else directly.
 bool SendStateTo(NetworkManager& manager, const PlayerTableEntry& entry, const NetKit::BitStream& stream,
@@ -387,7 +413,7 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
         return;
     NetworkManager& manager = *m_Manager;
     // Sending never changes the player table, so the entries are read in place.
-    std::vector<const PlayerTableEntry*> updates, initials;
+    StateTargets updates, initials;
     const std::vector<PlayerTableEntry>& players = manager.GetPlayers();
     for (const PlayerTableEntry& entry : players)
     {
@@ -411,7 +437,9 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
     NetKit::BitStream stream;
     if (!updates.empty())
     {
-        std::vector<uint8_t> newState;
+        // The state before the last one lends its buffer: a pass over many views allocates none.
+        std::vector<uint8_t> newState = std::move(m_SpareState);
+        newState.clear();
         if (delta)
             newState.reserve(m_LastSentState.size());
         if (PackState(stream, delta ? &newState : nullptr, m_LastSentState, 127))
@@ -420,10 +448,12 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
             for (const PlayerTableEntry* entry : updates)
                 if (!SendStateTo(manager, *entry, stream, reliability))
                     ErrorStringObject("Failed to send state update", GetInstanceID());
-            manager.NetworkLogVerbose(this, "Sending generic state update, broadcast %s, view ID '%s'\n",
-                                      broadcast ? "on" : "off", m_ViewID.ToString().c_str());
-            m_LastSentState = std::move(newState);
+            if (manager.GetDebugLevel() >= 2) // the ID is formatted only for a verbose log
+                manager.NetworkLogVerbose(this, "Sending generic state update, broadcast %s, view ID '%s'\n",
+                                          broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            m_LastSentState.swap(newState);
         }
+        m_SpareState = std::move(newState);
     }
     if (!initials.empty())
     {
@@ -434,8 +464,9 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
             for (const PlayerTableEntry* entry : initials)
                 if (!SendStateTo(manager, *entry, stream, NetKit::kReliableOrdered))
                     ErrorStringObject("Failed to send initial update", GetInstanceID());
-            manager.NetworkLogVerbose(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
-                                      broadcast ? "on" : "off", m_ViewID.ToString().c_str());
+            if (manager.GetDebugLevel() >= 2) // the ID is formatted only for a verbose log
+                manager.NetworkLogVerbose(this, "Sending generic initial state update, broadcast %s, view ID '%s'\n",
+                                          broadcast ? "on" : "off", m_ViewID.ToString().c_str());
             m_LastSentState = std::move(newState);
         }
     }

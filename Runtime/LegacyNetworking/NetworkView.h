@@ -95,6 +95,7 @@ private:
     NetKit::SystemAddress m_OwnerAddress{0, 0};
     int32_t m_Group = 0;
     std::vector<uint8_t> m_LastSentState;
+    std::vector<uint8_t> m_SpareState; // an earlier state's buffer, reused by the next update
     std::vector<uint8_t> m_LastReceivedState;
     bool m_ReceivedInitialState = false;
     std::vector<bool> m_InitialStateSent;

@@ -26,8 +26,10 @@ template <class T> void AppendNewState(NetworkStatePacker& packer, const T& valu
 {
     if (packer.newState == nullptr)
         return;
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
-    packer.newState->insert(packer.newState->end(), bytes, bytes + sizeof(T));
+    std::vector<uint8_t>& state = *packer.newState;
+    const size_t at = state.size();
+    state.resize(at + sizeof(T));
+    std::memcpy(state.data() + at, &value, sizeof(T));
     packer.writePosition += int32_t(sizeof(T));
 }
 

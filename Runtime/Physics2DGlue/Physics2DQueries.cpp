@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -50,7 +52,8 @@ Collider2D* SeenCollider(const b2Fixture& fixture, bool hitTriggers, int layerMa
     Collider2D* collider = Box2DAdapter::GetUserPointer<Collider2D>(fixture);
     if (collider == nullptr || collider->GetGameObjectPtr() == nullptr)
         return nullptr;
-    if ((collider->GetGameObject().GetLayerMask() & uint32_t(layerMask)) == 0)
+    // A mask of every layer passes every object (each is on one of the 32): its object is not read.
+    if (uint32_t(layerMask) != 0xFFFFFFFFu && (collider->GetGameObject().GetLayerMask() & uint32_t(layerMask)) == 0)
         return nullptr;
     // Unbounded depths pass every z (a NaN one too): no need to ask the Transform.
     if (minDepth == -kFloatMax && maxDepth == kFloatMax)
@@ -142,7 +145,31 @@ private:
     bool m_HitTriggers;
 };
 
-int RunRaycastQuery(Physics2DManager& manager, Raycast2DQuery& query)
+// Hits by fraction; with `keep` below the count only the first `keep` are left. Sorting (fraction,
+// index) keys makes the same comparisons and the same moves as sorting the hits themselves, so the
+// order is the same, ties included; only the kept hits are then moved.
+void SortHits(std::vector<RaycastHit2D>& results, size_t keep)
+{
+    if (keep >= results.size() || results.size() < 16)
+    {
+        std::sort(results.begin(), results.end(),
+                  [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+        return;
+    }
+    thread_local std::vector<std::pair<float, uint32_t>> keys;
+    keys.clear();
+    for (size_t i = 0; i < results.size(); ++i)
+        keys.emplace_back(results[i].fraction, uint32_t(i));
+    std::sort(keys.begin(), keys.end(),
+              [](const std::pair<float, uint32_t>& a, const std::pair<float, uint32_t>& b) { return a.first < b.first; });
+    thread_local std::vector<RaycastHit2D> kept;
+    kept.clear();
+    for (size_t k = 0; k < keep; ++k)
+        kept.push_back(results[keys[k].second]);
+    results.assign(kept.begin(), kept.end());
+}
+
+int RunRaycastQuery(Physics2DManager& manager, Raycast2DQuery& query, size_t keep = size_t(-1))
 {
     std::vector<RaycastHit2D>& results = query.GetResults();
     const Vector2f start = query.GetStart();
@@ -169,8 +196,7 @@ int RunRaycastQuery(Physics2DManager& manager, Raycast2DQuery& query)
     {
         if (b2World* world = GetWorld())
             world->RayCast(&query, b2Vec2(start.x, start.y), b2Vec2(query.GetEnd().x, query.GetEnd().y));
-        std::sort(results.begin(), results.end(),
-                  [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.fraction < b.fraction; });
+        SortHits(results, keep);
     }
     return int(results.size());
 }
@@ -192,8 +218,11 @@ int Physics2DManager::Linecast(const Vector2f& start, const Vector2f& end, int l
     return RunRaycastQuery(*this, query);
 }
 
-int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
-                                 float minDepth, float maxDepth, std::vector<RaycastHit2D>& results)
+namespace
+{
+// RaycastAll's cast; with `keep` given only the nearest `keep` hits are left in results.
+void CastRay(Physics2DManager& manager, const Vector2f& origin, const Vector2f& direction, float distance,
+             int layerMask, float minDepth, float maxDepth, std::vector<RaycastHit2D>& results, size_t keep)
 {
     results.clear();
     const Vector2f unit = NormalizedOrZero(direction);
@@ -205,10 +234,17 @@ int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& directi
         end = origin + unit * kInfiniteCast;
     NormalizeDepth(minDepth, maxDepth);
     Raycast2DQuery query(layerMask, minDepth, maxDepth, origin, end, results);
-    RunRaycastQuery(*this, query);
+    RunRaycastQuery(manager, query, keep);
     if (infinite)
         for (RaycastHit2D& hit : results)
             hit.fraction *= kInfiniteCast;
+}
+} // namespace
+
+int Physics2DManager::RaycastAll(const Vector2f& origin, const Vector2f& direction, float distance, int layerMask,
+                                 float minDepth, float maxDepth, std::vector<RaycastHit2D>& results)
+{
+    CastRay(*this, origin, direction, distance, layerMask, minDepth, maxDepth, results, size_t(-1));
     return int(results.size());
 }
 
@@ -217,8 +253,9 @@ int Physics2DManager::Raycast(const Vector2f& origin, const Vector2f& direction,
 {
     if (capacity <= 0)
         return 0;
-    std::vector<RaycastHit2D> all;
-    RaycastAll(origin, direction, distance, layerMask, minDepth, maxDepth, all);
+    // One array per thread, kept: a query every frame allocates nothing.
+    thread_local std::vector<RaycastHit2D> all;
+    CastRay(*this, origin, direction, distance, layerMask, minDepth, maxDepth, all, size_t(capacity));
     const int count = std::min(capacity, int(all.size()));
     for (int i = 0; i < count; ++i)
         hits[i] = all[size_t(i)];

@@ -1,5 +1,7 @@
 #include "Runtime/Physics2DGlue/Physics2DSettings.h"
 
+#include <typeinfo>
+
 #include "Runtime/ObjectModel/EngineClassTable.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
@@ -260,8 +262,12 @@ void Physics2DSettings::CleanupClass()
 
 Physics2DSettings* GetPhysics2DSettingsPtr()
 {
-    // In programs without this class's line, slot 16 may hold a placeholder of class ID 19.
-    return dynamic_cast<Physics2DSettings*>(ManagerPtrByIndex(kManagerIndexPhysics2DSettings));
+    // In programs without this class's line, slot 16 may hold a placeholder of class ID 19. The
+    // class is final, so its exact type decides: queries and contact reports ask for every hit
+    // and pair, and a cast through the bases costs more than the comparison.
+    Object* manager = ManagerPtrByIndex(kManagerIndexPhysics2DSettings);
+    return manager != nullptr && typeid(*manager) == typeid(Physics2DSettings) ? static_cast<Physics2DSettings*>(manager)
+                                                                               : nullptr;
 }
 
 // ---- the module

@@ -33,7 +33,7 @@ struct Physics2DTunables
 };
 const Physics2DTunables& GetPhysics2DTunables();
 
-class Physics2DSettings : public GlobalGameManager
+class Physics2DSettings final : public GlobalGameManager
 {
     ORVEX_OBJECT_CLASS(Physics2DSettings, GlobalGameManager, 19, false)
     ORVEX_DECLARE_TRANSFER

@@ -318,6 +318,23 @@ void SpeedTreeWindManager::SetWindConstants(MaterialPropertyBlock& block, bool l
                 values[1 + GetSpeedTreeWindPhaseSlot(k)] = params.phases[k];
         }
     }
+    // The hash covers exactly these words: a shared record's last block of the same words lends
+    // its hash (the trees of one asset outside local zones share a record; a local record is
+    // mostly one tree's, so it keeps no copy).
+    if (record != nullptr && block.GetValueCount() == count && record->box.GetCenter() == Vector3f::zero &&
+        record->box.GetExtent() == Vector3f::zero)
+    {
+        const uint8_t layout = subset ? 2 : 1;
+        if (record->lastLayout == layout && std::memcmp(record->lastBlock, values, count * sizeof(float)) == 0)
+        {
+            block.SetKnownHash(record->lastHash);
+            return;
+        }
+        record->lastHash = block.ComputeHash();
+        std::memcpy(record->lastBlock, values, count * sizeof(float));
+        record->lastLayout = layout;
+        return;
+    }
     block.ComputeHash();
 }
 

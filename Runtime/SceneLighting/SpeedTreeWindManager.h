@@ -36,6 +36,11 @@ public:
         AABB box;           // the zero box for shared records
         SpeedTreeWind wind;
         bool used;          // handed out since the last Update
+        // A shared record's last block filled and its hash: trees in step with the record fill
+        // equal blocks, and equal words hash alike.
+        mutable float lastBlock[kWindFullBlockFloats] = {};
+        mutable uint32_t lastHash = 0;
+        mutable uint8_t lastLayout = 0; // 0 none, 1 full, 2 subset
     };
     // (key, record) pairs sorted by key, keys unique.
     struct WindDataEntry

@@ -342,6 +342,12 @@ uint32_t MaterialPropertyBlock::ComputeHash()
     return m_Hash;
 }
 
+void MaterialPropertyBlock::SetKnownHash(uint32_t hash)
+{
+    assert(hash == MurmurHash2(m_Values.data(), m_Values.size() * sizeof(float), kMurmurSeedPropertyValues));
+    m_Hash = hash;
+}
+
 namespace
 {
 int32_t BlockHookPropertyCount(const MaterialPropertyBlock& block)

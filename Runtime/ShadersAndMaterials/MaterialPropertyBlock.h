@@ -68,6 +68,8 @@ public:
 
     // MurmurHash2 of the value words, stored and returned.
     uint32_t ComputeHash();
+    // Stores the hash ComputeHash would: the caller hashed these very words before.
+    void SetKnownHash(uint32_t hash);
     uint32_t GetHash() const { return m_Hash; }
     // The hash of an empty block, which stands for no block at all.
     static void InitEmptyHash();

@@ -205,10 +205,11 @@ struct World : RunBenchWorldSupport::ScriptWorld
     }
 };
 
+// Taken like the other run benches' worlds: a world one of them left would otherwise keep running
+// its scripts in these frames.
 World& TheWorld()
 {
-    static World* const s_World = new World;
-    return *s_World;
+    return RunBenchWorldSupport::Use<World>();
 }
 
 void HudFrames(benchmark::State& state, bool hud)

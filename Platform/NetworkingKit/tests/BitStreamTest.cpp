@@ -1,6 +1,7 @@
 #include "Platform/NetworkingKit/BitStream.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 using NetKit::BitStream;
 
@@ -87,4 +88,48 @@ TEST(BitStreamTest, AViewOverCallerBytesCopiesBeforeItIsWritten)
     EXPECT_EQ(view.GetNumberOfBitsUsed(), 24u);
     EXPECT_EQ(bytes[2], 3);
     EXPECT_EQ(view.GetData()[2], 0xF3);
+}
+
+// Fields of every width written at every bit offset of a 64-bit word (so some straddle two words),
+// checked bit by bit against the least-significant-first layout, then again after a reset (the
+// bytes a longer earlier message left must not leak into a shorter one).
+TEST(BitStreamTest, FieldsAtEveryOffsetStraddlingWordsKeepTheLayout)
+{
+    BitStream stream;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        stream.Reset();
+        std::vector<bool> expected;
+        uint64_t pattern = 0x9E3779B97F4A7C15ull + uint64_t(pass);
+        for (uint32_t width = 1; width <= 64; ++width)
+            for (uint32_t offset = 0; offset < 64; offset += 7)
+            {
+                stream.WriteBits(0, offset % 5); // moves the next field's offset
+                expected.insert(expected.end(), offset % 5, false);
+                pattern = pattern * 6364136223846793005ull + 1442695040888963407ull;
+                stream.WriteBits(pattern, width);
+                for (uint32_t b = 0; b < width; ++b)
+                    expected.push_back(((pattern >> b) & 1u) != 0);
+            }
+        if (pass == 1)
+        {
+            // Shorter than the first pass: everything past the bits written reads as zero.
+            expected.resize(expected.size() / 3);
+            stream.Reset();
+            for (size_t i = 0; i < expected.size(); ++i)
+                stream.WriteBit(expected[i]);
+        }
+        ASSERT_EQ(stream.GetNumberOfBitsUsed(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(((stream.GetData()[i / 8] >> (i % 8)) & 1u) != 0, expected[i]) << "bit " << i << " pass " << pass;
+        const size_t bytes = stream.GetNumberOfBytesUsed();
+        if (expected.size() % 8 != 0)
+            EXPECT_EQ(stream.GetData()[bytes - 1] >> (expected.size() % 8), 0) << "pass " << pass;
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            bool bit = false;
+            ASSERT_TRUE(stream.ReadBit(bit));
+            ASSERT_EQ(bit, expected[i]) << "bit " << i;
+        }
+    }
 }

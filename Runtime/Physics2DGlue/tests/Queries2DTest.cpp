@@ -8,7 +8,9 @@
 #include "Runtime/Physics2DGlue/PolygonCollider2D.h"
 #include "Runtime/PlatformServices/Math/Plane.h"
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -179,4 +181,38 @@ TEST_F(Queries2DTest, AHitOnABodysColliderNamesTheBodysGameObject)
     RaycastHit2D hit;
     hit.collider = &box;
     EXPECT_EQ(Manager().GetHitGameObject(hit), &parent);
+}
+
+// A ray through many colliders, several pairs at the same distance (ties), and one collider the ray
+// starts in: the nearest n hits a capped query returns are the first n of the whole list, ties in
+// the same order, for a finite and an infinite ray.
+TEST_F(Queries2DTest, ACappedRayGivesTheFirstHitsOfTheWholeListTiesIncluded)
+{
+    MakeBox("Around", Vector3f(0.0f, 0.0f, 0.0f), Vector2f(1.0f, 1.0f));
+    for (int i = 0; i < 30; ++i)
+    {
+        // Every third box has a twin at the same x, above and below the ray: both are met at once.
+        const float x = 3.0f + float(29 - i) * 1.5f;
+        MakeBox("Ahead", Vector3f(x, 0.2f, 0.0f), Vector2f(0.5f, 0.5f));
+        if (i % 3 == 0)
+            MakeBox("Twin", Vector3f(x, -0.2f, 0.0f), Vector2f(0.5f, 0.5f));
+    }
+    for (float distance : {100.0f, kInfinity})
+    {
+        const std::vector<RaycastHit2D> all = RayAll(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), distance);
+        ASSERT_EQ(all.size(), 41u);
+        for (int capacity : {1, 2, 5, 17, 41, 60})
+        {
+            std::vector<RaycastHit2D> capped(static_cast<size_t>(capacity));
+            const int count = Manager().Raycast(Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), distance, kAllLayers,
+                                                -kInfinity, kInfinity, capped.data(), capacity);
+            ASSERT_EQ(count, std::min(capacity, 41)) << capacity;
+            for (int i = 0; i < count; ++i)
+            {
+                EXPECT_EQ(capped[size_t(i)].collider, all[size_t(i)].collider) << "hit " << i << " of " << capacity;
+                EXPECT_EQ(capped[size_t(i)].fraction, all[size_t(i)].fraction) << "hit " << i << " of " << capacity;
+                EXPECT_EQ(capped[size_t(i)].point, all[size_t(i)].point) << "hit " << i << " of " << capacity;
+            }
+        }
+    }
 }

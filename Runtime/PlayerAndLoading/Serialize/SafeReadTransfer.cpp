@@ -70,8 +70,20 @@ void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIt
 
 inline void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
 {
-    m_PositionStack.push_back(
-        PositionEntry{node, typeName, position, 1, position, FirstChildOf(static_cast<UInt32>(node.Position()))});
+    int64_t end = -1;
+    if (m_PlanEntries)
+    {
+        // A fixed-size node ends where skipping it would.
+        const TypeTreeReadPlan::Entry& planned = m_PlanEntries[node.Position()];
+        if (planned.fixedSkip >= 0)
+        {
+            end = position + planned.fixedSkip;
+            if (planned.aligns)
+                end = (end + 3) & ~static_cast<int64_t>(3);
+        }
+    }
+    m_PositionStack.push_back(PositionEntry{node, typeName, position, 1, position,
+                                            FirstChildOf(static_cast<UInt32>(node.Position())), end, -1});
     m_CurrentStackInfo = &m_PositionStack.back();
 }
 
@@ -97,7 +109,18 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
     int64_t position = parent.nextChildPosition;
     if (const TypeTreeReadPlan::Entry* nodes = m_PlanEntries)
     {
-        for (UInt32 it = parent.nextChild; it != kNoNode; it = nodes[it].nextSibling)
+        // The field read last (where the search starts) has its end known once it was read.
+        const int64_t readEnd = parent.nextChildEnd;
+        // In stored order the field asked for is the next one: when its name is another text than
+        // the field read last, that one cannot match and the search would step past it.
+        const UInt32 next = readEnd >= 0 && parent.nextChild != kNoNode ? nodes[parent.nextChild].nextSibling : kNoNode;
+        if (next != kNoNode && nodes[next].nameDiffersFromPrevious &&
+            TypeTreeReadPlan::TextEquals(nodes[next].name, nodes[next].nameIsCommon, name))
+        {
+            match = next;
+            position = readEnd;
+        }
+        for (UInt32 it = match == kNoNode ? parent.nextChild : kNoNode; it != kNoNode; it = nodes[it].nextSibling)
         {
             const TypeTreeReadPlan::Entry& node = nodes[it];
             if (TypeTreeReadPlan::TextEquals(node.name, node.nameIsCommon, name))
@@ -105,7 +128,10 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
                 match = it;
                 break;
             }
-            position = node.plainSize >= 0 ? position + node.plainSize : SkipPlannedNode(it, position);
+            if (readEnd >= 0 && it == parent.nextChild)
+                position = readEnd;
+            else
+                position = node.plainSize >= 0 ? position + node.plainSize : SkipPlannedNode(it, position);
         }
     }
     else
@@ -150,6 +176,7 @@ int SafeReadTransfer::BeginField(const char* name, const char* typeName, TypeCon
 
     parent.nextChild = match;
     parent.nextChildPosition = position;
+    parent.nextChildEnd = -1;
 
     // The element of an array: its data lies count-many element sizes on. A parent with a child
     // has it right after itself, so any child but that one is the element.
@@ -215,6 +242,15 @@ bool SafeReadTransfer::BeginArray(const char* name, const char* typeName, SInt32
                                  countPosition + 4)
                     ? storedCount
                     : 0;
+        // Where skipping the array would end: past the count and, for plain elements, all of them.
+        const SInt32 plain = element == kNoNode ? -1 : m_Plan->PlainSize(element);
+        if (m_Plan->IsArray(arrayNode) && m_Plan->FixedSkip(arrayNode) < 0 && (count == 0 || plain >= 0))
+        {
+            int64_t end = countPosition + 4 + static_cast<int64_t>(count) * (count > 0 ? plain : 0);
+            if (m_Plan->Aligns(arrayNode))
+                end = (end + 3) & ~static_cast<int64_t>(3);
+            m_CurrentStackInfo->end = end;
+        }
         m_ArrayPositionStack.push_back(ArrayEntry{0, -1, 0x7FFFFFFF});
         m_CurrentArrayPosition = &m_ArrayPositionStack.back();
         return true;

@@ -52,8 +52,13 @@ public:
     void EndField()
     {
         assert(!m_PositionStack.empty());
+        const int64_t end = m_PlanEntries ? KnownEndOf(*m_CurrentStackInfo) : -1;
         m_PositionStack.pop_back();
         m_CurrentStackInfo = m_PositionStack.empty() ? nullptr : &m_PositionStack.back();
+        // The next field's search starts past this one without skipping it again (array elements
+        // are located by their index instead).
+        if (m_PlanEntries && m_CurrentStackInfo && !m_PlanEntries[m_CurrentStackInfo->node.Position()].isArray)
+            m_CurrentStackInfo->nextChildEnd = end;
         m_DidReadLastField = true;
     }
     // False when the field is absent (nothing opened); else count is read from the stored "size".
@@ -231,7 +236,22 @@ private:
         int version;
         int64_t nextChildPosition;
         UInt32 nextChild; // where the search for the next field starts (kNoNode: no children)
+        // With a plan, where the stored data ends when the read has learnt it (-1: not known):
+        // this node's, and the child at nextChild's.
+        int64_t end;
+        int64_t nextChildEnd;
     };
+    // The entry's end when known: set when it opened (fixed size) or by its array count, or its
+    // last stored child's end when that child was read.
+    int64_t KnownEndOf(const PositionEntry& entry) const
+    {
+        if (entry.end >= 0 || entry.nextChildEnd < 0)
+            return entry.end;
+        const TypeTreeReadPlan::Entry& node = m_PlanEntries[entry.node.Position()];
+        if (node.isArray || m_PlanEntries[entry.nextChild].nextSibling != kNoNode)
+            return -1;
+        return node.aligns ? (entry.nextChildEnd + 3) & ~static_cast<int64_t>(3) : entry.nextChildEnd;
+    }
     struct ArrayEntry
     {
         SInt32 currentIndex;

@@ -1,6 +1,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 
 #include <algorithm>
+#include <cstring>
 
 TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree) : m_Tree(&tree), m_Nodes(kMemTypeTree)
 {
@@ -30,6 +31,7 @@ TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree) : m_Tree(&tree), m_Node
         entry.aligns = (node.m_MetaFlag & kAlignBytesFlag) != 0;
         entry.nameIsCommon = IsCommonString(entry.name);
         entry.typeIsCommon = IsCommonString(entry.type);
+        entry.nameDiffersFromPrevious = false;
         const bool childAligns = (node.m_MetaFlag & kAnyChildUsesAlignBytesFlag) != 0;
         entry.fixedSkip = node.m_ByteSize >= 0 && !childAligns ? node.m_ByteSize : -1;
         entry.plainSize =
@@ -39,7 +41,12 @@ TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree) : m_Tree(&tree), m_Node
         while (!pending.empty() && tree.NodeAt(pending.back()).m_Level >= node.m_Level)
         {
             if (tree.NodeAt(pending.back()).m_Level == node.m_Level)
+            {
+                const Entry& previous = m_Nodes[pending.back()];
                 m_Nodes[pending.back()].nextSibling = static_cast<UInt32>(i);
+                entry.nameDiffersFromPrevious = previous.name != nullptr && entry.name != nullptr &&
+                                                std::strcmp(previous.name, entry.name) != 0;
+            }
             pending.pop_back();
         }
         pending.push_back(static_cast<UInt32>(i));

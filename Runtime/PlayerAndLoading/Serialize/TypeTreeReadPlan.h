@@ -47,6 +47,7 @@ public:
         bool aligns;
         bool nameIsCommon;
         bool typeIsCommon;
+        bool nameDiffersFromPrevious; // a previous sibling exists and its name is another text
     };
 
     explicit TypeTreeReadPlan(const TypeTree& tree);

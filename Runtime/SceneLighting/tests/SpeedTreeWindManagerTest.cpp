@@ -244,6 +244,40 @@ TEST_F(SpeedTreeWindManagerTest, RendererPhasesAdvanceOncePerFrameAndFillTheLayo
     EXPECT_EQ(copied.ComputeHash(), subset.GetHash());
 }
 
+// Trees sharing a record fill equal blocks in step; each block's hash is the hash of its own words
+// whichever tree filled the record's block first, in either layout and when one tree's phases
+// differ.
+TEST_F(SpeedTreeWindManagerTest, TreesSharingARecordGetTheHashOfTheirOwnWords)
+{
+    MakeWindZone(kWindZoneDirectional, Vector3f::zero, kManagerTowardsX);
+    SpeedTreeWindAsset* asset = MakeAsset();
+    SpeedTreeWindParams first, second, third;
+    for (float time : {0.25f, 0.5f})
+    {
+        m_Manager->Update(time);
+        const auto* record = m_Manager->UpdateRendererWind(first, kManagerTreeBox, *asset);
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(m_Manager->UpdateRendererWind(second, kManagerTreeBox, *asset), record);
+        ASSERT_EQ(m_Manager->UpdateRendererWind(third, kManagerTreeBox, *asset), record);
+        third.phases[1] += 0.125f; // out of step
+        for (bool subset : {false, true})
+        {
+            MaterialPropertyBlock a, b, c;
+            m_Manager->SetWindConstants(a, false, subset, record, first);
+            m_Manager->SetWindConstants(b, false, subset, record, second);
+            m_Manager->SetWindConstants(c, false, subset, record, third);
+            for (MaterialPropertyBlock* block : {&a, &b, &c})
+            {
+                const uint32_t stored = block->GetHash();
+                EXPECT_EQ(stored, block->ComputeHash()) << "subset " << subset << " time " << time;
+            }
+            EXPECT_EQ(a.GetHash(), b.GetHash());
+            if (!subset)
+                EXPECT_NE(c.GetHash(), a.GetHash());
+        }
+    }
+}
+
 TEST_F(SpeedTreeWindManagerTest, TheSingletonFillsThePlayerLoopsWindSlot)
 {
     EXPECT_TRUE(IsStaticInitializerRegistered(&InitializeSpeedTreeWindManager, &CleanupSpeedTreeWindManager));

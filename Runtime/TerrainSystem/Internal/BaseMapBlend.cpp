@@ -48,8 +48,6 @@ void BlendBaseMap8(uint32_t* out, int size, const BaseMapLayerSampler* layers, i
     std::vector<int64_t> rowPositions(n);
     for (size_t l = 0; l < n; ++l)
         rowPositions[l] = layers[l].startZ;
-    std::vector<uint32_t> texels(pixels);
-    std::vector<uint16_t> pixelWeights(pixels);
 
     int64_t zA = 0;
     for (int z = 0; z < size; ++z, zA += alphaStep)
@@ -63,20 +61,20 @@ void BlendBaseMap8(uint32_t* out, int size, const BaseMapLayerSampler* layers, i
             const uint32_t* row = layers[l].texels.data() + size_t(rowPositions[l] >> 16) * size_t(layers[l].width);
             const uint32_t* column = columns.data() + l * pixels;
             const uint8_t* layerWeights = weightRow + l;
-            for (size_t i = 0; i < pixels; ++i)
-            {
-                texels[i] = row[column[i]];
-                pixelWeights[i] = layerWeights[alphaOffsets[i]];
-            }
             size_t i = 0;
 #if defined(__SSE2__)
-            // Four pixels at a time: each channel times its pixel's weight in 16-bit lanes, >> 8,
-            // and the packed words added with 32-bit wrap-around, as the scalar rule does.
+            // Four pixels at a time, their texels and weights gathered straight into registers:
+            // each channel times its pixel's weight in 16-bit lanes, >> 8, and the packed words
+            // added with 32-bit wrap-around, as the scalar rule does.
             const __m128i zero = _mm_setzero_si128();
             for (; i + 4 <= pixels; i += 4)
             {
-                const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels.data() + i));
-                const __m128i w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixelWeights.data() + i));
+                const __m128i t = _mm_set_epi32(int(row[column[i + 3]]), int(row[column[i + 2]]),
+                                                int(row[column[i + 1]]), int(row[column[i]]));
+                const __m128i w = _mm_set_epi16(0, 0, 0, 0, short(layerWeights[alphaOffsets[i + 3]]),
+                                                short(layerWeights[alphaOffsets[i + 2]]),
+                                                short(layerWeights[alphaOffsets[i + 1]]),
+                                                short(layerWeights[alphaOffsets[i]]));
                 // w0 w0 w0 w0 w1 w1 w1 w1 and w2.. w3..
                 const __m128i w01 = _mm_unpacklo_epi16(w, w);
                 const __m128i wLo = _mm_unpacklo_epi32(w01, w01);
@@ -88,7 +86,7 @@ void BlendBaseMap8(uint32_t* out, int size, const BaseMapLayerSampler* layers, i
             }
 #endif
             for (; i < pixels; ++i)
-                outRow[i] += ScaleTexel(texels[i], pixelWeights[i]);
+                outRow[i] += ScaleTexel(row[column[i]], layerWeights[alphaOffsets[i]]);
             rowPositions[l] = (rowPositions[l] + layers[l].stepZ) & layers[l].maskZ;
         }
     }

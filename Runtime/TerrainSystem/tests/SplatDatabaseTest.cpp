@@ -4,6 +4,9 @@
 #include "Runtime/TerrainSystem/Internal/BaseMapBlend.h"
 #include "Runtime/TerrainSystem/tests/TerrainTestSupport.h"
 
+#include <cstdint>
+#include <vector>
+
 using namespace TerrainTest;
 
 namespace
@@ -191,5 +194,62 @@ TEST(BaseMapBlendTest, TwoChannelsAtOnceMatchThePerChannelRule)
         BlendBaseMap8(&out[i], 1, &layer, 1, &weights[i], 1);
         const uint32_t w = weights[i];
         EXPECT_EQ(out[i], PackRGBA((255 * w) >> 8, (128 * w) >> 8, (7 * w) >> 8, (200 * w) >> 8));
+    }
+}
+
+// A whole map of several tiled layers (row widths not a multiple of four, alphamaps coarser and finer
+// than the map): every pixel is the packed sum of each layer's nearest texel scaled by its weight.
+TEST(BaseMapBlendTest, AWholeMapMatchesThePerPixelRule)
+{
+    struct Case
+    {
+        int size, alpha, layers, texture;
+    };
+    for (const Case c : {Case{37, 16, 3, 5}, Case{64, 32, 8, 32}, Case{20, 40, 2, 3}})
+    {
+        std::vector<BaseMapLayerSampler> layers(size_t(c.layers));
+        for (int l = 0; l < c.layers; ++l)
+        {
+            BaseMapLayerSampler& layer = layers[size_t(l)];
+            layer.width = c.texture;
+            layer.height = c.texture + 1;
+            for (int t = 0; t < layer.width * layer.height; ++t)
+                layer.texels.push_back(PackRGBA(uint32_t(t * 37 + l * 11) & 255, uint32_t(t * 5 + 3) & 255,
+                                                uint32_t(t * 91 + l) & 255, uint32_t(255 - t) & 255));
+            layer.stepX = 65536 * (l + 1) / 3 + 17;
+            layer.stepZ = 65536 * (l + 2) / 5 + 3;
+            layer.maskX = int64_t(layer.width) * 65536 - 1;
+            layer.maskZ = int64_t(layer.height) * 65536 - 1;
+            layer.startX = (layer.stepX / 2) & layer.maskX;
+            layer.startZ = (layer.stepZ / 2) & layer.maskZ;
+        }
+        std::vector<uint8_t> weights(size_t(c.alpha) * size_t(c.alpha) * size_t(c.layers));
+        for (size_t i = 0; i < weights.size(); ++i)
+            weights[i] = uint8_t((i * 53 + 7) % 256);
+        std::vector<uint32_t> out(size_t(c.size) * size_t(c.size), 0xDEADBEEFu);
+        BlendBaseMap8(out.data(), c.size, layers.data(), c.layers, weights.data(), c.alpha);
+
+        const int64_t alphaStep = int64_t(c.alpha) * 65536 / c.size;
+        for (int z = 0; z < c.size; ++z)
+            for (int x = 0; x < c.size; ++x)
+            {
+                uint32_t expected = 0;
+                const size_t az = size_t((int64_t(z) * alphaStep) >> 16), ax = size_t((int64_t(x) * alphaStep) >> 16);
+                for (int l = 0; l < c.layers; ++l)
+                {
+                    const BaseMapLayerSampler& layer = layers[size_t(l)];
+                    int64_t u = layer.startX, v = layer.startZ;
+                    for (int k = 0; k < x; ++k)
+                        u = (u + layer.stepX) & layer.maskX;
+                    for (int k = 0; k < z; ++k)
+                        v = (v + layer.stepZ) & layer.maskZ;
+                    const uint32_t texel = layer.texels[size_t(v >> 16) * size_t(layer.width) + size_t(u >> 16)];
+                    const uint32_t w = weights[(az * size_t(c.alpha) + ax) * size_t(c.layers) + size_t(l)];
+                    expected += PackRGBA(((texel & 255) * w) >> 8, (((texel >> 8) & 255) * w) >> 8,
+                                         (((texel >> 16) & 255) * w) >> 8, ((texel >> 24) * w) >> 8);
+                }
+                ASSERT_EQ(out[size_t(z) * size_t(c.size) + size_t(x)], expected)
+                    << "pixel " << x << "," << z << " of size " << c.size;
+            }
     }
 }

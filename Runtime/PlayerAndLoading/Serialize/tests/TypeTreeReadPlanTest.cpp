@@ -101,6 +101,12 @@ TEST_P(TypeTreeReadPlanTest, AnswersAsTheTreesOwnWalk)
         const bool plain =
             node.m_ByteSize >= 0 && (node.m_MetaFlag & (kAlignBytesFlag | kAnyChildUsesAlignBytesFlag)) == 0;
         EXPECT_EQ(plan.PlainSize(i), plain ? node.m_ByteSize : -1);
+        if (!next.IsNull())
+        {
+            // The read trusts this to step over the field read last: a wrong true skips a match.
+            const bool differs = it.Name() != nullptr && next.Name() != nullptr && std::strcmp(it.Name(), next.Name()) != 0;
+            EXPECT_EQ(plan.Entries()[next.Position()].nameDiffersFromPrevious, differs);
+        }
     }
 }
 
@@ -111,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
     Trees, TypeTreeReadPlanTest,
     ::testing::Values(
         TreeCase{"RootOnly", {{0, 4, false, 0, "Base"}}, false},
+        TreeCase{"TwinNames",
+                 {{0, 12, false, 0, "Base"}, {1, 4, false, 0, "m_A"}, {1, 4, false, 0, "m_A"}, {1, 4, false, 0, "m_B"}},
+                 false},
         TreeCase{"FlatRecord",
                  {{0, 12, false, 0, "Base"}, {1, 4, false, 0, "x"}, {1, 4, false, 0, "y"}, {1, 4, false, 0, "z"}},
                  false},
@@ -197,6 +206,27 @@ struct PlanCurrentLayout
     }
 };
 
+// Today's layout asking in stored order, with fields left out after variable-size ones (the search
+// for the next field starts past the field read last).
+struct PlanInOrderLayout
+{
+    SInt32 m_Id = -1;
+    std::string m_Name = "default";
+    std::vector<std::string> m_Tags{"default"};
+    float m_Speed = -1.0f;
+    std::vector<SInt32> m_Values{-1};
+    bool operator==(const PlanInOrderLayout&) const = default;
+    static const char* GetTypeString() { return "PlanLayout"; }
+    template <class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Id, "m_Id");
+        t.Transfer(m_Name, "m_Name");
+        t.Transfer(m_Tags, "m_Tags");
+        t.Transfer(m_Speed, "m_Speed");
+        t.Transfer(m_Values, "m_Values"); // stored before m_Speed: found by the search from the start
+    }
+};
+
 struct PlanReadCase
 {
     const char* label;
@@ -261,6 +291,93 @@ TEST_P(PlannedSafeReadTest, ReadsReportsAndWalksAsWithoutPlan)
         EXPECT_EQ(with.object.m_Added, -1);
         EXPECT_TRUE(with.messages.empty());
     }
+}
+
+TEST_P(PlannedSafeReadTest, FieldsInStoredOrderWithGapsReadAsWithoutPlan)
+{
+    const PlanReadCase& c = GetParam();
+    PlanStoredLayout old;
+    old.m_Id = 42;
+    old.m_Name = "stored name";
+    for (size_t i = 0; i < c.tagCount; ++i)
+        old.m_Tags.push_back(std::string(i + 1, char('a' + i)));
+    old.m_Values = {3, 1, 4, 1, 5};
+    old.m_Speed = 2.5f;
+    const SafeReadTest::StoredObject stored = SafeReadTest::Store(old, c.bigEndian);
+    std::vector<uint8_t> bytes = stored.bytes;
+    bytes.resize(bytes.size() - std::min(c.cutBytes, bytes.size()));
+    const TypeTreeReadPlan plan(stored.tree);
+    auto read = [&](const TypeTreeReadPlan* withPlan, std::vector<std::string>& messages)
+    {
+        PlanInOrderLayout object;
+        SafeReadTest::LogCapture capture;
+        SafeReadTest::ReadInto(stored.tree.Root(), bytes, stored.bigEndian, object, "Base", withPlan);
+        messages = SafeReadTest::LogCapture::Messages();
+        return object;
+    };
+    std::vector<std::string> messagesWithout, messagesWith;
+    const PlanInOrderLayout without = read(nullptr, messagesWithout);
+    const PlanInOrderLayout with = read(&plan, messagesWith);
+    EXPECT_EQ(with, without);
+    EXPECT_EQ(messagesWith, messagesWithout);
+    if (c.cutBytes == 0)
+    {
+        EXPECT_EQ(with.m_Name, "stored name");
+        EXPECT_EQ(with.m_Tags, old.m_Tags);
+        EXPECT_EQ(with.m_Speed, 2.5f);
+        EXPECT_EQ(with.m_Values, old.m_Values);
+    }
+}
+
+// Data with two fields of one name (another layout's mistake, or outside data): asked for in order,
+// the second request finds the field read last again, with a plan as without one.
+struct TwinFieldsStored
+{
+    std::string m_Name;
+    SInt32 m_Twin = 0;
+    SInt32 m_Twin2 = 0;
+    SInt32 m_After = 0;
+    static const char* GetTypeString() { return "Twins"; }
+    template <class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Name, "m_Name");
+        t.Transfer(m_Twin, "m_Twin");
+        t.Transfer(m_Twin2, "m_Twin");
+        t.Transfer(m_After, "m_After");
+    }
+};
+struct TwinFieldsRead
+{
+    std::string m_Name;
+    SInt32 m_First = -1;
+    SInt32 m_Second = -1;
+    SInt32 m_After = -1;
+    bool operator==(const TwinFieldsRead&) const = default;
+    static const char* GetTypeString() { return "Twins"; }
+    template <class TF> void Transfer(TF& t)
+    {
+        t.Transfer(m_Name, "m_Name");
+        t.Transfer(m_First, "m_Twin");
+        t.Transfer(m_Second, "m_Twin");
+        t.Transfer(m_After, "m_After");
+    }
+};
+
+TEST(PlannedSafeReadTwinsTest, TwinNamesReadAsWithoutPlan)
+{
+    TwinFieldsStored old;
+    old.m_Name = "twins";
+    old.m_Twin = 11;
+    old.m_Twin2 = 22;
+    old.m_After = 33;
+    const SafeReadTest::StoredObject stored = SafeReadTest::Store(old, false);
+    const TypeTreeReadPlan plan(stored.tree);
+    TwinFieldsRead without, with;
+    SafeReadTest::ReadInto(stored.tree.Root(), stored.bytes, false, without, "Base", nullptr);
+    SafeReadTest::ReadInto(stored.tree.Root(), stored.bytes, false, with, "Base", &plan);
+    EXPECT_EQ(with, without);
+    EXPECT_EQ(with.m_Name, "twins");
+    EXPECT_EQ(with.m_After, 33);
 }
 
 TEST_P(PlannedSafeReadTest, PlanOfAnotherTreeIsNotUsed)
