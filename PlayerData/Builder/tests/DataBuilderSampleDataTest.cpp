@@ -1203,8 +1203,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
     // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
     // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs; the
-    // character select models' 25 unlit colours with those models.
-    ASSERT_EQ(materials.size(), 47u);
+    // character select models' 25 unlit colours with those models; the crates' points font's
+    // "Crate Points Font Material" (on the default resources' text shader) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 48u);
     struct Expected
     {
         const char* material;
@@ -1710,8 +1711,14 @@ protected:
         // and home buttons, the missions' and the store's close buttons, the results page's retry
         // and shop buttons, the game over's continue skip, the two currency pages with their close
         // buttons and lines, the popups' pause switch, the outro's closing timer and the wait and
-        // sync popups' loading indicators, with their images, buttons, handlers and labels (47).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 972u);
+        // sync popups' loading indicators, with their images, buttons, handlers and labels (47);
+        // the hub's missions bar (image, slider, top bar, fill) and settings button (image,
+        // button, page opener, label) (8), the settings page's links set-up, three buttons with
+        // their images, handlers, badge, platform switch and labels (14), picture, version line and
+        // gradient (5), the results model's camera set-up and layer (2), the pause page's best
+        // score and challenge button (9), the held-back reward (1), the microfilms page's special
+        // offer (8) and the unlocked screen's popup camera layer (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1020u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -4416,7 +4423,18 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
         ASSERT_NE(prefab, nullptr) << path;
         Transform& root = prefab->GetTransform();
-        ASSERT_EQ(root.GetChildrenCount(), 1u) << path;
+        // A crate also holds its points text, off until it bursts, and answers the runner's touch
+        // with a box of its own on the section animations' layer.
+        const bool crate = path.find("destructible_crate_") != std::string::npos;
+        ASSERT_EQ(root.GetChildrenCount(), crate ? 2u : 1u) << path;
+        if (crate)
+        {
+            EXPECT_EQ(prefab->GetLayer(), 27u) << path;
+            EXPECT_NE(prefab->QueryComponent<BoxCollider>(), nullptr) << path;
+            GameObject& points = root.GetChild(1).GetGameObject();
+            EXPECT_FALSE(points.IsActive()) << path;
+            EXPECT_NE(points.QueryComponent<Renderer>(), nullptr) << path;
+        }
         GameObject& body = root.GetChild(0).GetGameObject();
         auto* filter = body.QueryComponent<MeshFilter>();
         ASSERT_NE(filter, nullptr) << path;
