@@ -1715,10 +1715,10 @@ protected:
         // the hub's missions bar (image, slider, top bar, fill) and settings button (image,
         // button, page opener, label) (8), the settings page's links set-up, three buttons with
         // their images, handlers, badge, platform switch and labels (14), picture, version line and
-        // gradient (5), the results model's camera set-up and layer (2), the pause page's best
-        // score and challenge button (9), the held-back reward (1), the microfilms page's special
-        // offer (8) and the unlocked screen's popup camera layer (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1020u);
+        // gradient (5) and close button (3), the results model's camera set-up and layer (2), the
+        // results page's best score and challenge button (9), the held-back reward (1), the
+        // microfilms page's special offer (8) and the unlocked screen's popup camera layer (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1023u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
