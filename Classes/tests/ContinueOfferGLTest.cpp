@@ -21,6 +21,7 @@
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
