@@ -4199,10 +4199,14 @@ TEST_F(DataBuilderMainSceneTest, ThePooledObstaclesAndTheTurnsWallsNameTheirDeat
         ASSERT_NE(box, nullptr) << pathID;
         EXPECT_FALSE(box->GetIsTrigger()) << pathID;
         GameObject& body = box->GetGameObject();
-        EXPECT_STREQ(body.GetName(), "Body") << pathID;
         Transform* root = body.GetComponent<Transform>().GetParent();
         ASSERT_NE(root, nullptr) << pathID;
         const std::string prefab = root->GetGameObject().GetName();
+        // A crate's burst finds its mesh by the name "destructible_crate".
+        if (prefab.rfind("Destructible_crate_", 0) == 0)
+            EXPECT_EQ(body.GetName(), "d" + prefab.substr(1)) << pathID;
+        else
+            EXPECT_STREQ(body.GetName(), "Body") << pathID;
         const char* tag = nullptr;
         for (const auto& [prefix, kindTag] : kinds)
             if (prefab.rfind(prefix, 0) == 0)
@@ -4424,13 +4428,15 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         ASSERT_NE(prefab, nullptr) << path;
         Transform& root = prefab->GetTransform();
         // A crate also holds its points text, off until it bursts, and answers the runner's touch
-        // with a box of its own on the section animations' layer.
+        // with a box of its own on the section animations' layer, kinematic as the pools move it.
         const bool crate = path.find("destructible_crate_") != std::string::npos;
         ASSERT_EQ(root.GetChildrenCount(), crate ? 2u : 1u) << path;
         if (crate)
         {
             EXPECT_EQ(prefab->GetLayer(), 27u) << path;
             EXPECT_NE(prefab->QueryComponent<BoxCollider>(), nullptr) << path;
+            const Rigidbody* body = prefab->QueryComponent<Rigidbody>();
+            EXPECT_TRUE(body != nullptr && body->GetIsKinematic()) << path;
             GameObject& points = root.GetChild(1).GetGameObject();
             EXPECT_FALSE(points.IsActive()) << path;
             EXPECT_NE(points.QueryComponent<Renderer>(), nullptr) << path;
