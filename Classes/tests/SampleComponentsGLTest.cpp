@@ -203,8 +203,16 @@ std::string SampleHubPlay()
                     " two frames later, not the share " + std::to_string(share) + "\n";
 
     g_SampleComponentsStage = "opening the settings";
-    if (!SampleTap("HUB Settings", problems) || !SampleWaitFor("Settings", true, problems))
-        return problems + "the hub's \"SETTINGS\" did not open the settings page\n";
+    // A page asked for while another still moves is not shown: the player taps again.
+    cUIManager* ui = cUIManager::GetInstance();
+    bool opening = false;
+    for (int tap = 0; tap < 3 && !opening; ++tap)
+        opening = SampleTap("HUB Settings", problems) &&
+                  StepUntil(60, problems, [&] { return ui->IsPageVisibleOrBecomingVisible(SampleText("Settings")); });
+    if (!opening || !SampleWaitFor("Settings", true, problems))
+        return problems + "three taps on the hub's \"SETTINGS\" did not open the settings page (pages " +
+               InProcessBootPagesOnScreen() + ", the page " + (ui->IsPageHidden(SampleText("Settings")) ? "hidden" : "not hidden") +
+               ", waiting for pages " + std::to_string(ui->IsWaitingForPages()) + ")\n";
     // The splash picture, loaded from the resources as the page came, in white.
     auto* loader = InProcessBootScriptOn<cUIImageFromResources>(FindBootGameObject("Settings Picture"));
     if (loader == nullptr || !loader->m_RawImage)
@@ -375,6 +383,9 @@ std::string SampleRunPlay()
     if (homeObject == nullptr || !StepUntil(300, problems, [&] { return homeObject->IsActiveInHierarchy(); }))
         return problems + "five seconds after the results opened there is no home button\n";
 
+    // What a run may leave over the results (a briefcase's prize, a new best score) is tapped away.
+    if (!TapPopupsAway(problems))
+        return problems;
     g_SampleComponentsStage = "reading the results";
     GameObject* threeD = FindBootGameObject("3D UI Camera");
     Camera* threeDCamera = threeD != nullptr ? threeD->QueryComponent<Camera>() : nullptr;
@@ -419,11 +430,14 @@ std::string SampleRunPlay()
     }
     // Without a Game Center account the challenge opens Game Center for a sign-in.
     const size_t before = SampleOpenedURLs().size();
+    const bool signedIn = social->IsConnectedToSocialService(SOCIAL_NATIVE);
     if (!SampleTap("Results Challenge", problems))
         return problems;
     const std::vector<std::string> opened = SampleOpenedURLs();
-    if (opened.size() != before + 1 || opened.back().rfind("gamecenter:id:", 0) != 0)
+    if (!signedIn && (opened.size() != before + 1 || opened.back().rfind("gamecenter:id:", 0) != 0))
         problems += "the challenge opened" + SampleURLsText(opened, before) + ", not Game Center's page of the game\n";
+    if (!TapPopupsAway(problems))
+        return problems;
 
     g_SampleComponentsStage = "leaving the results";
     cAnalyticsManager::LoggedEvents().clear();
