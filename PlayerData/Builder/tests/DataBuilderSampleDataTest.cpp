@@ -1923,6 +1923,34 @@ TEST_F(DataBuilderSampleScriptTest, TheResultsPageCarriesAResultsMenuCharacter)
     EXPECT_EQ(reinterpret_cast<Managed::WrapperObject*>(menu->m_ShadowPrefab.Get())->m_InstanceID, m_MainData->IDOf(74300));
 }
 
+// Each way off the results page ("HOME", "RETRY", "SHOP") runs the end-of-run checks and, right
+// after them, logs the run's analytics event.
+TEST_F(DataBuilderSampleScriptTest, EachResultsButtonLogsTheRunAfterTheEndOfRunChecks)
+{
+    for (SInt64 pathID : {52031, 207125, 207134})
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        behaviour->SetScript(0);
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(behaviour->GetInstance());
+        ASSERT_TRUE(button != nullptr && button->m_OnClick != nullptr) << pathID;
+        auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+        std::vector<std::string> methods;
+        for (int i = 0; i < calls->m_Size; ++i)
+            methods.push_back(ScriptingStringToCpp(
+                (*static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, i)))->m_MethodName));
+        const auto exit = std::find(methods.begin(), methods.end(), "PauseExit");
+        ASSERT_NE(exit, methods.end()) << pathID;
+        ASSERT_NE(exit + 1, methods.end()) << pathID;
+        EXPECT_EQ(*(exit + 1), "EndGameAnalytics") << pathID;
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), "EndGameAnalytics"), 1) << pathID;
+    }
+}
+
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers
 // on, and the analytics manager wired to it.
 TEST_F(DataBuilderSampleScriptTest, TheManagersCarryTheAnalyticsFrontAndManager)
