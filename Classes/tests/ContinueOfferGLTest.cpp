@@ -21,6 +21,7 @@
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
@@ -194,6 +195,25 @@ std::string TheContinueIsBoughtOnceTheMicrofilmsPopupCloses()
         problems += "the microfilm was not spent: " + std::to_string(store->GetItemBalance(microfilms)) + " left\n";
     if (cell->HasAttemptedToBuy())
         problems += "the bought continue is still remembered\n";
+    // The resumed run ends as a player's untouched run ends, on the results, and goes home from
+    // there: a run left going keeps the next body's "Play" from starting one.
+    const char* stuck = nullptr;
+    GameObject* home = nullptr;
+    if (!BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }))
+        stuck = "the resumed run did not end";
+    else if (!BuiltRun::StepUntil(60 * 15, problems, [&] {
+                 home = FindBootGameObject("Results Home");
+                 return ui->IsPageVisible(ContinueOfferText("Results_Results")) && home != nullptr &&
+                        home->IsActiveInHierarchy() && !ui->IsWaitingForPages();
+             }))
+        stuck = "the results did not come after the resumed run";
+    else if (!BuiltRun::TapPopupsAway(problems) || !BuiltRun::StepFrames(120, problems) || !BuiltRun::TapObject(*home, problems) ||
+             !BuiltRun::StepUntil(300, problems, [&] {
+                 return ui->IsPageVisible(ContinueOfferText("HUB")) && BuiltRun::TheHubTakesPlay();
+             }))
+        stuck = "the results' HOME did not bring the hub back";
+    if (stuck != nullptr)
+        problems += std::string(stuck) + ": " + BuiltRun::HubPlayStateText();
     return problems;
 }
 

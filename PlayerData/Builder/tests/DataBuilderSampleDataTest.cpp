@@ -1203,8 +1203,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
     // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
     // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs; the
-    // character select models' 25 unlit colours with those models.
-    ASSERT_EQ(materials.size(), 47u);
+    // character select models' 25 unlit colours with those models; the crates' points font's
+    // "Crate Points Font Material" (on the default resources' text shader) with the pool prefabs.
+    ASSERT_EQ(materials.size(), 48u);
     struct Expected
     {
         const char* material;
@@ -1714,7 +1715,13 @@ protected:
         // the three missions' skip buttons: image, button, label, price and currency icon (15);
         // the character strip's drag area (clear image and drag trigger) and its cells' tap area
         // (clear image and button) (4); the character page's side logos' labels (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 993u);
+        // the hub's missions bar (image, slider, top bar, fill) and settings button (image,
+        // button, page opener, label) (8), the settings page's links set-up, three buttons with
+        // their images, handlers, badge, platform switch and labels (14), picture, version line and
+        // gradient (5) and close button (3), the results model's camera set-up and layer (2), the
+        // results page's best score and challenge button (9), the held-back reward (1), the
+        // microfilms page's special offer (8) and the unlocked screen's popup camera layer (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1044u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1917,6 +1924,34 @@ TEST_F(DataBuilderSampleScriptTest, TheResultsPageCarriesAResultsMenuCharacter)
     // The character page's shadow template is its shadow too.
     ASSERT_NE(menu->m_ShadowPrefab.Get(), nullptr);
     EXPECT_EQ(reinterpret_cast<Managed::WrapperObject*>(menu->m_ShadowPrefab.Get())->m_InstanceID, m_MainData->IDOf(74300));
+}
+
+// Each way off the results page ("HOME", "RETRY", "SHOP") runs the end-of-run checks and, right
+// after them, logs the run's analytics event.
+TEST_F(DataBuilderSampleScriptTest, EachResultsButtonLogsTheRunAfterTheEndOfRunChecks)
+{
+    for (SInt64 pathID : {52031, 207125, 207134})
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(pathID));
+        ASSERT_NE(behaviour, nullptr) << pathID;
+        behaviour->SetScript(0);
+        InstanceIDRemapHook* previous = GetInstanceIDRemapHook();
+        SetInstanceIDRemapHook(&m_MainData->References());
+        m_MainData->File().ReadObject(pathID, 1, false, nullptr, nullptr, *behaviour);
+        SetInstanceIDRemapHook(previous);
+        auto* button = reinterpret_cast<OrvexEngine::UI::Button*>(behaviour->GetInstance());
+        ASSERT_TRUE(button != nullptr && button->m_OnClick != nullptr) << pathID;
+        auto* calls = button->m_OnClick->m_PersistentCalls->m_Calls;
+        std::vector<std::string> methods;
+        for (int i = 0; i < calls->m_Size; ++i)
+            methods.push_back(ScriptingStringToCpp(
+                (*static_cast<OrvexEngine::Events::PersistentCall**>(Managed::ListElementAddress(calls, i)))->m_MethodName));
+        const auto exit = std::find(methods.begin(), methods.end(), "PauseExit");
+        ASSERT_NE(exit, methods.end()) << pathID;
+        ASSERT_NE(exit + 1, methods.end()) << pathID;
+        EXPECT_EQ(*(exit + 1), "EndGameAnalytics") << pathID;
+        EXPECT_EQ(std::count(methods.begin(), methods.end(), "EndGameAnalytics"), 1) << pathID;
+    }
 }
 
 // The managers carry the analytics front with placeholder ids and a countly server nobody answers
@@ -4195,10 +4230,14 @@ TEST_F(DataBuilderMainSceneTest, ThePooledObstaclesAndTheTurnsWallsNameTheirDeat
         ASSERT_NE(box, nullptr) << pathID;
         EXPECT_FALSE(box->GetIsTrigger()) << pathID;
         GameObject& body = box->GetGameObject();
-        EXPECT_STREQ(body.GetName(), "Body") << pathID;
         Transform* root = body.GetComponent<Transform>().GetParent();
         ASSERT_NE(root, nullptr) << pathID;
         const std::string prefab = root->GetGameObject().GetName();
+        // A crate's burst finds its mesh by the name "destructible_crate".
+        if (prefab.rfind("Destructible_crate_", 0) == 0)
+            EXPECT_EQ(body.GetName(), "d" + prefab.substr(1)) << pathID;
+        else
+            EXPECT_STREQ(body.GetName(), "Body") << pathID;
         const char* tag = nullptr;
         for (const auto& [prefix, kindTag] : kinds)
             if (prefab.rfind(prefix, 0) == 0)
@@ -4419,7 +4458,20 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
         ASSERT_NE(prefab, nullptr) << path;
         Transform& root = prefab->GetTransform();
-        ASSERT_EQ(root.GetChildrenCount(), 1u) << path;
+        // A crate also holds its points text, off until it bursts, and answers the runner's touch
+        // with a box of its own on the section animations' layer, kinematic as the pools move it.
+        const bool crate = path.find("destructible_crate_") != std::string::npos;
+        ASSERT_EQ(root.GetChildrenCount(), crate ? 2u : 1u) << path;
+        if (crate)
+        {
+            EXPECT_EQ(prefab->GetLayer(), 27u) << path;
+            EXPECT_NE(prefab->QueryComponent<BoxCollider>(), nullptr) << path;
+            const Rigidbody* body = prefab->QueryComponent<Rigidbody>();
+            EXPECT_TRUE(body != nullptr && body->GetIsKinematic()) << path;
+            GameObject& points = root.GetChild(1).GetGameObject();
+            EXPECT_FALSE(points.IsActive()) << path;
+            EXPECT_NE(points.QueryComponent<Renderer>(), nullptr) << path;
+        }
         GameObject& body = root.GetChild(0).GetGameObject();
         auto* filter = body.QueryComponent<MeshFilter>();
         ASSERT_NE(filter, nullptr) << path;

@@ -708,7 +708,29 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       222, 114, 114, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114};
+                                       222, 114, 114, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the hub's missions bar (object, rect, canvas renderer, image,
+                                       // slider, top bar; its fill: object, rect, canvas renderer,
+                                       // image) and settings button (object, rect, canvas renderer,
+                                       // image, button, page opener; its label), the settings page's
+                                       // links (object, rect, canvas group, set-up; the Twitter,
+                                       // website and Google Play buttons with their handlers, the
+                                       // badge and the platform switch, and labels), picture (raw
+                                       // image and loader), version line (text and centring), close
+                                       // button and gradient, the results model's camera set-up and
+                                       // layer, the results page's best score (glow with its timer,
+                                       // text with its projector) and challenge button, the UI's
+                                       // held-back reward,
+                                       // the microfilms page's special offer (cell, name, price, icon,
+                                       // buy button) and the unlocked screen's popup camera layer
+                                       // (215000 to 215125)
+                                       1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 114, 1, 224,
+                                       222, 114, 1, 224, 225, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 114, 114, 1, 224,
+                                       222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1,
+                                       224, 222, 114, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224,
+                                       222, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
