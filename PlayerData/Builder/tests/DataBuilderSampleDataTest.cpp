@@ -185,7 +185,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <set>
 #include <tuple>
@@ -893,6 +892,31 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
         const Vector3f& a = positions[triangles[i]];
         const Vector3f facing = Cross(positions[triangles[i + 1]] - a, positions[triangles[i + 2]] - a);
         EXPECT_GT(Dot(facing, boxNormals[triangles[i]]), 0.0f) << i;
+    }
+
+    // A straight section's floor (50 m long once scaled) is a box of 25 rows along its length, so
+    // the curved world bends it row by row: a face bent only at its two ends would rise in a
+    // straight line between them, through the runner standing on it. Its ends stay one cell each.
+    Mesh* floor = meshes["env_JUNGLE_section00_floor"];
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->GetVertexCount(), 2u * 4u + 4u * 2u * 26u);
+    EXPECT_EQ(floor->GetIndexCount(), 2u * 6u + 4u * 25u * 6u);
+    EXPECT_EQ(floor->GetLocalAABB().GetExtent(), Vector3f(0.5f, 0.5f, 0.5f));
+    std::vector<uint32_t> floorTriangles;
+    floor->GetTriangles(floorTriangles);
+    std::vector<Vector3f> floorPositions(floor->GetVertexCount()), floorNormals(floor->GetVertexCount());
+    floor->GetVerticesFloat3(floorPositions.data());
+    floor->GetNormals(floorNormals.data());
+    std::set<float> topRows;
+    for (size_t i = 0; i < floorPositions.size(); ++i)
+        if (floorNormals[i].y > 0.5f)
+            topRows.insert(floorPositions[i].z);
+    EXPECT_EQ(topRows.size(), 26u);
+    for (size_t i = 0; i + 2 < floorTriangles.size(); i += 3)
+    {
+        const Vector3f& a = floorPositions[floorTriangles[i]];
+        const Vector3f facing = Cross(floorPositions[floorTriangles[i + 1]] - a, floorPositions[floorTriangles[i + 2]] - a);
+        EXPECT_GT(Dot(facing, floorNormals[floorTriangles[i]]), 0.0f) << i;
     }
 }
 

@@ -882,6 +882,19 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
          nullptr},
         {"{\"objects\": [], \"scriptAssets\": 0}", "\"scriptAssets\" must be the first path ID"},
         {"{\"objects\": [{\"class\": 1, \"pathID\": 3}], \"scriptAssets\": 3}", "used twice"},
+        // A box's faces as grids: whole cell counts from 1 to 64 on each axis, for a box only.
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [1, 1, 25]}}]}",
+         nullptr},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [1, 0, 2]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [1, 1.5, 2]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [65, 1, 1]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [2, 2]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"ramp\", \"size\": [1, 1, 1], \"segments\": [1, 1, 2]}}]}",
+         "\"segments\" is for a \"box\""},
     };
     for (const Case& c : cases)
     {
