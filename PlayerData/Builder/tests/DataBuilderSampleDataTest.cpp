@@ -1735,7 +1735,7 @@ protected:
         // and shop buttons, the game over's continue skip, the two currency pages with their close
         // buttons and lines, the popups' pause switch, the outro's closing timer and the wait and
         // sync popups' loading indicators, with their images, buttons, handlers and labels (47).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 972u);
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 974u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2431,6 +2431,27 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersPopupsAndHubCarryTheDailyAndWeekl
     auto* day5 = reinterpret_cast<cDailyChallengeItem*>(read(13824));
     ASSERT_NE(day5, nullptr);
     EXPECT_EQ(ScriptingStringToCpp(day5->m_KestroItemID), "DailyChallenge_Day05");
+    // The two top sections the screen swaps: the open word's with the time left and the reward,
+    // the completed day's with its "Come back in ..." (inactive until the day's reward is given).
+    ASSERT_TRUE(screen->m_TopSectionActive);
+    ASSERT_TRUE(screen->m_TopSectionComplete);
+    EXPECT_EQ(ScriptingStringToCpp(screen->m_TopSectionActive->get_name()), "TopSectionActive");
+    EXPECT_EQ(ScriptingStringToCpp(screen->m_TopSectionComplete->get_name()), "TopSectionComplete");
+    const auto parentOf = [&](SInt64 rect) {
+        auto* transform = dynamic_cast<Transform*>(m_MainData->At(rect));
+        return transform != nullptr ? static_cast<Object*>(transform->GetParent()) : nullptr;
+    };
+    EXPECT_EQ(parentOf(13901), m_MainData->At(13913)) << "the time left";
+    EXPECT_EQ(parentOf(13905), m_MainData->At(13913)) << "the reward";
+    EXPECT_EQ(parentOf(13909), m_MainData->At(13915)) << "the completed day's text";
+    ASSERT_NE(dynamic_cast<GameObject*>(m_MainData->At(13914)), nullptr);
+    EXPECT_FALSE(dynamic_cast<GameObject*>(m_MainData->At(13914))->IsActive());
+    // A locked letter and a collected one look different.
+    auto* locked = reinterpret_cast<TMPro::TextMeshProUGUI*>(read(13845));
+    auto* unlocked = reinterpret_cast<TMPro::TextMeshProUGUI*>(read(13849));
+    ASSERT_NE(locked, nullptr);
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_NE(locked->get_color(), unlocked->get_color());
     auto* countdown = reinterpret_cast<cWeeklyTournamentCountdown*>(read(13924));
     ASSERT_NE(countdown, nullptr);
     EXPECT_EQ(ScriptingStringToCpp(countdown->m_TimeFormat), "{0:D2}:{1:D2}:{2:D2}:{3:D2}");
