@@ -13,6 +13,9 @@
 
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
+#include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/GameObject.h"
+#include "ScriptApi/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -266,8 +269,170 @@ std::string ARunRestartedAfterTheResultsEndsAsAFreshOne()
     return problems;
 }
 
+// The runner's model as it stands: each transform below its object (itself first), with its local
+// position, rotation and scale to 1e-3 and whether it is active, one line each.
+void RunnerPoseLines(const OrvexEngine::Ref<OrvexEngine::Transform>& transform, const std::string& path, std::string& text)
+{
+    const OrvexEngine::Vector3 at = transform->get_localPosition();
+    const OrvexEngine::Quaternion turn = transform->get_localRotation();
+    const OrvexEngine::Vector3 scale = transform->get_localScale();
+    char line[320];
+    std::snprintf(line, sizeof(line), "%s %s at %.3f %.3f %.3f turn %.3f %.3f %.3f %.3f scale %.3f %.3f %.3f\n",
+                  path.c_str(), transform->get_gameObject()->get_activeSelf() ? "on" : "off", double(at.x), double(at.y),
+                  double(at.z), double(turn.x), double(turn.y), double(turn.z), double(turn.w), double(scale.x),
+                  double(scale.y), double(scale.z));
+    text += line;
+    for (int32_t i = 0; i < transform->get_childCount(); ++i)
+    {
+        OrvexEngine::Ref<OrvexEngine::Transform> child = transform->GetChild(i);
+        RunnerPoseLines(child, path + "/" + Managed::StringToUTF8(child->get_name()), text);
+    }
+}
+
+std::string RunnerPoseText(const BuiltRun::RunObjects& run)
+{
+    if (!run.controller->m_RunnerObject)
+        return "no runner model\n";
+    std::string text;
+    OrvexEngine::Ref<OrvexEngine::Transform> model = run.controller->m_RunnerObject->get_transform();
+    RunnerPoseLines(model, Managed::StringToUTF8(model->get_name()), text);
+    return text;
+}
+
+// How much of the runner shows: the rows of the screen's middle column in the runner's colour, in
+// the next frame as the run camera draws it alone (the boot's overlay turns it on over the hub; the
+// UI's cameras are left out, so that no page covers the runner). The frame is kept as `keptName`.
+int RunnerRowsShown(const char* keptName, std::string& problems)
+{
+    std::vector<std::pair<Camera*, bool>> cameras;
+    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
+        if (GameObject* object = FindBootGameObject(name))
+            if (Camera* camera = object->QueryComponent<Camera>())
+            {
+                cameras.emplace_back(camera, camera->GetEnabled());
+                camera->SetEnabled(on);
+            }
+    PngFrameTest::RgbaFrame frame;
+    const bool shot = BuiltRun::ShootNextFrame(keptName, frame, problems);
+    for (const auto& [camera, on] : cameras)
+        camera->SetEnabled(on);
+    if (!shot)
+        return -1;
+    int rows = 0;
+    for (int y = 0; y < frame.height; ++y)
+    {
+        const std::array<int, 3> pixel = frame.At(frame.width / 2, y);
+        if (pixel[0] > 180 && pixel[1] > 80 && pixel[1] < 160 && pixel[2] < 100)
+            ++rows;
+    }
+    return rows;
+}
+
+// The frames from the tap on play whose poses are compared: the countdown and the run's first
+// second, before the recording's swipe to the left lane; and the frame of the run's camera intro at
+// which the runner's rows are counted.
+constexpr int kRunnerPoseFrames = 150;
+constexpr int kRunnerShownFrame = 30;
+// The idle camera's sway moves the runner's top by up to 2 rows between two frames.
+constexpr int kRunnerRowsTolerance = 3;
+
+// The hub after a run shows the runner as a fresh level's hub does, and the next run's first frames
+// pose and show it as a fresh level's first run does: nothing of the run's last pose stays on the
+// model, and the track's bend, drawn anew for the hub after each run, never buries the runner's legs
+// in the floor it stands on.
+std::string TheRunnerAfterARunStandsAsOnAFreshLevel()
+{
+    std::string problems;
+    std::vector<TouchRecording::RecordedTouch> touches;
+    if (!RestartLoadTouches("RecordedRunLeftOnly.touches", touches, problems))
+        return problems;
+    std::string freshHub;
+    int freshHubRows = -1;
+    int freshRunRows = -1;
+    std::vector<std::string> freshRun;
+    Outcome first;
+    if (!RecordedRun::PlayFromTheHub(
+            [&](const std::function<bool(int)>& afterFrame, std::string& playProblems) {
+                const BuiltRun::RunObjects run = BuiltRun::FindRunObjects(playProblems);
+                if (!playProblems.empty())
+                    return false;
+                freshHub = RunnerPoseText(run);
+                freshHubRows = RunnerRowsShown("RunnerOnAFreshHub.png", playProblems);
+                SeedGlobalRandom(1);
+                return TouchReplay::Play(touches, kRestartFirstRunFrameLimit, playProblems, [&](int frame) {
+                    if (frame < kRunnerPoseFrames)
+                        freshRun.push_back(RunnerPoseText(run));
+                    if (frame == kRunnerShownFrame)
+                        freshRunRows = RunnerRowsShown("RunnerInAFreshRun.png", playProblems);
+                    return afterFrame(frame);
+                });
+            },
+            first, problems))
+        return problems;
+    if (first.deathFrame < 0 || first.resultsFrame < 0)
+        return problems + "the run never reached its results; it ended in:\n" + first.state;
+
+    // The results count up before their buttons take a tap; home, then the hub at rest.
+    if (!BuiltRun::StepFrames(180, problems) ||
+        !TouchReplay::PlayFile(RecordedRun::DataPath("ResultsTapHome.touches"), 60, problems))
+        return problems;
+    const BuiltRun::RunObjects run = BuiltRun::FindRunObjects(problems);
+    if (!problems.empty())
+        return problems;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems))
+        return problems;
+    cUIManager* ui = cUIManager::GetInstance();
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    if (!BuiltRun::StepUntil(600, problems, [&] {
+            return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
+                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
+                   BuiltRun::TheHubTakesPlay();
+        }))
+        return problems + "ten seconds after the results' home button the hub is not ready to play\n";
+    if (!RestartWaitAtTheHub(*sections, -1, problems))
+        return problems;
+    const std::string hub = RunnerPoseText(run);
+    if (hub != freshHub)
+        problems += "the runner on the hub after a run:\n" + hub + "on a fresh level's hub:\n" + freshHub;
+    const int hubRows = RunnerRowsShown("RunnerOnTheHubAfterARun.png", problems);
+    if (hubRows < freshHubRows - kRunnerRowsTolerance)
+        problems += "the hub after a run shows " + std::to_string(hubRows) + " rows of the runner, a fresh level's hub " +
+                    std::to_string(freshHubRows) + "\n";
+
+    // The recording's touches before the swipe: the tap on play.
+    std::vector<TouchRecording::RecordedTouch> tap;
+    for (const TouchRecording::RecordedTouch& touch : touches)
+        if (touch.frame < kRunnerPoseFrames)
+            tap.push_back(touch);
+    SeedGlobalRandom(1);
+    std::vector<std::string> nextRun;
+    int nextRunRows = -1;
+    if (!TouchReplay::Play(tap, kRunnerPoseFrames, problems, [&](int frame) {
+            nextRun.push_back(RunnerPoseText(run));
+            if (frame == kRunnerShownFrame)
+                nextRunRows = RunnerRowsShown("RunnerInTheNextRun.png", problems);
+            return true;
+        }))
+        return problems;
+    for (size_t frame = 0; frame < nextRun.size() && frame < freshRun.size(); ++frame)
+        if (nextRun[frame] != freshRun[frame])
+        {
+            problems += "frame " + std::to_string(frame) + " from the tap on play of the next run poses the runner so:\n" +
+                        nextRun[frame] + "the same frame of a fresh level's first run:\n" + freshRun[frame];
+            break;
+        }
+    if (nextRun.size() != freshRun.size())
+        problems += "the runs posed " + std::to_string(freshRun.size()) + " and " + std::to_string(nextRun.size()) + " frames\n";
+    if (nextRunRows < freshRunRows - kRunnerRowsTolerance || freshRunRows <= 0)
+        problems += "frame " + std::to_string(kRunnerShownFrame) + " of the next run shows " + std::to_string(nextRunRows) +
+                    " rows of the runner, of a fresh level's first run " + std::to_string(freshRunRows) + "\n";
+    return problems;
+}
+
 [[maybe_unused]] const bool kMainSceneRestartBodies = BuiltRun::RegisterRunBodies({
     {"MainSceneRestartGLTest.ARunRestartedAfterTheResultsEndsAsAFreshOne", &ARunRestartedAfterTheResultsEndsAsAFreshOne},
+    {"MainSceneRestartGLTest.TheRunnerAfterARunStandsAsOnAFreshLevel", &TheRunnerAfterARunStandsAsOnAFreshLevel},
 });
 
 class MainSceneRestartGLTest : public BuiltRun::BuiltRunTest
@@ -277,5 +442,10 @@ class MainSceneRestartGLTest : public BuiltRun::BuiltRunTest
 TEST_F(MainSceneRestartGLTest, ARunRestartedAfterTheResultsEndsAsAFreshOne)
 {
     ExpectTheRunHeld(&ARunRestartedAfterTheResultsEndsAsAFreshOne);
+}
+
+TEST_F(MainSceneRestartGLTest, TheRunnerAfterARunStandsAsOnAFreshLevel)
+{
+    ExpectTheRunHeld(&TheRunnerAfterARunStandsAsOnAFreshLevel);
 }
 } // namespace

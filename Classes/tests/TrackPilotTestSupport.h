@@ -163,8 +163,15 @@ struct Pilot
                 return wantedLane < lane ? Move::kLeft : Move::kRight;
             return Move::kNone;
         }
+        // A jump over what stands here would land on the next thing in this lane: a jump lasts
+        // about 0.8 s.
+        const auto landsOnTheNext = [&] {
+            const LaneAhead next = PilotLook(controller, 0.0f, here.distance + 1.5f, here.distance + speed * 0.9f, avoidPickups);
+            return next.distance < here.distance + speed * 0.85f;
+        };
+        const bool landingBlocked = !here.high && !here.slideable && !inAir && landsOnTheNext();
         // Over or under what may be jumped or slid, once it is close enough for the move to last.
-        if (overAndUnder && !inAir && !sliding && !here.wall && (!here.high || here.slideable))
+        if (overAndUnder && !inAir && !sliding && !here.wall && (!here.high || here.slideable) && !landingBlocked)
         {
             // What allows both is jumped and slid by turns.
             const bool under = here.slideable && (here.high || nextUnder);
@@ -178,6 +185,29 @@ struct Pilot
         for (int side : {preferred, -preferred})
             if (clearBeside(side))
                 return side < 0 ? Move::kLeft : Move::kRight;
+        // Nothing beside is clear for long: before what no move passes here (a wall, or what is
+        // high and spares no slide), into the lane beside whose own obstacle stands furthest on,
+        // to be passed there in its turn (in the air or in a slide too: lanes change then). In the
+        // air a high one counts so too (a landing runner has no time to slide under it), and so
+        // does a low one whose jump would land on the next.
+        if (here.wall || (here.high && (!here.slideable || inAir)) || landingBlocked)
+        {
+            int best = 0;
+            float bestDistance = here.distance + 3.0f;
+            for (int side : {preferred, -preferred})
+            {
+                if (lane + side < 0 || lane + side > 2)
+                    continue;
+                const LaneAhead beside = PilotLook(controller, 2.0f * float(side), -1.0f, lookAhead + 8.0f, avoidPickups);
+                if (beside.distance > bestDistance)
+                {
+                    best = side;
+                    bestDistance = beside.distance;
+                }
+            }
+            if (best != 0)
+                return best < 0 ? Move::kLeft : Move::kRight;
+        }
         if (sliding)
         {
             // Under it while the slide lasts past it, else over it (a jump ends the slide).

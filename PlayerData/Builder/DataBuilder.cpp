@@ -102,6 +102,7 @@
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -1069,16 +1070,31 @@ bool BuildSerializedFileFromJson(const std::string& jsonText, const std::string&
                                                                                            collision->AsString() == "convex"));
             // Optional: "uv2": true gives the shape lightmap coordinates (a copy of its UVs).
             const JsonValue* uv2 = source.make->Find("uv2");
-            const size_t makeMembers = 2u + (collision != nullptr ? 1u : 0u) + (uv2 != nullptr ? 1u : 0u);
+            // Optional for a box: "segments": [x, y, z], each face a grid of that many cells (1..64).
+            const JsonValue* segmentsValue = source.make->Find("segments");
+            int segments[3] = {1, 1, 1};
+            bool segmentsValid = segmentsValue == nullptr || (segmentsValue->IsArray() && segmentsValue->Size() == 3);
+            for (size_t axis = 0; segmentsValue != nullptr && segmentsValid && axis < 3; ++axis)
+            {
+                const JsonValue& count = (*segmentsValue)[axis];
+                segmentsValid = count.IsNumber() && count.AsDouble() >= 1.0 && count.AsDouble() <= 64.0 &&
+                                count.AsDouble() == std::floor(count.AsDouble());
+                if (segmentsValid)
+                    segments[axis] = int(count.AsDouble());
+            }
+            const size_t makeMembers = 2u + (collision != nullptr ? 1u : 0u) + (uv2 != nullptr ? 1u : 0u) +
+                                       (segmentsValue != nullptr ? 1u : 0u);
             if (shape == nullptr || !shape->IsString() || size == nullptr || !size->IsArray() || size->Size() != 3 ||
                 source.make->Size() != makeMembers || !collisionValid || (uv2 != nullptr && !uv2->IsBool()) ||
-                !(*size)[0].IsNumber() || !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
+                !segmentsValid || !(*size)[0].IsNumber() || !(*size)[1].IsNumber() || !(*size)[2].IsNumber())
                 return Fail(error, sourceName,
                             "\"make\" is {\"shape\": name, \"size\": [x, y, z]} with an optional \"collision\": "
-                            "\"triangles\" or \"convex\" and an optional \"uv2\": bool");
+                            "\"triangles\" or \"convex\", an optional \"uv2\": bool and an optional \"segments\": "
+                            "[x, y, z] of whole numbers 1 to 64");
             const Vector3f extent(float((*size)[0].AsDouble()), float((*size)[1].AsDouble()), float((*size)[2].AsDouble()));
             auto& mesh = *static_cast<Mesh*>(source.object);
-            if (!MakeMeshShape(mesh, shape->AsString(), extent, why, uv2 != nullptr && uv2->AsBool()))
+            if (!MakeMeshShape(mesh, shape->AsString(), extent, why, uv2 != nullptr && uv2->AsBool(),
+                               segmentsValue != nullptr ? &segments : nullptr))
                 return Fail(error, sourceName, why);
             if (collision != nullptr)
             {

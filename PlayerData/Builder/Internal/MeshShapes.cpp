@@ -73,6 +73,53 @@ void Box(ShapeBuilder& b, const Vector3f& size)
     b.Face({{-h.x, -h.y, h.z}, {h.x, -h.y, h.z}, {h.x, -h.y, -h.z}, {-h.x, -h.y, -h.z}}, uv, {0, -1, 0});
 }
 
+// A box whose faces are grids: `segments` cells along x, y and z. The curved world bends each vertex
+// with its distance ahead, so a long floor needs rows along its length (a 50 m face bent only at its
+// ends rises in a straight line between them, through whatever stands on it).
+void SegmentedBox(ShapeBuilder& b, const Vector3f& size, const int (&segments)[3])
+{
+    const Vector3f h = size * 0.5f;
+    struct Side
+    {
+        Vector3f origin, u, v, normal;
+        int uAxis, vAxis;
+    };
+    // The corners and UV directions of Box's faces: origin at UV (0, 0), u to (1, 0), v to (0, 1).
+    const Side sides[6] = {
+        {{-h.x, -h.y, -h.z}, {size.x, 0, 0}, {0, size.y, 0}, {0, 0, -1}, 0, 1},
+        {{h.x, -h.y, h.z}, {-size.x, 0, 0}, {0, size.y, 0}, {0, 0, 1}, 0, 1},
+        {{-h.x, -h.y, h.z}, {0, 0, -size.z}, {0, size.y, 0}, {-1, 0, 0}, 2, 1},
+        {{h.x, -h.y, -h.z}, {0, 0, size.z}, {0, size.y, 0}, {1, 0, 0}, 2, 1},
+        {{-h.x, h.y, -h.z}, {size.x, 0, 0}, {0, 0, size.z}, {0, 1, 0}, 0, 2},
+        {{-h.x, -h.y, h.z}, {size.x, 0, 0}, {0, 0, -size.z}, {0, -1, 0}, 0, 2},
+    };
+    for (const Side& side : sides)
+    {
+        const int nu = segments[side.uAxis], nv = segments[side.vAxis];
+        const int32_t first = int32_t(b.positions.size());
+        for (int j = 0; j <= nv; ++j)
+            for (int i = 0; i <= nu; ++i)
+            {
+                const float fu = float(i) / float(nu), fv = float(j) / float(nv);
+                b.positions.push_back(side.origin + side.u * fu + side.v * fv);
+                b.normals.push_back(side.normal);
+                b.uvs.push_back(Vector2f(fu, fv));
+            }
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i)
+            {
+                const int32_t a = first + j * (nu + 1) + i, c = a + nu + 1;
+                int32_t corners[4] = {a, a + 1, c + 1, c};
+                // Clockwise seen from outside, as Face winds them.
+                if (Dot(Cross(b.positions[size_t(corners[1])] - b.positions[size_t(corners[0])],
+                              b.positions[size_t(corners[2])] - b.positions[size_t(corners[0])]),
+                        side.normal) < 0.0f)
+                    std::swap(corners[1], corners[3]);
+                b.indices.insert(b.indices.end(), {corners[0], corners[1], corners[2], corners[0], corners[2], corners[3]});
+            }
+    }
+}
+
 // A trunk box (a fifth of the width, the lower two fifths) under a crown box (the full width, the
 // upper three fifths), pivot at the bottom: sub-mesh 0 the trunk, 1 the crown.
 void TreeShape(Mesh& mesh, const Vector3f& size, bool secondUVs)
@@ -360,10 +407,17 @@ void Grid(Mesh& mesh, const Vector3f& size)
 } // namespace
 
 bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
-                   bool secondUVs)
+                   bool secondUVs, const int (*segments)[3])
 {
     ShapeBuilder builder;
-    if (shape == "box")
+    if (segments != nullptr && shape != "box")
+    {
+        why = "\"make\": \"segments\" is for a \"box\"";
+        return false;
+    }
+    if (shape == "box" && segments != nullptr)
+        SegmentedBox(builder, size, *segments);
+    else if (shape == "box")
         Box(builder, size);
     else if (shape == "ramp")
         Ramp(builder, size);

@@ -15,10 +15,11 @@ class Mesh;
 // (sub-mesh 0, a fifth of x and z, the lower two fifths of y) under a crown box (sub-mesh 1, the
 // upper three fifths), standing on y 0.
 // Normals point out of each face; UV0 runs 0..1 over each face. False (with why) for another shape.
-// With secondUVs the shape also gets UV1 (lightmap coordinates), equal to UV0.
+// With secondUVs the shape also gets UV1 (lightmap coordinates), equal to UV0. With segments (a box
+// only) each face is a grid of that many cells along x, y and z, 0..1 UVs over the whole face.
 // The light volumes, flat-shaded with zero UVs: "icosahedron" (20 faces) and "icosphere" (the
 // icosahedron split once, 80 faces) scaled so every face plane lies size.x from the centre (they
 // enclose that sphere); "pyramid": apex at the origin, square base at z = size.z with corners at
 // x = +-size.x, y = +-size.y.
 bool MakeMeshShape(Mesh& mesh, const std::string& shape, const Vector3f& size, std::string& why,
-                   bool secondUVs = false);
+                   bool secondUVs = false, const int (*segments)[3] = nullptr);

@@ -185,7 +185,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <set>
 #include <tuple>
@@ -893,6 +892,31 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
         const Vector3f& a = positions[triangles[i]];
         const Vector3f facing = Cross(positions[triangles[i + 1]] - a, positions[triangles[i + 2]] - a);
         EXPECT_GT(Dot(facing, boxNormals[triangles[i]]), 0.0f) << i;
+    }
+
+    // A straight section's floor (50 m long once scaled) is a box of 25 rows along its length, so
+    // the curved world bends it row by row: a face bent only at its two ends would rise in a
+    // straight line between them, through the runner standing on it. Its ends stay one cell each.
+    Mesh* floor = meshes["env_JUNGLE_section00_floor"];
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->GetVertexCount(), 2u * 4u + 4u * 2u * 26u);
+    EXPECT_EQ(floor->GetIndexCount(), 2u * 6u + 4u * 25u * 6u);
+    EXPECT_EQ(floor->GetLocalAABB().GetExtent(), Vector3f(0.5f, 0.5f, 0.5f));
+    std::vector<uint32_t> floorTriangles;
+    floor->GetTriangles(floorTriangles);
+    std::vector<Vector3f> floorPositions(floor->GetVertexCount()), floorNormals(floor->GetVertexCount());
+    floor->GetVerticesFloat3(floorPositions.data());
+    floor->GetNormals(floorNormals.data());
+    std::set<float> topRows;
+    for (size_t i = 0; i < floorPositions.size(); ++i)
+        if (floorNormals[i].y > 0.5f)
+            topRows.insert(floorPositions[i].z);
+    EXPECT_EQ(topRows.size(), 26u);
+    for (size_t i = 0; i + 2 < floorTriangles.size(); i += 3)
+    {
+        const Vector3f& a = floorPositions[floorTriangles[i]];
+        const Vector3f facing = Cross(floorPositions[floorTriangles[i + 1]] - a, floorPositions[floorTriangles[i + 2]] - a);
+        EXPECT_GT(Dot(facing, floorNormals[floorTriangles[i]]), 0.0f) << i;
     }
 }
 
@@ -1720,8 +1744,9 @@ protected:
         // their images, handlers, badge, platform switch and labels (14), picture, version line and
         // gradient (5) and close button (3), the results model's camera set-up and layer (2), the
         // results page's best score and challenge button (9), the held-back reward (1), the
-        // microfilms page's special offer (8) and the unlocked screen's popup camera layer (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1044u);
+        // microfilms page's special offer (8) and the unlocked screen's popup camera layer (1);
+        // the daily challenge's two top sections and the mission toast's banner (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1046u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -2445,6 +2470,27 @@ TEST_F(DataBuilderSampleScriptTest, TheManagersPopupsAndHubCarryTheDailyAndWeekl
     auto* day5 = reinterpret_cast<cDailyChallengeItem*>(read(13824));
     ASSERT_NE(day5, nullptr);
     EXPECT_EQ(ScriptingStringToCpp(day5->m_KestroItemID), "DailyChallenge_Day05");
+    // The two top sections the screen swaps: the open word's with the time left and the reward,
+    // the completed day's with its "Come back in ..." (inactive until the day's reward is given).
+    ASSERT_TRUE(screen->m_TopSectionActive);
+    ASSERT_TRUE(screen->m_TopSectionComplete);
+    EXPECT_EQ(ScriptingStringToCpp(screen->m_TopSectionActive->get_name()), "TopSectionActive");
+    EXPECT_EQ(ScriptingStringToCpp(screen->m_TopSectionComplete->get_name()), "TopSectionComplete");
+    const auto parentOf = [&](SInt64 rect) {
+        auto* transform = dynamic_cast<Transform*>(m_MainData->At(rect));
+        return transform != nullptr ? static_cast<Object*>(transform->GetParent()) : nullptr;
+    };
+    EXPECT_EQ(parentOf(13901), m_MainData->At(13913)) << "the time left";
+    EXPECT_EQ(parentOf(13905), m_MainData->At(13913)) << "the reward";
+    EXPECT_EQ(parentOf(13909), m_MainData->At(13915)) << "the completed day's text";
+    ASSERT_NE(dynamic_cast<GameObject*>(m_MainData->At(13914)), nullptr);
+    EXPECT_FALSE(dynamic_cast<GameObject*>(m_MainData->At(13914))->IsActive());
+    // A locked letter and a collected one look different.
+    auto* locked = reinterpret_cast<TMPro::TextMeshProUGUI*>(read(13845));
+    auto* unlocked = reinterpret_cast<TMPro::TextMeshProUGUI*>(read(13849));
+    ASSERT_NE(locked, nullptr);
+    ASSERT_NE(unlocked, nullptr);
+    EXPECT_NE(locked->get_color(), unlocked->get_color());
     auto* countdown = reinterpret_cast<cWeeklyTournamentCountdown*>(read(13924));
     ASSERT_NE(countdown, nullptr);
     EXPECT_EQ(ScriptingStringToCpp(countdown->m_TimeFormat), "{0:D2}:{1:D2}:{2:D2}:{3:D2}");

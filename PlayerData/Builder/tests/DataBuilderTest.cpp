@@ -197,8 +197,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // an object with its rect, canvas, animation and banner
                                        // script, a panel (object and rect) and its texts (object,
                                        // rect, canvas renderer, text), the daily challenge's with
-                                       // its letters display; the notification manager last
-                                       // (6300 to 6380)
+                                       // its letters display; the notification manager; the
+                                       // mission banner's panel's canvas renderer and image last
+                                       // (6300 to 6382)
                                        114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
@@ -206,7 +207,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 114,
-                                       114,
+                                       114, 222, 114,
                                        // the mission manager (6390)
                                        114,
                                        // the app plugin's front, its version file and its object
@@ -236,8 +237,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // (13730 to 13769); the hub's daily challenge screen, its
                                        // five days, its letters display and five letters (each
                                        // an object and rect with a locked and an unlocked text),
-                                       // its three texts, and the weekly countdown with its text
-                                       // (13800 to 13924)
+                                       // its three texts, its two top sections (the open word's
+                                       // with the time and reward texts, the completed day's with
+                                       // its text; each an object and rect), and the weekly
+                                       // countdown with its text (13800 to 13924)
                                        114, 114, 114, 114, 114,
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114, 1, 224, 114,
                                        1, 224, 222, 114, 111, 114, 1, 224, 222, 114,
@@ -250,6 +253,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 1, 224,
                                        1, 224, 222, 114, 114,
                                        // the hub's play and missions buttons (object, rect,
                                        // canvas renderer, image, button, button script; the
@@ -412,8 +416,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 114,
                                        // the marker template (object, rect, canvas renderer, image,
                                        // marker, button) and its default and selected faces (object,
-                                       // rect, canvas renderer, image) (64480 to 64493)
+                                       // rect, canvas renderer, image); the upgrade cell's buy
+                                       // label (object, rect, canvas renderer, text) (64480 to 64497)
                                        1, 224, 222, 114, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114,
                                        // the managers' rate-me and notification prompts: rules,
                                        // manager and button responder each (65000 to 65005)
                                        114, 114, 114, 114, 114, 114,
@@ -915,6 +921,19 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
          nullptr},
         {"{\"objects\": [], \"scriptAssets\": 0}", "\"scriptAssets\" must be the first path ID"},
         {"{\"objects\": [{\"class\": 1, \"pathID\": 3}], \"scriptAssets\": 3}", "used twice"},
+        // A box's faces as grids: whole cell counts from 1 to 64 on each axis, for a box only.
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [1, 1, 25]}}]}",
+         nullptr},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [1, 0, 2]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [1, 1.5, 2]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [65, 1, 1]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"box\", \"size\": [1, 1, 1], \"segments\": [2, 2]}}]}",
+         "\"segments\": [x, y, z] of whole numbers 1 to 64"},
+        {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"ramp\", \"size\": [1, 1, 1], \"segments\": [1, 1, 2]}}]}",
+         "\"segments\" is for a \"box\""},
     };
     for (const Case& c : cases)
     {

@@ -109,3 +109,59 @@ TEST_F(AudioClipLoadThreadsTest, ABackgroundClipEndsLoadingWhileUpdatePollsAndIt
     clip->PrepareForDestroy();
     clip.reset();
 }
+
+// The sample's clips all name one resource file, each its own range of it: those loading in the
+// background open it on the kit's loader thread while the others open it on the main thread. Every
+// one of them loads.
+TEST_F(AudioClipLoadThreadsTest, ClipsOfOneResourceFileOpenItOnTheLoaderAndTheMainThreadAtOnce)
+{
+    const std::string tone = WriteBackgroundToneWav(m_Folder + "/tone.wav");
+    const uintmax_t toneSize = std::filesystem::file_size(tone);
+    // Eight copies of the tone back to back, as the builder packs a file's sounds.
+    constexpr int kClips = 8;
+    const std::string resource = m_Folder + "/sharedassets0.assets.resource";
+    {
+        std::vector<char> bytes(toneSize);
+        std::FILE* in = std::fopen(tone.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), in), bytes.size());
+        std::fclose(in);
+        std::FILE* out = std::fopen(resource.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        for (int i = 0; i < kClips; ++i)
+            ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+        std::fclose(out);
+    }
+    std::vector<std::unique_ptr<AudioClip>> clips;
+    for (int round = 0; round < 4; ++round)
+        for (int i = 0; i < kClips; ++i)
+        {
+            auto clip = std::make_unique<AudioClip>(kMemBaseObject, kCreateObjectDefault);
+            clip->m_Resource = StreamedResource(resource, uint64_t(i) * toneSize, toneSize);
+            clip->m_Channels = 1;
+            clip->m_Frequency = 44100;
+            clip->m_LoadType = SampleClip::kDecompressOnLoad;
+            clip->m_LoadInBackground = i % 2 == 0;
+            clip->AfterLoad(0);
+            clips.push_back(std::move(clip));
+        }
+    SoundManager& sounds = *m_Manager->GetSoundManager();
+    for (bool loading = true; loading;)
+    {
+        loading = false;
+        for (const std::unique_ptr<AudioClip>& clip : clips)
+        {
+            ASSERT_NE(clip->GetLoadState(), SoundHandle::kFailed) << clip->m_Resource.m_Offset;
+            ASSERT_NE(clip->GetLoadState(), SoundHandle::kNone) << clip->m_Resource.m_Offset;
+            loading = loading || clip->GetLoadState() != SoundHandle::kLoaded;
+        }
+        sounds.Update();
+        m_Manager->GetFMODSystem()->update();
+        std::this_thread::yield();
+    }
+    for (std::unique_ptr<AudioClip>& clip : clips)
+    {
+        clip->PrepareForDestroy();
+        clip.reset();
+    }
+}
