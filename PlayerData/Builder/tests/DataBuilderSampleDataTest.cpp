@@ -1202,9 +1202,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
     // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
-    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs; the
-    // character select models' 25 unlit colours with those models.
-    ASSERT_EQ(materials.size(), 47u);
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs and
+    // "Pool Pickup" with the pickups; the character select models' 25 unlit colours with those models.
+    ASSERT_EQ(materials.size(), 48u);
     struct Expected
     {
         const char* material;
@@ -1599,6 +1599,14 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltControllersSeedTheControllerFuzzer)
     const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
                             "AnimatorStateMachines" / "fuzz" / "corpus" / "AnimatorControllerFuzzer";
     WriteBuiltObjectFuzzSeeds(OfClass(*shared, AnimatorController::kClassID), corpus);
+}
+
+// The name of the shader the renderer's first material draws with ("" when either is missing).
+static std::string MaterialShaderName(const Renderer& renderer)
+{
+    auto* material = dynamic_cast<Material*>(PPtrDereference(renderer.GetMaterial(0).GetInstanceID()));
+    Object* shader = material ? FindObjectInMemory(material->GetShaderInstanceID()) : nullptr;
+    return shader ? shader->GetName() : "";
 }
 
 // The camera's script component with its script, read as a load reads it: the script manager
@@ -4424,6 +4432,27 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         auto* renderer = body.QueryComponent<Renderer>();
         ASSERT_NE(renderer, nullptr) << path;
         EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
+        // Track objects bend with the floor.
+        EXPECT_EQ(MaterialShaderName(*renderer), "CurvedWorld-Unlit") << path;
+    }
+}
+
+// The run's pickups (the mystery briefcase, the daily letter) bend with the floor too: a curved
+// material of their own, the lit crate's texture.
+TEST_F(DataBuilderSampleScriptTest, ThePickupsBendWithTheFloor)
+{
+    for (const SInt64 id : {SInt64(23813), SInt64(23826)})
+    {
+        auto* renderer = dynamic_cast<Renderer*>(m_Shared->At(id));
+        ASSERT_NE(renderer, nullptr) << id;
+        EXPECT_EQ(MaterialShaderName(*renderer), "CurvedWorld-Unlit") << id;
+        auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
+        ASSERT_NE(material, nullptr) << id;
+        EXPECT_STREQ(material->GetName(), "Pool Pickup");
+        Object* texture = PPtrDereference(
+            material->GetSavedProperties().m_TexEnvs.at(FastPropertyName("_MainTex")).m_Texture.GetInstanceID());
+        ASSERT_NE(texture, nullptr) << id;
+        EXPECT_STREQ(texture->GetName(), "Crate Flat");
     }
 }
 
