@@ -94,6 +94,7 @@
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimatorStateMachines/Core/BlendTreeConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipSampling.h"
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
@@ -969,9 +970,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4,
-    // and the HUD's 7 slides, and the mystery briefcase's 3 (its opening, the prize's intro and loop).
-    ASSERT_EQ(clips.size(), 39u);
+    // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
+    // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
+    // opening, the prize's intro and loop).
+    ASSERT_EQ(clips.size(), 43u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1366,10 +1368,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
     EXPECT_EQ(outfit->m_Clips[0].m_OriginalClip, outfit->m_Clips[0].m_OverrideClip);
     outfit->AfterLoad(0); // links it to its base, as the load's integration does
     EXPECT_TRUE(outfit->IsLinkedToBase());
-    // The base's compiled clips, one per state with a motion: the idle's "Runner Run" first, then
-    // the run's and the rest, each resolved.
+    // The base's compiled clips, one per clip a state plays (a blend tree's each): the idle's
+    // "Runner Run" first, then the run's and the rest, each resolved.
     const AnimationClipVector& clips = outfit->GetAnimationClips();
-    ASSERT_EQ(clips.size(), 20u);
+    ASSERT_EQ(clips.size(), 25u);
     for (const PPtr<AnimationClip>& clip : clips)
         ASSERT_NE(DereferenceAs<AnimationClip>(clip.GetInstanceID()), nullptr);
     EXPECT_STREQ(DereferenceAs<AnimationClip>(clips[0].GetInstanceID())->GetName(), "Runner Run");
@@ -1474,6 +1476,46 @@ TEST_F(DataBuilderSampleDataTest, TheRunnerControllerIsCompiledFromNames)
     // Loading registers the controller with its clips, once per clip-list entry.
     controller->AfterLoad(0);
     EXPECT_EQ(controller->GetClipUserList().GetEntryCount(), controller->m_AnimationClips.size());
+
+    // The jump, the hit and stumble deaths and the base transition blend their clips on the
+    // variation floats the animation controller sets with them (0 or 2; 0 to 2 for the base).
+    const struct
+    {
+        const char* state;
+        const char* parameter;
+        std::vector<std::pair<float, const char*>> children;
+    } kTrees[] = {
+        {"_jump", "fJumpVariation", {{0.0f, "Runner Jump"}, {2.0f, "Runner Jump Tuck"}}},
+        {"_death_hit", "fDeathHitVariation", {{0.0f, "Runner Death"}, {2.0f, "Runner Death Thrown"}}},
+        {"_death_stumble", "fDeathStumbleVariation", {{0.0f, "Runner Death"}, {2.0f, "Runner Death Thrown"}}},
+        {"_transition_to_base",
+         "fBaseTransitionVariation",
+         {{0.0f, "Runner Transition To Base"}, {1.0f, "Runner Transition To Base Hop"}, {2.0f, "Runner Transition To Base Duck"}}},
+    };
+    for (const auto& tree : kTrees)
+    {
+        SCOPED_TRACE(tree.state);
+        ASSERT_EQ(stateIndex.count(mecanim::CRCKey(tree.state)), 1u);
+        const mecanim::StateConstant& state = *machine.m_StateConstantArray[stateIndex[mecanim::CRCKey(tree.state)]];
+        ASSERT_EQ(state.m_BlendTreeCount, 1u);
+        const mecanim::BlendTreeConstant& constant = *state.m_BlendTreeConstantArray[0];
+        ASSERT_EQ(constant.m_NodeArray.size(), 1 + tree.children.size());
+        const mecanim::BlendTreeNodeConstant& root = *constant.m_NodeArray[0];
+        EXPECT_EQ(root.m_BlendType, uint32_t(mecanim::kSimple1D));
+        EXPECT_EQ(root.m_BlendEventID, mecanim::CRCKey(tree.parameter));
+        ASSERT_EQ(root.m_ChildIndices.size(), tree.children.size());
+        for (size_t i = 0; i < tree.children.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(root.m_Blend1dData->m_ChildThresholdArray[i], tree.children[i].first);
+            const mecanim::BlendTreeNodeConstant& leaf = *constant.m_NodeArray[root.m_ChildIndices[i]];
+            ASSERT_TRUE(leaf.IsLeaf());
+            const uint32_t entry = state.m_LeafInfoArray.Get()[0].m_IndexOffset + leaf.m_ClipID;
+            ASSERT_LT(entry, controller->m_AnimationClips.size());
+            AnimationClip* child = DereferenceAs<AnimationClip>(controller->m_AnimationClips[entry].GetInstanceID());
+            ASSERT_NE(child, nullptr);
+            EXPECT_STREQ(child->GetName(), tree.children[i].second);
+        }
+    }
 }
 
 // The parachute's controller: its one trigger opens it from the folded state.
