@@ -139,23 +139,15 @@ void MetalPreparePresent(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     RealGfxDevice().SetRenderTargets(setup);
 }
 
-// Copies the offscreen target over the back buffer's texture (the part both cover: the copy
-// does not scale).
+// Draws the offscreen target scaled over the back buffer (the device's current target). The
+// frame's drawing is over by now: the pass ends before the drawable is presented.
 void MetalBlitToBackBuffer(Metal::Texture* source, uint32_t w, uint32_t h, uint32_t W, uint32_t H)
 {
-    Metal::CommandBuffer* buffer = MetalCurrentCommandBuffer();
-    RenderSurfaceMetal* back = MetalBackBufferColor();
-    Metal::Texture* destination = back ? back->texture.Get() : nullptr;
-    if (!buffer || !source || !destination)
+    if (!source || !MetalCurrentCommandBuffer())
         return;
+    MetalBlitTextureToBackBuffer(source, static_cast<int>(w), static_cast<int>(h), static_cast<int>(W),
+                                 static_cast<int>(H));
     MetalEndRenderPass();
-    Metal::BlitCommandEncoder* blit = Metal::NewBlitCommandEncoder(buffer);
-    const uint32_t width = std::min({w, W, Metal::GetWidth(destination)});
-    const uint32_t height = std::min({h, H, Metal::GetHeight(destination)});
-    Metal::CopyFromTexture(blit, source, 0, 0, Metal::Origin{0, 0, 0}, Metal::Size{width, height, 1}, destination, 0, 0,
-                           Metal::Origin{0, 0, 0});
-    Metal::EndEncoding(blit);
-    Metal::Release(blit);
 }
 
 RenderSurfaceDescription TargetDescription(const OrvexDisplaySurfaceMTL* surface)

@@ -4,6 +4,9 @@
 
 #include "Classes/tests/MetalSurfaceTestSupport.h"
 
+#include "Runtime/CameraRendering/Blit.h"
+#include "Runtime/GraphicsResources/LowerResBlitTexture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -130,7 +133,9 @@ TEST_F(MetalSurfaceTest, MultisamplingWithoutOffscreenTargetResolvesIntoTheDrawa
     DisplayManager::Instance()->teardownRendering();
 }
 
-TEST_F(MetalSurfaceTest, OffscreenTargetIsCopiedToTheDrawableAfterTheScreenshot)
+// A reduced resolution (160 x 120 on a 320 x 240 screen) is drawn scaled up over the whole
+// drawable, after the screenshot took the full-resolution target.
+TEST_F(MetalSurfaceTest, OffscreenTargetIsDrawnScaledOverTheDrawableAfterTheScreenshot)
 {
     Recreate(1, 160, 120);
     OrvexDisplaySurfaceMTL* s = Surface();
@@ -147,14 +152,59 @@ TEST_F(MetalSurfaceTest, OffscreenTargetIsCopiedToTheDrawableAfterTheScreenshot)
     const Metal::CommandBufferRecord* record = Metal::GetRecord(MetalCurrentCommandBuffer());
     ASSERT_NE(record, nullptr);
     const size_t before = record->encoders.size();
+    const int blitsBefore = GetBlitCount();
     DisplayManager::Instance()->present();
-    EXPECT_FALSE(IsScreenshotRequested()); // taken before the copy
+    EXPECT_FALSE(IsScreenshotRequested()); // taken before the blit
+    EXPECT_EQ(GetBlitCount(), blitsBefore + 1);
     ASSERT_GT(record->encoders.size(), before);
-    const Metal::RecordedEncoder& blit = record->encoders.back();
-    ASSERT_FALSE(blit.commands.empty());
-    EXPECT_EQ(blit.commands.front().kind, Metal::CommandKind::CopyFromTexture);
+    EXPECT_EQ(Metal::CountCommands(record, Metal::CommandKind::CopyFromTexture), 0);
+
+    // One pass on the drawable, cleared to transparent black, viewport the whole screen.
+    const Metal::RecordedEncoder& pass = record->encoders.back();
+    ASSERT_EQ(pass.kind, Metal::EncoderKind::Render);
+    EXPECT_EQ(pass.colorAttachments[0].texture.Get(), s->systemColorRB);
+    EXPECT_EQ(pass.colorAttachments[0].loadAction, Metal::LoadAction::Clear);
+    EXPECT_EQ(pass.colorAttachments[0].clearColor.alpha, 0.0);
+    const Metal::RecordedCommand* viewport = nullptr;
+    const Metal::RecordedCommand* texture = nullptr;
+    const Metal::RecordedCommand* sampler = nullptr;
+    const Metal::RecordedCommand* draw = nullptr;
+    for (const Metal::RecordedCommand& command : pass.commands)
+    {
+        if (command.kind == Metal::CommandKind::SetViewport && !draw)
+            viewport = &command;
+        if (command.kind == Metal::CommandKind::SetFragmentTexture && command.index == 0)
+            texture = &command;
+        if (command.kind == Metal::CommandKind::SetFragmentSamplerState && command.index == 0)
+            sampler = &command;
+        if (command.kind == Metal::CommandKind::DrawPrimitives)
+            draw = &command;
+    }
+    ASSERT_NE(viewport, nullptr);
+    EXPECT_EQ(viewport->numbers[2], 320.0);
+    EXPECT_EQ(viewport->numbers[3], 240.0);
+    // The draw reads the 160 x 120 target through a bilinear sampler: scaled, not cut.
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->object.Get(), s->targetColorRT);
+    EXPECT_EQ(Metal::GetWidth(s->targetColorRT), 160u);
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_STREQ(Metal::GetLabel(sampler->object.Get()), "Sampler_flt1_wrap0");
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->value, static_cast<uint32_t>(Metal::PrimitiveType::TriangleStrip));
+    EXPECT_EQ(draw->count, 4u);
+    EXPECT_TRUE(draw->valid);
+
+    LowerResBlitTexture* blitTexture = &GetLowerResBlitTexture();
+    EXPECT_EQ(blitTexture->GetWidth(), 160);
+    EXPECT_EQ(blitTexture->GetHeight(), 120);
+    EXPECT_FLOAT_EQ(blitTexture->GetTexelSizeX(), 1.0f / 160.0f);
+    EXPECT_FLOAT_EQ(blitTexture->GetTexelSizeY(), -1.0f / 120.0f); // the image runs from the top row
+    EXPECT_EQ(m_Device->GetNativeTexturePointer(blitTexture->GetTextureID()), s->targetColorRT);
+
     DisplayManager::Instance()->teardownRendering();
-    EXPECT_TRUE(Metal::GetValidationErrors().empty());
+    Metal::WaitUntilAllCompleted();
+    for (const Metal::ValidationError& error : Metal::GetValidationErrors())
+        ADD_FAILURE() << Metal::GetValidationRuleName(error.rule) << ": " << error.message;
 }
 
 TEST_F(MetalSurfaceTest, OffscreenTargetWithoutSystemSurfacesIsAnAssertion)

@@ -23,6 +23,7 @@
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsDevice/Metal/GfxDeviceMetal.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
+#include "Runtime/IosPlayerGlue/PlayerRenderSurfaces.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
 #include "Runtime/IosPlayerGlue/ShellEntries.h"
 
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         ResetPlayerStandIns();
+        ResetPlayerRenderSurfaces();
         ResetShellStateForTesting();
         ResetMetalFrameCounter();
         SetShellEntries(ShellEntries());
@@ -62,6 +64,7 @@ protected:
     {
         Metal::ReleaseCompletions();
         Metal::WaitUntilAllCompleted();
+        ResetPlayerRenderSurfaces();
         if (m_Device)
         {
             ResetGfxDeviceGlobals();

@@ -166,10 +166,12 @@ void GLESPreparePresent(RenderSurfaceBase* color, RenderSurfaceBase* depth)
     GLESPreparePresent(static_cast<RenderSurfaceGLES*>(color), static_cast<RenderSurfaceGLES*>(depth));
 }
 
-void GLESBlitToBackBuffer(RenderSurfaceBase* color, int w, int h, int W, int H)
+namespace
 {
-    if (!color || !IsGLESDeviceActive())
-        return;
+// The low-resolution blit both APIs share: the blit texture's ID stands for the shell's native
+// texture (a GL name, or a Metal texture), then the texture is drawn over the W x H back buffer.
+void BlitNativeToBackBuffer(intptr_t native, bool metal, int w, int h, int W, int H)
+{
     GfxDevice& device = GetGfxDevice();
     int32_t savedViewport[4] = {0, 0, 0, 0};
     device.GetViewport(savedViewport);
@@ -178,10 +180,15 @@ void GLESBlitToBackBuffer(RenderSurfaceBase* color, int w, int h, int W, int H)
 
     LowerResBlitTexture& blitTexture = GetLowerResBlitTexture();
     blitTexture.SetSize(w, h);
-    blitTexture.SetTexelSize(w > 0 ? 1.0f / static_cast<float>(w) : 0.0f, h > 0 ? 1.0f / static_cast<float>(h) : 0.0f);
-    // The blit texture's ID stands for the colour surface's GL texture.
+    // Metal's image runs from the top row: its texel height is negative.
+    const float texelW = w > 0 ? 1.0f / static_cast<float>(w) : 0.0f;
+    const float texelH = h > 0 ? 1.0f / static_cast<float>(h) : 0.0f;
+    blitTexture.SetTexelSize(texelW, metal ? -texelH : texelH);
     const TextureID blitID = blitTexture.GetTextureID();
-    device.RegisterNativeTexture(blitID, static_cast<intptr_t>(GetGLESTextureName(color->textureID)));
+    device.RegisterNativeTexture(blitID, native);
+    // Bilinear: a smaller target is scaled up smoothly.
+    if (metal)
+        device.SetTextureParams(blitID, kTexDim2D, 1, 0, 0, false);
 
     const float clearColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     device.Clear(kGfxClearColor, clearColor, 1.0f, 0);
@@ -192,6 +199,21 @@ void GLESBlitToBackBuffer(RenderSurfaceBase* color, int w, int h, int W, int H)
     Blit(blitID);
 
     device.SetViewport(savedViewport);
+}
+} // namespace
+
+void GLESBlitToBackBuffer(RenderSurfaceBase* color, int w, int h, int W, int H)
+{
+    if (!color || !IsGLESDeviceActive())
+        return;
+    BlitNativeToBackBuffer(static_cast<intptr_t>(GetGLESTextureName(color->textureID)), false, w, h, W, H);
+}
+
+void MetalBlitTextureToBackBuffer(void* texture, int w, int h, int W, int H)
+{
+    if (!texture || !GfxDeviceExists() || GetGfxDevice().GetRenderer() != kGfxRendererMetal)
+        return;
+    BlitNativeToBackBuffer(reinterpret_cast<intptr_t>(texture), true, w, h, W, H);
 }
 
 void GLESRecreateSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)

@@ -40,6 +40,9 @@ void GLESSetBackBufferSurfaces(RenderSurfaceBase* color, RenderSurfaceBase* dept
 void GLESPreparePresent(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Copies the colour surface's texture (w x h) over the current target (W x H).
 void GLESBlitToBackBuffer(RenderSurfaceBase* color, int w, int h, int W, int H);
+// The same on the Metal device for a Metal texture of the shell (w x h): drawn scaled over the
+// current target (W x H) through a bilinear sampler, upright. Nothing without a Metal device.
+void MetalBlitTextureToBackBuffer(void* texture, int w, int h, int W, int H);
 // After a surface recreation: back buffer for the selected API, then the screen size.
 void GLESRecreateSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Finishes the GL work; cameras rendering into either surface would go back to the default

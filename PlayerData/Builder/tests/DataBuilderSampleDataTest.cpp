@@ -94,6 +94,7 @@
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
 #include "Runtime/ShadersAndMaterials/Shader.h"
 #include "Runtime/AnimationData/AnimationClip.h"
+#include "Runtime/AnimatorStateMachines/Core/BlendTreeConstant.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipSampling.h"
 #include "Runtime/AnimationData/AnimatorOverrideController.h"
 #include "Runtime/AnimationData/Avatar.h"
@@ -993,9 +994,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     std::map<std::string, AnimationClip*> clips;
     for (Object* object : OfClass(*shared, AnimationClip::kClassID))
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
-    // 11, and the runner's 13 and the parachute's one of the run's animation, and the run camera's 4,
-    // and the HUD's 7 slides, and the mystery briefcase's 3 (its opening, the prize's intro and loop).
-    ASSERT_EQ(clips.size(), 39u);
+    // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
+    // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
+    // opening, the prize's intro and loop).
+    ASSERT_EQ(clips.size(), 43u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1226,10 +1228,11 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // scene's look (the skinned bar's too); "Ramp Probe Lit" below; "Line Material" with the first
     // scene's line; "Sky Box" and "Shiny" go with the sky and the probe; "Particle" below;
     // "jungle_water_surface" with the main scene's water; "Curved Floor" with its run camera; the
-    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs; the
-    // character select models' 25 unlit colours with those models; the crates' points font's
-    // "Crate Points Font Material" (on the default resources' text shader) with the pool prefabs.
-    ASSERT_EQ(materials.size(), 48u);
+    // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs and
+    // "Pool Pickup" with the pickups; the character select models' 25 unlit colours with those models;
+    // the crates' points font's "Crate Points Font Material" (on the default resources' text shader)
+    // with the pool prefabs.
+    ASSERT_EQ(materials.size(), 49u);
     struct Expected
     {
         const char* material;
@@ -1391,10 +1394,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheAvatarAndOverride)
     EXPECT_EQ(outfit->m_Clips[0].m_OriginalClip, outfit->m_Clips[0].m_OverrideClip);
     outfit->AfterLoad(0); // links it to its base, as the load's integration does
     EXPECT_TRUE(outfit->IsLinkedToBase());
-    // The base's compiled clips, one per state with a motion: the idle's "Runner Run" first, then
-    // the run's and the rest, each resolved.
+    // The base's compiled clips, one per clip a state plays (a blend tree's each): the idle's
+    // "Runner Run" first, then the run's and the rest, each resolved.
     const AnimationClipVector& clips = outfit->GetAnimationClips();
-    ASSERT_EQ(clips.size(), 20u);
+    ASSERT_EQ(clips.size(), 25u);
     for (const PPtr<AnimationClip>& clip : clips)
         ASSERT_NE(DereferenceAs<AnimationClip>(clip.GetInstanceID()), nullptr);
     EXPECT_STREQ(DereferenceAs<AnimationClip>(clips[0].GetInstanceID())->GetName(), "Runner Run");
@@ -1499,6 +1502,46 @@ TEST_F(DataBuilderSampleDataTest, TheRunnerControllerIsCompiledFromNames)
     // Loading registers the controller with its clips, once per clip-list entry.
     controller->AfterLoad(0);
     EXPECT_EQ(controller->GetClipUserList().GetEntryCount(), controller->m_AnimationClips.size());
+
+    // The jump, the hit and stumble deaths and the base transition blend their clips on the
+    // variation floats the animation controller sets with them (0 or 2; 0 to 2 for the base).
+    const struct
+    {
+        const char* state;
+        const char* parameter;
+        std::vector<std::pair<float, const char*>> children;
+    } kTrees[] = {
+        {"_jump", "fJumpVariation", {{0.0f, "Runner Jump"}, {2.0f, "Runner Jump Tuck"}}},
+        {"_death_hit", "fDeathHitVariation", {{0.0f, "Runner Death"}, {2.0f, "Runner Death Thrown"}}},
+        {"_death_stumble", "fDeathStumbleVariation", {{0.0f, "Runner Death"}, {2.0f, "Runner Death Thrown"}}},
+        {"_transition_to_base",
+         "fBaseTransitionVariation",
+         {{0.0f, "Runner Transition To Base"}, {1.0f, "Runner Transition To Base Hop"}, {2.0f, "Runner Transition To Base Duck"}}},
+    };
+    for (const auto& tree : kTrees)
+    {
+        SCOPED_TRACE(tree.state);
+        ASSERT_EQ(stateIndex.count(mecanim::CRCKey(tree.state)), 1u);
+        const mecanim::StateConstant& state = *machine.m_StateConstantArray[stateIndex[mecanim::CRCKey(tree.state)]];
+        ASSERT_EQ(state.m_BlendTreeCount, 1u);
+        const mecanim::BlendTreeConstant& constant = *state.m_BlendTreeConstantArray[0];
+        ASSERT_EQ(constant.m_NodeArray.size(), 1 + tree.children.size());
+        const mecanim::BlendTreeNodeConstant& root = *constant.m_NodeArray[0];
+        EXPECT_EQ(root.m_BlendType, uint32_t(mecanim::kSimple1D));
+        EXPECT_EQ(root.m_BlendEventID, mecanim::CRCKey(tree.parameter));
+        ASSERT_EQ(root.m_ChildIndices.size(), tree.children.size());
+        for (size_t i = 0; i < tree.children.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(root.m_Blend1dData->m_ChildThresholdArray[i], tree.children[i].first);
+            const mecanim::BlendTreeNodeConstant& leaf = *constant.m_NodeArray[root.m_ChildIndices[i]];
+            ASSERT_TRUE(leaf.IsLeaf());
+            const uint32_t entry = state.m_LeafInfoArray.Get()[0].m_IndexOffset + leaf.m_ClipID;
+            ASSERT_LT(entry, controller->m_AnimationClips.size());
+            AnimationClip* child = DereferenceAs<AnimationClip>(controller->m_AnimationClips[entry].GetInstanceID());
+            ASSERT_NE(child, nullptr);
+            EXPECT_STREQ(child->GetName(), tree.children[i].second);
+        }
+    }
 }
 
 // The parachute's controller: its one trigger opens it from the folded state.
@@ -1624,6 +1667,14 @@ TEST_F(DataBuilderSampleDataTest, TheBuiltControllersSeedTheControllerFuzzer)
     const fs::path corpus = fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "Runtime" /
                             "AnimatorStateMachines" / "fuzz" / "corpus" / "AnimatorControllerFuzzer";
     WriteBuiltObjectFuzzSeeds(OfClass(*shared, AnimatorController::kClassID), corpus);
+}
+
+// The name of the shader the renderer's first material draws with ("" when either is missing).
+static std::string MaterialShaderName(const Renderer& renderer)
+{
+    auto* material = dynamic_cast<Material*>(PPtrDereference(renderer.GetMaterial(0).GetInstanceID()));
+    Object* shader = material ? FindObjectInMemory(material->GetShaderInstanceID()) : nullptr;
+    return shader ? shader->GetName() : "";
 }
 
 // The camera's script component with its script, read as a load reads it: the script manager
@@ -4525,6 +4576,27 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         auto* renderer = body.QueryComponent<Renderer>();
         ASSERT_NE(renderer, nullptr) << path;
         EXPECT_EQ(renderer->GetMaterialCount(), 1) << path;
+        // Track objects bend with the floor.
+        EXPECT_EQ(MaterialShaderName(*renderer), "CurvedWorld-Unlit") << path;
+    }
+}
+
+// The run's pickups (the mystery briefcase, the daily letter) bend with the floor too: a curved
+// material of their own, the lit crate's texture.
+TEST_F(DataBuilderSampleScriptTest, ThePickupsBendWithTheFloor)
+{
+    for (const SInt64 id : {SInt64(23813), SInt64(23826)})
+    {
+        auto* renderer = dynamic_cast<Renderer*>(m_Shared->At(id));
+        ASSERT_NE(renderer, nullptr) << id;
+        EXPECT_EQ(MaterialShaderName(*renderer), "CurvedWorld-Unlit") << id;
+        auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
+        ASSERT_NE(material, nullptr) << id;
+        EXPECT_STREQ(material->GetName(), "Pool Pickup");
+        Object* texture = PPtrDereference(
+            material->GetSavedProperties().m_TexEnvs.at(FastPropertyName("_MainTex")).m_Texture.GetInstanceID());
+        ASSERT_NE(texture, nullptr) << id;
+        EXPECT_STREQ(texture->GetName(), "Crate Flat");
     }
 }
 

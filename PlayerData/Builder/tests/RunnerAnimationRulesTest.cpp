@@ -143,6 +143,71 @@ TEST_F(RunnerAnimationRulesTest, AJumpDuringASlideEndsItReportsItsTimeAndJumps)
     EXPECT_NEAR(MeshHeight(), 0.8f, 0.1f);
 }
 
+// Which of a move's clips plays follows the variation float the controller sets with it: the jump's
+// (0 or 2) picks the high jump or the tucked one, each death's (0 or 2) the fall or the throw, the
+// base transition's (0, 1, 2) the plain run, the hop or the duck. The box's mesh height over the
+// state (after the cross-fade into it) tells the clips apart.
+struct VariationCase
+{
+    const char* name;
+    int move; // -1: a jump; else the animation kind triggered
+    const char* parameter;
+    float value;
+    const char* state;
+    float peakAbove, peakBelow; // the highest mesh height lies between these
+    float lowAbove, lowBelow;   // the lowest likewise
+};
+
+class RunnerMoveVariationTest : public RunnerAnimationRulesTest, public ::testing::WithParamInterface<VariationCase>
+{
+};
+
+TEST_P(RunnerMoveVariationTest, TheVariationFloatPicksTheMovesClip)
+{
+    const VariationCase& c = GetParam();
+    Running();
+    if (c.move < 0)
+        m_Animation->TryJump();
+    else
+        m_Animation->TriggerAnimation(static_cast<cAnimationController::eType>(c.move));
+    // The controller picked a variation at random: the case's takes its place before the Animator runs.
+    m_Animator->SetFloat(mecanim::CRCKey(c.parameter), c.value);
+    ASSERT_TRUE(RunUntil(c.state));
+    Frame(3);
+    float peak = MeshHeight(), low = MeshHeight();
+    for (int i = 0; i < 40 && InState(c.state); ++i)
+    {
+        peak = std::max(peak, MeshHeight());
+        low = std::min(low, MeshHeight());
+        Frame();
+    }
+    EXPECT_GT(peak, c.peakAbove);
+    EXPECT_LT(peak, c.peakBelow);
+    EXPECT_GT(low, c.lowAbove);
+    EXPECT_LT(low, c.lowBelow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, RunnerMoveVariationTest,
+    ::testing::Values(
+        VariationCase{"HighJump", -1, "fJumpVariation", 0.0f, "_jump", 1.95f, 2.05f, 0.0f, 2.0f},
+        VariationCase{"TuckedJump", -1, "fJumpVariation", 2.0f, "_jump", 1.65f, 1.75f, 0.0f, 1.7f},
+        VariationCase{"HitFall", cAnimationController::DEATH_HIT, "fDeathHitVariation", 0.0f, "_death_hit", 0.0f, 0.8f,
+                      0.05f, 0.15f},
+        VariationCase{"HitThrow", cAnimationController::DEATH_HIT, "fDeathHitVariation", 2.0f, "_death_hit", 1.05f,
+                      1.15f, 0.05f, 0.15f},
+        VariationCase{"StumbleFall", cAnimationController::DEATH_STUMBLE, "fDeathStumbleVariation", 0.0f,
+                      "_death_stumble", 0.0f, 0.8f, 0.05f, 0.15f},
+        VariationCase{"StumbleThrow", cAnimationController::DEATH_STUMBLE, "fDeathStumbleVariation", 2.0f,
+                      "_death_stumble", 1.05f, 1.15f, 0.05f, 0.15f},
+        VariationCase{"BaseRun", cAnimationController::TYPE_TRANSITION_TO_BASE, "fBaseTransitionVariation", 0.0f,
+                      "_transition_to_base", 0.75f, 0.87f, 0.75f, 0.87f},
+        VariationCase{"BaseHop", cAnimationController::TYPE_TRANSITION_TO_BASE, "fBaseTransitionVariation", 1.0f,
+                      "_transition_to_base", 1.05f, 1.15f, 0.75f, 0.87f},
+        VariationCase{"BaseDuck", cAnimationController::TYPE_TRANSITION_TO_BASE, "fBaseTransitionVariation", 2.0f,
+                      "_transition_to_base", 0.75f, 0.87f, 0.45f, 0.55f}),
+    [](const ::testing::TestParamInfo<VariationCase>& info) { return std::string(info.param.name); });
+
 struct SlideExtensionCase
 {
     float left;
