@@ -2,11 +2,12 @@
 // process): the boot scene's overlay waits for the store, loads "MainScene" in the background,
 // starts the camera, fades the loading picture away and shows the hub. The player is a returning
 // one (the tutorial played, set as the managers wake), so the hub comes up rather than the
-// tutorial. Once the overlay is idle and the hub's slide has ended, the whole screen is checked
-// against the committed golden image (each channel within 8, at most 1% of the pixels beyond),
-// but for the two lines of the daily challenge's countdown, which follow the wall clock. Logged out
-// everywhere, as in ./run (the sample's Game Center settings turn the sign-in down), the hub's
-// Facebook and Game Center buttons read "Log In".
+// tutorial. The loading label climbs as the game scene's managers report. Once the overlay is idle
+// and the hub's slide has ended, the whole screen is checked against the committed golden image
+// (each channel within 8, at most 1% of the pixels beyond), but for the two lines of the daily
+// challenge's countdown, which follow the wall clock. Logged out everywhere, as in ./run (the
+// sample's Game Center settings turn the sign-in down), the hub's Facebook and Game Center buttons
+// read "Log In".
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). The frame is kept beside the test program.
@@ -33,12 +34,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -49,6 +52,8 @@ constexpr int kHubBootChannelTolerance = 8;
 // Rows (from the top) of the daily challenge's countdown lines on the 150 x 266 frame.
 constexpr int kHubBootCountdownTop = 222;
 constexpr int kHubBootCountdownBottom = 251;
+// The fewest percentage points the loading label climbs before the picture fades.
+constexpr int kHubBootLeastLabelClimb = 50;
 
 std::string HubBootReadText(const fs::path& path)
 {
@@ -92,11 +97,27 @@ std::string HubBootExceptions()
     problems += MakeInProcessBootPlayerReturning();
 
     bool sawLoading = false;
+    // The loading label's percentages, frame by frame, while the start-up component shows them.
+    std::vector<int> shown;
     StepInProcessBootToTheHub(kHubBootFrameLimit, false, problems, [&](const cLoadingScreen& overlay) {
         sawLoading = sawLoading || overlay.m_State == eFullsceenState::LOADING_FADE_OUT;
+        cGameInit* init = cGameInit::GetInstance();
+        if (init == nullptr || !init->get_enabled() || !init->m_Text || init->m_Text->get_text() == nullptr)
+            return;
+        const int percent = std::atoi(Managed::StringToUTF8(init->m_Text->get_text()).c_str());
+        if (shown.empty() || percent != shown.back())
+            shown.push_back(percent);
     });
     if (!sawLoading)
         problems += "the overlay never faded the loading picture\n";
+    // The label climbs as the game scene's managers report, never back, and most of the way before
+    // the picture fades: the start-up component outlives the boot scene's load of the game.
+    std::string climb;
+    for (int percent : shown)
+        climb += " " + std::to_string(percent);
+    if (shown.size() < 2 || shown.back() - shown.front() < kHubBootLeastLabelClimb ||
+        !std::is_sorted(shown.begin(), shown.end()))
+        problems += "the loading label read" + climb + "\n";
     if (GetLoadedLevelName() != "MainScene")
         problems += "the loaded level is \"" + GetLoadedLevelName() + "\"\n";
     if (cGameInit::GetInstance() != nullptr && cGameInit::GetInstance()->get_enabled())

@@ -48,10 +48,13 @@ namespace
 namespace fs = std::filesystem;
 using RecordedRun::Outcome;
 
-// The recorded run: about a minute from the tap on play to the results; its player dodges for 55 s,
-// then runs into what comes, and the game over's countdown runs out. A replay stops at the results.
+// The recorded run: about a minute from the tap on play to the results; its player dodges for 55 s
+// (longer, up to 80 s, until it has taken a gem of each colour: the red and blue ones lie in the
+// base, which a track may reach late), then runs into what comes, and the game over's countdown
+// runs out. A replay stops at the results.
 constexpr int kRecordedRunFrameLimit = 60 * 100;
 constexpr int kRecordedRunDodgeUntil = 60 * 55;
+constexpr int kRecordedRunDodgeAtMost = 60 * 80;
 // The fewest moves of each kind the minute holds.
 constexpr int kRecordedRunLeastJumps = 1;
 constexpr int kRecordedRunLeastSlides = 1;
@@ -61,6 +64,8 @@ constexpr int kRecordedRunLeastTurns = 2;
 // past the countdown and before the death.
 constexpr int kRecordedRunGoldenMidRunFrame = 60 * 20;
 constexpr int kRecordedRunGoldenChannelTolerance = 8;
+// How far ahead the recorder looks for gems to steer to, in metres.
+constexpr float kRecordedRunGemLookAhead = 30.0f;
 
 // Where the bodies leave their state texts for the parent's checks: beside the sample bundle, also
 // for a shared run that another suite's test started.
@@ -279,8 +284,9 @@ std::string AMissedTurnEndsTheRunAtTheTurnsWall()
 }
 
 // The player the recording was made from: the track's pilot (turns, lanes, jumps and slides), going
-// over and under what it can rather than around it, so that the minute holds each kind of move; from
-// 55 s on it takes only the turns and runs into the next obstacle it sees.
+// over and under what it can rather than around it, so that the minute holds each kind of move, and
+// into the lane of the gems and gadgets ahead; from 55 s on (later, at most 80 s, while it lacks a gem
+// of some colour) it takes only the turns and runs into the next obstacle it sees.
 std::string RecordTheRun()
 {
     const char* output = std::getenv("ORVEX_RECORD_RUN");
@@ -292,7 +298,16 @@ std::string RecordTheRun()
     TrackPilot::Pilot pilot;
     pilot.overAndUnder = true;
     if (!RecordedRunPlayThePilot(recorder, outcome, problems, [&](const BuiltRun::RunObjects& run, int frame) {
-            return pilot.Decide(run, *run.game->m_SectionsManager, -1, frame <= kRecordedRunDodgeUntil);
+            // Into the lane of the gems ahead whenever the way there is clear: the track lays its
+            // gems in any lane, and a runner that keeps the lane it dodged into may pass them all.
+            int gemLane = TrackPilot::PilotGemLane(*run.controller, kRecordedRunGemLookAhead);
+            if (gemLane < 0)
+                gemLane = TrackPilot::PilotGemLane(*run.controller, kRecordedRunGemLookAhead, true);
+            const bool everyColour = run.stats->GetIntStat(INTSTAT_GEMS_WHITE_COLLECTED, STATPERIOD_CURRENT_GAME) > 0 &&
+                                     run.stats->GetIntStat(INTSTAT_GEMS_RED_COLLECTED, STATPERIOD_CURRENT_GAME) > 0 &&
+                                     run.stats->GetIntStat(INTSTAT_GEMS_BLUE_COLLECTED, STATPERIOD_CURRENT_GAME) > 0;
+            const bool dodge = frame <= kRecordedRunDodgeUntil || (!everyColour && frame <= kRecordedRunDodgeAtMost);
+            return pilot.Decide(run, *run.game->m_SectionsManager, gemLane, dodge);
         }))
         return problems;
     std::ofstream(output, std::ios::binary) << TouchRecording::Write(
@@ -300,7 +315,8 @@ std::string RecordTheRun()
                             "# the swipes. Frame, phase, x and y in screen pixels from the bottom left.\n");
     // What it ended in, beside the recording, to look at before committing it.
     std::ofstream(std::string(output) + ".ended", std::ios::binary)
-        << recorder.Touches().size() << " touches; the runner's moves: " << RecordedRun::MovesText(outcome)
+        << recorder.Touches().size() << " touches; the death at frame " << outcome.deathFrame
+        << "; the runner's moves: " << RecordedRun::MovesText(outcome)
         << "the coarse figures:\n" << outcome.coarse << "the state:\n" << outcome.state;
     return problems;
 }

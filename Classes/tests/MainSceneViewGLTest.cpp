@@ -187,8 +187,9 @@ std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, MainSceneViewMi
             return problems;
     if (!sections->IsEnvironmentLoaded())
         problems += "the start environment's meshes are not loaded five seconds after the sections are placed\n";
-    // Two copies of each of the eight numbers the level's sections manager draws its straights from.
-    const int32_t sectionCopies[] = {33, 32, 35, 41};
+    // Two copies of each of the eight numbers the level's sections manager draws its straights from,
+    // less the copies the start's track took out of its environment's pool.
+    const int32_t sectionCopies[] = {32, 32, 35, 41};
     for (int32_t environment = 0; environment < 4; ++environment)
         if (const int32_t copies = (*sections->m_SectionsPool)[environment]->m_Size; copies != sectionCopies[environment])
             problems += "environment " + std::to_string(environment) + " has " + std::to_string(copies) +

@@ -93,6 +93,39 @@ inline LaneAhead PilotLook(cCharacterController& controller, float across, float
     return ahead;
 }
 
+// The lane (0 left to 2 right) whose nearest gem (or, with `pickups`, gadget pickup) ahead, within
+// `range`, is the nearest: rays along the heading through each lane at the heights they hang at,
+// on their layers (a gem taken keeps its collider, but lies behind the runner by then). -1 without
+// one ahead.
+inline int PilotGemLane(cCharacterController& controller, float range, bool pickups = false)
+{
+    using OrvexEngine::Vector3;
+    const int32_t mask = (1 << 26) | (pickups ? (1 << 25) : 0);
+    OrvexEngine::Ref<OrvexEngine::Transform> holder = controller.m_RunnerHolder->get_transform();
+    const Vector3 forward = holder->get_forward();
+    const Vector3 right = holder->get_right();
+    const int lane = int(controller.m_TargetLane);
+    int best = -1;
+    float bestDistance = range;
+    for (int side : {0, -1, 1})
+    {
+        if (lane + side < 0 || lane + side > 2)
+            continue;
+        const Vector3 at = holder->get_position() + right * (2.0f * float(side));
+        for (float height : {0.5f, 1.0f, 1.5f, 2.0f, 2.5f})
+        {
+            OrvexEngine::RaycastHit hit;
+            if (OrvexEngine::Physics::Raycast(Vector3{at.x, height, at.z}, forward, hit, range, mask) &&
+                hit.get_distance() < bestDistance)
+            {
+                bestDistance = hit.get_distance();
+                best = lane + side;
+            }
+        }
+    }
+    return best;
+}
+
 struct Pilot
 {
     bool avoidPickups = false; // steer around the gadget pickups as around obstacles

@@ -1697,7 +1697,7 @@ protected:
         // The boot scene: the managers object its save-data manager, components, save trigger and
         // boot probe; "CoreEvents" the store kit's start; "StoreEvents" the store's event object;
         // "Fullscreen UI" its loading screen, raycaster and scaler, its loading picture, bar and
-        // white screen their images, its label its text; "Game Init" the start-up component;
+        // white screen their images, its label its text, the overlay also the start-up component;
         // "EventSystem" its event system, touch and standalone
         // input modules; "UI" its manager and
         // camera manager, the UI camera its blur and blur control, the UI canvas its raycaster
@@ -3884,8 +3884,10 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     EXPECT_EQ(fullscreen->GetTag(), 20000) << "the first user tag, \"FullscreenUI\"";
     // A screen-space canvas with its group, raycaster and scaler; the loading picture with the
     // "{0}% Complete" label and the fill bar; the white screen off until a flash; the start-up
-    // component beside it.
-    EXPECT_EQ(Scripts(*fullscreen), (std::vector<std::string>{"GraphicRaycaster", "CanvasScaler", "cLoadingScreen"}));
+    // component on the overlay itself, which outlives the boot scene: its label climbs while the
+    // game scene loads.
+    EXPECT_EQ(Scripts(*fullscreen),
+              (std::vector<std::string>{"GraphicRaycaster", "CanvasScaler", "cLoadingScreen", "cGameInit"}));
     EXPECT_NE(fullscreen->QueryComponent<UI::CanvasGroup>(), nullptr);
     auto* white = dynamic_cast<GameObject*>(m_MainData->At(430));
     ASSERT_NE(white, nullptr);
@@ -3894,9 +3896,7 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     auto* picture = dynamic_cast<GameObject*>(m_MainData->At(407));
     ASSERT_NE(picture, nullptr);
     EXPECT_STREQ(picture->GetName(), "Loading Picture");
-    auto* init = dynamic_cast<GameObject*>(m_MainData->At(440));
-    ASSERT_NE(init, nullptr);
-    EXPECT_EQ(Scripts(*init), (std::vector<std::string>{"cGameInit"}));
+    EXPECT_EQ(m_MainData->At(440), nullptr) << "no start-up object of its own, which the game scene's load destroyed";
     EXPECT_EQ(tags->LayerToString(23), "LaneBlockers");
     for (const auto& [pathID, name] : std::vector<std::pair<SInt64, const char*>>{{510, "Lane Blocker Left"}, {520, "Lane Blocker Right"}})
     {

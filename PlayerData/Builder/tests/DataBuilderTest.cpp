@@ -140,10 +140,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 222, 114,
                                        // the two lighting shaders (420, 421)
                                        48, 48,
-                                       // the overlay's white screen likewise (430 to 433); "Game Init"
-                                       // with its transform and start-up component (440 to 442); the
-                                       // managers (480)
-                                       1, 224, 222, 114, 1, 4, 114, 1,
+                                       // the overlay's white screen likewise (430 to 433); the
+                                       // overlay's start-up component (442), on the overlay so that it
+                                       // outlives the boot scene's load of the game; the managers (480)
+                                       1, 224, 222, 114, 114, 1,
                                        // the fill sprite after its texture (485, 486)
                                        28, 213,
                                        // "CoreEvents" with its transform and the store kit's start,
