@@ -1,4 +1,5 @@
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIContentConversion.h"
 
 #include "Runtime/Mono/ScriptingRuntime/ScriptingClasses.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -48,49 +49,49 @@ void DecodeGUIContentUTF8(const char* utf8, std::vector<uint16_t>& out)
     }
 }
 
-// The field offsets of the last class converted (-1: the class has no such field).
-struct GUIContentFieldOffsets
-{
-    ScriptingClassPtr klass = nullptr;
-    int text = -1;
-    int image = -1;
-};
-GUIContentFieldOffsets s_GUIContentOffsets;
-
 int GUIContentFieldOffset(ScriptingClassPtr klass, const char* name)
 {
     ScriptingFieldPtr field = ScriptingClassGetFieldByName(klass, name);
     return field != nullptr ? ScriptingFieldGetOffset(field) : -1;
 }
 
-// Kept out of the conversion's path: it runs once per class.
-[[gnu::noinline, gnu::cold]] void LookUpGUIContentOffsets(ScriptingClassPtr klass)
-{
-    s_GUIContentOffsets.klass = klass;
-    s_GUIContentOffsets.text = GUIContentFieldOffset(klass, "m_Text");
-    s_GUIContentOffsets.image = GUIContentFieldOffset(klass, "m_Image");
-}
-
-GUIContent* s_TempContent = nullptr;
-
 // The shared content exists from static initialisation to exit.
 struct GUIContentTempLifetime
 {
-    GUIContentTempLifetime() { s_TempContent = new GUIContent(); }
+    GUIContentTempLifetime() { GUIContentConversion::g_Temp = new GUIContent(); }
     ~GUIContentTempLifetime()
     {
-        delete s_TempContent;
-        s_TempContent = nullptr;
+        delete GUIContentConversion::g_Temp;
+        GUIContentConversion::g_Temp = nullptr;
     }
-} s_TempContentLifetime;
+};
+} // namespace
 
-[[gnu::noinline, gnu::cold]] GUIContent& GUIContentTempFromNull(GUIContent& temp)
+namespace GUIContentConversion
+{
+FieldOffsets g_Offsets;
+GUIContent* g_Temp = nullptr;
+
+void LookUpOffsets(ScriptingClassPtr klass)
+{
+    g_Offsets.klass = klass;
+    g_Offsets.text = GUIContentFieldOffset(klass, "m_Text");
+    g_Offsets.image = GUIContentFieldOffset(klass, "m_Image");
+}
+
+GUIContent& TempFromNull(GUIContent& temp)
 {
     temp.m_Text.Clear();
     temp.m_Image = 0;
     WarningString("GUIContent is null. Use GUIContent.none.");
     return temp;
 }
+} // namespace GUIContentConversion
+
+namespace
+{
+// After g_Temp's own initialisation, which is constant.
+GUIContentTempLifetime s_TempContentLifetime;
 } // namespace
 
 UTF16String::UTF16String(const char* utf8)
@@ -152,33 +153,5 @@ void UTF16String::Clear()
 
 GUIContent& GUIContent::TempFromManaged(ScriptingObjectPtr content)
 {
-    // Controls convert their content on every call, so this path is kept to a few loads and
-    // stores: the field offsets are looked up once per class, the text is a view of the script
-    // string, and the object headers are read in place.
-    GUIContent& temp = *s_TempContent;
-    if (temp.m_Text.owns)
-        temp.m_Text.Clear();
-    if (content == nullptr)
-        return GUIContentTempFromNull(temp);
-    ScriptingClassPtr klass = Managed::ObjectGetClass(content);
-    if (klass != s_GUIContentOffsets.klass)
-        LookUpGUIContentOffsets(klass);
-    const char* base = reinterpret_cast<const char*>(content);
-    ScriptingStringPtr text = nullptr;
-    if (s_GUIContentOffsets.text >= 0)
-        text = *reinterpret_cast<const ScriptingStringPtr*>(base + s_GUIContentOffsets.text);
-    temp.m_Text.text = text != nullptr ? reinterpret_cast<const uint16_t*>(text->Chars()) : nullptr;
-    temp.m_Text.length = text != nullptr ? text->m_Length : 0;
-    int32_t id = 0;
-    if (s_GUIContentOffsets.image >= 0)
-    {
-        ScriptingObjectPtr image = *reinterpret_cast<const ScriptingObjectPtr*>(base + s_GUIContentOffsets.image);
-        if (image != nullptr)
-            id = static_cast<const Managed::WrapperObject*>(image)->m_InstanceID;
-        // A wrapper whose object is gone gives no image.
-        if (id != 0 && PPtrDereference(id) == nullptr)
-            id = 0;
-    }
-    temp.m_Image = id;
-    return temp;
+    return GUIContentConversion::TempFromManaged(content);
 }

@@ -1,6 +1,7 @@
 #include "Runtime/IMGUI/GUIInternalCalls.h"
 
 #include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIContentConversion.h"
 #include "Runtime/IMGUI/GUIControls.h"
 #include "Runtime/IMGUI/GUIManager.h"
 #include "Runtime/IMGUI/GUIState.h"
@@ -40,14 +41,14 @@ void GUI_INTERNAL_CALL_DoLabel(Rectf* rect, ScriptingObjectPtr content, void* st
 {
     GUIState& state = GUICallsState();
     const GUIStyle& nativeStyle = GUICallsStyle(style);
-    DoLabel(state, *rect, GUIContent::TempFromManaged(content), nativeStyle);
+    DoLabel(state, *rect, GUIContentConversion::TempFromManaged(content), nativeStyle);
 }
 
 bool GUI_INTERNAL_CALL_DoButton(Rectf* rect, ScriptingObjectPtr content, void* style)
 {
     GUIState& state = GUICallsState();
     const GUIStyle& nativeStyle = GUICallsStyle(style);
-    return DoButton(state, *rect, GUIContent::TempFromManaged(content), nativeStyle);
+    return DoButton(state, *rect, GUIContentConversion::TempFromManaged(content), nativeStyle);
 }
 
 ScriptingObjectPtr GUI_get_blendMaterial()

@@ -33,6 +33,7 @@ TreeInstanceTreeNode::~TreeInstanceTreeNode()
     secondChild.reset();
     firstChild.reset();
     instances.clear();
+    planeFractions.clear();
 }
 
 void TreeInstanceTreeNode::Split(const Vector3f& origin, const Vector3f& size, size_t leafSize)
@@ -60,6 +61,14 @@ void TreeInstanceTreeNode::Split(const Vector3f& origin, const Vector3f& size, s
     }
     bounds = AABB(box.GetCenter(), box.GetExtent());
 
+    // Kept until the node is split.
+    planeFractions.resize(instances.size() * 2);
+    for (size_t i = 0; i < instances.size(); ++i)
+    {
+        planeFractions[2 * i] = all[instances[i]].position.x;
+        planeFractions[2 * i + 1] = all[instances[i]].position.z;
+    }
+
     if (instances.size() <= leafSize)
         return;
     const Vector3f pivotExtent = pivots.GetExtent();
@@ -78,6 +87,8 @@ void TreeInstanceTreeNode::Split(const Vector3f& origin, const Vector3f& size, s
         return;
     instances.clear();
     instances.shrink_to_fit();
+    planeFractions.clear();
+    planeFractions.shrink_to_fit();
     firstChild = std::make_unique<TreeInstanceTreeNode>(database);
     firstChild->instances = std::move(firstList);
     secondChild = std::make_unique<TreeInstanceTreeNode>(database);

@@ -31,6 +31,9 @@ public:
 
     const TreeDatabase* database;
     std::vector<uint32_t> instances; // empty in inner nodes
+    // A leaf's trees' x and z fractions of the terrain, two per listed tree in list order: the cull
+    // reads them in a row instead of reaching into the database for every tree.
+    std::vector<float> planeFractions;
     AABB bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     Mesh* billboardMesh = nullptr;
     int32_t sortedSector = -1;

@@ -789,21 +789,32 @@ void TreeRenderer::CullInstanceTree(TreeInstanceTreeNode& node)
     }
     const auto& instances = m_Database->GetInstances();
     const auto& prototypes = m_Database->GetPrototypes();
-    for (uint32_t index : node.instances)
+    // The leaf's copy of the fractions is read in a row; the database only for trees in the
+    // billboard band (a leaf without the copy reads it for every tree).
+    const size_t count = node.instances.size();
+    const float* fractions = node.planeFractions.size() == 2 * count ? node.planeFractions.data() : nullptr;
+    for (size_t i = 0; i < count; ++i)
     {
-        const TreeInstance& instance = instances[index];
-        const Vector3f position = TreeInstanceWorldPosition(instance.position, m_TerrainOrigin, m_TerrainSize);
-        const float dx = position.x - m_CameraPosition.x;
-        const float dz = position.z - m_CameraPosition.z;
+        const uint32_t index = node.instances[i];
+        const float fx = fractions != nullptr ? fractions[2 * i] : instances[index].position.x;
+        const float fz = fractions != nullptr ? fractions[2 * i + 1] : instances[index].position.z;
+        // As TreeInstanceWorldPosition works them out.
+        const float x = fx * m_TerrainSize.x + m_TerrainOrigin.x;
+        const float z = fz * m_TerrainSize.z + m_TerrainOrigin.z;
+        const float dx = x - m_CameraPosition.x;
+        const float dz = z - m_CameraPosition.z;
         const float distance = dx * dx + dz * dz;
-        m_SquaredDistances[index] = distance;
+        // Only listed trees' distances are read later.
         if (distance >= treeSquared)
             continue;
+        m_SquaredDistances[index] = distance;
         if (distance < meshSquared)
         {
             m_MeshList.push_back(index);
             continue;
         }
+        const TreeInstance& instance = instances[index];
+        const Vector3f position = TreeInstanceWorldPosition(instance.position, m_TerrainOrigin, m_TerrainSize);
         const TreeDatabase::Prototype& prototype = prototypes[size_t(instance.index)];
         const Vector3f scale(instance.widthScale, instance.heightScale, instance.widthScale);
         const AABB box(position + Scale(prototype.bounds.GetCenter(), scale),

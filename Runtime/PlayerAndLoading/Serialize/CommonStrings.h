@@ -38,7 +38,7 @@ extern const char* const gLiteral_Empty;
 // The block's bounds: membership is a pointer-range test.
 const char* GetCommonStringBufferBegin();
 const char* GetCommonStringBufferEnd();
-inline bool IsCommonString(const char* text)
+[[gnu::always_inline]] inline bool IsCommonString(const char* text)
 {
     // The block never moves: its bounds are taken once.
     static const char* const begin = GetCommonStringBufferBegin();

@@ -68,7 +68,7 @@ void SafeReadTransfer::SetupReadObject(CacheReaderBase& cacher, const TypeTreeIt
     m_Cache.InitRead(cacher, objectPosition, objectSize);
 }
 
-inline void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
+[[gnu::always_inline]] inline void SafeReadTransfer::PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position)
 {
     int64_t end = -1;
     if (m_PlanEntries)

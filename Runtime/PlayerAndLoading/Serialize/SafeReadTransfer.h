@@ -295,7 +295,7 @@ private:
         m_Cache.ReportOutOfBounds();
         return false;
     }
-    void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
+    [[gnu::always_inline]] void PushEntry(const TypeTreeIterator& node, const char* typeName, int64_t position);
     // SkipNode through the plan's entries alone.
     int64_t SkipPlannedNode(UInt32 node, int64_t position);
     // The stored tree's names and links, through the plan when there is one. Nodes are named by

@@ -19,7 +19,8 @@ public:
     static constexpr UInt32 kNone = 0xFFFFFFFFu;
 
     // TypeTreeStringEquals with the stored side's common-string test worked out once.
-    static bool TextEquals(const char* stored, bool storedIsCommon, const char* text)
+    // Inlined: the converting read makes one or two of these per field.
+    [[gnu::always_inline]] static bool TextEquals(const char* stored, bool storedIsCommon, const char* text)
     {
         if (stored == text)
             return true;

@@ -350,18 +350,32 @@ TEST_F(TreeInstanceTreeTest, SplitsByThePivotBoxesCentrePlane)
         std::unique_ptr<TreeInstanceTreeNode> root = Build();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->IsLeaf(), !c.split);
+        // A leaf's copy of its trees' x and z fractions follows its list; inner nodes keep none.
+        const auto expectFractionsOfList = [&](const TreeInstanceTreeNode& node) {
+            ASSERT_EQ(node.planeFractions.size(), node.instances.size() * 2);
+            for (size_t i = 0; i < node.instances.size(); ++i)
+            {
+                const Vector3f& position = m_Data->GetTreeDatabase().GetInstances()[node.instances[i]].position;
+                EXPECT_EQ(node.planeFractions[2 * i], position.x);
+                EXPECT_EQ(node.planeFractions[2 * i + 1], position.z);
+            }
+        };
         if (!c.split)
         {
             EXPECT_EQ(root->instances.size(), c.first);
+            expectFractionsOfList(*root);
             continue;
         }
         EXPECT_TRUE(root->instances.empty());
+        EXPECT_TRUE(root->planeFractions.empty());
         EXPECT_EQ(root->splitNormal, c.normal);
         EXPECT_NEAR(root->splitDistance, c.distance, 1e-4f);
         ASSERT_TRUE(root->firstChild != nullptr && root->secondChild != nullptr);
         EXPECT_TRUE(root->firstChild->IsLeaf() && root->secondChild->IsLeaf());
         EXPECT_EQ(root->firstChild->instances.size(), c.first);
         EXPECT_EQ(root->secondChild->instances.size(), c.second);
+        expectFractionsOfList(*root->firstChild);
+        expectFractionsOfList(*root->secondChild);
         // Each child's trees lie on its side of the plane, in index order.
         for (uint32_t index : root->firstChild->instances)
             EXPECT_LE(Dot(c.normal, m_Data->GetTreeDatabase().GetInstances()[index].position * 32.0f) + c.distance,

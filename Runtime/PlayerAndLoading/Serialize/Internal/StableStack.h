@@ -19,10 +19,10 @@ public:
     size_t size() const { return m_Size; }
     void clear() { m_Size = 0; }
 
-    void push_back(const T& value)
+    [[gnu::always_inline]] void push_back(const T& value)
     {
         if (m_Size >= kChunk && (m_Size - kChunk) / kChunk >= m_More.size())
-            m_More.emplace_back(new T[kChunk]);
+            Grow();
         At(m_Size) = value;
         ++m_Size;
     }
@@ -30,6 +30,7 @@ public:
     T& back() { return At(m_Size - 1); }
 
 private:
+    [[gnu::noinline]] void Grow() { m_More.emplace_back(new T[kChunk]); }
     T& At(size_t i) { return i < kChunk ? m_First[i] : m_More[(i - kChunk) / kChunk][(i - kChunk) % kChunk]; }
 
     T m_First[kChunk];
