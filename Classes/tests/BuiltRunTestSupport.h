@@ -185,29 +185,6 @@ inline void HideTheRunsPages()
                 ui->ForceHidePageGroup(Managed::StringNew(page));
 }
 
-// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
-// left them mid-run, on the game-over or results page. They go back as the player's way back from
-// the results leaves them: the menu's buttons reset, the hub shown. The level is the freshly loaded
-// one, as the first body gets it: the Restart's clearing of a pending tutorial is for the run it
-// ends, so a first-time player's level keeps its tutorial due (without it the level's loading lays
-// the start track under a run a body has started, and a runner that nobody steers dies on it).
-inline void ReturnTheKeptMenuToTheHub()
-{
-    cEasyMenu* menu = cEasyMenu::GetInstance();
-    cUIManager* ui = cUIManager::GetInstance();
-    cGameManager* game = cGameManager::GetInstance();
-    if (menu == nullptr || ui == nullptr || game == nullptr)
-        return;
-    menu->ResetGame();
-    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
-    {
-        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
-        menu->ButtonRestartPressed();
-        game->m_bShowTutorialOnGameStart = tutorialDue;
-    }
-    HideTheRunsPages();
-}
-
 // True once a tap on the hub's "Play" starts the run, as the game's own test has it: the UI loaded,
 // the hub shown and the full-screen overlay at rest. While the overlay works (a white flash fading
 // out over the rebuilt track) it takes the touches, and a tap then is lost, for a player too.
@@ -347,6 +324,48 @@ template <typename Done> bool StepUntil(int limit, std::string& problems, Done d
             return false;
     }
     return done();
+}
+
+// Frames until no page of the kept UI slides (two seconds at most), as a player's next tap waits:
+// the game's own buttons refuse while pages move, and a group hidden while its page still slides
+// in (a body that ended just after a continue, as the run's page came back) leaves that page on
+// screen over the hub, where it takes the tap on "Play". False, with the reason, when they never
+// settle.
+inline bool WaitForThePagesToSettle(std::string& problems)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    if (ui == nullptr || StepUntil(120, problems, [&] { return !ui->IsWaitingForPages(); }))
+        return problems.empty();
+    problems += "two seconds on, the pages are still moving (" + InProcessBootPagesOnScreen() + ")\n";
+    return false;
+}
+
+// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
+// left them mid-run, on the game-over or results page, or with a page still sliding. They go back
+// as the player's way back from the results leaves them, once the pages have settled: the menu's
+// buttons reset, the hub shown. The level is the freshly loaded one, as the first body gets it: the
+// Restart's clearing of a pending tutorial is for the run it ends, so a first-time player's level
+// keeps its tutorial due (without it the level's loading lays the start track under a run a body
+// has started, and a runner that nobody steers dies on it). False, with the reason, when the pages
+// never settle.
+inline bool ReturnTheKeptMenuToTheHub(std::string& problems)
+{
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    cGameManager* game = cGameManager::GetInstance();
+    if (menu == nullptr || ui == nullptr || game == nullptr)
+        return true;
+    menu->ResetGame();
+    if (!WaitForThePagesToSettle(problems))
+        return false;
+    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
+    {
+        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
+        menu->ButtonRestartPressed();
+        game->m_bShowTutorialOnGameStart = tutorialDue;
+    }
+    HideTheRunsPages();
+    return WaitForThePagesToSettle(problems);
 }
 
 // A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
@@ -677,9 +696,8 @@ protected:
             LoggedErrors().clear();
             if (booted && LoadLevelAndStart("MainScene", problems))
             {
-                if (index > 0)
-                    ReturnTheKeptMenuToTheHub();
-                problems += bodies[index]();
+                if (index == 0 || ReturnTheKeptMenuToTheHub(problems))
+                    problems += bodies[index]();
             }
             problems += LoggedErrorsText();
             if (!problems.empty())
