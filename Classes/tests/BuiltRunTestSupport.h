@@ -340,34 +340,6 @@ inline bool WaitForThePagesToSettle(std::string& problems)
     return false;
 }
 
-// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
-// left them mid-run, on the game-over or results page, or with a page still sliding. They go back
-// as the player's way back from the results leaves them, once the pages have settled: the menu's
-// buttons reset, the hub shown. The level is the freshly loaded one, as the first body gets it: the
-// Restart's clearing of a pending tutorial is for the run it ends, so a first-time player's level
-// keeps its tutorial due (without it the level's loading lays the start track under a run a body
-// has started, and a runner that nobody steers dies on it). False, with the reason, when the pages
-// never settle.
-inline bool ReturnTheKeptMenuToTheHub(std::string& problems)
-{
-    cEasyMenu* menu = cEasyMenu::GetInstance();
-    cUIManager* ui = cUIManager::GetInstance();
-    cGameManager* game = cGameManager::GetInstance();
-    if (menu == nullptr || ui == nullptr || game == nullptr)
-        return true;
-    menu->ResetGame();
-    if (!WaitForThePagesToSettle(problems))
-        return false;
-    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
-    {
-        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
-        menu->ButtonRestartPressed();
-        game->m_bShowTutorialOnGameStart = tutorialDue;
-    }
-    HideTheRunsPages();
-    return WaitForThePagesToSettle(problems);
-}
-
 // A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
 // shows it, lifted two frames later, and two frames more. False, with the reason, when there is no
 // touch view, screen or UI camera.
@@ -490,6 +462,40 @@ inline bool TapPopupsAway(std::string& problems)
         }
     }
     return popups == nullptr || !popups->AreAnyPopupsActive();
+}
+
+// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
+// left them mid-run, on the game-over or results page, or with a page still sliding. They go back
+// as the player's way back from the results leaves them, once the pages have settled: the menu's
+// buttons reset, the hub shown. The level is the freshly loaded one, as the first body gets it: the
+// Restart's clearing of a pending tutorial is for the run it ends, so a first-time player's level
+// keeps its tutorial due (without it the level's loading lays the start track under a run a body
+// has started, and a runner that nobody steers dies on it). A popup the body left (the notice of a
+// new best score, which comes over the results and the hub) is tapped away as the player would.
+// False, with the reason, when the pages never settle or a popup stays.
+inline bool ReturnTheKeptMenuToTheHub(std::string& problems)
+{
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    cGameManager* game = cGameManager::GetInstance();
+    if (menu == nullptr || ui == nullptr || game == nullptr)
+        return true;
+    menu->ResetGame();
+    if (!WaitForThePagesToSettle(problems))
+        return false;
+    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
+    {
+        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
+        menu->ButtonRestartPressed();
+        game->m_bShowTutorialOnGameStart = tutorialDue;
+    }
+    HideTheRunsPages();
+    if (!WaitForThePagesToSettle(problems))
+        return false;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups != nullptr && (popups->AreAnyPopupsActive() || popups->AreAnyPopupsInQueue()))
+        return TapPopupsAway(problems);
+    return true;
 }
 
 // A body's play with a script error raised into the test's own calls taken as a finding, not the
