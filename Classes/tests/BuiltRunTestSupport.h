@@ -23,6 +23,8 @@
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/LocalNotificationManager.h"
+#include "Game/Services/RateMeManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
@@ -692,6 +694,20 @@ protected:
         // them on and off again).
         if (cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance())
             suggestions->m_RunFrequency = kSuggestionsOff;
+        // The rate-me and notification prompts come over the results of a player's sixth run (any
+        // six of the shared run count): here the player declined both a moment ago, so that no
+        // prompt lies over a later body's results and holds back what queues behind it (their own
+        // body asks them anew).
+        if (cRateMeManager* rateMe = cRateMeManager::GetInstance())
+        {
+            rateMe->UpdateStatus(DENIED);
+            rateMe->UpdateTimeAsked();
+        }
+        if (cLocalNotificationManager* notifications = cLocalNotificationManager::GetInstance())
+        {
+            notifications->SetPermissionDenied();
+            notifications->UpdateTimeAsked();
+        }
         // Once the first scene's probe has put in its own log handler (the level load destroys
         // the probe with the first scene).
         if (booted)
