@@ -7,11 +7,13 @@
 #include "Classes/ShellStandIns.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Metal/MetalLayer.h"
 #include "Platform/QuartzCore/DisplayLink.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/SystemFrameworks.h"
 #include "Platform/UIKit/Application.h"
+#include "Runtime/Audio/AudioManager.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ShellListener.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -71,9 +73,20 @@ void PrepareLastDrivenFrame()
     PlayerRequestQuit();
 }
 
+// On a fixed frame time the mix is pumped on the game's clock, a frame's time of output per driven
+// frame: what the first frames hold does not depend on how busy the machine is.
+void AdvanceTheMixByTheFrameTime()
+{
+    if (s_DrivenFrameTime <= 0.0 || !AudioKitControl::IsPumped())
+        return;
+    if (const AudioManager* audio = GetAudioManagerPtr(); audio != nullptr && audio->GetFMODSystem() != nullptr)
+        AudioKitControl::AdvanceClock(audio->GetFMODSystem(), s_DrivenFrameTime);
+}
+
 void CountDrivenFrame()
 {
     ++s_DrivenFrames;
+    AdvanceTheMixByTheFrameTime();
     if (s_DrivenFrameLimit >= 0 && s_DrivenFrames == s_DrivenFrameLimit)
         if (UIKit::Application* application = UIKit::Application::Shared())
             application->Terminate();
@@ -318,10 +331,18 @@ void SetDrivenFrameTime(double seconds)
     const bool wasFixed = s_DrivenFrameTime > 0.0;
     s_DrivenFrameTime = seconds > 0.0 ? seconds : 0.0;
     // Back to the wall clock only from our own clock: a test may have installed one of its own.
+    // The audio follows the same clock: no mixer thread on a fixed one (the kit reads this when
+    // its system starts, after the options).
     if (s_DrivenFrameTime > 0.0)
+    {
         TimeManager::SetRealTimeFunction(&DrivenClockNow);
+        AudioKitControl::SetPumped(true);
+    }
     else if (wasFixed)
+    {
         TimeManager::SetRealTimeFunction(nullptr);
+        AudioKitControl::SetPumped(false);
+    }
 }
 
 double GetDrivenFrameTime()

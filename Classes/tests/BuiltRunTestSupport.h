@@ -23,6 +23,8 @@
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/RunCallLog.h"
 #include "Game/Services/AdFrameworkManager.h"
+#include "Game/Services/LocalNotificationManager.h"
+#include "Game/Services/RateMeManager.h"
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
@@ -185,29 +187,6 @@ inline void HideTheRunsPages()
                 ui->ForceHidePageGroup(Managed::StringNew(page));
 }
 
-// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
-// left them mid-run, on the game-over or results page. They go back as the player's way back from
-// the results leaves them: the menu's buttons reset, the hub shown. The level is the freshly loaded
-// one, as the first body gets it: the Restart's clearing of a pending tutorial is for the run it
-// ends, so a first-time player's level keeps its tutorial due (without it the level's loading lays
-// the start track under a run a body has started, and a runner that nobody steers dies on it).
-inline void ReturnTheKeptMenuToTheHub()
-{
-    cEasyMenu* menu = cEasyMenu::GetInstance();
-    cUIManager* ui = cUIManager::GetInstance();
-    cGameManager* game = cGameManager::GetInstance();
-    if (menu == nullptr || ui == nullptr || game == nullptr)
-        return;
-    menu->ResetGame();
-    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
-    {
-        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
-        menu->ButtonRestartPressed();
-        game->m_bShowTutorialOnGameStart = tutorialDue;
-    }
-    HideTheRunsPages();
-}
-
 // True once a tap on the hub's "Play" starts the run, as the game's own test has it: the UI loaded,
 // the hub shown and the full-screen overlay at rest. While the overlay works (a white flash fading
 // out over the rebuilt track) it takes the touches, and a tap then is lost, for a player too.
@@ -349,6 +328,20 @@ template <typename Done> bool StepUntil(int limit, std::string& problems, Done d
     return done();
 }
 
+// Frames until no page of the kept UI slides (two seconds at most), as a player's next tap waits:
+// the game's own buttons refuse while pages move, and a group hidden while its page still slides
+// in (a body that ended just after a continue, as the run's page came back) leaves that page on
+// screen over the hub, where it takes the tap on "Play". False, with the reason, when they never
+// settle.
+inline bool WaitForThePagesToSettle(std::string& problems)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    if (ui == nullptr || StepUntil(120, problems, [&] { return !ui->IsWaitingForPages(); }))
+        return problems.empty();
+    problems += "two seconds on, the pages are still moving (" + InProcessBootPagesOnScreen() + ")\n";
+    return false;
+}
+
 // A finger down through the touch table on the centre of `object`'s rectangle as the UI camera
 // shows it, lifted two frames later, and two frames more. False, with the reason, when there is no
 // touch view, screen or UI camera.
@@ -471,6 +464,40 @@ inline bool TapPopupsAway(std::string& problems)
         }
     }
     return popups == nullptr || !popups->AreAnyPopupsActive();
+}
+
+// The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
+// left them mid-run, on the game-over or results page, or with a page still sliding. They go back
+// as the player's way back from the results leaves them, once the pages have settled: the menu's
+// buttons reset, the hub shown. The level is the freshly loaded one, as the first body gets it: the
+// Restart's clearing of a pending tutorial is for the run it ends, so a first-time player's level
+// keeps its tutorial due (without it the level's loading lays the start track under a run a body
+// has started, and a runner that nobody steers dies on it). A popup the body left (the notice of a
+// new best score, which comes over the results and the hub) is tapped away as the player would.
+// False, with the reason, when the pages never settle or a popup stays.
+inline bool ReturnTheKeptMenuToTheHub(std::string& problems)
+{
+    cEasyMenu* menu = cEasyMenu::GetInstance();
+    cUIManager* ui = cUIManager::GetInstance();
+    cGameManager* game = cGameManager::GetInstance();
+    if (menu == nullptr || ui == nullptr || game == nullptr)
+        return true;
+    menu->ResetGame();
+    if (!WaitForThePagesToSettle(problems))
+        return false;
+    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
+    {
+        const bool tutorialDue = game->m_bShowTutorialOnGameStart;
+        menu->ButtonRestartPressed();
+        game->m_bShowTutorialOnGameStart = tutorialDue;
+    }
+    HideTheRunsPages();
+    if (!WaitForThePagesToSettle(problems))
+        return false;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups != nullptr && (popups->AreAnyPopupsActive() || popups->AreAnyPopupsInQueue()))
+        return TapPopupsAway(problems);
+    return true;
 }
 
 // A body's play with a script error raised into the test's own calls taken as a finding, not the
@@ -667,6 +694,20 @@ protected:
         // them on and off again).
         if (cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance())
             suggestions->m_RunFrequency = kSuggestionsOff;
+        // The rate-me and notification prompts come over the results of a player's sixth run (any
+        // six of the shared run count): here the player declined both a moment ago, so that no
+        // prompt lies over a later body's results and holds back what queues behind it (their own
+        // body asks them anew).
+        if (cRateMeManager* rateMe = cRateMeManager::GetInstance())
+        {
+            rateMe->UpdateStatus(DENIED);
+            rateMe->UpdateTimeAsked();
+        }
+        if (cLocalNotificationManager* notifications = cLocalNotificationManager::GetInstance())
+        {
+            notifications->SetPermissionDenied();
+            notifications->UpdateTimeAsked();
+        }
         // Once the first scene's probe has put in its own log handler (the level load destroys
         // the probe with the first scene).
         if (booted)
@@ -677,9 +718,8 @@ protected:
             LoggedErrors().clear();
             if (booted && LoadLevelAndStart("MainScene", problems))
             {
-                if (index > 0)
-                    ReturnTheKeptMenuToTheHub();
-                problems += bodies[index]();
+                if (index == 0 || ReturnTheKeptMenuToTheHub(problems))
+                    problems += bodies[index]();
             }
             problems += LoggedErrorsText();
             if (!problems.empty())

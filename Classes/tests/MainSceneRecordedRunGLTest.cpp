@@ -188,8 +188,9 @@ std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
         return problems + (stats == nullptr ? "no statistics component\n" : "");
     const int distanceBefore = stats->GetIntStat(INTSTAT_DISTANCE_RUN, STATPERIOD_ALL_TIME);
     const int deathsBefore = stats->GetIntStat(INTSTAT_DEATHS, STATPERIOD_ALL_TIME);
-    // The results count up before their buttons take a tap.
-    if (!BuiltRun::StepFrames(180, problems) ||
+    // The results count up before their buttons take a tap; the notice of a new best score (a run
+    // longer than any before it in the process) comes over them first and is tapped away.
+    if (!BuiltRun::StepFrames(180, problems) || !BuiltRun::TapPopupsAway(problems) ||
         !TouchReplay::PlayFile(RecordedRun::DataPath("ResultsTapHome.touches"), 60, problems))
         return problems;
     if (RecordedRun::VisibleRunPage() != "HUB")

@@ -5,6 +5,7 @@
 #include "Classes/OrvexMain.h"
 #include "Classes/OrvexShellState.h"
 #include "Classes/PlatformStrings.h"
+#include "Platform/AudioKit/AudioKitControl.h"
 #include "Platform/Foundation/Exception.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/QuartzCore/DisplayLink.h"
@@ -207,7 +208,10 @@ TEST(PlayerOptionsTest, AFixedFrameTimeDrivesTheEnginesClock)
     char* args[] = {program, option, seconds};
     ASSERT_TRUE(ApplyPlayerOptions(3, args));
     EXPECT_EQ(GetDrivenFrameTime(), 0.02);
+    // The audio goes on the same clock: pumped, no mixer thread; off again with the wall clock.
+    EXPECT_TRUE(AudioKitControl::IsPumped());
     SetDrivenFrameTime(0.0);
+    EXPECT_FALSE(AudioKitControl::IsPumped());
     ResetShellStateForTesting();
 }
 

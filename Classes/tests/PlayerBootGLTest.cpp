@@ -1633,7 +1633,9 @@ TEST_F(PlayerBootTest, TheDefaultRunLogsTheDropOnce)
 
 // -audio-output renders the mix into a WAV file in the output folder: 44100 Hz stereo 32-bit
 // floats. The first scene's "Music" plays its 440 Hz loop in 2D from the first frames through the
-// sample mixer's "Music" group at -6 dB: peak 0.25, about 880 zero crossings a second.
+// sample mixer's "Music" group at -6 dB: peak 0.25, about 880 zero crossings a second. The run is
+// on a fixed frame time, so the mix goes on the game's clock (a frame's time of output a frame,
+// whole blocks): the recording is the 60 frames' second, however busy the machine is.
 TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
@@ -1649,7 +1651,7 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
             fs::remove(path, ignored);
         }
     } recording{wav};
-    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 60 -screenshot '' -audio-output run.wav");
+    const PlayerRunResult run = RunPlayer(s_SampleBundle, "-frames 60 -frame-time 0.0166667 -screenshot '' -audio-output run.wav");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "FMOD"), 0) << run.output;
     EXPECT_EQ(CountOf(run.output, "Mixer"), 0) << run.output;
@@ -1674,7 +1676,9 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
     EXPECT_EQ(le32(54), bytes.size() - 58);
     ASSERT_EQ((bytes.size() - 58) % 8, 0u);
     const size_t frames = (bytes.size() - 58) / 8;
-    ASSERT_GE(frames, 44100u / 10) << "less than a tenth of a second rendered";
+    // The second of game time in whole blocks (a block is at most 4096 frames): never more.
+    EXPECT_LE(frames, 44100u);
+    ASSERT_GT(frames, 44100u - 4096u);
     std::vector<float> left(frames);
     float peak = 0.0f;
     for (size_t f = 0; f < frames; ++f)
@@ -1685,31 +1689,27 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
         peak = std::max({peak, std::fabs(sample[0]), std::fabs(sample[1])});
     }
     EXPECT_NEAR(peak, 0.25f, 0.01f);
-    // The music is there from the first frames: the mixer runs in real time, so the silence before
-    // it is the scene's load (a few blocks, more on a loaded machine); from then on it is the
-    // loop's 440 Hz.
+    // The music is there from the first frames: the silence before it is the first scene's load,
+    // a few frames of game time; from then on it is the loop's 440 Hz without a gap (the pumped mix
+    // waits for the stream).
     size_t first = 0;
     while (first < frames && std::fabs(left[first]) < 1e-4f)
         ++first;
-    EXPECT_LT(first, frames / 2);
+    EXPECT_LT(first, frames / 4);
     ASSERT_LT(first + 44100 / 10, frames);
-    // The real-time mixer does not wait for the stream: on a loaded machine a block may go silent.
-    // Such gaps (runs of silence longer than a third of a cycle) count neither time nor crossings.
-    std::vector<bool> gap(frames, false);
+    size_t longestSilence = 0;
     for (size_t f = first; f < frames;)
     {
         size_t end = f;
         while (end < frames && std::fabs(left[end]) < 1e-4f)
             ++end;
-        if (end - f > 32)
-            std::fill(gap.begin() + std::ptrdiff_t(f), gap.begin() + std::ptrdiff_t(end), true);
+        longestSilence = std::max(longestSilence, end - f);
         f = end + 1;
     }
+    EXPECT_LE(longestSilence, 32u) << "a gap in the music";
     size_t crossings = 0, sounding = 0;
     for (size_t f = first + 1; f < frames; ++f)
     {
-        if (gap[f] || gap[f - 1])
-            continue;
         ++sounding;
         crossings += (left[f - 1] < 0.0f) != (left[f] < 0.0f);
     }

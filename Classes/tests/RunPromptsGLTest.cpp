@@ -9,6 +9,8 @@
 // and coming back cancels it. Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Game/Social/SocialPlayer.h"
+#include "Game/Social/SocialPlayerManager.h"
 #include "Game/UI/PopupManager.h"
 
 #include "Game/GameClasses.h"
@@ -182,6 +184,31 @@ std::string RunPromptsPlay()
     PlayerPrefs::SetString(RunPromptsText(cRateMeRules_Brisko::m_AverageScoresKey), RunPromptsText(""));
     rateMeRules->DeserialiseAverageScores();
     rateMe->UpdateStatus(NOT_ASKED);
+
+    // Nor does their best score: the six untouched runs must not beat it, or the notice of the
+    // new best score would be over the sixth run's results, where the rate-me rules (rightly) ask
+    // nothing. It goes back afterwards.
+    struct BestScoreOutOfReach
+    {
+        cSocialPlayerScores* best = nullptr;
+        int32_t kept = 0;
+        BestScoreOutOfReach()
+        {
+            cSocialPlayerManager* social = cSocialPlayerManager::GetInstance();
+            cSocialPlayer* me = social != nullptr ? social->GetMe() : nullptr;
+            best = me != nullptr ? me->GetHighscoreSlot(RunPromptsText("Main")) : nullptr;
+            if (best != nullptr)
+            {
+                kept = best->m_Score;
+                best->m_Score = 1 << 30;
+            }
+        }
+        ~BestScoreOutOfReach()
+        {
+            if (best != nullptr)
+                best->m_Score = kept;
+        }
+    } bestOutOfReach;
 
     auto* listener = static_cast<RunPromptsRateMeListener*>(
         Managed::ObjectNewConstructed(Managed::ClassOf<RunPromptsRateMeListener>()));

@@ -25,6 +25,9 @@ ControlState& State()
 }
 
 std::atomic<bool> s_Pumped{false};
+// AdvanceClock's output owed to the system it last advanced (main thread only).
+const FMOD::System* s_ClockedSystem = nullptr;
+double s_OwedFrames = 0.0;
 std::atomic<bool> s_LogEnabled{false};
 std::atomic<bool> s_AnyInjected{false};
 } // namespace
@@ -71,6 +74,26 @@ bool RenderBlocks(FMOD::System* system, int count)
     if (system->getDSPClock(&high, &low) != FMOD::RESULT_OK)
         return false;
     for (int i = 0; i < count; ++i)
+        system->RenderBlock();
+    return true;
+}
+
+bool AdvanceClock(FMOD::System* system, double seconds)
+{
+    unsigned int high = 0, low = 0;
+    int rate = 0;
+    if (system == nullptr || system->getDSPClock(&high, &low) != FMOD::RESULT_OK ||
+        system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != FMOD::RESULT_OK)
+        return false;
+    // A system made anew (a reload) starts owing nothing.
+    if (s_ClockedSystem != system)
+    {
+        s_ClockedSystem = system;
+        s_OwedFrames = 0.0;
+    }
+    s_OwedFrames += seconds > 0.0 ? seconds * double(rate) : 0.0;
+    const double block = double(system->BlockLength());
+    for (; s_OwedFrames >= block; s_OwedFrames -= block)
         system->RenderBlock();
     return true;
 }
@@ -142,6 +165,8 @@ void Reset()
     }
     s_AnyInjected.store(false);
     s_Pumped.store(false);
+    s_ClockedSystem = nullptr;
+    s_OwedFrames = 0.0;
     s_LogEnabled.store(false);
 }
 } // namespace AudioKitControl

@@ -32,6 +32,10 @@ void SetPumped(bool pumped);
 bool IsPumped();
 // Renders count blocks of an initialised system; false when it is not initialised.
 bool RenderBlocks(FMOD::System* system, int count);
+// Pumped output on the host's clock: the mix advances by `seconds` of output (a frame of a fixed
+// frame time) in whole blocks, the part of a block left over carried into the next call, so the
+// output follows the host's clock and not the machine's speed. False when it is not initialised.
+bool AdvanceClock(FMOD::System* system, double seconds);
 
 // The next System::update delivers the device-list-changed callback.
 void SignalDeviceListChanged(FMOD::System* system);

@@ -159,6 +159,28 @@ TEST_F(CreatedSystemTest, WithoutDriversOnlyTheNoSoundOutputStarts)
     EXPECT_TRUE(AudioKitControl::RenderBlocks(m_System, 2));
 }
 
+// On the host's clock the mix advances by the frames' time in whole blocks, the rest of a block
+// carried over: sixty frames of 1/60 s at 44100 Hz are 43 blocks of 1024 (44032 of 44100 frames),
+// never ahead of the clock. Not initialised, nothing renders.
+TEST_F(CreatedSystemTest, TheHostsClockAdvancesTheMixInWholeBlocksCarryingTheRest)
+{
+    EXPECT_FALSE(AudioKitControl::AdvanceClock(m_System, 1.0 / 60.0));
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD::RESULT_OK);
+    unsigned int high = 0, low = 0;
+    for (int frame = 1; frame <= 60; ++frame)
+    {
+        ASSERT_TRUE(AudioKitControl::AdvanceClock(m_System, 1.0 / 60.0));
+        ASSERT_EQ(m_System->getDSPClock(&high, &low), FMOD::RESULT_OK);
+        EXPECT_LE(double(low), frame * 44100.0 / 60.0) << frame;
+        EXPECT_GT(double(low) + 1024.0, frame * 44100.0 / 60.0) << frame;
+    }
+    EXPECT_EQ(low, 43u * 1024u);
+    // A frame of no time renders nothing.
+    ASSERT_TRUE(AudioKitControl::AdvanceClock(m_System, 0.0));
+    m_System->getDSPClock(&high, &low);
+    EXPECT_EQ(low, 43u * 1024u);
+}
+
 TEST_F(CreatedSystemTest, CloseReturnsToCreatedAndInitRunsAgain)
 {
     ASSERT_EQ(m_System->setSoftwareFormat(48000, 5, 0, 8, 1), FMOD::RESULT_OK);
