@@ -29,6 +29,7 @@
 #include "Game/Progression/Mission.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/MissionScreen.h"
+#include "Game/UI/NotificationManager.h"
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Social/FacebookManager.h"
@@ -691,6 +692,14 @@ std::string HubScreensMissionSkip()
         problems += "the bought skip opened a popup\n";
     if (!HubScreensTap("Missions Close", problems) || !HubScreensWaitFor("Mission_Objectives", false, problems))
         return problems + "the missions' CLOSE did not close the overlay\n";
+    // The completed mission's banner shows and goes, as for a player who waits on the hub, so that it
+    // does not fall into the next body's run.
+    if (cNotificationManager* notifications = cNotificationManager::GetInstance();
+        notifications != nullptr &&
+        !BuiltRun::StepUntil(1200, problems, [&] {
+            return notifications->GetQueuedCount() == 0 && !notifications->m_NotificationShowing;
+        }))
+        problems += "the completed mission's banner never went\n";
     return problems;
 }
 

@@ -300,8 +300,13 @@ std::vector<cCratePoints*> SampleAllCratePoints()
     return all;
 }
 
-// The runner's pilot goes over and under what it may, so it slides through the crates the track
-// lays: the points the next crate shows once it burst, or the reason none did.
+// The seed whose track lays a crate the pilot reaches in the first minute (the deal follows the
+// level's loading path: a change there may need another).
+constexpr uint32_t kSampleCrateSeed = 12;
+
+// The runner's pilot goes over and under what it may and into the lane of the next crate, so it
+// slides through the crates the track lays: the points the next crate shows once it burst, or the
+// reason none did.
 bool SampleSmashACrate(const BuiltRun::RunObjects& run, cSectionsManager& sections, const TrackPilot::Pilot& pilot,
                        std::string& shown, std::string& problems)
 {
@@ -318,7 +323,9 @@ bool SampleSmashACrate(const BuiltRun::RunObjects& run, cSectionsManager& sectio
     cCratePoints* burst = nullptr;
     for (int frames = 0; frames < 60 * 60 && burst == nullptr && run.game->IsRunnerAlive();)
     {
-        const int stepped = TrackPilot::PlayFrame(pilot, run, sections, problems);
+        // Into the lane of the nearest crate ahead, whenever the way there is clear.
+        const int crateLane = TrackPilot::PilotNearestLaneOn(*run.controller, 60.0f, 1 << 27);
+        const int stepped = TrackPilot::PlayFrame(pilot, run, sections, problems, crateLane);
         if (stepped == 0)
             return false;
         frames += stepped;
@@ -356,7 +363,7 @@ std::string SampleRunPlay()
     if (!returning.Begin(problems))
         return problems;
     RunObjects run;
-    if (!SampleHubReady(run, problems, 3) || !SamplePlayFromTheHub(run, problems))
+    if (!SampleHubReady(run, problems, kSampleCrateSeed) || !SamplePlayFromTheHub(run, problems))
         return problems;
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     cCharacterPerkManager* perks = cCharacterPerkManager::GetInstance();
@@ -467,7 +474,7 @@ std::string SampleRunPlay()
     // The same run again with the doubled crate score perk, as equipping the kung-fu outfit sets it
     // up: the same first crate shows twice the points.
     g_SampleComponentsStage = "sliding through a crate with the doubled crate score";
-    if (!SampleHubReady(run, problems, 3))
+    if (!SampleHubReady(run, problems, kSampleCrateSeed))
         return problems;
     const int32_t perk = perks->m_CurrentPerk;
     perks->SetPerk(BriskoJr_kungfu);
@@ -516,9 +523,18 @@ std::string SampleSpecialOfferPlay()
     // As after a purchase the player could not afford: the not-enough popup's "Store".
     g_SampleComponentsStage = "opening the microfilms page";
     Managed::StringObject* refusal = SampleText("popup_not_enough_microfilms");
+    // The popups exist once the manager has gathered them, a while after the boot (the first body of
+    // a shared run comes sooner); what the hub shows first (a notice the boot or an earlier body
+    // queued) is tapped away as the player would, or the refusal waits behind it.
+    if (!StepUntil(600, problems, [&] { return popups->m_PopupsInitialised; }))
+        return problems + "the popup manager never gathered its popups\n";
+    if ((popups->AreAnyPopupsActive() || popups->AreAnyPopupsInQueue()) && !TapPopupsAway(problems))
+        return problems;
     popups->OpenPopup(refusal);
     if (!StepUntil(60, problems, [&] { return popups->IsPopupActive(refusal); }) || !StepFrames(30, problems))
-        return problems + "the not-enough-microfilms popup did not open\n";
+        return problems + "the not-enough-microfilms popup did not open (" +
+               std::to_string(popups->GetNumberOfActivePopups()) + " popups open, " +
+               (popups->AreAnyPopupsInQueue() ? "some" : "none") + " queued)\n";
     GameObject* storeButton = nullptr;
     {
         std::vector<Object*> gameObjects;

@@ -97,10 +97,17 @@ inline LaneAhead PilotLook(cCharacterController& controller, float across, float
 // `range`, is the nearest: rays along the heading through each lane at the heights they hang at,
 // on their layers (a gem taken keeps its collider, but lies behind the runner by then). -1 without
 // one ahead.
+inline int PilotNearestLaneOn(cCharacterController& controller, float range, int32_t mask);
+
 inline int PilotGemLane(cCharacterController& controller, float range, bool pickups = false)
 {
+    return PilotNearestLaneOn(controller, range, (1 << 26) | (pickups ? (1 << 25) : 0));
+}
+
+// The same for whatever lies on the layers of `mask` (the crates' layer 27, say).
+inline int PilotNearestLaneOn(cCharacterController& controller, float range, int32_t mask)
+{
     using OrvexEngine::Vector3;
-    const int32_t mask = (1 << 26) | (pickups ? (1 << 25) : 0);
     OrvexEngine::Ref<OrvexEngine::Transform> holder = controller.m_RunnerHolder->get_transform();
     const Vector3 forward = holder->get_forward();
     const Vector3 right = holder->get_right();
