@@ -193,10 +193,7 @@ inline void HideTheRunsPages()
 inline bool TheHubTakesPlay()
 {
     const cEasyMenu* menu = cEasyMenu::GetInstance();
-    // The popup manager gathers its popups a while after the boot: until then a purchase's refusal
-    // finds no popup to show (the first body of a shared run comes that soon).
-    const cPopupManager* popups = cPopupManager::GetInstance();
-    return menu != nullptr && menu->CanPlayFromHub() && (popups == nullptr || popups->m_PopupsInitialised);
+    return menu != nullptr && menu->CanPlayFromHub();
 }
 
 // What stands between a tap on the hub's "Play" and the run, for a check's message.

@@ -607,6 +607,10 @@ std::string HubScreensMissionSkip()
         return problems;
     cPopupManager* popups = cPopupManager::GetInstance();
     Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    // The popup manager gathers its popups a while after the boot (the first body of a shared run
+    // comes sooner): until then the skip's refusal finds no popup to show.
+    if (popups == nullptr || !BuiltRun::StepUntil(600, problems, [&] { return popups->m_PopupsInitialised; }))
+        return problems + "the popup manager never gathered its popups\n";
     if (!HubScreensTap("Missions", problems) || !HubScreensWaitFor("Mission_Objectives", true, problems))
         return problems + "MISSIONS did not open its overlay\n";
     cMissionScreen* screen = OrvexEngine::Object::FindObjectOfType<cMissionScreen>().Get();
