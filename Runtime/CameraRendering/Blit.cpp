@@ -216,6 +216,24 @@ MetalBlitResources* MetalResourcesForDevice(GfxDevice& device)
 }
 
 // No blending, no depth or stencil test, no culling, no scissor: the copy covers the target.
+// Binds the programs with their values and draws the quad's strip (position and UV, two floats each).
+void DrawBlitQuad(GfxDevice& device, GpuProgram* const* programs, const GpuProgramParameters* const* lists,
+                  const uint8_t* const* buffers, VertexBuffer* vertices, const VertexChannelBindings& bindings)
+{
+    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, lists, buffers);
+    VertexChannelLayout layout;
+    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
+    layout.channels[kShaderChannelTexCoord0] = {0, 8, 0, 2};
+    VertexStream stream;
+    stream.buffer = vertices;
+    stream.stride = kBlitStride;
+    DrawBuffersRange range;
+    range.topology = kPrimitiveTriangleStrip;
+    range.vertexCount = 4;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout), bindings);
+    ++s_BlitCount;
+}
+
 void SetBlitStates(GfxDevice& device)
 {
     device.SetBlendState(device.CreateBlendState(GfxBlendState()), 0.0f);
@@ -254,20 +272,7 @@ bool BlitMetal(GfxDevice& device, TextureID texture)
     lists[kShaderVertex] = blit->vertexParams.get();
     lists[kShaderFragment] = &fragmentParams;
     buffers[kShaderFragment] = values.data();
-    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, lists, buffers);
-
-    VertexChannelLayout layout;
-    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
-    layout.channels[kShaderChannelTexCoord0] = {0, 8, 0, 2};
-    VertexStream stream;
-    stream.buffer = blit->vertices;
-    stream.stride = kBlitStride;
-    DrawBuffersRange range;
-    range.topology = kPrimitiveTriangleStrip;
-    range.vertexCount = 4;
-    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
-                       blit->vertexParams->GetChannelBindings());
-    ++s_BlitCount;
+    DrawBlitQuad(device, programs, lists, buffers, blit->vertices, blit->vertexParams->GetChannelBindings());
     return true;
 }
 } // namespace
@@ -306,20 +311,7 @@ bool Blit(TextureID texture)
     programs[kShaderVertex] = blit->program;
     lists[kShaderVertex] = &params;
     buffers[kShaderVertex] = values.data();
-    static_cast<GfxThreadableDevice&>(device).SetShadersThreadable(programs, lists, buffers);
-
-    VertexChannelLayout layout;
-    layout.channels[kShaderChannelVertex] = {0, 0, 0, 2};
-    layout.channels[kShaderChannelTexCoord0] = {0, 8, 0, 2};
-    VertexStream stream;
-    stream.buffer = blit->vertices;
-    stream.stride = kBlitStride;
-    DrawBuffersRange range;
-    range.topology = kPrimitiveTriangleStrip;
-    range.vertexCount = 4;
-    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout),
-                       params.GetChannelBindings());
-    ++s_BlitCount;
+    DrawBlitQuad(device, programs, lists, buffers, blit->vertices, params.GetChannelBindings());
     return true;
 }
 
