@@ -123,13 +123,7 @@ bool SampleWaitFor(const char* page, bool visible, std::string& problems)
 bool SampleHubReady(BuiltRun::RunObjects& run, std::string& problems, uint32_t seed = 1)
 {
     g_SampleComponentsStage = "waiting for the hub";
-    if (!BuiltRun::AlignTheFixedClock(problems))
-        return false;
-    SeedGlobalRandom(seed);
-    if (!BuiltRun::LoadLevelAndStart("MainScene", problems))
-        return false;
-    run = BuiltRun::FindRunObjects(problems);
-    if (!problems.empty())
+    if (!BuiltRun::LoadTheRunLevel(seed, run, problems))
         return false;
     cUIManager* ui = cUIManager::GetInstance();
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
