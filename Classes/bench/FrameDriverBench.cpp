@@ -21,6 +21,7 @@
 #include "Runtime/IosPlayerGlue/KeyboardDelegate.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/PlayerStandIns.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -67,10 +68,7 @@ class StartedShell
 public:
     StartedShell()
     {
-        char pattern[] = "/tmp/orvex_bench_XXXXXX";
-        if (!mkdtemp(pattern))
-            std::abort();
-        m_Bundle = pattern;
+        m_Bundle = BenchScratch::MakeFolder("orvex_bench");
         mkdir((m_Bundle + "/Data").c_str(), 0700);
         std::ofstream(m_Bundle + "/Data/mainData").put('\0');
 

@@ -21,6 +21,7 @@
 #include "ScriptApi/ScriptApiClasses.h"
 #include "Platform/TextComponents/TextComponents.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,10 +54,7 @@ public:
 private:
     BootedSample()
     {
-        char pattern[] = "/tmp/orvex_loop_bench_XXXXXX";
-        if (!mkdtemp(pattern))
-            return;
-        m_Bundle = pattern;
+        m_Bundle = BenchScratch::MakeFolder("orvex_loop_bench");
         const std::string build = std::string("'") + ORVEX_DATA_BUILDER + "' '" + ORVEX_SAMPLE_SOURCES + "' '" + m_Bundle +
                                   "/Data' > /dev/null 2>&1";
         if (std::system(build.c_str()) != 0)

@@ -23,6 +23,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +51,7 @@ struct ActionsWorld
         RegisterGameClasses();
         RegisterDebugInternalCalls();
         RegisterApplicationInternalCalls();
-        char pattern[] = "/tmp/orvex-store-actions-bench-XXXXXX";
-        const std::string folder = mkdtemp(pattern);
+        const std::string folder = BenchScratch::MakeFolder("orvex-store-actions-bench");
         Foundation::SetUserFoldersRoot(folder + "/container");
         m_Defaults = std::make_unique<Foundation::UserDefaults>(folder + "/standard.defaults");
         Foundation::UserDefaults::SetStandardForTesting(m_Defaults.get());

@@ -34,6 +34,7 @@
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,8 +84,7 @@ struct StartupWorld
         RegisterCoroutineInternalCalls();
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
 
-        char pattern[] = "/tmp/orvex-store-startup-bench-XXXXXX";
-        const std::string folder = mkdtemp(pattern);
+        const std::string folder = BenchScratch::MakeFolder("orvex-store-startup-bench");
         Foundation::SetUserFoldersRoot(folder + "/container");
         m_Defaults = std::make_unique<Foundation::UserDefaults>(folder + "/standard.defaults");
         Foundation::UserDefaults::SetStandardForTesting(m_Defaults.get());

@@ -19,6 +19,7 @@
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
 #include "Runtime/PlatformServices/Files/PlayerFolders.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,8 +45,7 @@ struct SaveBenchWorld
         CreateScriptingRootDomain();
         RegisterGameClasses();
         RegisterApplicationInternalCalls();
-        char pattern[] = "/tmp/orvex-save-bench-XXXXXX";
-        SetPlatformFolderRoot(mkdtemp(pattern));
+        SetPlatformFolderRoot(BenchScratch::MakeFolder("orvex-save-bench"));
         CreateFileSystemRegistry();
         m_Documents = GetPersistentDataPath();
         m_Manager = Keep(static_cast<cSaveDataManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cSaveDataManager>())));

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/PlayerPrefs.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 #include <json/reader.h>
@@ -38,8 +39,7 @@ struct RemoteBenchWorld
         RegisterGameClasses();
         RegisterDeviceServicesInternalCalls();
         RegisterDebugInternalCalls();
-        char pattern[] = "/tmp/orvex-remote-bench-XXXXXX";
-        m_Defaults = std::make_unique<Foundation::UserDefaults>(std::string(mkdtemp(pattern)) + "/standard.defaults");
+        m_Defaults = std::make_unique<Foundation::UserDefaults>(BenchScratch::MakeFolder("orvex-remote-bench") + "/standard.defaults");
         Foundation::UserDefaults::SetStandardForTesting(m_Defaults.get());
         m_Manager = static_cast<cRemoteDataManager*>(Managed::ObjectNewConstructed(Managed::ClassOf<cRemoteDataManager>()));
         Managed::GCHandleNew(m_Manager);

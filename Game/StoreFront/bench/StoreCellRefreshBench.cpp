@@ -38,6 +38,7 @@
 #include "ScriptApi/CoreObjectInternalCalls.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
 #include "ScriptApi/CoroutineClasses.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,8 +89,7 @@ struct CellWorld
         RegisterCoroutineInternalCalls();
         m_World = std::make_unique<RecordingScripts::RecordingWorld>();
 
-        char pattern[] = "/tmp/orvex-store-cell-bench-XXXXXX";
-        const std::string folder = mkdtemp(pattern);
+        const std::string folder = BenchScratch::MakeFolder("orvex-store-cell-bench");
         Foundation::SetUserFoldersRoot(folder + "/container");
         m_Defaults = std::make_unique<Foundation::UserDefaults>(folder + "/standard.defaults");
         Foundation::UserDefaults::SetStandardForTesting(m_Defaults.get());

@@ -30,6 +30,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingRuntimeStart.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "ScriptApi/CoreServicesInternalCalls.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 #include <json/reader.h>
@@ -104,8 +105,7 @@ struct StoreInfoBenchState
         RegisterGameClasses();
         RegisterDebugInternalCalls();
         RegisterApplicationInternalCalls();
-        char pattern[] = "/tmp/orvex-store-script-bench-XXXXXX";
-        const std::string folder = mkdtemp(pattern);
+        const std::string folder = BenchScratch::MakeFolder("orvex-store-script-bench");
         Foundation::SetUserFoldersRoot(folder + "/container");
         m_Defaults = std::make_unique<Foundation::UserDefaults>(folder + "/standard.defaults");
         Foundation::UserDefaults::SetStandardForTesting(m_Defaults.get());

@@ -12,6 +12,7 @@
 #include "Runtime/PlayerAndLoading/SerializedAssetFile.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,10 +92,7 @@ struct BenchFile
 {
     BenchFile()
     {
-        char pattern[] = "/tmp/orvex-assetfile-bench-XXXXXX";
-        const int fd = mkstemp(pattern);
-        close(fd);
-        path = pattern;
+        path = BenchScratch::MakeFile("orvex-assetfile-bench");
         bytes = MakeFileBytes();
         CreateFileSystemRegistry();
         WriteBytesToFile(bytes.data(), bytes.size(), path);

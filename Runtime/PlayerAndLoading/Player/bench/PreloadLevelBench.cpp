@@ -13,6 +13,7 @@
 #include "Runtime/PlayerAndLoading/Player/PreloadData.h"
 #include "Runtime/PlayerAndLoading/Player/PreloadManager.h"
 #include "Runtime/PlayerAndLoading/Player/tests/LevelFileTestSupport.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,10 +48,7 @@ struct BenchData
     BenchData()
     {
         InitializeMainThreadAllocators();
-        char pattern[] = "/tmp/orvex-preload-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr)
-            std::abort();
-        root = pattern;
+        root = BenchScratch::MakeFolder("orvex-preload-bench");
         mkdir((root + "/data").c_str(), 0755);
         CreateFileSystemRegistry();
         SetCurrentDirectory(root + "/data");

@@ -18,6 +18,7 @@
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeReadPlan.h"
 #include "Runtime/PlayerAndLoading/Serialize/TypeTreeTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
+#include "Runtime/PlatformServices/Files/bench/BenchScratch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,10 +126,7 @@ struct BenchFile
 
     BenchFile()
     {
-        char pattern[] = "/tmp/orvex-serialize-bench-XXXXXX";
-        const int fd = mkstemp(pattern);
-        close(fd);
-        path = pattern;
+        path = BenchScratch::MakeFile("orvex-serialize-bench");
         std::vector<uint8_t> bytes;
         bytes.reserve(kTotalBytes + 4096);
         for (int i = 0; bytes.size() < kTotalBytes; ++i)
