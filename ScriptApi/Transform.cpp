@@ -57,6 +57,9 @@ V3Call s_TransformDirection{
     "OrvexEngine.Transform::INTERNAL_CALL_TransformDirection(OrvexEngine.Transform,OrvexEngine.Vector3&)"};
 V3Call s_TransformPoint{
     "OrvexEngine.Transform::INTERNAL_CALL_TransformPoint(OrvexEngine.Transform,OrvexEngine.Vector3&)"};
+// The engine's own: several points of one transform in one call and one walk up the parents.
+InternalCallSlot<void(TransformArg, Vector3f*, int32_t)> s_TransformPoints{
+    "OrvexEngine.Transform::INTERNAL_CALL_TransformPoints(OrvexEngine.Transform,OrvexEngine.Vector3&,System.Int32)"};
 V3Call s_InverseTransformPoint{
     "OrvexEngine.Transform::INTERNAL_CALL_InverseTransformPoint(OrvexEngine.Transform,OrvexEngine.Vector3&)"};
 InternalCallSlot<void(TransformArg, Vector3f*, Vector3f*)> s_LookAt{
@@ -472,8 +475,8 @@ void RectTransform::GetWorldCorners(Managed::Array<Vector3>* fourCornersArray) c
         return;
     }
     GetLocalCorners(fourCornersArray);
-    for (int i = 0; i < 4; ++i)
-        (*fourCornersArray)[i] = TransformPoint((*fourCornersArray)[i]);
+    // Each corner's TransformPoint, the four in one walk up the parents (the same results).
+    s_TransformPoints(TransformSelf(this), Native(&(*fourCornersArray)[0]), 4);
 }
 
 void RectTransform::SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size)

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ObjectModel/TransformPoints.h"
 #include "Runtime/PlatformServices/Math/Matrix3x3.h"
 #include "Runtime/PlatformServices/Math/Matrix4x4.h"
 #include "Runtime/PlatformServices/Math/Quaternion.h"
@@ -177,6 +178,12 @@ void Transform_INTERNAL_CALL_TransformPoint(Vector3f* result, ScriptingObjectPtr
     *result = SelfTransform(self).TransformPoint(*position);
 }
 
+// Points in place; each as TransformPoint gives it.
+void Transform_INTERNAL_CALL_TransformPoints(ScriptingObjectPtr self, Vector3f* points, int32_t count)
+{
+    TransformPointsInPlace(SelfTransform(self), points, count);
+}
+
 void Transform_INTERNAL_CALL_InverseTransformPoint(Vector3f* result, ScriptingObjectPtr self,
                                                    Vector3f* position)
 {
@@ -324,6 +331,7 @@ void RegisterTransformInternalCalls()
                     &Transform_INTERNAL_CALL_TransformDirection);
     AddInternalCall("OrvexEngine.Transform::INTERNAL_CALL_TransformPoint",
                     &Transform_INTERNAL_CALL_TransformPoint);
+    AddInternalCall("OrvexEngine.Transform::INTERNAL_CALL_TransformPoints", &Transform_INTERNAL_CALL_TransformPoints);
     AddInternalCall("OrvexEngine.Transform::INTERNAL_CALL_InverseTransformPoint",
                     &Transform_INTERNAL_CALL_InverseTransformPoint);
     AddInternalCall("OrvexEngine.Transform::get_root", &Transform_get_root);

@@ -1,4 +1,5 @@
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/ObjectModel/TransformPoints.h"
 
 #include "Runtime/ObjectModel/EngineMessages.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -507,11 +508,27 @@ void Transform::SetWorldRotationAndScale(const Matrix3x3f& m)
 Vector3f Transform::TransformPoint(const Vector3f& point) const
 {
     Vector3f p = point;
-    // UI hierarchies are mostly offsets alone: those levels only add (as the world position does).
-    for (const Transform* t = this; t != nullptr; t = t->m_Father)
-        p = (TransformOnlyOffsets(*t) ? p : RotateVectorByQuat(t->m_LocalRotation, Scale(t->m_LocalScale, p))) +
-            t->m_LocalPosition;
+    TransformPointsInPlace(*this, &p, 1);
     return p;
+}
+
+void TransformPointsInPlace(const Transform& transform, Vector3f* points, int count)
+{
+    // UI hierarchies are mostly offsets alone: those levels only add (as the world position does).
+    for (const Transform* t = &transform; t != nullptr; t = t->GetParent())
+    {
+        const Vector3f& offset = t->GetLocalPosition();
+        if (TransformOnlyOffsets(*t))
+        {
+            for (int i = 0; i < count; ++i)
+                points[i] = points[i] + offset;
+            continue;
+        }
+        const Quaternionf& rotation = t->GetLocalRotation();
+        const Vector3f& scale = t->GetLocalScale();
+        for (int i = 0; i < count; ++i)
+            points[i] = RotateVectorByQuat(rotation, Scale(scale, points[i])) + offset;
+    }
 }
 
 Vector3f Transform::InverseTransformPoint(const Vector3f& point) const

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -242,6 +243,40 @@ TEST_F(RectTransformApiTest, CornersNeedFourElementsAndWriteOnlyFour)
     ExpectRectVector3({50.0f, 175.0f, 5.0f}, (*five)[0]);
     ExpectRectVector3({150.0f, 225.0f, 5.0f}, (*five)[2]);
     ExpectRectVector3({7.0f, 7.0f, 7.0f}, (*five)[4]);
+}
+
+// The four corners go up the parents in one walk; each must still be exactly its TransformPoint,
+// through levels that turn and scale as well as those that only move.
+TEST_F(RectTransformApiTest, WorldCornersAreEachCornersTransformPointToTheBit)
+{
+    RectTransform* root = Make("Root");
+    RectTransform* turned = Make("Turned", root);
+    RectTransform* offset = Make("Offset", turned);
+    RectTransform* rect = Make("Element", offset);
+    Place(root);
+    Place(turned);
+    Place(offset);
+    Place(rect);
+    root->set_localScale({1.5f, 0.75f, 2.0f});
+    turned->set_localEulerAngles({10.0f, 20.0f, 33.0f});
+    turned->set_localScale({-0.5f, 1.25f, 1.0f});
+    offset->set_localPosition({3.1f, -7.7f, 0.3f});
+    rect->set_localEulerAngles({0.0f, 0.0f, -71.0f});
+
+    using Corners = Managed::Array<Vector3>;
+    auto* local = static_cast<Corners*>(Managed::ArrayNew(Managed::ClassOf<Vector3>(), 4));
+    auto* world = static_cast<Corners*>(Managed::ArrayNew(Managed::ClassOf<Vector3>(), 4));
+    rect->GetLocalCorners(local);
+    rect->GetWorldCorners(world);
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3 expected = rect->TransformPoint((*local)[i]);
+        EXPECT_EQ(expected.x, (*world)[i].x) << "corner " << i;
+        EXPECT_EQ(expected.y, (*world)[i].y) << "corner " << i;
+        EXPECT_EQ(expected.z, (*world)[i].z) << "corner " << i;
+    }
+    // Not a trivial case: the turns and scales moved the corners off their local places.
+    EXPECT_GT(std::fabs((*world)[0].z - (*local)[0].z), 1.0f);
 }
 
 TEST_F(RectTransformApiTest, ScreenPointsWithoutACameraCastAlongZ)

@@ -19,6 +19,8 @@
 #include "ScriptApi/UiLibrary/UI/SetPropertyUtility.h"
 #include "ScriptApi/UiLibrary/UiLibrary.h"
 
+#include <type_traits>
+
 namespace OrvexEngine
 {
 namespace UI
@@ -101,9 +103,23 @@ Graphic::Graphic()
     CreateColorTweenRunner();
 }
 
+namespace
+{
+// The pool's clear without zeroing the items: vertices hold no references, so the old ones keep
+// nothing alive for the collector, and every slot past the size is written before it is read
+// (appends, the effects' copies), so no one sees them. Zeroing a sliced image's 36 cost as much
+// as writing them.
+void ClearPooledVertices(VertexList* list)
+{
+    static_assert(std::is_trivially_copyable_v<UIVertex>);
+    list->m_Size = 0;
+    ++list->m_Version;
+}
+} // namespace
+
 ObjectPool<VertexList>& Graphic::VboPool()
 {
-    static ObjectPool<VertexList> s_VboPool(nullptr, &ClearPooledList<VertexList>, kVboPoolCapacity);
+    static ObjectPool<VertexList> s_VboPool(nullptr, &ClearPooledVertices, kVboPoolCapacity);
     return s_VboPool;
 }
 

@@ -272,6 +272,34 @@ TEST_F(ImageFixture, WithoutASpriteTheImageIsThePlainQuadInItsColour)
     EXPECT_EQ(v[0].color.g, 0);
 }
 
+// The graphics' vertex lists are pooled and not zeroed between rebuilds: a rebuild with fewer
+// vertices than the last one must give only its own, none of the earlier ones past them.
+TEST_F(ImageFixture, ARebuildWithFewerVerticesGivesOnlyItsOwn)
+{
+    SpriteShape bordered;
+    bordered.border = {16, 16, 16, 16};
+    ImageShape shape;
+    shape.type = ImageType::Sliced;
+    Image* image = MakeImage(shape, MakeSprite(bordered));
+    Update();
+    ASSERT_EQ(RendererVertices(image).size(), 36u);
+
+    image->set_type(ImageType::Simple);
+    image->set_color(OrvexEngine::Color(0.0f, 1.0f, 0.0f, 1.0f));
+    Update();
+    const std::vector<UiVertex> v = RendererVertices(image);
+    ASSERT_EQ(v.size(), 4u);
+    const float xs[4] = {0.0f, 0.0f, 100.0f, 100.0f};
+    const float ys[4] = {0.0f, 100.0f, 100.0f, 0.0f};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(v[i].position.x, xs[i]) << i;
+        EXPECT_EQ(v[i].position.y, ys[i]) << i;
+        EXPECT_EQ(v[i].color.g, 255) << i;
+        EXPECT_EQ(v[i].color.r, 0) << i;
+    }
+}
+
 // --- Native size and layout ------------------------------------------------------------------
 
 TEST_F(ImageFixture, NativeSizeIsTheSpritesRectInCanvasUnits)
