@@ -425,6 +425,7 @@ void SpeedTreeWind::Advance(double time)
         m_Constants[constant][2] = z;
         m_Constants[constant][3] = w;
     };
+    ++m_ConstantsStamp;
     set(kWindVector, m_Direction.x, m_Direction.y, m_Direction.z, m_CombinedStrength);
     set(kWindGlobal, m_Phases[0], sample(p.m_afGlobalDistance), p.m_fGlobalHeight == 0.0f ? 1.0f : 1.0f / p.m_fGlobalHeight,
         p.m_fGlobalHeightExponent);

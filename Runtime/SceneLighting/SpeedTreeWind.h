@@ -168,6 +168,9 @@ public:
     float GetCombinedStrength() const { return m_CombinedStrength; }
     double GetLastTime() const { return m_LastTime; }
     const float* GetPhases() const { return m_Phases; }
+    // Changes whenever the constants are refilled: equal stamps of one simulation mean equal
+    // constants (a copy carries its source's stamp with the constants).
+    uint64_t GetConstantsStamp() const { return m_ConstantsStamp; }
 
     SpeedTreeWindSettings m_Settings;
 
@@ -189,4 +192,5 @@ private:
     float m_PhaseIncrements[kWindPhaseCount] = {};
     float m_Phases[kWindPhaseCount] = {};
     float m_Constants[kWindConstantCount][4] = {};
+    uint64_t m_ConstantsStamp = 0;
 };

@@ -16,6 +16,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 SpeedTreeWindManager* s_SpeedTreeWindManager = nullptr;
@@ -25,9 +29,12 @@ struct WindPropertyIDs
     int32_t enabled;
     int32_t constants[kWindConstantCount];
     int32_t animation; // interned with the others, read by no one here
+    int32_t phaseWords[kWindPhaseCount]; // phase k's word in a full block
 
     WindPropertyIDs()
     {
+        for (int k = 0; k < kWindPhaseCount; ++k)
+            phaseWords[k] = 1 + GetSpeedTreeWindPhaseSlot(k);
         enabled = FastPropertyName("_WindEnabled").index;
         for (int c = 0; c < kWindConstantCount; ++c)
             constants[c] = FastPropertyName(GetSpeedTreeWindConstantName(c)).index;
@@ -97,18 +104,45 @@ void SetWindFromVector(SpeedTreeWind& wind, const Vector3f& v)
     }
 }
 
-bool IsLaidOut(const MaterialPropertyBlock& block, bool subset)
+bool IsLaidOut(const MaterialPropertyBlock& block, bool subset, const WindPropertyIDs& ids)
 {
     const size_t properties = subset ? 4 : 1 + kWindConstantCount;
     const size_t values = subset ? kWindSubsetBlockFloats : kWindFullBlockFloats;
     return block.GetPropertyCount() == properties && block.GetValueCount() == values &&
-           block.GetProperties()[0].nameIndex == WindProperties().enabled;
+           block.GetProperties()[0].nameIndex == ids.enabled;
 }
 // The block's own value words, written in place once it is known to be in the wind layout (the
 // block is the caller's and not const; its hash is recomputed after).
 float* WindBlockValues(MaterialPropertyBlock& block)
 {
     return const_cast<float*>(block.GetValues());
+}
+// A block's words in 16-byte moves (a string move's start-up costs more than these few words).
+template <size_t N> void CopyWords(float* destination, const float* source)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= N; i += 4)
+        _mm_storeu_ps(destination + i, _mm_loadu_ps(source + i));
+#endif
+    for (; i < N; ++i)
+        destination[i] = source[i];
+}
+
+// Whether a full block's phase words hold exactly these phases (bits, not float equality).
+bool SamePhaseWords(const float* block, const float* phases, const WindPropertyIDs& ids)
+{
+    const int32_t* words = ids.phaseWords;
+    uint32_t differ = 0;
+    for (int k = 0; k < kWindPhaseCount; ++k)
+    {
+        uint32_t a;
+        uint32_t b;
+        std::memcpy(&a, block + words[k], sizeof(a));
+        std::memcpy(&b, phases + k, sizeof(b));
+        differ |= a ^ b;
+    }
+    return differ == 0;
 }
 } // namespace
 
@@ -295,10 +329,28 @@ void SpeedTreeWindManager::SetWindConstants(MaterialPropertyBlock& block, bool l
                                             const WindData* record, const SpeedTreeWindParams& params)
 {
     // Values are written in place, so a block that is not in the layout is laid out first.
-    if (!laidOut || !IsLaidOut(block, subset))
+    const WindPropertyIDs& ids = WindProperties();
+    if (!laidOut || !IsLaidOut(block, subset, ids))
         InitWindPropertyBlock(block, subset);
     float* values = WindBlockValues(block);
     const size_t count = subset ? kWindSubsetBlockFloats : kWindFullBlockFloats;
+    // The hash covers exactly these words: a shared record's last block of the same words lends
+    // its hash (the trees of one asset outside local zones share a record; a local record is
+    // mostly one tree's, so it keeps no copy).
+    const bool sharedRecord = record != nullptr && block.GetValueCount() == count &&
+                              record->box.GetCenter() == Vector3f::zero && record->box.GetExtent() == Vector3f::zero;
+    const uint8_t layout = subset ? 2 : 1;
+    if (sharedRecord && record->lastLayout == layout && record->lastStamp == record->wind.GetConstantsStamp() &&
+        (subset || SamePhaseWords(record->lastBlock, params.phases, ids)))
+    {
+        // The same constants and phases: the last block's words, bit for bit.
+        if (subset)
+            CopyWords<kWindSubsetBlockFloats>(values, record->lastBlock);
+        else
+            CopyWords<kWindFullBlockFloats>(values, record->lastBlock);
+        block.SetKnownHash(record->lastHash);
+        return;
+    }
     if (record == nullptr)
         std::fill(values, values + count, 0.0f);
     else
@@ -315,16 +367,12 @@ void SpeedTreeWindManager::SetWindConstants(MaterialPropertyBlock& block, bool l
         {
             std::memcpy(values + 1, constants, kWindConstantCount * 4 * sizeof(float));
             for (int k = 0; k < kWindPhaseCount; ++k)
-                values[1 + GetSpeedTreeWindPhaseSlot(k)] = params.phases[k];
+                values[ids.phaseWords[k]] = params.phases[k];
         }
     }
-    // The hash covers exactly these words: a shared record's last block of the same words lends
-    // its hash (the trees of one asset outside local zones share a record; a local record is
-    // mostly one tree's, so it keeps no copy).
-    if (record != nullptr && block.GetValueCount() == count && record->box.GetCenter() == Vector3f::zero &&
-        record->box.GetExtent() == Vector3f::zero)
+    if (sharedRecord)
     {
-        const uint8_t layout = subset ? 2 : 1;
+        record->lastStamp = record->wind.GetConstantsStamp();
         if (record->lastLayout == layout && std::memcmp(record->lastBlock, values, count * sizeof(float)) == 0)
         {
             block.SetKnownHash(record->lastHash);

@@ -41,6 +41,9 @@ public:
         mutable float lastBlock[kWindFullBlockFloats] = {};
         mutable uint32_t lastHash = 0;
         mutable uint8_t lastLayout = 0; // 0 none, 1 full, 2 subset
+        // The wind's constants stamp when the last block was filled: while it holds, a tree
+        // whose phases match the last block's fills the same words without comparing them all.
+        mutable uint64_t lastStamp = 0;
     };
     // (key, record) pairs sorted by key, keys unique.
     struct WindDataEntry

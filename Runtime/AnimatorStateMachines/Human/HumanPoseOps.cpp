@@ -168,28 +168,60 @@ void HumanPoseWeight(HumanPose& destination, const HumanPose& source, float weig
 
 void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* weights, uint32_t count)
 {
-    // The body and hand muscles as vectors of four: 52 body, then 20 per hand.
+    // The body and hand muscles as vectors of four: 52 body, then 20 per hand. Each sum adds the
+    // poses in order, in three passes over the poses whose sums fit the registers: the rotations
+    // (each pose's sign waits on the sum so far) with the first body muscles, which fill that wait;
+    // the other body muscles with the translations; the hands. Everything is stored after every
+    // pose is read: out may be one of them.
     constexpr int kBodyBlocks = kHumanMuscleCount / 4;
     constexpr int kHandBlocks = kHandMuscleCount / 4;
+    constexpr int kBodyWithRotations = 8;
     __m128 body[kBodyBlocks];
     __m128 left[kHandBlocks];
     __m128 right[kHandBlocks];
     __m128 t[kLastGoal + 1];
     __m128 q[kLastGoal + 1];
-    for (__m128& v : body)
-        v = _mm_setzero_ps();
-    for (int i = 0; i < kHandBlocks; ++i)
-        left[i] = right[i] = _mm_setzero_ps();
+    for (int i = 0; i < kBodyWithRotations; ++i)
+        body[i] = _mm_setzero_ps();
     for (int g = 0; g <= kLastGoal; ++g)
-        t[g] = q[g] = _mm_setzero_ps();
+        q[g] = _mm_setzero_ps();
     float sum = 0;
     for (uint32_t k = 0; k < count; ++k)
     {
         const HumanPose& pose = *poses[k];
         const float w = weights[k];
+        for (int g = 0; g <= kLastGoal; ++g)
+        {
+            const xform& x = g < kLastGoal ? pose.m_GoalArray[g].m_X : pose.m_RootX;
+            q[g] = signAlignedAdd(q[g], load(x.q), w);
+        }
         const __m128 vw = _mm_set1_ps(w);
-        for (int i = 0; i < kBodyBlocks; ++i)
+        for (int i = 0; i < kBodyWithRotations; ++i)
             body[i] = _mm_add_ps(body[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_DoFArray[4 * i])));
+        sum += w;
+    }
+    for (int i = kBodyWithRotations; i < kBodyBlocks; ++i)
+        body[i] = _mm_setzero_ps();
+    for (int g = 0; g <= kLastGoal; ++g)
+        t[g] = _mm_setzero_ps();
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const HumanPose& pose = *poses[k];
+        const __m128 vw = _mm_set1_ps(weights[k]);
+        for (int i = kBodyWithRotations; i < kBodyBlocks; ++i)
+            body[i] = _mm_add_ps(body[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_DoFArray[4 * i])));
+        for (int g = 0; g <= kLastGoal; ++g)
+        {
+            const xform& x = g < kLastGoal ? pose.m_GoalArray[g].m_X : pose.m_RootX;
+            t[g] = _mm_add_ps(t[g], _mm_mul_ps(vw, load(x.t)));
+        }
+    }
+    for (int i = 0; i < kHandBlocks; ++i)
+        left[i] = right[i] = _mm_setzero_ps();
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const HumanPose& pose = *poses[k];
+        const __m128 vw = _mm_set1_ps(weights[k]);
         for (int i = 0; i < kHandBlocks; ++i)
         {
             left[i] =
@@ -197,13 +229,6 @@ void HumanPoseBlend(HumanPose& out, const HumanPose* const* poses, const float* 
             right[i] =
                 _mm_add_ps(right[i], _mm_mul_ps(vw, _mm_loadu_ps(&pose.m_RightHandPose.m_DoFArray[4 * i])));
         }
-        for (int g = 0; g <= kLastGoal; ++g)
-        {
-            const xform& x = g < kLastGoal ? pose.m_GoalArray[g].m_X : pose.m_RootX;
-            t[g] = _mm_add_ps(t[g], _mm_mul_ps(vw, load(x.t)));
-            q[g] = signAlignedAdd(q[g], load(x.q), w);
-        }
-        sum += w;
     }
     const float rest = std::min(std::max(1.0f - sum, 0.0f), 1.0f);
     const __m128 missing = _mm_set_ps(rest, 0.0f, 0.0f, 0.0f);

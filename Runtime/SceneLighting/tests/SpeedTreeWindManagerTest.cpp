@@ -278,6 +278,62 @@ TEST_F(SpeedTreeWindManagerTest, TreesSharingARecordGetTheHashOfTheirOwnWords)
     }
 }
 
+// The words a full block must hold: the record's constants with the renderer's phases.
+std::vector<float> ExpectedFullWords(const SpeedTreeWindManager::WindData& record, const SpeedTreeWindParams& params)
+{
+    std::vector<float> words(kWindFullBlockFloats);
+    words[0] = 1.0f;
+    std::memcpy(words.data() + 1, record.wind.GetShaderConstants(), sizeof(float) * 4 * kWindConstantCount);
+    for (int k = 0; k < kWindPhaseCount; ++k)
+        words[size_t(1 + GetSpeedTreeWindPhaseSlot(k))] = params.phases[k];
+    return words;
+}
+
+// A shared record lends its last block only while its constants are those the block was filled
+// from: after the wind moves, a tree whose phases still match the remembered block gets the new
+// constants (and their hash), and trees in and out of step each get their own words.
+TEST_F(SpeedTreeWindManagerTest, ARecordsLastBlockIsNotLentOnceItsWindHasMoved)
+{
+    MakeWindZone(kWindZoneDirectional, Vector3f::zero, kManagerNoRotation); // a turn: constants move
+    SpeedTreeWindAsset* asset = MakeAsset();
+    SpeedTreeWindParams first, second;
+    m_Manager->Update(0.25f);
+    const auto* record = m_Manager->UpdateRendererWind(first, kManagerTreeBox, *asset);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(m_Manager->UpdateRendererWind(second, kManagerTreeBox, *asset), record);
+    MaterialPropertyBlock a, b;
+    m_Manager->SetWindConstants(a, false, false, record, first);
+    m_Manager->SetWindConstants(b, false, false, record, second);
+    EXPECT_EQ(std::vector<float>(b.GetValues(), b.GetValues() + kWindFullBlockFloats), ExpectedFullWords(*record, second));
+    const std::vector<float> before(a.GetValues(), a.GetValues() + kWindFullBlockFloats);
+
+    // The next frame's constants with the last frame's phases (the renderer did not ask again).
+    const SpeedTreeWindParams stale = first;
+    m_Manager->Update(0.5f);
+    ASSERT_EQ(m_Manager->UpdateRendererWind(second, kManagerTreeBox, *asset), record);
+    for (bool laidOut : {true, false})
+    {
+        SCOPED_TRACE(laidOut ? "laid out" : "fresh");
+        MaterialPropertyBlock c;
+        m_Manager->SetWindConstants(c, laidOut, false, record, stale);
+        const std::vector<float> words(c.GetValues(), c.GetValues() + kWindFullBlockFloats);
+        EXPECT_EQ(words, ExpectedFullWords(*record, stale));
+        EXPECT_NE(words, before);
+        EXPECT_EQ(c.GetHash(), c.ComputeHash());
+    }
+    // In step and out of step again, alternately, against the same remembered block.
+    SpeedTreeWindParams apart = second;
+    apart.phases[3] += 0.5f;
+    for (const SpeedTreeWindParams* params : {&second, &apart, &second, &apart})
+    {
+        MaterialPropertyBlock d;
+        m_Manager->SetWindConstants(d, false, false, record, *params);
+        EXPECT_EQ(std::vector<float>(d.GetValues(), d.GetValues() + kWindFullBlockFloats),
+                  ExpectedFullWords(*record, *params));
+        EXPECT_EQ(d.GetHash(), d.ComputeHash());
+    }
+}
+
 TEST_F(SpeedTreeWindManagerTest, TheSingletonFillsThePlayerLoopsWindSlot)
 {
     EXPECT_TRUE(IsStaticInitializerRegistered(&InitializeSpeedTreeWindManager, &CleanupSpeedTreeWindManager));

@@ -198,14 +198,16 @@ TEST(BaseMapBlendTest, TwoChannelsAtOnceMatchThePerChannelRule)
 }
 
 // A whole map of several tiled layers (row widths not a multiple of four, alphamaps coarser and finer
-// than the map): every pixel is the packed sum of each layer's nearest texel scaled by its weight.
+// than the map, layers whose rows come back and layers whose rows do not, more layers than one
+// 16-bit sum holds): every pixel is the packed sum of each layer's nearest texel scaled by its weight.
 TEST(BaseMapBlendTest, AWholeMapMatchesThePerPixelRule)
 {
     struct Case
     {
         int size, alpha, layers, texture;
     };
-    for (const Case c : {Case{37, 16, 3, 5}, Case{64, 32, 8, 32}, Case{20, 40, 2, 3}})
+    for (const Case c : {Case{37, 16, 3, 5}, Case{64, 32, 8, 32}, Case{20, 40, 2, 3}, Case{100, 50, 5, 7},
+                         Case{13, 4, 130, 2}})
     {
         std::vector<BaseMapLayerSampler> layers(size_t(c.layers));
         for (int l = 0; l < c.layers; ++l)

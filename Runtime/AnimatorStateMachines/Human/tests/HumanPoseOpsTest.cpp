@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -191,6 +193,98 @@ TEST(HumanPoseOpsTest, BlendFillsMissingWeightWithIdentity)
     HumanPoseBlend(out, pair, halves, 2);
     ExpectSameRotation(out.m_RootX.q, q, 1e-6f);
     ExpectNear4(out.m_RootX.s, F4(1, 1, 1, 1), 0);
+}
+
+// The blend of many poses is the weighted sum taken pose by pose in order, bit for bit: each
+// muscle and translation adds weight times value, each rotation adds the weighted quaternion on the
+// side of the sum so far (the sign of (x + z) + (y + w) of their lane products), and an output that
+// is also one of the inputs gets the same pose.
+TEST(HumanPoseOpsTest, BlendOfManyPosesIsTheOrderedWeightedSumBitForBit)
+{
+    constexpr uint32_t kCount = 9;
+    std::vector<HumanPose> poses;
+    for (uint32_t k = 0; k < kCount; ++k)
+        poses.push_back(MakePose(100 + k));
+    poses[3].m_RootX.q = F4(-poses[3].m_RootX.q.x, -poses[3].m_RootX.q.y, -poses[3].m_RootX.q.z, -poses[3].m_RootX.q.w);
+    const HumanPose* pointers[kCount];
+    float weights[kCount];
+    for (uint32_t k = 0; k < kCount; ++k)
+    {
+        pointers[k] = &poses[k];
+        weights[k] = 0.03f * float(k + 1) + 0.001f;
+    }
+
+    HumanPose expected = poses[0];
+    float sum = 0;
+    std::vector<float> body(kHumanMuscleCount, 0.0f), left(kHandMuscleCount, 0.0f), right(kHandMuscleCount, 0.0f);
+    float4 t[kLastGoal + 1] = {}, q[kLastGoal + 1] = {};
+    for (uint32_t k = 0; k < kCount; ++k)
+    {
+        const float w = weights[k];
+        for (int i = 0; i < kHumanMuscleCount; ++i)
+            body[size_t(i)] = body[size_t(i)] + w * poses[k].m_DoFArray[i];
+        for (int i = 0; i < kHandMuscleCount; ++i)
+        {
+            left[size_t(i)] = left[size_t(i)] + w * poses[k].m_LeftHandPose.m_DoFArray[i];
+            right[size_t(i)] = right[size_t(i)] + w * poses[k].m_RightHandPose.m_DoFArray[i];
+        }
+        for (int g = 0; g <= kLastGoal; ++g)
+        {
+            const xform& x = g < kLastGoal ? poses[k].m_GoalArray[g].m_X : poses[k].m_RootX;
+            t[g] = F4(t[g].x + w * x.t.x, t[g].y + w * x.t.y, t[g].z + w * x.t.z, t[g].w + w * x.t.w);
+            const float dot = (q[g].x * x.q.x + q[g].z * x.q.z) + (q[g].y * x.q.y + q[g].w * x.q.w);
+            const float sign = std::signbit(dot) ? -1.0f : 1.0f;
+            q[g] = F4(q[g].x + sign * (w * x.q.x), q[g].y + sign * (w * x.q.y), q[g].z + sign * (w * x.q.z),
+                      q[g].w + sign * (w * x.q.w));
+        }
+        sum += w;
+    }
+    const float rest = std::min(std::max(1.0f - sum, 0.0f), 1.0f);
+    for (int i = 0; i < kHumanMuscleCount; ++i)
+        expected.m_DoFArray[i] = body[size_t(i)];
+    for (int i = 0; i < kHandMuscleCount; ++i)
+    {
+        expected.m_LeftHandPose.m_DoFArray[i] = left[size_t(i)];
+        expected.m_RightHandPose.m_DoFArray[i] = right[size_t(i)];
+    }
+    for (int g = 0; g <= kLastGoal; ++g)
+    {
+        xform& x = g < kLastGoal ? expected.m_GoalArray[g].m_X : expected.m_RootX;
+        x.t = t[g];
+        x.q = math::normalize(F4(q[g].x, q[g].y, q[g].z, q[g].w + rest));
+        x.s = F4(1, 1, 1, 1);
+    }
+
+    auto expectSame = [&](const HumanPose& got)
+    {
+        for (int i = 0; i < kHumanMuscleCount; ++i)
+            EXPECT_EQ(std::bit_cast<uint32_t>(got.m_DoFArray[i]), std::bit_cast<uint32_t>(expected.m_DoFArray[i])) << i;
+        for (int i = 0; i < kHandMuscleCount; ++i)
+        {
+            EXPECT_EQ(std::bit_cast<uint32_t>(got.m_LeftHandPose.m_DoFArray[i]),
+                      std::bit_cast<uint32_t>(expected.m_LeftHandPose.m_DoFArray[i])) << i;
+            EXPECT_EQ(std::bit_cast<uint32_t>(got.m_RightHandPose.m_DoFArray[i]),
+                      std::bit_cast<uint32_t>(expected.m_RightHandPose.m_DoFArray[i])) << i;
+        }
+        for (int g = 0; g <= kLastGoal; ++g)
+        {
+            const xform& a = g < kLastGoal ? got.m_GoalArray[g].m_X : got.m_RootX;
+            const xform& b = g < kLastGoal ? expected.m_GoalArray[g].m_X : expected.m_RootX;
+            for (const auto& [x, y] : {std::pair{a.t, b.t}, std::pair{a.q, b.q}, std::pair{a.s, b.s}})
+            {
+                EXPECT_EQ(std::bit_cast<uint32_t>(x.x), std::bit_cast<uint32_t>(y.x)) << g;
+                EXPECT_EQ(std::bit_cast<uint32_t>(x.y), std::bit_cast<uint32_t>(y.y)) << g;
+                EXPECT_EQ(std::bit_cast<uint32_t>(x.z), std::bit_cast<uint32_t>(y.z)) << g;
+                EXPECT_EQ(std::bit_cast<uint32_t>(x.w), std::bit_cast<uint32_t>(y.w)) << g;
+            }
+        }
+    };
+    HumanPose out;
+    HumanPoseBlend(out, pointers, weights, kCount);
+    expectSame(out);
+    HumanPose& aliased = poses[0];
+    HumanPoseBlend(aliased, pointers, weights, kCount);
+    expectSame(aliased);
 }
 
 TEST(HumanPoseOpsTest, AddOfSubGivesBackThePose)
