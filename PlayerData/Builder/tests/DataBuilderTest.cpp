@@ -736,7 +736,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1,
                                        224, 222, 114, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224,
                                        222, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
+                                       // the goodies page's six buy buttons' "BUY" labels (object,
+                                       // rect, canvas renderer, text) (216000 to 216023)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
