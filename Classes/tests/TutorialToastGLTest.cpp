@@ -87,33 +87,45 @@ bool TutorialToastParentBox(OrvexEngine::Component& child, UiLayout::Box& box)
     if (!ui->IsPageVisible(tutorial->m_CurrentPageName))
         problems += "the prompt's page " + page + " is not shown\n";
 
-    notifications->AddNewMissionPopup(Managed::StringNew("Long Run"), Managed::StringNew("Run 500m in one go"));
-    for (int i = 0; i < kTutorialToastAtRest; ++i)
-        StepInProcessBootFrame();
-    if (!notifications->m_NotificationShowing)
-        problems += "the mission toast is not showing\n";
     cMissionNotification& banner = *notifications->m_MissionNotification;
-    UiLayout::Box prompt, screen, panel, name, description;
-    if (!UiLayout::BoxOf(FindBootGameObject(page.c_str()), prompt))
-        problems += "no box for the prompt's page " + page + "\n";
-    else if (!banner.m_NameText || !banner.m_DescriptionText || !UiLayout::BoxOf(banner, screen) ||
-             !TutorialToastParentBox(*banner.m_NameText, panel) || !UiLayout::BoxOf(*banner.m_NameText, name) ||
-             !UiLayout::BoxOf(*banner.m_DescriptionText, description))
-        problems += "the mission toast's banner, panel or texts are missing\n";
-    else
+    UiLayout::Box prompt, screen;
+    const bool boxes = UiLayout::BoxOf(FindBootGameObject(page.c_str()), prompt) && UiLayout::BoxOf(banner, screen) &&
+                       banner.m_NameText && banner.m_DescriptionText;
+    if (!boxes)
+        problems += "no box for the prompt's page " + page + " or the mission toast's banner, or its texts are missing\n";
+    notifications->AddNewMissionPopup(Managed::StringNew("Long Run"), Managed::StringNew("Run 500m in one go"));
+    // Every frame of its show, sliding in, at rest and sliding out, the banner stays clear of the
+    // prompt; at rest it lies on the screen above the prompt (the runner is below it), where the
+    // frame is shot. It plays out and goes while the run stays paused under the prompt.
+    std::string overPrompt;
+    bool shown = false;
+    for (int frame = 1; frame <= kTutorialToastAtRest + kTutorialToastGone && boxes; ++frame)
     {
-        problems += UiLayout::ExpectApart("the toast's banner", panel, "the prompt " + page, prompt);
-        // On the screen, not above its top edge.
-        if (panel.bottom < screen.bottom || panel.top > screen.top)
-            problems += "the toast's banner " + UiLayout::BoxText(panel) + " is not on the screen " + UiLayout::BoxText(screen) + "\n";
+        StepInProcessBootFrame();
+        if (!notifications->m_NotificationShowing)
+            continue;
+        shown = true;
+        UiLayout::Box panel;
+        if (!TutorialToastParentBox(*banner.m_NameText, panel))
+        {
+            problems += "the mission toast has no panel\n";
+            break;
+        }
+        if (overPrompt.empty() && UiLayout::Intersect(panel, prompt))
+            overPrompt = "frame " + std::to_string(frame) + " of the toast: " +
+                         UiLayout::ExpectApart("its banner", panel, "the prompt " + page, prompt);
+        if (frame != kTutorialToastAtRest)
+            continue;
+        if (panel.bottom < prompt.top || panel.top > screen.top)
+            problems += "at rest the toast's banner " + UiLayout::BoxText(panel) + " is not on the screen " +
+                        UiLayout::BoxText(screen) + " above the prompt " + UiLayout::BoxText(prompt) + "\n";
         problems += UiLayout::ExpectTextFitsItsBox("the toast's title", *banner.m_NameText);
         problems += UiLayout::ExpectTextFitsItsBox("the toast's description", *banner.m_DescriptionText);
+        problems += ShootInProcessBootFrame("TutorialToastGLTest-frame.png", results / "toast.png");
     }
-    problems += ShootInProcessBootFrame("TutorialToastGLTest-frame.png", results / "toast.png");
-
-    // The toast plays out and goes while the run stays paused under the prompt.
-    for (int i = 0; i < kTutorialToastGone; ++i)
-        StepInProcessBootFrame();
+    problems += overPrompt;
+    if (!shown)
+        problems += "the mission toast never showed\n";
     if (notifications->m_NotificationShowing || notifications->GetQueuedCount() != 0)
         problems += "the toast is still up " + std::to_string(kTutorialToastAtRest + kTutorialToastGone) + " frames on\n";
     if (!waiting() || !game->m_bGamePausedByTutorial || !ui->IsPageVisible(Managed::StringNew(page.c_str())))

@@ -1,13 +1,17 @@
 #pragma once
 // Where the built game's UI boxes lie and whether a text fits its own box, for the checks that
-// texts, buttons and panels do not run into each other. A box is a RectTransform's rectangle in
-// world space: the overlay canvases' world is the screen's, and the sample's canvases scale alike
-// (one reference size, matched on width), so boxes of different canvases compare directly.
+// texts, buttons and panels do not run into each other. A box is a RectTransform's rectangle on the
+// screen, in pixels from the bottom left: an overlay canvas's world is the screen's, a camera
+// canvas's corners are projected through its camera, so boxes of different canvases compare.
 
 #include "Platform/ManagedRuntime/ManagedArray.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
+#include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "ScriptApi/Camera.h"
+#include "ScriptApi/Canvas.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
@@ -23,15 +27,41 @@ struct Box
     float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
 };
 
+// The root canvas the rect is drawn on, or null.
+inline OrvexEngine::Ref<OrvexEngine::Canvas> RootCanvasOf(OrvexEngine::Component& component)
+{
+    OrvexEngine::Ref<OrvexEngine::Canvas> canvas = component.GetComponentInParent<OrvexEngine::Canvas>();
+    while (canvas && !canvas->get_isRootCanvas())
+    {
+        OrvexEngine::Ref<OrvexEngine::Transform> parent = canvas->get_transform()->get_parent();
+        canvas = parent ? parent->GetComponentInParent<OrvexEngine::Canvas>() : OrvexEngine::Ref<OrvexEngine::Canvas>();
+    }
+    return canvas;
+}
+
 inline bool BoxOfRect(OrvexEngine::RectTransform& rect, Box& out)
 {
     auto* corners =
         static_cast<Managed::Array<OrvexEngine::Vector3>*>(Managed::ArrayNew(Managed::ClassOf<OrvexEngine::Vector3>(), 4));
     rect.GetWorldCorners(corners);
-    out.left = std::min((*corners)[0].x, (*corners)[2].x);
-    out.right = std::max((*corners)[0].x, (*corners)[2].x);
-    out.bottom = std::min((*corners)[0].y, (*corners)[2].y);
-    out.top = std::max((*corners)[0].y, (*corners)[2].y);
+    Vector3f low((*corners)[0].x, (*corners)[0].y, (*corners)[0].z);
+    Vector3f high((*corners)[2].x, (*corners)[2].y, (*corners)[2].z);
+    OrvexEngine::Ref<OrvexEngine::Canvas> canvas = RootCanvasOf(rect);
+    if (!canvas)
+        return false;
+    if (canvas->get_renderMode() == OrvexEngine::RenderMode::ScreenSpaceCamera)
+    {
+        OrvexEngine::Ref<OrvexEngine::Camera> camera = canvas->get_worldCamera();
+        const Camera* native = camera ? dynamic_cast<const Camera*>(InstanceIDToObjectOrLoad(camera->GetInstanceID())) : nullptr;
+        if (native == nullptr)
+            return false;
+        low = native->WorldToScreenPoint(low);
+        high = native->WorldToScreenPoint(high);
+    }
+    out.left = std::min(low.x, high.x);
+    out.right = std::max(low.x, high.x);
+    out.bottom = std::min(low.y, high.y);
+    out.top = std::max(low.y, high.y);
     return true;
 }
 
