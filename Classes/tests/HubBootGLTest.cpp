@@ -7,7 +7,7 @@
 // (each channel within 8, at most 1% of the pixels beyond), but for the two lines of the daily
 // challenge's countdown, which follow the wall clock. Logged out everywhere, as in ./run (the
 // sample's Game Center settings turn the sign-in down), the hub's Facebook and Game Center buttons
-// read "Log In".
+// read "Log In", and the daily challenge's reward, letters and time stand clear of the leaderboard.
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it). The frame is kept beside the test program.
@@ -15,6 +15,7 @@
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
+#include "Classes/tests/UiLayoutTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
@@ -137,6 +138,20 @@ std::string HubBootExceptions()
             problems += std::string(label) + " reads \"" + shown + "\"\n";
     }
 
+    // The daily challenge's texts stand clear of the friends' leaderboard, whose translucent panel
+    // once showed the reward through its "Refreshing..." label.
+    UiLayout::Box board;
+    if (!UiLayout::BoxOf(FindBootGameObject("Friends Leaderboard"), board))
+        problems += "the hub has no leaderboard box\n";
+    else
+        for (const char* part : {"Current Reward", "Letters", "Time Remaining"})
+        {
+            UiLayout::Box box;
+            if (!UiLayout::BoxOf(FindBootGameObject(part), box))
+                problems += std::string("the daily challenge has no box for ") + part + "\n";
+            else
+                problems += UiLayout::ExpectApart(std::string("the daily challenge's ") + part, box, "the leaderboard", board);
+        }
     problems += ShootInProcessBootFrame("HubBootGLTest-frame.png", results / "hub.png");
     std::ofstream(results / "problems", std::ios::binary) << problems << HubBootExceptions();
     std::fprintf(stderr, "the hub boot ended\n");

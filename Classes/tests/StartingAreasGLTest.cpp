@@ -64,14 +64,19 @@ std::string WriteAreasTestSources(const fs::path& sources)
     fs::copy(ORVEX_SAMPLE_SOURCES, sources, fs::copy_options::recursive);
     std::string main = ReadAreasSource(sources / "mainData.json");
     std::string shared = ReadAreasSource(sources / "sharedassets0.assets.json");
+    std::string probe = ReadAreasSource(sources / "level2.json");
     if (!ReplaceAreasSource(main, R"({"first": 114, "second": "UI Hub Actions"}])",
                             R"({"first": 114, "second": "UI Hub Actions"}, {"first": 111, "second": "UI Areas Opener Animation"}, {"first": 114, "second": "UI Areas Tab Presser"}])") ||
         !ReplaceAreasSource(main, R"(    {"name": "UI Manager", "class": "MonoBehaviour")",
                             std::string(kAreasOpenerAnimations) + R"(    {"name": "UI Manager", "class": "MonoBehaviour")") ||
         !ReplaceAreasSource(shared, R"(    {"name": "PageIn", "class": "AnimationClip")",
-                            std::string(kAreasOpenerClips) + R"(    {"name": "PageIn", "class": "AnimationClip")"))
-        return "the sample's UI object, areas tab or page clips are not where the test expects them";
+                            std::string(kAreasOpenerClips) + R"(    {"name": "PageIn", "class": "AnimationClip")") ||
+        // The probe scene's own panel over the foot of the screen would hide the store's tab bar.
+        !ReplaceAreasSource(probe, "\"m_Name\": \"Boot Canvas\",\n        \"m_Tag\": 0,\n        \"m_IsActive\": true",
+                            "\"m_Name\": \"Boot Canvas\",\n        \"m_Tag\": 0,\n        \"m_IsActive\": false"))
+        return "the sample's UI object, areas tab, page clips or probe panel are not where the test expects them";
     std::ofstream(sources / "mainData.json", std::ios::binary | std::ios::trunc) << main;
+    std::ofstream(sources / "level2.json", std::ios::binary | std::ios::trunc) << probe;
     std::ofstream(sources / "sharedassets0.assets.json", std::ios::binary | std::ios::trunc) << shared;
     return "";
 }
@@ -140,7 +145,9 @@ TEST_F(StartingAreasGLTest, TheEquippedJungleShowsNeitherDisplayAndTheLockedTown
         {"the page between the jungle and the town", 0.0, 210.0, page},
         {"the town's currency icon (the microfilm's)", 230.0, 150.0, microfilm},
         {"the town's equip display place (no equip display)", 250.0, 175.0, panel},
-        {"the areas tab's selected look", 0.0, -272.0, selected},
+        // The tab bar at the foot of the 1125-unit-high canvas: the areas tab left of centre, its
+        // selected strip along its bottom edge, 10 units above the screen's.
+        {"the areas tab's selected look", -160.0, -546.0, selected},
     };
     bool failed = false;
     for (const auto& probe : probes)

@@ -175,8 +175,8 @@ TEST_F(StoreGoodiesGLTest, EachCellsPriceBoxHoldsGlyphs)
     if (failed)
         ADD_FAILURE() << "the frame is kept at " << KeepTheFrame();
 }
-// The drone and briefcase cells sit side by side 95 above the centre, between the weapons list and
-// the wallpapers: 270 by 54 units each, 20 apart. Their texts cover part of them: a third at least of
+// The drone and briefcase cells sit side by side 80 above the centre, between the weapons list and
+// the wallpapers: 270 by 80 units each, 20 apart. Their texts cover part of them: a third at least of
 // each cell's inner pixels (a pixel in from its edges) show its panel colour, and the gap between
 // them shows the page.
 TEST_F(StoreGoodiesGLTest, TheDroneAndBriefcaseCellsShowTheirPanelsSideBySide)
@@ -195,7 +195,7 @@ TEST_F(StoreGoodiesGLTest, TheDroneAndBriefcaseCellsShowTheirPanelsSideBySide)
     {
         int inside = 0;
         int panel = 0;
-        for (int y = GoodiesPixelY(95.0 + 27.0) + 1; y < GoodiesPixelY(95.0 - 27.0) - 1; ++y)
+        for (int y = GoodiesPixelY(80.0 + 40.0) + 1; y < GoodiesPixelY(80.0 - 40.0) - 1; ++y)
             for (int x = GoodiesPixelX(cell.centreX - 135.0) + 1; x < GoodiesPixelX(cell.centreX + 135.0) - 1; ++x)
             {
                 const std::array<int, 3> got = s_Frame.At(x, y);
@@ -212,7 +212,7 @@ TEST_F(StoreGoodiesGLTest, TheDroneAndBriefcaseCellsShowTheirPanelsSideBySide)
         }
     }
     const std::array<int, 3> page{20, 31, 51};
-    const std::array<int, 3> gap = s_Frame.At(GoodiesPixelX(0.0), GoodiesPixelY(95.0));
+    const std::array<int, 3> gap = s_Frame.At(GoodiesPixelX(0.0), GoodiesPixelY(80.0));
     for (int c = 0; c < 3; ++c)
         if (std::abs(gap[size_t(c)] - page[size_t(c)]) > kGoodiesChannelTolerance)
         {

@@ -4,13 +4,17 @@
 // the page. The jetpack category's cell then shows its first two pips lit and the third unlit, and
 // its level bar (one 6-level chain, every level counted) is filled to 2/6 of its fill area once its
 // slider has come to rest. Buying the next level then, short of gems, opens the sample's gems
-// popup, whose cancel reports the answer; the store's goodies tab then switches the page.
+// popup, whose cancel reports the answer; the store's goodies tab then switches the page. On both
+// pages nothing runs into anything else: the gadget categories stand clear of the store's tabs
+// above and below them, and the goodies' drone and briefcase cells hold their prices clear of their
+// icons and their descriptions clear of their buy buttons.
 // Nothing on the way asks the store for an item it does not have (the gadget categories' cell
 // template, active, once did with its empty id).
 
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
+#include "Classes/tests/UiLayoutTestSupport.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/GameManager.h"
@@ -18,6 +22,7 @@
 #include "Game/StoreFront/PopupNotEnoughGems.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
+#include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
 #include "Game/UI/Button.h"
@@ -53,13 +58,102 @@ constexpr int kUpgradePageChannelTolerance = 6;
 // The canvas is 750 units wide; the frame's centre is the canvas's.
 constexpr double kUpgradePageCanvasWidth = 750.0;
 // Where the sample lays the jetpack category out (canvas units from the centre, y up): its cell's
-// pips 50 apart from x -275 at y 372, its bar's 560-wide fill area centred at y 325.
-constexpr double kUpgradePagePipsY = 372.0;
+// pips 50 apart from x -275 at y 303, its bar's 560-wide fill area centred at y 266.
+constexpr double kUpgradePagePipsY = 303.0;
 constexpr double kUpgradePageFirstPipX = -275.0;
 constexpr double kUpgradePagePipStep = 50.0;
-constexpr double kUpgradePageBarY = 325.0;
+constexpr double kUpgradePageBarY = 266.0;
 constexpr double kUpgradePageFillLeft = -280.0;
 constexpr double kUpgradePageFillWidth = 560.0;
+
+// The gadget page's five categories and the store's strip: the categories, one under the other,
+// stand clear of each other, of the tabs above them and of the tab bar at the screen's foot (which
+// once covered the last category's row).
+std::string UpgradePageCategoriesClearOfTheTabs()
+{
+    std::string problems;
+    const char* const categories[] = {"Jetpacks", "Magnets", "SloMo", "Cloak", "Multiplier Gadget"};
+    const char* const strip[] = {"StorePages Tab Gadgets", "StorePages Tab Goodies", "StorePages Tab Areas",
+                                 "StorePages Tab Characters", "store_tabs Close"};
+    UiLayout::Box above;
+    for (size_t i = 0; i < std::size(categories); ++i)
+    {
+        UiLayout::Box box;
+        if (!UiLayout::BoxOf(FindBootGameObject(categories[i]), box))
+        {
+            problems += std::string("no box for the category ") + categories[i] + "\n";
+            continue;
+        }
+        for (const char* tab : strip)
+        {
+            UiLayout::Box tabBox;
+            if (!UiLayout::BoxOf(FindBootGameObject(tab), tabBox))
+                problems += std::string("no box for ") + tab + "\n";
+            else
+                problems += UiLayout::ExpectApart(categories[i], box, tab, tabBox);
+        }
+        if (i > 0)
+            problems += UiLayout::ExpectApart(categories[i], box, categories[i - 1], above);
+        above = box;
+    }
+    return problems;
+}
+
+// The goodies page's drone and briefcase cells: each price fits its box and stands clear of its
+// currency icon (the last digit once lay under it), and the description (wrapped) fits its box,
+// clear of the buy button and the other texts.
+std::string UpgradePageSingleUseCellsFit()
+{
+    std::string problems;
+    const struct
+    {
+        const char* what;
+        cStoreItem* cell;
+    } cells[] = {
+        {"the drone cell", OrvexEngine::Object::FindObjectOfType<cDroneStoreItem>().Get()},
+        {"the briefcase cell", OrvexEngine::Object::FindObjectOfType<cMysteryBoxStoreItem>().Get()},
+    };
+    for (const auto& [what, cell] : cells)
+    {
+        const std::string name = what;
+        if (cell == nullptr || cell->m_PriceText == nullptr || !cell->m_PriceText->m_TextMeshPro || cell->m_NameText == nullptr ||
+            !cell->m_NameText->m_TextMeshPro || cell->m_DescriptionText == nullptr || !cell->m_DescriptionText->m_TextMeshPro ||
+            !cell->m_CurrencyIcon || !cell->m_BuyButtonHolder || !cell->m_AmountOwned)
+        {
+            problems += name + " or its texts are missing\n";
+            continue;
+        }
+        TMPro::TextMeshProUGUI& price = *cell->m_PriceText->m_TextMeshPro;
+        TMPro::TextMeshProUGUI& title = *cell->m_NameText->m_TextMeshPro;
+        TMPro::TextMeshProUGUI& description = *cell->m_DescriptionText->m_TextMeshPro;
+        if (Managed::StringToUTF8(price.get_text()).empty() || Managed::StringToUTF8(description.get_text()).empty())
+            problems += name + " shows no price or no description\n";
+        problems += UiLayout::ExpectTextFitsItsBox(name + "'s price", price);
+        problems += UiLayout::ExpectTextFitsItsBox(name + "'s name", title);
+        problems += UiLayout::ExpectTextFitsItsBox(name + "'s description", description);
+        problems += UiLayout::ExpectTextFitsItsBox(name + "'s owned count", *cell->m_AmountOwned);
+        UiLayout::Box priceBox, iconBox, titleBox, descriptionBox, ownedBox, buyBox, cellBox;
+        UiLayout::BoxOf(price, priceBox);
+        UiLayout::BoxOf(*cell->m_CurrencyIcon, iconBox);
+        UiLayout::BoxOf(title, titleBox);
+        UiLayout::BoxOf(description, descriptionBox);
+        UiLayout::BoxOf(*cell->m_AmountOwned, ownedBox);
+        UiLayout::BoxOf(*cell, cellBox);
+        OrvexEngine::Ref<OrvexEngine::RectTransform> buy = cell->m_BuyButtonHolder->GetComponent<OrvexEngine::RectTransform>();
+        if (buy)
+            UiLayout::BoxOfRect(*buy, buyBox);
+        problems += UiLayout::ExpectApart(name + "'s price", priceBox, "its currency icon", iconBox);
+        problems += UiLayout::ExpectApart(name + "'s name", titleBox, "its price", priceBox);
+        problems += UiLayout::ExpectApart(name + "'s description", descriptionBox, "its buy button", buyBox);
+        problems += UiLayout::ExpectApart(name + "'s description", descriptionBox, "its name", titleBox);
+        problems += UiLayout::ExpectApart(name + "'s description", descriptionBox, "its owned count", ownedBox);
+        problems += UiLayout::ExpectApart(name + "'s owned count", ownedBox, "its buy button", buyBox);
+        for (const UiLayout::Box& inner : {priceBox, iconBox, titleBox, descriptionBox, ownedBox, buyBox})
+            if (inner.left < cellBox.left || inner.right > cellBox.right || inner.bottom < cellBox.bottom || inner.top > cellBox.top)
+                problems += name + " " + UiLayout::BoxText(cellBox) + " does not hold its part " + UiLayout::BoxText(inner) + "\n";
+    }
+    return problems;
+}
 
 std::string UpgradePageReadText(const fs::path& path)
 {
@@ -128,6 +222,7 @@ std::string UpgradePageReadText(const fs::path& path)
     // The tabs' and page's clips have ended.
     for (int i = 0; i < 30; ++i)
         StepInProcessBootFrame();
+    problems += UpgradePageCategoriesClearOfTheTabs();
 
     problems += ShootInProcessBootFrame("UpgradePageGLTest-frame.png", results / "page.png");
     // Short of gems for the next level: the sample's gems popup opens with its texts, and its cancel
@@ -185,6 +280,11 @@ std::string UpgradePageReadText(const fs::path& path)
             problems += "the goodies tab did not switch the store to \"goodies\" under the strip\n";
         if (!goodiesTab->IsSelected() || gadgetTab->IsSelected())
             problems += "after the switch the goodies tab is not the one selected\n";
+        // The page's clip has ended and its cells are filled.
+        for (int i = 0; i < 30; ++i)
+            StepInProcessBootFrame();
+        problems += UpgradePageSingleUseCellsFit();
+        problems += ShootInProcessBootFrame("UpgradePageGLTest-goodies.png", results / "goodies.png");
     }
     // The store's pages name only goods of the catalogue: no cell (nor the categories' template)
     // asked for an item that is not there.
@@ -225,6 +325,7 @@ TEST_F(UpgradePageGLTest, TheJetpackAtLevelTwoLightsTwoPipsAndFillsTwoSixthsOfIt
     PngFrameTest::RgbaFrame frame;
     ASSERT_TRUE(PngFrameTest::ReadPng(s_Root / "results" / "page.png", frame));
     const fs::path kept = PngFrameTest::KeepFrame(s_Root / "results" / "page.png", "UpgradePageGLTest-frame.png");
+    PngFrameTest::KeepFrame(s_Root / "results" / "goodies.png", "UpgradePageGLTest-goodies.png");
     const double scale = frame.width / kUpgradePageCanvasWidth;
     auto pixel = [&](double x, double y) { return frame.At(int(frame.width / 2.0 + x * scale), int(frame.height / 2.0 - y * scale)); };
     // The sample's colours: a lit pip, the pip track under an unlit one, the bar's fill and track.

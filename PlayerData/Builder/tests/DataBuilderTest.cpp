@@ -198,8 +198,8 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // script, a panel (object and rect) and its texts (object,
                                        // rect, canvas renderer, text), the daily challenge's with
                                        // its letters display; the notification manager; the
-                                       // mission banner's panel's canvas renderer and image last
-                                       // (6300 to 6382)
+                                       // mission banner's panel's canvas renderer and image, then
+                                       // the six banners' canvas scalers last (6300 to 6388)
                                        114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
@@ -207,7 +207,7 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114,
                                        1, 224, 223, 111, 114, 1, 224, 1, 224, 222, 114, 114,
-                                       114, 222, 114,
+                                       114, 222, 114, 114, 114, 114, 114, 114, 114,
                                        // the mission manager (6390)
                                        114,
                                        // the app plugin's front, its version file and its object
@@ -736,7 +736,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1,
                                        224, 222, 114, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224,
                                        222, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114};
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
+                                       // the goodies page's six buy buttons' "BUY" labels (object,
+                                       // rect, canvas renderer, text) (216000 to 216023)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
