@@ -29,7 +29,8 @@ public:
     void ResetReadPointer() { m_ReadOffset = 0; }
     void ResetWritePointer() { Reset(); }
 
-    void WriteBits(uint64_t value, uint32_t bitCount)
+    // Inlined everywhere: a call would spill the word in hand and the counters.
+    [[gnu::always_inline]] void WriteBits(uint64_t value, uint32_t bitCount)
     {
         // The field is ORed into the word in hand (m_Tail, kept in a register over a run of
         // writes) and both words it may touch are stored whole: no write reads back the word the
@@ -50,11 +51,11 @@ public:
         m_Tail = shift + bitCount >= 64 ? high : low;
         m_BitsUsed = bits + bitCount;
     }
-    void WriteBit(bool value) { WriteBits(value ? 1u : 0u, 1); }
+    [[gnu::always_inline]] void WriteBit(bool value) { WriteBits(value ? 1u : 0u, 1); }
     void WriteBytes(const void* bytes, size_t byteCount);
     // Appends the unread bits of `other` (its read position does not move).
     void WriteUnreadBitsOf(const BitStream& other);
-    template <class T> void Write(T value)
+    template <class T> [[gnu::always_inline]] void Write(T value)
     {
         static_assert(std::is_arithmetic_v<T>, "plain values only");
         uint64_t bits = 0;
