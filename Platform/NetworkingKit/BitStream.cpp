@@ -77,6 +77,11 @@ void BitStream::SyncState()
 
 void BitStream::Reset()
 {
+    if (m_BitsUsed == 0 && m_External == nullptr)
+    {
+        m_ReadOffset = 0;
+        return;
+    }
     // Words past the bits written stay zero: writes OR their bits in.
     const size_t used = (m_BitsUsed >> 6) + 2;
     std::fill(m_Words.begin(), m_Words.begin() + std::min(m_Words.size(), used), Word(0));

@@ -29,7 +29,7 @@ template <class T> T TakeBase(NetworkStatePacker& packer)
     state.resize(size);
 }
 
-template <class T> void AppendNewState(NetworkStatePacker& packer, const T& value)
+template <class T> [[gnu::always_inline]] inline void AppendNewState(NetworkStatePacker& packer, const T& value)
 {
     if (packer.newState == nullptr)
         return;
