@@ -9,11 +9,13 @@
 #include "Classes/Orvex/GlesHelper.h"
 #include "Classes/ShellEntryTable.h"
 #include "Classes/UI/OrvexView.h"
+#include "Classes/tests/WindowRectWatchSupport.h"
 #include "Platform/CoreVideo/CoreVideo.h"
 #include "Platform/QuartzCore/GLESContext.h"
 #include "Platform/QuartzCore/GLESLayer.h"
 #include "Platform/UIKit/Screen.h"
 #include "Runtime/CameraRendering/Blit.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsDevice/GLES/GLESEntryPoints.h"
 #include "Runtime/GraphicsDevice/GLES/GLESShaderCache.h"
 #include "Runtime/GraphicsDevice/GLES/GfxDeviceGLES.h"
@@ -162,8 +164,21 @@ TEST_F(GlesSurfaceGLTest, ALowerResolutionTargetClearedRedIsPresentedRed)
     EXPECT_EQ(layer->StorageHeight(), 960);
     layer->SetReadBackOnPresent(true);
     const int before = layer->PresentedFrameCount();
+    // The engine's window is the reduced target's; the blit to the screen gives it back.
+    const Rectf window(0.0f, 0.0f, 320.0f, 480.0f);
+    const int32_t windowViewport[4] = {0, 0, 320, 480};
+    GetRenderManager().SetWindowRect(window);
+    GetRenderManager().SetCurrentViewport(windowViewport);
+    WindowRectWatcher watcher;
     Frame({1.0f, 0.0f, 0.0f, 1.0f});
     EXPECT_EQ(layer->PresentedFrameCount(), before + 1);
+    EXPECT_EQ(GetRenderManager().GetWindowRect(), window);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(GetRenderManager().GetCurrentViewport()[i], windowViewport[i]) << i;
+    // While the blit drew, the window was the whole 640 x 960 screen.
+    ASSERT_GE(watcher.Seen().size(), 2u);
+    EXPECT_EQ(watcher.Seen()[watcher.Seen().size() - 2], Rectf(0.0f, 0.0f, 640.0f, 960.0f));
+    EXPECT_EQ(watcher.Seen().back(), window);
     ASSERT_EQ(layer->ReadBackWidth(), 640);
     // The copy covers the whole screen.
     for (const auto& [x, y] : std::array<std::pair<int, int>, 3>{{{0, 0}, {320, 480}, {639, 959}}})

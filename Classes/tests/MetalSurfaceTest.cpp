@@ -3,8 +3,10 @@
 // whose shell is the display manager.
 
 #include "Classes/tests/MetalSurfaceTestSupport.h"
+#include "Classes/tests/WindowRectWatchSupport.h"
 
 #include "Runtime/CameraRendering/Blit.h"
+#include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsResources/LowerResBlitTexture.h"
 
 #include <gtest/gtest.h>
@@ -153,9 +155,22 @@ TEST_F(MetalSurfaceTest, OffscreenTargetIsDrawnScaledOverTheDrawableAfterTheScre
     ASSERT_NE(record, nullptr);
     const size_t before = record->encoders.size();
     const int blitsBefore = GetBlitCount();
+    // The engine's window is the reduced target's; the blit draws over the whole screen and gives
+    // the window back.
+    const Rectf window(0.0f, 0.0f, 160.0f, 120.0f);
+    const int32_t windowViewport[4] = {0, 0, 160, 120};
+    GetRenderManager().SetWindowRect(window);
+    GetRenderManager().SetCurrentViewport(windowViewport);
+    WindowRectWatcher watcher;
     DisplayManager::Instance()->present();
     EXPECT_FALSE(IsScreenshotRequested()); // taken before the blit
     EXPECT_EQ(GetBlitCount(), blitsBefore + 1);
+    EXPECT_EQ(GetRenderManager().GetWindowRect(), window);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(GetRenderManager().GetCurrentViewport()[i], windowViewport[i]) << i;
+    ASSERT_EQ(watcher.Seen().size(), 2u);
+    EXPECT_EQ(watcher.Seen()[0], Rectf(0.0f, 0.0f, 320.0f, 240.0f)); // during the blit
+    EXPECT_EQ(watcher.Seen()[1], window);
     ASSERT_GT(record->encoders.size(), before);
     EXPECT_EQ(Metal::CountCommands(record, Metal::CommandKind::CopyFromTexture), 0);
 

@@ -8,94 +8,131 @@ static_assert(std::endian::native == std::endian::little, "the stream packs litt
 
 namespace NetKit
 {
-BitStream::BitStream(const uint8_t* data, size_t byteCount) : m_Bytes(data, data + byteCount), m_BitsUsed(byteCount * 8)
+BitStream::BitStream(const uint8_t* data, size_t byteCount) : m_BitsUsed(byteCount * 8)
 {
+    AssignBytes(data, byteCount);
+    SyncState();
 }
 
 BitStream::BitStream(const uint8_t* data, size_t bitCount, bool copy) : m_BitsUsed(bitCount)
 {
     if (copy)
     {
-        m_Bytes.assign(data, data + (bitCount + 7) / 8);
+        AssignBytes(data, (bitCount + 7) / 8);
         ClearUnusedTail();
     }
     else
         m_External = data;
+    SyncState();
 }
 
-BitStream::BitStream(const BitStream& other)
-    : m_Bytes(other.GetData(), other.GetData() + other.GetNumberOfBytesUsed()), m_BitsUsed(other.m_BitsUsed),
-      m_ReadOffset(other.m_ReadOffset)
+BitStream::BitStream(const BitStream& other) : m_BitsUsed(other.m_BitsUsed), m_ReadOffset(other.m_ReadOffset)
 {
+    AssignBytes(other.GetData(), other.GetNumberOfBytesUsed());
     ClearUnusedTail();
+    SyncState();
 }
 
 BitStream& BitStream::operator=(const BitStream& other)
 {
     if (this != &other)
     {
-        m_Bytes.assign(other.GetData(), other.GetData() + other.GetNumberOfBytesUsed());
-        m_External = nullptr;
+        AssignBytes(other.GetData(), other.GetNumberOfBytesUsed());
         m_BitsUsed = other.m_BitsUsed;
         m_ReadOffset = other.m_ReadOffset;
         ClearUnusedTail();
+        SyncState();
     }
     return *this;
 }
 
+void BitStream::AssignBytes(const uint8_t* bytes, size_t byteCount)
+{
+    // One zero word past the bytes: a word read at any of them stays inside.
+    m_Words.assign((byteCount + 7) / 8 + 1, Word(0));
+    if (byteCount > 0)
+        std::memcpy(m_Words.data(), bytes, byteCount);
+    m_External = nullptr;
+}
+
+void BitStream::SyncState()
+{
+    const size_t words = m_Words.size();
+    if (m_External != nullptr)
+    {
+        m_Data = m_External;
+        m_ReadableBytes = GetNumberOfBytesUsed();
+        m_WriteLimit = 0;
+        m_Tail = 0;
+        return;
+    }
+    // Our buffer keeps a zero word past the bits written (writes start below m_WriteLimit), so a
+    // word read at any byte up to the end is inside.
+    m_Data = reinterpret_cast<const uint8_t*>(m_Words.data());
+    m_ReadableBytes = words * 8;
+    m_WriteLimit = words >= 3 ? (words - 2) * 64 : 0;
+    const size_t word = m_BitsUsed >> 6;
+    m_Tail = word < words ? m_Words[word] : 0;
+}
+
 void BitStream::Reset()
 {
-    // Bytes past the bits written stay zero: writes OR their bits in.
-    std::fill(m_Bytes.begin(), m_Bytes.begin() + std::min(m_Bytes.size(), GetNumberOfBytesUsed() + 8), uint8_t(0));
+    if (m_BitsUsed == 0 && m_External == nullptr)
+    {
+        m_ReadOffset = 0;
+        return;
+    }
+    // Words past the bits written stay zero: writes OR their bits in.
+    const size_t used = (m_BitsUsed >> 6) + 2;
+    std::fill(m_Words.begin(), m_Words.begin() + std::min(m_Words.size(), used), Word(0));
     m_External = nullptr;
     m_BitsUsed = 0;
     m_ReadOffset = 0;
+    SyncState();
 }
 
 void BitStream::MakeOwned()
 {
     if (m_External == nullptr)
         return;
-    const uint8_t* external = m_External;
-    m_External = nullptr;
-    m_Bytes.assign(external, external + GetNumberOfBytesUsed());
+    AssignBytes(m_External, GetNumberOfBytesUsed());
     ClearUnusedTail();
+    SyncState();
 }
 
 void BitStream::ClearUnusedTail()
 {
-    if ((m_BitsUsed & 7) != 0 && !m_Bytes.empty())
-        m_Bytes[m_BitsUsed / 8] &= uint8_t((1u << (m_BitsUsed & 7)) - 1);
+    if ((m_BitsUsed & 7) != 0 && !m_Words.empty())
+        reinterpret_cast<uint8_t*>(m_Words.data())[m_BitsUsed / 8] &= uint8_t((1u << (m_BitsUsed & 7)) - 1);
 }
 
-void BitStream::Reserve(size_t byteCount)
+void BitStream::ReserveWords(size_t wordCount)
 {
     // A new stream starts with room for a typical message, so small messages grow only once.
-    if (m_Bytes.size() < byteCount)
-        m_Bytes.resize(std::max({byteCount, m_Bytes.size() * 2, size_t(64)}), 0);
+    if (m_Words.size() < wordCount)
+    {
+        m_Words.resize(std::max({wordCount, m_Words.size() * 2, size_t(8)}), Word(0));
+        SyncState();
+    }
 }
 
 void BitStream::WriteBitsSlow(uint64_t value, uint32_t bitCount)
 {
+    // A field wider than a word: the value, then zero bits.
     assert(bitCount <= 64);
-    if (bitCount == 0)
-        return;
-    if (bitCount > 56)
+    WriteBits(value, 64);
+    for (bitCount -= 64; bitCount > 0;)
     {
-        WriteBits(value & 0xFFFFFFFFu, 32);
-        WriteBits(value >> 32, bitCount - 32);
-        return;
+        const uint32_t take = bitCount < 64 ? bitCount : 64u;
+        WriteBits(0, take);
+        bitCount -= take;
     }
-    MakeOwned();
-    value &= (uint64_t(1) << bitCount) - 1;
-    const size_t byte = m_BitsUsed >> 3;
-    Reserve(std::max(byte + 8, (m_BitsUsed >> 6) * 8 + 16)); // room for the word writes next
+}
 
-    uint64_t word;
-    std::memcpy(&word, m_Bytes.data() + byte, 8);
-    word |= value << (m_BitsUsed & 7);
-    std::memcpy(m_Bytes.data() + byte, &word, 8);
-    m_BitsUsed += bitCount;
+void BitStream::MakeRoomForWord()
+{
+    MakeOwned();
+    ReserveWords((m_BitsUsed >> 6) + 3);
 }
 
 void BitStream::WriteBytes(const void* bytes, size_t byteCount)
@@ -104,18 +141,20 @@ void BitStream::WriteBytes(const void* bytes, size_t byteCount)
     if ((m_BitsUsed & 7) == 0)
     {
         MakeOwned();
-        Reserve(m_BitsUsed / 8 + byteCount + 8);
+        const size_t byte = m_BitsUsed / 8;
+        ReserveWords((byte + byteCount + 7) / 8 + 1);
         if (byteCount > 0)
-            std::memcpy(m_Bytes.data() + m_BitsUsed / 8, source, byteCount);
+            std::memcpy(reinterpret_cast<uint8_t*>(m_Words.data()) + byte, source, byteCount);
         m_BitsUsed += byteCount * 8;
+        SyncState();
         return;
     }
     size_t i = 0;
-    for (; i + 4 <= byteCount; i += 4)
+    for (; i + 8 <= byteCount; i += 8)
     {
-        uint32_t chunk;
-        std::memcpy(&chunk, source + i, 4);
-        WriteBits(chunk, 32);
+        uint64_t chunk;
+        std::memcpy(&chunk, source + i, 8);
+        WriteBits(chunk, 64);
     }
     for (; i < byteCount; ++i)
         WriteBits(source[i], 8);
@@ -134,33 +173,32 @@ void BitStream::WriteUnreadBitsOf(const BitStream& other)
     }
 }
 
-bool BitStream::ReadBitsSlow(uint64_t& value, uint32_t bitCount)
+bool BitStream::ReadWide(uint64_t& value, uint32_t bitCount)
 {
+    // Past 64 bits a field gives its first 64; the rest are skipped.
     assert(bitCount <= 64);
     if (bitCount > GetNumberOfUnreadBits())
         return false;
-    if (bitCount == 0)
-    {
-        value = 0;
-        return true;
-    }
-    if (bitCount > 56)
-    {
-        uint64_t low = 0, high = 0;
-        ReadBits(low, 32);
-        ReadBits(high, bitCount - 32);
-        value = low | (high << 32);
-        return true;
-    }
-    const uint8_t* data = GetData();
-    const size_t byte = m_ReadOffset >> 3;
-    const size_t readable = ReadableBytes();
-    uint64_t word = 0;
-    if (byte < readable)
-        std::memcpy(&word, data + byte, std::min<size_t>(8, readable - byte));
-    value = (word >> (m_ReadOffset & 7)) & ((uint64_t(1) << bitCount) - 1);
+    const uint64_t word = ReadNearEnd(bitCount < 64 ? bitCount : 64u);
+    value = bitCount < 64 ? word & ((uint64_t(1) << bitCount) - 1) : word;
     m_ReadOffset += bitCount;
     return true;
+}
+
+uint64_t BitStream::ReadNearEnd(uint32_t bitCount) const
+{
+    // Only the bytes that are there.
+    const size_t byte = m_ReadOffset >> 3;
+    const size_t lastByte = (m_ReadOffset + bitCount + 7) >> 3;
+    uint8_t bytes[16] = {};
+    const size_t count = std::min<size_t>(lastByte - byte, m_ReadableBytes - byte);
+    if (count > 0)
+        std::memcpy(bytes, m_Data + byte, count);
+    uint64_t low = 0, high = 0;
+    std::memcpy(&low, bytes, 8);
+    std::memcpy(&high, bytes + 8, 8);
+    const uint32_t shift = uint32_t(m_ReadOffset & 7);
+    return (low >> shift) | ((high << 1) << (63 - shift));
 }
 
 bool BitStream::ReadBytes(void* bytes, size_t byteCount)

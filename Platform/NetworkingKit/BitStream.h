@@ -29,37 +29,33 @@ public:
     void ResetReadPointer() { m_ReadOffset = 0; }
     void ResetWritePointer() { Reset(); }
 
-    void WriteBits(uint64_t value, uint32_t bitCount)
+    // Inlined everywhere: a call would spill the word in hand and the counters.
+    [[gnu::always_inline]] void WriteBits(uint64_t value, uint32_t bitCount)
     {
-        // Whole aligned words: the next write reads back the word this one stored at the same
-        // address, which the store buffer forwards (an unaligned word at another byte does not).
+        // The field is ORed into the word in hand (m_Tail, kept in a register over a run of
+        // writes) and both words it may touch are stored whole: no write reads back the word the
+        // one before it stored.
+        if (bitCount > 64) [[unlikely]]
+            return WriteBitsSlow(value, bitCount);
+        if (m_BitsUsed >= m_WriteLimit) [[unlikely]]
+            MakeRoomForWord();
         const size_t bits = m_BitsUsed;
-        const size_t word = bits >> 6;
-        if (bitCount <= 56 && m_External == nullptr && (word + 2) * 8 <= m_Bytes.size())
-        {
-            // The bytes past the bits written are zero, so OR places the field.
+        if (bitCount < 64)
             value &= (uint64_t(1) << bitCount) - 1;
-            const uint32_t shift = uint32_t(bits & 63);
-            uint8_t* at = m_Bytes.data() + word * 8;
-            uint64_t low;
-            std::memcpy(&low, at, 8);
-            low |= value << shift;
-            std::memcpy(at, &low, 8);
-            if (shift + bitCount > 64)
-            {
-                const uint64_t high = value >> (64 - shift); // the next word holds no bits yet
-                std::memcpy(at + 8, &high, 8);
-            }
-            m_BitsUsed = bits + bitCount;
-            return;
-        }
-        WriteBitsSlow(value, bitCount);
+        const uint32_t shift = uint32_t(bits & 63);
+        const uint64_t low = m_Tail | (value << shift);
+        const uint64_t high = (value >> 1) >> (63 - shift); // the bits that spill over, or 0
+        Word* at = m_Words.data() + (bits >> 6);
+        at[0] = low;
+        at[1] = high; // the next word held no bits yet
+        m_Tail = shift + bitCount >= 64 ? high : low;
+        m_BitsUsed = bits + bitCount;
     }
-    void WriteBit(bool value) { WriteBits(value ? 1u : 0u, 1); }
+    [[gnu::always_inline]] void WriteBit(bool value) { WriteBits(value ? 1u : 0u, 1); }
     void WriteBytes(const void* bytes, size_t byteCount);
     // Appends the unread bits of `other` (its read position does not move).
     void WriteUnreadBitsOf(const BitStream& other);
-    template <class T> void Write(T value)
+    template <class T> [[gnu::always_inline]] void Write(T value)
     {
         static_assert(std::is_arithmetic_v<T>, "plain values only");
         uint64_t bits = 0;
@@ -69,16 +65,23 @@ public:
 
     bool ReadBits(uint64_t& value, uint32_t bitCount)
     {
-        const size_t byte = m_ReadOffset >> 3;
-        if (bitCount <= 56 && bitCount <= m_BitsUsed - m_ReadOffset && byte + 8 <= ReadableBytes())
+        if (bitCount > 56) [[unlikely]]
+            return ReadWide(value, bitCount);
+        const size_t offset = m_ReadOffset;
+        if (offset + bitCount > m_BitsUsed)
+            return false;
+        const size_t byte = offset >> 3;
+        uint64_t word;
+        if (byte + 8 <= m_ReadableBytes) [[likely]]
         {
-            uint64_t word;
-            std::memcpy(&word, GetData() + byte, 8);
-            value = (word >> (m_ReadOffset & 7)) & ((uint64_t(1) << bitCount) - 1);
-            m_ReadOffset += bitCount;
-            return true;
+            std::memcpy(&word, m_Data + byte, 8);
+            word >>= offset & 7;
         }
-        return ReadBitsSlow(value, bitCount);
+        else
+            word = ReadNearEnd(bitCount);
+        value = word & ((uint64_t(1) << bitCount) - 1);
+        m_ReadOffset = offset + bitCount;
+        return true;
     }
     bool ReadBit(bool& value)
     {
@@ -107,22 +110,42 @@ public:
     size_t GetReadOffset() const { return m_ReadOffset; }
     // Clamped to the bits written.
     void SetReadOffset(size_t bitOffset) { m_ReadOffset = bitOffset < m_BitsUsed ? bitOffset : m_BitsUsed; }
-    const uint8_t* GetData() const { return m_External != nullptr ? m_External : m_Bytes.data(); }
+    const uint8_t* GetData() const { return m_Data; }
 
 private:
+    // The buffer's unit: a type apart from the size_t counters (and from uint64_t), so a store
+    // into the buffer cannot alias them and the compiler keeps them in registers.
+    using Word = unsigned long long;
+    static_assert(sizeof(Word) == 8, "the stream packs 64-bit words");
     void MakeOwned();
+    // Our buffer becomes a copy of `byteCount` bytes, padded with zero words.
+    void AssignBytes(const uint8_t* bytes, size_t byteCount);
     // Zeroes the bits of the last byte past the bits written (copied bytes may hold anything there).
     void ClearUnusedTail();
-    // Room for `byteCount` bytes; new bytes are zero.
-    void Reserve(size_t byteCount);
-    // Bytes a word read may touch: the caller's exact bytes, or our padded buffer.
-    size_t ReadableBytes() const { return m_External != nullptr ? GetNumberOfBytesUsed() : m_Bytes.size(); }
+    // Room for `wordCount` words; new words are zero.
+    void ReserveWords(size_t wordCount);
+    // After any change other than a fast write: the data pointer, the fast paths' limits, the word
+    // in hand.
+    void SyncState();
     void WriteBitsSlow(uint64_t value, uint32_t bitCount);
-    bool ReadBitsSlow(uint64_t& value, uint32_t bitCount);
+    // Owns the bytes and has room for the word holding the next bit and the one after it.
+    void MakeRoomForWord();
+    // The field at the read position (unmasked, position unmoved), from the bytes that are there. Changes nothing, so a run of reads keeps its state
+    // in registers across it.
+    bool ReadWide(uint64_t& value, uint32_t bitCount);
+    [[gnu::pure]] uint64_t ReadNearEnd(uint32_t bitCount) const;
 
-    std::vector<uint8_t> m_Bytes;
+    // Owned bytes past the bits written are zero: writes OR their bits in.
+    std::vector<Word> m_Words;
     const uint8_t* m_External = nullptr;
+    const uint8_t* m_Data = nullptr;
     size_t m_BitsUsed = 0;
     size_t m_ReadOffset = 0;
+    // A write starting below this bit has its word and the next in the buffer (0: read-only).
+    size_t m_WriteLimit = 0;
+    // Bytes a read may load from: our padded buffer, or exactly the caller's bytes.
+    size_t m_ReadableBytes = 0;
+    // The stored word holding bit m_BitsUsed.
+    uint64_t m_Tail = 0;
 };
 } // namespace NetKit

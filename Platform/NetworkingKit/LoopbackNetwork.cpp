@@ -80,7 +80,9 @@ public:
             return false;
         m_Network.m_LastReliability = reliability;
         ++m_Network.m_FramesSent[size_t(reliability) & 3];
-        other->m_Events.push_back(Event{Event::kFrame, LocalAddress(), std::vector<uint8_t>(bytes, bytes + length), false});
+        std::vector<uint8_t> frame = m_Network.TakeFrameBuffer();
+        frame.assign(bytes, bytes + length);
+        other->m_Events.push_back(Event{Event::kFrame, LocalAddress(), std::move(frame), false});
         return true;
     }
 
@@ -103,7 +105,10 @@ public:
             if (event.kind == Event::kConnect)
                 owner.OnTransportConnected(event.from);
             else if (event.kind == Event::kFrame)
+            {
                 owner.OnTransportFrame(event.from, event.bytes.data(), event.bytes.size());
+                m_Network.GiveBackFrameBuffer(std::move(event.bytes));
+            }
             else
                 owner.OnTransportDisconnected(event.from, event.notified);
         }
@@ -151,6 +156,24 @@ size_t LoopbackNetwork::PendingFrames() const
     for (const auto& entry : m_Bound)
         count += entry.second->Pending();
     return count;
+}
+
+std::vector<uint8_t> LoopbackNetwork::TakeFrameBuffer()
+{
+    if (m_SpareFrameBuffers.empty())
+        return {};
+    std::vector<uint8_t> buffer = std::move(m_SpareFrameBuffers.back());
+    m_SpareFrameBuffers.pop_back();
+    return buffer;
+}
+
+void LoopbackNetwork::GiveBackFrameBuffer(std::vector<uint8_t>&& buffer)
+{
+    // Enough for a pass over a few thousand views; a burst of large frames does not stay held.
+    constexpr size_t kMaxSpare = 4096;
+    constexpr size_t kMaxKeptBytes = 64 * 1024;
+    if (m_SpareFrameBuffers.size() < kMaxSpare && buffer.capacity() <= kMaxKeptBytes)
+        m_SpareFrameBuffers.push_back(std::move(buffer));
 }
 
 uint16_t LoopbackNetwork::Bind(LoopbackTransport& transport, uint16_t port)

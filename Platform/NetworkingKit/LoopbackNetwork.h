@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace NetKit
 {
@@ -34,7 +35,13 @@ private:
     void Unbind(uint16_t port);
     LoopbackTransport* Find(uint16_t port) const;
 
+    // Frame buffers pumped and given back, lent to the next frames sent: a steady stream of
+    // frames allocates none.
+    std::vector<uint8_t> TakeFrameBuffer();
+    void GiveBackFrameBuffer(std::vector<uint8_t>&& buffer);
+
     std::map<uint16_t, LoopbackTransport*> m_Bound;
+    std::vector<std::vector<uint8_t>> m_SpareFrameBuffers;
     uint16_t m_NextPort = 41000;
     Reliability m_LastReliability = kUnreliable;
     size_t m_FramesSent[4] = {};

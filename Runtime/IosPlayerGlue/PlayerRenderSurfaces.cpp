@@ -10,6 +10,7 @@
 #include "Runtime/GraphicsResources/LowerResBlitTexture.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
+#include "Runtime/PlatformServices/Math/Rect.h"
 
 #include <cstring>
 #include <vector>
@@ -170,12 +171,24 @@ namespace
 {
 // The low-resolution blit both APIs share: the blit texture's ID stands for the shell's native
 // texture (a GL name, or a Metal texture), then the texture is drawn over the W x H back buffer.
+// For the blit the render manager's window is the back buffer; the engine's own window rectangle
+// and viewport (those of the reduced target) come back afterwards.
 void BlitNativeToBackBuffer(intptr_t native, bool metal, int w, int h, int W, int H)
 {
     GfxDevice& device = GetGfxDevice();
     int32_t savedViewport[4] = {0, 0, 0, 0};
     device.GetViewport(savedViewport);
     const int32_t viewport[4] = {0, 0, W, H};
+    RenderManager* manager = GetRenderManagerPtr();
+    Rectf savedWindow;
+    int32_t savedManagerViewport[4] = {0, 0, 0, 0};
+    if (manager != nullptr)
+    {
+        savedWindow = manager->GetWindowRect();
+        std::memcpy(savedManagerViewport, manager->GetCurrentViewport(), sizeof(savedManagerViewport));
+        manager->SetWindowRect(Rectf(0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H)));
+        manager->SetCurrentViewport(viewport);
+    }
     device.SetViewport(viewport);
 
     LowerResBlitTexture& blitTexture = GetLowerResBlitTexture();
@@ -199,6 +212,11 @@ void BlitNativeToBackBuffer(intptr_t native, bool metal, int w, int h, int W, in
     Blit(blitID);
 
     device.SetViewport(savedViewport);
+    if (manager != nullptr)
+    {
+        manager->SetWindowRect(savedWindow);
+        manager->SetCurrentViewport(savedManagerViewport);
+    }
 }
 } // namespace
 

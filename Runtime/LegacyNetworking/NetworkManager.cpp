@@ -574,7 +574,11 @@ void NetworkManager::SynchronisationPass()
     if (!(now > m_LastSendTime + 1.0 / double(m_Sendrate)) || m_Players.empty())
         return;
     const NetKit::SystemAddress own = GetOwnAddress();
-    for (NetworkView* view : std::vector<NetworkView*>(m_Synchronised))
+    // A copy, as a send may change the list; its buffer is kept from pass to pass (a pass inside
+    // a send finds none and makes its own).
+    std::vector<NetworkView*> views = std::move(m_SyncPassViews);
+    views.assign(m_Synchronised.begin(), m_Synchronised.end());
+    for (NetworkView* view : views)
     {
         if ((GroupBit(view->GetGroup()) & m_SendingEnabled) == 0)
             continue;
@@ -586,6 +590,7 @@ void NetworkManager::SynchronisationPass()
         else if (IsServer())
             view->SendState(view->GetOwnerAddress(), true);
     }
+    m_SyncPassViews = std::move(views);
     m_LastSendTime = now;
 }
 

@@ -297,6 +297,7 @@ private:
     std::string m_ServerPassword;
     std::vector<BufferedRpc> m_RpcBuffer;
     std::vector<NetworkView*> m_Synchronised;
+    std::vector<NetworkView*> m_SyncPassViews;
     std::vector<NetworkView*> m_Unsynchronised;
     std::vector<NetworkView*> m_AllViews;
     std::vector<PlayerTableEntry> m_Players;

@@ -349,7 +349,10 @@ bool NetworkView::PackState(NetKit::BitStream& stream, std::vector<uint8_t>* new
                            false);
     NetworkMessageInfo info;
     info.viewID = m_ViewID;
-    if (!SerializeObserved(packer, info, false))
+    const bool serialized = SerializeObserved(packer, info, false);
+    if (newState != nullptr) // it was sized ahead to the last state's size
+        newState->resize(size_t(packer.writePosition));
+    if (!serialized)
         return false;
     return packer.Succeeded() && packer.HasChanged();
 }
@@ -380,6 +383,42 @@ private:
     const PlayerTableEntry* m_Inline[kInline] = {};
     std::vector<const PlayerTableEntry*> m_More;
     size_t m_Count = 0;
+};
+
+// The stream a state send packs into: one kept stream, lent to each send in turn, so a pass over
+// many views allocates none; a send that starts while another packs (a script's serializer
+// sending) gets a stream of its own.
+class StateStreamLease
+{
+public:
+    StateStreamLease()
+    {
+        if (!s_Lent)
+        {
+            s_Lent = true;
+            m_Stream = &Kept();
+        }
+        else
+            m_Stream = &m_Own;
+    }
+    ~StateStreamLease()
+    {
+        if (m_Stream != &m_Own)
+            s_Lent = false;
+    }
+    StateStreamLease(const StateStreamLease&) = delete;
+    StateStreamLease& operator=(const StateStreamLease&) = delete;
+    NetKit::BitStream& Stream() { return *m_Stream; }
+
+private:
+    static NetKit::BitStream& Kept()
+    {
+        static thread_local NetKit::BitStream s_Stream;
+        return s_Stream;
+    }
+    static inline thread_local bool s_Lent = false;
+    NetKit::BitStream m_Own;
+    NetKit::BitStream* m_Stream = nullptr;
 };
 
 // A state message to one player: relayed entries through the proxy ([134][address] first), a
@@ -433,15 +472,19 @@ void NetworkView::SendState(const NetKit::SystemAddress& target, bool broadcast)
             SetInitialStateSent(entry.initIndex, true);
         }
     }
+    if (updates.empty() && initials.empty())
+        return;
     const bool delta = m_StateSynchronization == kNetworkSyncReliableDeltaCompressed;
-    NetKit::BitStream stream;
+    StateStreamLease lease;
+    NetKit::BitStream& stream = lease.Stream();
+    stream.Reset();
     if (!updates.empty())
     {
         // The state before the last one lends its buffer: a pass over many views allocates none.
         std::vector<uint8_t> newState = std::move(m_SpareState);
         newState.clear();
-        if (delta)
-            newState.reserve(m_LastSentState.size());
+        if (delta) // values are written in place; the pack trims it to what it wrote
+            newState.resize(m_LastSentState.size());
         if (PackState(stream, delta ? &newState : nullptr, m_LastSentState, 127))
         {
             const NetKit::Reliability reliability = delta ? NetKit::kReliableOrdered : NetKit::kUnreliableSequenced;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -22,13 +23,21 @@ template <class T> T TakeBase(NetworkStatePacker& packer)
     return value;
 }
 
-template <class T> void AppendNewState(NetworkStatePacker& packer, const T& value)
+// Out of line: the append itself stays small enough to inline.
+[[gnu::noinline]] void GrowNewState(std::vector<uint8_t>& state, size_t size)
+{
+    state.resize(size);
+}
+
+template <class T> [[gnu::always_inline]] inline void AppendNewState(NetworkStatePacker& packer, const T& value)
 {
     if (packer.newState == nullptr)
         return;
+    // At the write position: a caller may size the buffer ahead (then trims it to the position).
     std::vector<uint8_t>& state = *packer.newState;
-    const size_t at = state.size();
-    state.resize(at + sizeof(T));
+    const size_t at = size_t(packer.writePosition);
+    if (at + sizeof(T) > state.size())
+        GrowNewState(state, at + sizeof(T));
     std::memcpy(state.data() + at, &value, sizeof(T));
     packer.writePosition += int32_t(sizeof(T));
 }
@@ -95,8 +104,18 @@ template <class T, class Same> void Serialize(NetworkStatePacker& packer, T& val
         AppendNewState(packer, previous);
         return;
     }
-    packer.stream->WriteBit(true);
-    WriteFull(packer, value);
+    if constexpr (!std::is_same_v<T, bool> && sizeof(T) <= 4)
+    {
+        // The changed flag and the value in one field: the flag bit comes first either way.
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(T));
+        packer.stream->WriteBits(1u | (bits << 1), uint32_t(sizeof(T) * 8 + 1));
+    }
+    else
+    {
+        packer.stream->WriteBit(true);
+        WriteFull(packer, value);
+    }
     AppendNewState(packer, value);
     packer.changed = true;
 }

@@ -3,6 +3,8 @@
 // networking-kit bit stream. With a base (the previous state's bytes) every value costs one flag
 // bit when it did not change and is followed by its full form when it did; the new-state buffer
 // receives, value by value, what the receiver holds afterwards, so both ends keep the same base.
+// It is written at `writePosition`: a caller may size it ahead (saving a resize for each value) and
+// then trims it to `writePosition`; an empty buffer grows to exactly what was written.
 // Floats are unchanged within their maximum delta. Base slots: 4 bytes for a float or int32, 1 for
 // an 8-bit value or bool, 12 for a view ID; a slot beyond the base's end reads as zero.
 

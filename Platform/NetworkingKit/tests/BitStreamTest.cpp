@@ -1,6 +1,9 @@
 #include "Platform/NetworkingKit/BitStream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
 #include <vector>
 
 using NetKit::BitStream;
@@ -132,4 +135,82 @@ TEST(BitStreamTest, FieldsAtEveryOffsetStraddlingWordsKeepTheLayout)
             ASSERT_EQ(bit, expected[i]) << "bit " << i;
         }
     }
+}
+
+// Reads of every width from every offset of streams over the caller's exact bytes (short ones too)
+// and of owned copies: near the end only the bytes that are there are read (ASan checks the
+// caller's buffer), wide fields come back whole, and a field past the end fails.
+TEST(BitStreamTest, ReadsOfEveryWidthNearTheEndOfTheCallersBytes)
+{
+    for (size_t length : {1u, 3u, 8u, 9u, 17u})
+    {
+        std::vector<uint8_t> bytes(length);
+        for (size_t i = 0; i < length; ++i)
+            bytes[i] = uint8_t(0xA5 ^ (i * 29));
+        auto bitAt = [&](size_t i) { return (bytes[i / 8] >> (i % 8)) & 1u; };
+        const size_t bits = length * 8;
+        // A heap copy of exactly the bytes: any read past them is an overflow.
+        std::unique_ptr<uint8_t[]> exact(new uint8_t[length]);
+        std::memcpy(exact.get(), bytes.data(), length);
+        for (int owned = 0; owned < 2; ++owned)
+            for (size_t offset = 0; offset <= bits; ++offset)
+                for (uint32_t width = 0; width <= 64; ++width)
+                {
+                    BitStream stream = owned ? BitStream(bytes.data(), length) : BitStream(exact.get(), bits, false);
+                    ASSERT_TRUE(stream.IgnoreBits(offset));
+                    uint64_t value = 0x5555;
+                    const bool fits = offset + width <= bits;
+                    ASSERT_EQ(stream.ReadBits(value, width), fits) << length << " " << offset << " " << width;
+                    if (!fits)
+                    {
+                        EXPECT_EQ(value, 0x5555u);
+                        EXPECT_EQ(stream.GetReadOffset(), offset);
+                        continue;
+                    }
+                    uint64_t expected = 0;
+                    for (uint32_t b = 0; b < width; ++b)
+                        expected |= uint64_t(bitAt(offset + b)) << b;
+                    ASSERT_EQ(value, expected) << length << " " << offset << " " << width << " owned " << owned;
+                    EXPECT_EQ(stream.GetReadOffset(), offset + width);
+                }
+    }
+}
+
+// Copies, unaligned byte runs and 64-bit fields keep the layout a bit at a time gives.
+TEST(BitStreamTest, CopiesAndUnalignedByteRunsKeepTheLayout)
+{
+    std::vector<uint8_t> run(23);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i] = uint8_t(i * 53 + 7);
+    BitStream stream;
+    stream.WriteBits(0b101, 3);
+    stream.WriteBytes(run.data(), run.size());
+    stream.Write<uint64_t>(0xF0E1D2C3B4A59687ull);
+    stream.WriteBit(true);
+    BitStream copy(stream);
+    BitStream assigned;
+    assigned.WriteBits(0x3FF, 10);
+    assigned = stream;
+    for (BitStream* s : {&stream, &copy, &assigned})
+    {
+        s->ResetReadPointer();
+        ASSERT_EQ(s->GetNumberOfBitsUsed(), 3u + 23 * 8 + 64 + 1);
+        uint64_t head = 0;
+        ASSERT_TRUE(s->ReadBits(head, 3));
+        EXPECT_EQ(head, 0b101u);
+        std::vector<uint8_t> back(run.size());
+        ASSERT_TRUE(s->ReadBytes(back.data(), back.size()));
+        EXPECT_EQ(back, run);
+        uint64_t wide = 0;
+        ASSERT_TRUE(s->Read(wide));
+        EXPECT_EQ(wide, 0xF0E1D2C3B4A59687ull);
+        bool last = false;
+        ASSERT_TRUE(s->ReadBit(last));
+        EXPECT_TRUE(last);
+        EXPECT_EQ(s->GetNumberOfUnreadBits(), 0u);
+    }
+    // Writing on after the copy starts from its last bit.
+    copy.WriteBits(0x7F, 7);
+    EXPECT_EQ(copy.GetNumberOfBitsUsed(), stream.GetNumberOfBitsUsed() + 7);
+    EXPECT_EQ(copy.GetData()[copy.GetNumberOfBytesUsed() - 1] >> ((copy.GetNumberOfBitsUsed() - 1) % 8), 1);
 }
