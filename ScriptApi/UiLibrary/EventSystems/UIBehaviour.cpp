@@ -17,13 +17,7 @@ const Managed::MethodRecord* s_IsActive = nullptr;
 
 bool UIBehaviour::IsActive() const
 {
-    if (!get_enabled() || !get_isActiveAndEnabled())
-        return false;
-    // A component keeps its game object for life, so its wrapper is looked up once (every mark of
-    // a graphic asks this).
-    if (m_GameObjectSeen.Get() == nullptr)
-        m_GameObjectSeen = get_gameObject();
-    return m_GameObjectSeen->get_activeInHierarchy();
+    return get_enabled() && get_isActiveAndEnabled() && get_gameObject()->get_activeInHierarchy();
 }
 
 bool UIBehaviour::CallIsActive(UIBehaviour* behaviour)

@@ -34,10 +34,6 @@ struct UIBehaviour : MonoBehaviour
     static bool CallIsActive(UIBehaviour* behaviour);
 
     static void RegisterManagedClass();
-
-private:
-    // IsActive's lookup of the game object, kept (never serialized: a copy finds its own).
-    mutable Ref<GameObject> m_GameObjectSeen;
 };
 } // namespace EventSystems
 } // namespace OrvexEngine

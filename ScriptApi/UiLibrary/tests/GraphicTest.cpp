@@ -6,9 +6,7 @@
 #include "ScriptApi/UiLibrary/tests/GraphicTestSupport.h"
 
 #include "Platform/ManagedRuntime/Invoker.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "ScriptApi/CoroutineClasses.h"
-#include "ScriptApi/GameObject.h"
 #include "ScriptApi/Events/InvokableCall.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
 #include "ScriptApi/UiLibrary/UI/CoroutineTween/TweenRunner.h"
@@ -324,39 +322,6 @@ TEST_F(GraphicMarkingTest, EachClassGetsItsOwnMarkingAndActivityWhateverWasMarke
         m_World.Frame();
         GraphicCalls().clear();
     }
-}
-
-// A graphic keeps the game object it looked up for its activity check: a copy made after that
-// must ask its own object, not the original's.
-TEST_F(GraphicMarkingTest, ACopyAsksItsOwnObjectWhetherItIsActive)
-{
-    ::GameObject& canvas = m_World.CanvasObject("Canvas");
-    QuadGraphic* original = m_World.Graphic("Original", &canvas);
-    m_World.Frame();
-    original->set_color(Color(0.2f, 0.0f, 0.0f, 1.0f));
-    ASSERT_TRUE(Queued(original));
-    m_World.Frame();
-
-    Ref<QuadGraphic> copy = OrvexEngine::Object::Instantiate(Ref<QuadGraphic>(original));
-    ASSERT_TRUE(copy);
-    auto* listener = m_World.Add<EnabledDisabledProbe>(*static_cast<::GameObject*>(
-                                                           GetCachedNativePointer(copy->get_gameObject().Get())),
-                                                       "Copy");
-    const Managed::MethodRecord* heard = Lib::DeclaredMethod(Managed::ClassOf<EnabledDisabledProbe>(), "Heard");
-    copy->RegisterDirtyVerticesCallback(OrvexEngine::Events::NewOrvexAction(0, listener, heard));
-    original->get_gameObject()->SetActive(false);
-    GraphicCalls().clear();
-
-    copy->set_color(Color(0.3f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"Copy.Heard"}));
-    original->set_color(Color(0.4f, 0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(GraphicCalls().size(), 1u);
-
-    copy->get_gameObject()->SetActive(false);
-    GraphicCalls().clear();
-    copy->set_color(Color(0.5f, 0.0f, 0.0f, 1.0f));
-    EXPECT_TRUE(GraphicCalls().empty());
-    OrvexEngine::Object::DestroyImmediate(copy->get_gameObject());
 }
 
 TEST_F(GraphicMarkingTest, TheBaseMarkingRunsAsAnEnteredMethod)
