@@ -1,6 +1,7 @@
 #include "ScriptApi/UiLibrary/UI/Graphic.h"
 
 #include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "Platform/ManagedRuntime/Invoker.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/ManagedRuntime/ObjectMethods.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -87,7 +88,7 @@ bool GraphicIsActive(Graphic* graphic)
 {
     static const Managed::MethodRecord* const s_BaseIsActive =
         DeclaredMethod(Managed::ClassOf<EventSystems::UIBehaviour>(), "IsActive");
-    if (Managed::ClassResolveVirtual(Managed::ObjectGetClass(graphic), s_BaseIsActive) == s_BaseIsActive)
+    if (ResolveOverride(graphic, s_BaseIsActive) == s_BaseIsActive)
         return graphic->UIBehaviour::IsActive();
     return EventSystems::UIBehaviour::CallIsActive(graphic);
 }
@@ -507,6 +508,16 @@ void Graphic::CallSetLayoutDirty(Graphic* graphic)
 }
 void Graphic::CallSetVerticesDirty(Graphic* graphic)
 {
+    // Every fill, colour or sprite change lands here: a class that keeps the base body gets it
+    // called as C++, on the entered-method stack as Invoke would put it, exceptions passing through.
+    Managed::ClassOf<Graphic>();
+    const Managed::MethodRecord* declaration = s_Virtuals[kSetVerticesDirty];
+    if (graphic != nullptr && declaration != nullptr && ResolveOverride(graphic, declaration) == declaration)
+    {
+        Managed::EnteredMethodScope entered(declaration);
+        graphic->Graphic::SetVerticesDirty();
+        return;
+    }
     CallGraphicVirtual(graphic, kSetVerticesDirty);
 }
 void Graphic::CallSetMaterialDirty(Graphic* graphic)

@@ -74,7 +74,18 @@ RecentOverride s_Recent[64];
 
 const ResolvedOverride& ResolveSlow(const Managed::ClassRecord* klass, const Managed::MethodRecord* declaration);
 
-const ResolvedOverride& Resolve(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration)
+// Out of line, so that a hit in the recent table costs no more than its compares.
+[[gnu::noinline]] const ResolvedOverride& ResolveAndRemember(const Managed::ClassRecord* klass,
+                                                             const Managed::MethodRecord* declaration,
+                                                             RecentOverride& recent)
+{
+    const ResolvedOverride& resolved = ResolveSlow(klass, declaration);
+    recent.key = {klass, declaration};
+    recent.resolved = &resolved;
+    return resolved;
+}
+
+inline const ResolvedOverride& Resolve(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration)
 {
     const Managed::ClassRecord* klass = Managed::ObjectGetClass(self);
     const uint64_t mixed = (reinterpret_cast<uintptr_t>(klass) ^ (reinterpret_cast<uintptr_t>(declaration) << 7)) *
@@ -83,10 +94,7 @@ const ResolvedOverride& Resolve(Managed::ObjectHeader* self, const Managed::Meth
     if (recent.key.klass == klass && recent.key.declaration == declaration &&
         recent.resolved->methodCount == klass->m_Methods.size())
         return *recent.resolved;
-    const ResolvedOverride& resolved = ResolveSlow(klass, declaration);
-    recent.key = {klass, declaration};
-    recent.resolved = &resolved;
-    return resolved;
+    return ResolveAndRemember(klass, declaration, recent);
 }
 
 const ResolvedOverride& ResolveSlow(const Managed::ClassRecord* klass, const Managed::MethodRecord* declaration)
@@ -106,6 +114,11 @@ const ResolvedOverride& ResolveSlow(const Managed::ClassRecord* klass, const Man
     return cache.insert_or_assign(OverrideKey{klass, declaration}, resolved).first->second;
 }
 } // namespace
+
+const Managed::MethodRecord* ResolveOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration)
+{
+    return Resolve(self, declaration).method;
+}
 
 DirectCall FindDirectOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration)
 {

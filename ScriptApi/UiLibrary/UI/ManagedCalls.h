@@ -26,6 +26,9 @@ Managed::ObjectHeader* CallOverride(Managed::ObjectHeader* self, const Managed::
 // The same, raising the exception.
 Managed::ObjectHeader* CallOverrideOrRaise(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration,
                                            void** args);
+// The override of `declaration` on `self`'s class (Managed::ClassResolveVirtual's answer, from the
+// same cache the calls above use).
+const Managed::MethodRecord* ResolveOverride(Managed::ObjectHeader* self, const Managed::MethodRecord* declaration);
 
 // Getters of plain values that layout passes call per child and axis: an override registered here
 // is called as C++, without boxing its result (so the pass allocates nothing). Overrides not

@@ -5,6 +5,7 @@
 
 #include "ScriptApi/UiLibrary/tests/GraphicTestSupport.h"
 
+#include "Platform/ManagedRuntime/Invoker.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/Events/InvokableCall.h"
 #include "ScriptApi/UiLibrary/UI/ManagedCalls.h"
@@ -224,6 +225,120 @@ TEST_F(GraphicTest, SettingTheSameMaterialMarksNothing)
     EXPECT_FALSE(graphic->m_MaterialDirty);
     graphic->set_material(nullptr);
     EXPECT_TRUE(graphic->m_MaterialDirty);
+}
+
+// --- marking through the class's own body -------------------------------------------------
+
+// Keeps its own vertex marking (records it and marks nothing), as a text graphic does.
+struct OwnMarkingGraphic : QuadGraphic
+{
+    void SetVerticesDirty() { ::GraphicTest::Record(m_Label, std::string("SetVerticesDirty")); }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<OwnMarkingGraphic>(RecordingScripts::kRecordingImage, "", "UiOwnMarkingGraphic",
+                                        ClassOf<QuadGraphic>())
+            .Method<&OwnMarkingGraphic::SetVerticesDirty>("SetVerticesDirty", kMethodPublic | kMethodVirtual)
+            .Done();
+    }
+};
+// Never counts as active, so marking it is refused.
+struct NeverActiveGraphic : QuadGraphic
+{
+    bool IsActive() const { return false; }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<NeverActiveGraphic>(RecordingScripts::kRecordingImage, "", "UiNeverActiveGraphic",
+                                         ClassOf<QuadGraphic>())
+            .Method<&NeverActiveGraphic::IsActive>("IsActive", kMethodPublic | kMethodVirtual)
+            .Done();
+    }
+};
+// Writes down the methods entered when a graphic's dirty callback calls it.
+struct EnteredProbe : OrvexEngine::MonoBehaviour
+{
+    void Heard()
+    {
+        std::string entered;
+        Managed::FormatEnteredMethods(entered);
+        GraphicCalls().push_back(entered);
+    }
+    static void RegisterManagedClass()
+    {
+        using namespace Managed;
+        ClassBuilder<EnteredProbe>(RecordingScripts::kRecordingImage, "", "UiEnteredProbe",
+                                   ClassOf<OrvexEngine::MonoBehaviour>())
+            .Method<&EnteredProbe::Heard>("Heard")
+            .Done();
+    }
+};
+
+struct MarkingClasses
+{
+    MarkingClasses()
+    {
+        Managed::ClassOf<OwnMarkingGraphic>();
+        Managed::ClassOf<NeverActiveGraphic>();
+        Managed::ClassOf<EnteredProbe>();
+    }
+};
+
+class GraphicMarkingTest : public ::testing::Test
+{
+protected:
+    MarkingClasses m_Classes;
+    GraphicWorld m_World;
+};
+
+// The base body is called without the runtime's dispatch once a class is known to keep it: the
+// answers kept for one class must not leak to another that overrides the marking or IsActive.
+TEST_F(GraphicMarkingTest, EachClassGetsItsOwnMarkingAndActivityWhateverWasMarkedBefore)
+{
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    QuadGraphic* plain = m_World.Graphic("Plain", &canvas);
+    auto* own = m_World.Add<OwnMarkingGraphic>(m_World.Element("Own", &canvas), "Own");
+    auto* inactive = m_World.Add<NeverActiveGraphic>(m_World.Element("Inactive", &canvas), "Inactive");
+    m_World.Frame();
+    ASSERT_FALSE(Queued(plain));
+    GraphicCalls().clear();
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        plain->set_color(Color(0.1f * float(round + 1), 0.0f, 0.0f, 1.0f));
+        EXPECT_TRUE(plain->m_VertsDirty);
+        EXPECT_TRUE(Queued(plain));
+
+        own->set_color(Color(0.1f * float(round + 1), 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(GraphicCalls(), (std::vector<std::string>{"Own.SetVerticesDirty"}));
+        EXPECT_FALSE(own->m_VertsDirty);
+        EXPECT_FALSE(Queued(own));
+
+        inactive->set_color(Color(0.1f * float(round + 1), 0.0f, 0.0f, 1.0f));
+        EXPECT_FALSE(inactive->m_VertsDirty);
+        EXPECT_FALSE(Queued(inactive));
+
+        m_World.Frame();
+        GraphicCalls().clear();
+    }
+}
+
+TEST_F(GraphicMarkingTest, TheBaseMarkingRunsAsAnEnteredMethod)
+{
+    ::GameObject& canvas = m_World.CanvasObject("Canvas");
+    ::GameObject& element = m_World.Element("G", &canvas);
+    auto* listener = m_World.Add<EnteredProbe>(element, "L");
+    auto* graphic = m_World.Add<QuadGraphic>(element, "G");
+    m_World.Frame();
+    const Managed::MethodRecord* heard = Lib::DeclaredMethod(Managed::ClassOf<EnteredProbe>(), "Heard");
+    graphic->RegisterDirtyVerticesCallback(OrvexEngine::Events::NewOrvexAction(0, listener, heard));
+    GraphicCalls().clear();
+    const int depth = Managed::EnteredMethodCount();
+    Lib::Graphic::CallSetVerticesDirty(graphic);
+    ASSERT_EQ(GraphicCalls().size(), 1u);
+    EXPECT_NE(GraphicCalls()[0].find(":SetVerticesDirty("), std::string::npos) << GraphicCalls()[0];
+    EXPECT_EQ(Managed::EnteredMethodCount(), depth);
 }
 
 // --- siblings ------------------------------------------------------------------------------
