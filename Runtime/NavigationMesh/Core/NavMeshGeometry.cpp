@@ -1,5 +1,7 @@
 #include "Runtime/NavigationMesh/Core/NavMeshGeometry.h"
 
+#include <limits>
+
 void closestPtPointTriangle(float* closest, const float* p, const float* a, const float* b, const float* c)
 {
     float ab[3], ac[3], ap[3];
@@ -141,15 +143,22 @@ float distancePtSegSqr2D(const float* pt, const float* p, const float* q, float&
     float dx = pt[0] - p[0];
     float dz = pt[2] - p[2];
     const float d = pqx * pqx + pqz * pqz;
-    t = pqx * dx + pqz * dz;
-    if (d > 0.0f)
-        t /= d;
-    else
-        t = 0.0f;
-    if (t < 0.0f)
-        t = 0.0f;
-    else if (t > 1.0f)
+    const float along = pqx * dx + pqz * dz;
+    // Clamped ends without the division, to the same bits: for 0 < d < infinity the quotient is
+    // at least 1 exactly when along >= d, and surely below 0 (not rounded to -0) when along is
+    // below -d / 2^100.
+    if (d > 0.0f && d <= std::numeric_limits<float>::max() && along >= d)
         t = 1.0f;
+    else if (d > 0.0f && d <= std::numeric_limits<float>::max() && along < -(d * 0x1p-100f))
+        t = 0.0f;
+    else
+    {
+        t = d > 0.0f ? along / d : 0.0f;
+        if (t < 0.0f)
+            t = 0.0f;
+        else if (t > 1.0f)
+            t = 1.0f;
+    }
     dx = p[0] + t * pqx - pt[0];
     dz = p[2] + t * pqz - pt[2];
     return dx * dx + dz * dz;

@@ -6,6 +6,8 @@
 #include "Runtime/NavigationMesh/Core/NavMeshQuery.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -42,12 +44,12 @@ NavNode* ReverseChain(NavNodePool& pool, NavNode* node, int& length)
 
 // getPortalPoints(from, link's target) for a polygon's link to a polygon, read off the link itself
 // when it is the first link to that target (the one getPortalPoints would find). False otherwise.
-bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavPoly* poly, NavPolyRef from,
+bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavPoly* poly, const NavLink* firstLink,
                        const NavLink* link, float* left, float* right)
 {
     if (poly == nullptr || IsConnectionRef(link->ref))
         return false;
-    for (const NavLink* l = mesh.getFirstLink(from); l != link; l = mesh.getLink(l->next))
+    for (const NavLink* l = firstLink; l != link; l = mesh.getLink(l->next))
         if (l == nullptr || l->ref == link->ref)
             return false;
     const int nv = poly->vertCount;
@@ -228,9 +230,14 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             return kNavFailure;
         }
         const float bestCost = bestPoly != nullptr ? filter->getAreaCost(bestPoly->area) : getCost(m_NavMesh, filter, bestRef);
+        const bool stepsNonNegative = bestCost >= 0.0f && bestCost <= std::numeric_limits<float>::max() &&
+                                      best->cost >= -std::numeric_limits<float>::max();
 
-        for (const NavLink* link = m_NavMesh->getFirstLink(bestRef); link != nullptr;
-             link = m_NavMesh->getLink(link->next))
+        // The polygon's link list read off its tile, already resolved above.
+        const NavLink* const firstLink = bestPoly != nullptr
+                                             ? m_NavMesh->getLink(bestTile->firstLinks[bestPoly - bestTile->polys])
+                                             : m_NavMesh->getFirstLink(bestRef);
+        for (const NavLink* link = firstLink; link != nullptr; link = m_NavMesh->getLink(link->next))
         {
             const NavPolyRef neighbourRef = link->ref;
             if (neighbourRef == 0 || neighbourRef == parentRef)
@@ -248,7 +255,7 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             if (fresh)
             {
                 float left[3], right[3];
-                if (!PortalOfFirstLink(*m_NavMesh, bestTile, bestPoly, bestRef, link, left, right) &&
+                if (!PortalOfFirstLink(*m_NavMesh, bestTile, bestPoly, firstLink, link, left, right) &&
                     NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
                     continue;
                 float d[3], rel[3];
@@ -264,8 +271,24 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
                 }
             }
 
-            float cost = best->cost + navVdist(neighbour->pos, best->pos) * bestCost;
+            const float stepSqr = navVdistSqr(neighbour->pos, best->pos);
             float heuristic = 0.0f;
+            if (!fresh && neighbourRef != m_Query.endRef)
+            {
+                heuristic = m_NodeHeuristic[neighbourIndex];
+                if (heuristic < m_Query.lastBestNodeCost)
+                {
+                    m_Query.lastBestNodeCost = heuristic;
+                    m_Query.lastBestNode = neighbour;
+                }
+                // With a step cost that cannot be negative or NaN, the total is at least
+                // best cost + heuristic as rounded: when that already fails to improve on the
+                // node, so does the total, and its square root is not needed.
+                if (stepsNonNegative && stepSqr <= std::numeric_limits<float>::max() &&
+                    best->cost + heuristic >= neighbour->total)
+                    continue;
+            }
+            float cost = best->cost + std::sqrt(stepSqr) * bestCost;
             if (neighbourRef == m_Query.endRef)
                 cost += navVdist(m_Query.endPos, neighbour->pos) * getCost(m_NavMesh, filter, neighbourRef);
             else if (fresh)
@@ -279,9 +302,7 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
                 heuristic = navVdist(m_Query.endPos, closest) * kHeuristicScale;
                 m_NodeHeuristic[neighbourIndex] = heuristic;
             }
-            else
-                heuristic = m_NodeHeuristic[neighbourIndex];
-            if (heuristic < m_Query.lastBestNodeCost)
+            if ((fresh || neighbourRef == m_Query.endRef) && heuristic < m_Query.lastBestNodeCost)
             {
                 m_Query.lastBestNodeCost = heuristic;
                 m_Query.lastBestNode = neighbour;

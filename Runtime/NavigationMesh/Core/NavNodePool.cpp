@@ -149,8 +149,10 @@ void NavNodeQueue::trickleDown(int i, NavNode* node)
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Keys[child] > m_Keys[child + 1])
-            ++child;
+        // The right child only when strictly smaller, chosen without a branch: the comparison
+        // goes either way about half the time.
+        if (child + 1 < m_Size)
+            child += int(m_Keys[child] > m_Keys[child + 1]);
         place(i, m_Heap[child], m_Keys[child]);
         i = child;
         child = i * 2 + 1;
