@@ -52,9 +52,12 @@ bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavP
     for (const NavLink* l = firstLink; l != link; l = mesh.getLink(l->next))
         if (l == nullptr || l->ref == link->ref)
             return false;
+    // The edge and its successor modulo the vertex count, without dividing for edges in range.
     const int nv = poly->vertCount;
-    const float* va = &tile->verts[poly->verts[link->edge % nv] * 3];
-    const float* vb = &tile->verts[poly->verts[(link->edge + 1) % nv] * 3];
+    const int edge = link->edge < nv ? link->edge : link->edge % nv;
+    const int next = edge + 1 == nv ? 0 : edge + 1;
+    const float* va = &tile->verts[poly->verts[edge] * 3];
+    const float* vb = &tile->verts[poly->verts[next] * 3];
     if (link->side == kNavLinkInternal || (link->bmin == 0 && link->bmax == 255))
     {
         navVcopy(left, va);
@@ -75,25 +78,39 @@ bool SameTileValid(const dtMeshTile* tile, NavPolyRef known, NavPolyRef ref)
            NavDecodePolyIdPoly(ref) < uint32_t(tile->header->polyCount);
 }
 
-// closestPointOnPolyBoundary of a polygon whose tile is known.
+// closestPointOnPolyBoundary of a polygon whose tile is known: the same crossing rule and edge
+// distances as distancePtPolyEdgesSqr (each edge from vertex j to j + 1, the nearest the first of
+// the smallest), read in place and kept as it goes rather than through arrays.
 void ClosestPointOnBoundary(const dtMeshTile* tile, const NavPoly& poly, const float* pos, float* closest)
 {
-    float verts[kNavVertsPerPoly * 3];
-    float edged[kNavVertsPerPoly];
-    float edget[kNavVertsPerPoly];
     const int nv = poly.vertCount;
-    for (int i = 0; i < nv; ++i)
-        navVcopy(&verts[i * 3], &tile->verts[poly.verts[i] * 3]);
-    if (distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+    bool inside = false;
+    int nearest = 0;
+    float nearestSqr = 0.0f;
+    float nearestT = 0.0f;
+    for (int j = 0; j < nv; ++j)
+    {
+        const float* vj = &tile->verts[poly.verts[j] * 3];
+        const float* vi = &tile->verts[poly.verts[j + 1 == nv ? 0 : j + 1] * 3];
+        if (((vi[2] > pos[2]) != (vj[2] > pos[2])) &&
+            (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+            inside = !inside;
+        float t;
+        const float d = distancePtSegSqr2D(pos, vj, vi, t);
+        if (j == 0 || d < nearestSqr)
+        {
+            nearest = j;
+            nearestSqr = d;
+            nearestT = t;
+        }
+    }
+    if (inside)
     {
         navVcopy(closest, pos);
         return;
     }
-    int nearest = 0;
-    for (int i = 1; i < nv; ++i)
-        if (edged[i] < edged[nearest])
-            nearest = i;
-    navVlerp(closest, &verts[nearest * 3], &verts[((nearest + 1) % nv) * 3], edget[nearest]);
+    const int next = nearest + 1 == nv ? 0 : nearest + 1;
+    navVlerp(closest, &tile->verts[poly.verts[nearest] * 3], &tile->verts[poly.verts[next] * 3], nearestT);
 }
 
 // getPolyFlags, read directly for a polygon of the same tile as a known one.
@@ -237,6 +254,15 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
         const NavLink* const firstLink = bestPoly != nullptr
                                              ? m_NavMesh->getLink(bestTile->firstLinks[bestPoly - bestTile->polys])
                                              : m_NavMesh->getFirstLink(bestRef);
+        // The node now on top is most often the next one taken: its links are fetched while this
+        // one is expanded (a hint only).
+        if (!m_OpenList->empty() && bestPoly != nullptr)
+        {
+            const NavPolyRef nextRef = m_OpenList->top()->id;
+            if (SameTileValid(bestTile, bestRef, nextRef))
+                if (const NavLink* nextLink = m_NavMesh->getLink(bestTile->firstLinks[NavDecodePolyIdPoly(nextRef)]))
+                    __builtin_prefetch(nextLink);
+        }
         for (const NavLink* link = firstLink; link != nullptr; link = m_NavMesh->getLink(link->next))
         {
             const NavPolyRef neighbourRef = link->ref;
