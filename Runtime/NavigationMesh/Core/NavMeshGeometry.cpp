@@ -1,5 +1,6 @@
 #include "Runtime/NavigationMesh/Core/NavMeshGeometry.h"
 
+
 void closestPtPointTriangle(float* closest, const float* p, const float* a, const float* b, const float* c)
 {
     float ab[3], ac[3], ap[3];
@@ -132,27 +133,6 @@ bool intersectSegmentPoly2D(const float* p0, const float* p1, const float* verts
         }
     }
     return true;
-}
-
-float distancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
-{
-    const float pqx = q[0] - p[0];
-    const float pqz = q[2] - p[2];
-    float dx = pt[0] - p[0];
-    float dz = pt[2] - p[2];
-    const float d = pqx * pqx + pqz * pqz;
-    t = pqx * dx + pqz * dz;
-    if (d > 0.0f)
-        t /= d;
-    else
-        t = 0.0f;
-    if (t < 0.0f)
-        t = 0.0f;
-    else if (t > 1.0f)
-        t = 1.0f;
-    dx = p[0] + t * pqx - pt[0];
-    dz = p[2] + t * pqz - pt[2];
-    return dx * dx + dz * dz;
 }
 
 float distancePtSegSqr(const float* pt, const float* p, const float* q, float& t)

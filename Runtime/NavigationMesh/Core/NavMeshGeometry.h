@@ -3,6 +3,7 @@
 // carving. "2D" routines work in the xz plane. Pure functions.
 
 #include <cmath>
+#include <limits>
 
 inline void navVcopy(float* dest, const float* a)
 {
@@ -82,7 +83,34 @@ bool closestHeightPointTriangle(const float* p, const float* a, const float* b, 
 bool intersectSegmentPoly2D(const float* p0, const float* p1, const float* verts, int nverts, float& tmin,
                             float& tmax, int& entrySeg, int& exitSeg);
 // Squared xz distance from pt to segment p -> q, and the segment parameter.
-float distancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t);
+// Inline: the path search measures every new polygon's edges with it.
+inline float distancePtSegSqr2D(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0];
+    const float pqz = q[2] - p[2];
+    float dx = pt[0] - p[0];
+    float dz = pt[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    const float along = pqx * dx + pqz * dz;
+    // Clamped ends without the division, to the same bits: for 0 < d < infinity the quotient is
+    // at least 1 exactly when along >= d, and surely below 0 (not rounded to -0) when along is
+    // below -d / 2^100.
+    if (d > 0.0f && d <= std::numeric_limits<float>::max() && along >= d)
+        t = 1.0f;
+    else if (d > 0.0f && d <= std::numeric_limits<float>::max() && along < -(d * 0x1p-100f))
+        t = 0.0f;
+    else
+    {
+        t = d > 0.0f ? along / d : 0.0f;
+        if (t < 0.0f)
+            t = 0.0f;
+        else if (t > 1.0f)
+            t = 1.0f;
+    }
+    dx = p[0] + t * pqx - pt[0];
+    dz = p[2] + t * pqz - pt[2];
+    return dx * dx + dz * dz;
+}
 // The same in 3D.
 float distancePtSegSqr(const float* pt, const float* p, const float* q, float& t);
 // Inside or on the boundary, for the baked winding.

@@ -6,6 +6,8 @@
 #include "Runtime/NavigationMesh/Core/NavMeshQuery.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -42,17 +44,20 @@ NavNode* ReverseChain(NavNodePool& pool, NavNode* node, int& length)
 
 // getPortalPoints(from, link's target) for a polygon's link to a polygon, read off the link itself
 // when it is the first link to that target (the one getPortalPoints would find). False otherwise.
-bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavPoly* poly, NavPolyRef from,
+bool PortalOfFirstLink(const dtNavMesh& mesh, const dtMeshTile* tile, const NavPoly* poly, const NavLink* firstLink,
                        const NavLink* link, float* left, float* right)
 {
     if (poly == nullptr || IsConnectionRef(link->ref))
         return false;
-    for (const NavLink* l = mesh.getFirstLink(from); l != link; l = mesh.getLink(l->next))
+    for (const NavLink* l = firstLink; l != link; l = mesh.getLink(l->next))
         if (l == nullptr || l->ref == link->ref)
             return false;
+    // The edge and its successor modulo the vertex count, without dividing for edges in range.
     const int nv = poly->vertCount;
-    const float* va = &tile->verts[poly->verts[link->edge % nv] * 3];
-    const float* vb = &tile->verts[poly->verts[(link->edge + 1) % nv] * 3];
+    const int edge = link->edge < nv ? link->edge : link->edge % nv;
+    const int next = edge + 1 == nv ? 0 : edge + 1;
+    const float* va = &tile->verts[poly->verts[edge] * 3];
+    const float* vb = &tile->verts[poly->verts[next] * 3];
     if (link->side == kNavLinkInternal || (link->bmin == 0 && link->bmax == 255))
     {
         navVcopy(left, va);
@@ -73,25 +78,39 @@ bool SameTileValid(const dtMeshTile* tile, NavPolyRef known, NavPolyRef ref)
            NavDecodePolyIdPoly(ref) < uint32_t(tile->header->polyCount);
 }
 
-// closestPointOnPolyBoundary of a polygon whose tile is known.
+// closestPointOnPolyBoundary of a polygon whose tile is known: the same crossing rule and edge
+// distances as distancePtPolyEdgesSqr (each edge from vertex j to j + 1, the nearest the first of
+// the smallest), read in place and kept as it goes rather than through arrays.
 void ClosestPointOnBoundary(const dtMeshTile* tile, const NavPoly& poly, const float* pos, float* closest)
 {
-    float verts[kNavVertsPerPoly * 3];
-    float edged[kNavVertsPerPoly];
-    float edget[kNavVertsPerPoly];
     const int nv = poly.vertCount;
-    for (int i = 0; i < nv; ++i)
-        navVcopy(&verts[i * 3], &tile->verts[poly.verts[i] * 3]);
-    if (distancePtPolyEdgesSqr(pos, verts, nv, edged, edget))
+    bool inside = false;
+    int nearest = 0;
+    float nearestSqr = 0.0f;
+    float nearestT = 0.0f;
+    for (int j = 0; j < nv; ++j)
+    {
+        const float* vj = &tile->verts[poly.verts[j] * 3];
+        const float* vi = &tile->verts[poly.verts[j + 1 == nv ? 0 : j + 1] * 3];
+        if (((vi[2] > pos[2]) != (vj[2] > pos[2])) &&
+            (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
+            inside = !inside;
+        float t;
+        const float d = distancePtSegSqr2D(pos, vj, vi, t);
+        if (j == 0 || d < nearestSqr)
+        {
+            nearest = j;
+            nearestSqr = d;
+            nearestT = t;
+        }
+    }
+    if (inside)
     {
         navVcopy(closest, pos);
         return;
     }
-    int nearest = 0;
-    for (int i = 1; i < nv; ++i)
-        if (edged[i] < edged[nearest])
-            nearest = i;
-    navVlerp(closest, &verts[nearest * 3], &verts[((nearest + 1) % nv) * 3], edget[nearest]);
+    const int next = nearest + 1 == nv ? 0 : nearest + 1;
+    navVlerp(closest, &tile->verts[poly.verts[nearest] * 3], &tile->verts[poly.verts[next] * 3], nearestT);
 }
 
 // getPolyFlags, read directly for a polygon of the same tile as a known one.
@@ -228,9 +247,23 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             return kNavFailure;
         }
         const float bestCost = bestPoly != nullptr ? filter->getAreaCost(bestPoly->area) : getCost(m_NavMesh, filter, bestRef);
+        const bool stepsNonNegative = bestCost >= 0.0f && bestCost <= std::numeric_limits<float>::max() &&
+                                      best->cost >= -std::numeric_limits<float>::max();
 
-        for (const NavLink* link = m_NavMesh->getFirstLink(bestRef); link != nullptr;
-             link = m_NavMesh->getLink(link->next))
+        // The polygon's link list read off its tile, already resolved above.
+        const NavLink* const firstLink = bestPoly != nullptr
+                                             ? m_NavMesh->getLink(bestTile->firstLinks[bestPoly - bestTile->polys])
+                                             : m_NavMesh->getFirstLink(bestRef);
+        // The node now on top is most often the next one taken: its links are fetched while this
+        // one is expanded (a hint only).
+        if (!m_OpenList->empty() && bestPoly != nullptr)
+        {
+            const NavPolyRef nextRef = m_OpenList->top()->id;
+            if (SameTileValid(bestTile, bestRef, nextRef))
+                if (const NavLink* nextLink = m_NavMesh->getLink(bestTile->firstLinks[NavDecodePolyIdPoly(nextRef)]))
+                    __builtin_prefetch(nextLink);
+        }
+        for (const NavLink* link = firstLink; link != nullptr; link = m_NavMesh->getLink(link->next))
         {
             const NavPolyRef neighbourRef = link->ref;
             if (neighbourRef == 0 || neighbourRef == parentRef)
@@ -248,7 +281,7 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
             if (fresh)
             {
                 float left[3], right[3];
-                if (!PortalOfFirstLink(*m_NavMesh, bestTile, bestPoly, bestRef, link, left, right) &&
+                if (!PortalOfFirstLink(*m_NavMesh, bestTile, bestPoly, firstLink, link, left, right) &&
                     NavStatusFailed(getPortalPoints(bestRef, neighbourRef, left, right)))
                     continue;
                 float d[3], rel[3];
@@ -264,8 +297,24 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
                 }
             }
 
-            float cost = best->cost + navVdist(neighbour->pos, best->pos) * bestCost;
+            const float stepSqr = navVdistSqr(neighbour->pos, best->pos);
             float heuristic = 0.0f;
+            if (!fresh && neighbourRef != m_Query.endRef)
+            {
+                heuristic = m_NodeHeuristic[neighbourIndex];
+                if (heuristic < m_Query.lastBestNodeCost)
+                {
+                    m_Query.lastBestNodeCost = heuristic;
+                    m_Query.lastBestNode = neighbour;
+                }
+                // With a step cost that cannot be negative or NaN, the total is at least
+                // best cost + heuristic as rounded: when that already fails to improve on the
+                // node, so does the total, and its square root is not needed.
+                if (stepsNonNegative && stepSqr <= std::numeric_limits<float>::max() &&
+                    best->cost + heuristic >= neighbour->total)
+                    continue;
+            }
+            float cost = best->cost + std::sqrt(stepSqr) * bestCost;
             if (neighbourRef == m_Query.endRef)
                 cost += navVdist(m_Query.endPos, neighbour->pos) * getCost(m_NavMesh, filter, neighbourRef);
             else if (fresh)
@@ -279,9 +328,7 @@ NavStatus dtNavMeshQuery::updatePathSearch(int maxIter, int* doneIters)
                 heuristic = navVdist(m_Query.endPos, closest) * kHeuristicScale;
                 m_NodeHeuristic[neighbourIndex] = heuristic;
             }
-            else
-                heuristic = m_NodeHeuristic[neighbourIndex];
-            if (heuristic < m_Query.lastBestNodeCost)
+            if ((fresh || neighbourRef == m_Query.endRef) && heuristic < m_Query.lastBestNodeCost)
             {
                 m_Query.lastBestNodeCost = heuristic;
                 m_Query.lastBestNode = neighbour;

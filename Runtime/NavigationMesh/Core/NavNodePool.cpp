@@ -146,11 +146,29 @@ void NavNodeQueue::bubbleUp(int i, NavNode* node)
 
 void NavNodeQueue::trickleDown(int i, NavNode* node)
 {
+    // Two levels a step while all four grandchildren exist: their totals are read together with
+    // the children's, so each level waits on a comparison rather than on a load. The path taken
+    // is the same as one level at a time.
+    while (4 * i + 6 < m_Size)
+    {
+        const int child = 2 * i + 1;
+        const float left = m_Keys[child], right = m_Keys[child + 1];
+        const float g0 = m_Keys[4 * i + 3], g1 = m_Keys[4 * i + 4], g2 = m_Keys[4 * i + 5], g3 = m_Keys[4 * i + 6];
+        const bool toRight = left > right;
+        const int first = child + int(toRight);
+        place(i, m_Heap[first], toRight ? right : left);
+        const float gLeft = toRight ? g2 : g0, gRight = toRight ? g3 : g1;
+        const int second = 2 * first + 1 + int(gLeft > gRight);
+        place(first, m_Heap[second], m_Keys[second]);
+        i = second;
+    }
     int child = i * 2 + 1;
     while (child < m_Size)
     {
-        if (child + 1 < m_Size && m_Keys[child] > m_Keys[child + 1])
-            ++child;
+        // The right child only when strictly smaller, chosen without a branch: the comparison
+        // goes either way about half the time.
+        if (child + 1 < m_Size)
+            child += int(m_Keys[child] > m_Keys[child + 1]);
         place(i, m_Heap[child], m_Keys[child]);
         i = child;
         child = i * 2 + 1;

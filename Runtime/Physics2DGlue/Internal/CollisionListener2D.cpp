@@ -78,6 +78,17 @@ void Initialize(ContactRecord2D& record, b2Contact& contact, int32_t state)
     record.state = state;
 }
 
+// A hint that an object's first bytes (where its links to the object and the components sit)
+// are wanted soon; nothing is read through the pointer, so a dangling one is harmless.
+void PrefetchHead(const void* object)
+{
+    if (object != nullptr)
+    {
+        __builtin_prefetch(object);
+        __builtin_prefetch(static_cast<const char*>(object) + 56);
+    }
+}
+
 void SendTo(Component* target, const MessageIdentifier& message, MessageData& data)
 {
     if (target != nullptr)
@@ -356,8 +367,20 @@ void CollisionListener2D::ReportContacts()
         }
         }
     }
+    constexpr size_t kPrefetchAhead = 2;
     for (size_t i = 0; i < m_Pending.size(); ++i)
+    {
+        // The components of a record a little ahead are fetched while this one is told.
+        if (i + kPrefetchAhead < m_Pending.size())
+        {
+            const ContactRecord2D& ahead = m_Pending[i + kPrefetchAhead];
+            PrefetchHead(ahead.rigidbodyA);
+            PrefetchHead(ahead.colliderA);
+            PrefetchHead(ahead.rigidbodyB);
+            PrefetchHead(ahead.colliderB);
+        }
         SendPending(i);
+    }
     m_Pending.clear();
     m_Pending.shrink_to_fit();
     m_Map.ShrinkIfSparse();
@@ -379,6 +402,9 @@ void CollisionListener2D::SendPending(size_t index)
     Collider2D* ownB = rigidbodyB != nullptr && colliderB->GetGameObjectPtr() == rigidbodyB->GetGameObjectPtr()
                            ? nullptr
                            : colliderB;
+    // Both sides' objects are fetched together rather than one after the other's messages.
+    PrefetchHead(rigidbodyA != nullptr ? rigidbodyA->GetGameObjectPtr() : colliderA->GetGameObjectPtr());
+    PrefetchHead(rigidbodyB != nullptr ? rigidbodyB->GetGameObjectPtr() : colliderB->GetGameObjectPtr());
 
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const bool stops = settings != nullptr && settings->GetChangeStopsCallbacks();

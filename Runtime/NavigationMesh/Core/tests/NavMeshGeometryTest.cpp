@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
 namespace
 {
 // The unit square in the baked (clockwise) winding.
@@ -135,4 +140,68 @@ const GeometryCase kGeometryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Routines, NavMeshGeometryTest, testing::ValuesIn(kGeometryCases),
                          [](const testing::TestParamInfo<GeometryCase>& info) { return info.param.name; });
+// The segment parameter as a plain quotient clamped to [0, 1]: the routine's shortcuts at the
+// clamped ends must give the same bits (a zero's sign included) and the same distance.
+float QuotientThenClamp(const float* pt, const float* p, const float* q, float& t)
+{
+    const float pqx = q[0] - p[0], pqz = q[2] - p[2];
+    float dx = pt[0] - p[0], dz = pt[2] - p[2];
+    const float d = pqx * pqx + pqz * pqz;
+    t = pqx * dx + pqz * dz;
+    t = d > 0.0f ? t / d : 0.0f;
+    if (t < 0.0f)
+        t = 0.0f;
+    else if (t > 1.0f)
+        t = 1.0f;
+    dx = p[0] + t * pqx - pt[0];
+    dz = p[2] + t * pqz - pt[2];
+    return dx * dx + dz * dz;
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+TEST(NavMeshGeometrySegmentTest, ClampedEndsGiveTheQuotientsBits)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // {pt, p, q} as x, z pairs: ends, zeros of both signs, tiny products under huge lengths,
+    // lengths that overflow, NaN.
+    const float cases[][6] = {
+        {0, 0, 0, 0, 1, 0},       {1, 0, 0, 0, 1, 0},       {2, 0, 0, 0, 1, 0},     {-1, 0, 0, 0, 1, 0},
+        {0, 5, 0, 0, 1, 0},       {-0.0f, 0, 0, 0, 1, 0},   {0, 0, 0, 0, -0.0f, 0}, {1e-30f, 0, 0, 0, 1e15f, 0},
+        {-1e-30f, 0, 0, 0, 1e15f, 0}, {-1e-38f, 1, 0, 0, 1e19f, 0}, {big, 0, 0, 0, big, 0}, {-big, 0, 0, 0, big, 0},
+        {inf, 0, 0, 0, 1, 0},     {-inf, 0, 0, 0, 1, 0},    {nan, 0, 0, 0, 1, 0},   {0, 0, 0, 0, nan, 0},
+        {0.5f, 0, 0, 0, 0, 0},
+    };
+    auto check = [](const float* c) {
+        const float pt[3] = {c[0], 0, c[1]}, p[3] = {c[2], 0, c[3]}, q[3] = {c[4], 0, c[5]};
+        float t = 0.0f, tRef = 0.0f;
+        const float d = distancePtSegSqr2D(pt, p, q, t);
+        const float dRef = QuotientThenClamp(pt, p, q, tRef);
+        return SameBits(t, tRef) && SameBits(d, dRef);
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(check(c)) << c[0] << "," << c[1] << " on " << c[2] << "," << c[3] << " - " << c[4] << "," << c[5];
+    std::mt19937 random(211);
+    std::uniform_real_distribution<float> coordinate(-100.0f, 100.0f);
+    int mismatches = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        float c[6];
+        for (float& v : c)
+            v = coordinate(random);
+        // Every third case short, so the quotient sits near its ends.
+        if (i % 3 == 0)
+        {
+            c[4] = c[2] + c[4] * 1e-3f;
+            c[5] = c[3] + c[5] * 1e-3f;
+        }
+        mismatches += check(c) ? 0 : 1;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
 } // namespace

@@ -200,6 +200,87 @@ TEST(NavMeshQueryTest, NodePoolsBucketsAndLimits)
     EXPECT_TRUE(queue.empty());
 }
 
+// The open list's order, ties included, against the plain heap taken one level at a time
+// (bubble up while the parent is strictly greater; trickle down to the left child unless the
+// right one is strictly smaller, to the bottom, then bubble up), with and without tracked
+// positions, over sizes where whole levels are skipped two at a time.
+struct PlainHeap
+{
+    std::vector<NavNode*> heap;
+    void bubbleUp(size_t i, NavNode* node)
+    {
+        while (i > 0 && heap[(i - 1) / 2]->total > node->total)
+        {
+            heap[i] = heap[(i - 1) / 2];
+            i = (i - 1) / 2;
+        }
+        heap[i] = node;
+    }
+    void push(NavNode* node)
+    {
+        heap.push_back(node);
+        bubbleUp(heap.size() - 1, node);
+    }
+    NavNode* pop()
+    {
+        NavNode* result = heap[0];
+        NavNode* last = heap.back();
+        heap.pop_back();
+        if (heap.empty())
+            return result;
+        size_t i = 0;
+        for (size_t child = 1; child < heap.size(); child = i * 2 + 1)
+        {
+            if (child + 1 < heap.size() && heap[child]->total > heap[child + 1]->total)
+                ++child;
+            heap[i] = heap[child];
+            i = child;
+        }
+        bubbleUp(i, last);
+        return result;
+    }
+};
+
+TEST(NavMeshQueryTest, OpenListOrderMatchesThePlainHeapTiesIncluded)
+{
+    NavCountingAllocator allocator;
+    for (const bool tracked : {false, true})
+    {
+        NavNodePool pool;
+        ASSERT_TRUE(pool.init(600, 128));
+        NavNodeQueue queue;
+        ASSERT_TRUE(queue.init(600));
+        if (tracked)
+            ASSERT_TRUE(queue.trackPositions(pool.getNodeAtIdx(1), 600));
+        PlainHeap plain;
+        std::mt19937 random(211);
+        // Few distinct totals, so most comparisons meet a tie.
+        std::uniform_int_distribution<int> total(0, 7);
+        std::vector<NavNode*> fromQueue, fromPlain;
+        for (int i = 0; i < 600; ++i)
+        {
+            NavNode* node = pool.getNode(NavPolyRef(i + 1));
+            ASSERT_NE(node, nullptr);
+            node->total = float(total(random));
+            queue.push(node);
+            plain.push(node);
+            // Pops now and then, so the list grows and shrinks through many sizes.
+            if (i % 3 == 2)
+            {
+                fromQueue.push_back(queue.pop());
+                fromPlain.push_back(plain.pop());
+            }
+        }
+        while (!queue.empty())
+        {
+            fromQueue.push_back(queue.pop());
+            fromPlain.push_back(plain.pop());
+        }
+        EXPECT_TRUE(plain.heap.empty());
+        EXPECT_EQ(fromQueue, fromPlain) << (tracked ? "tracked" : "scanned");
+    }
+}
+
 // Every allocation of a mesh's life fails in turn: each failure is reported or skipped, and
 // nothing leaks.
 TEST(NavMeshQueryTest, EveryOutOfMemoryPathFreesAllBlocks)
