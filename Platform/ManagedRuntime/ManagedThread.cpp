@@ -50,8 +50,12 @@ std::atomic<long> s_FinalizersRun{0};
 
 // The heap the collector starts with. From a heap of a few hundred kilobytes it collects after
 // every few hundred small objects, and each collection wakes every marker thread: decoding a save
-// file spent most of its time there. A setting in the environment ("GC_INITIAL_HEAP_SIZE") wins.
-constexpr size_t kInitialHeapBytes = size_t(16) << 20;
+// file spent most of its time there. The collector collects when its heap is full and grows it by a
+// third, for good, when a collection leaves too little: at 16 MB a collection that fell in a level
+// change (the old level's objects still alive beside the new one's, some 11 MB in all) grew it to
+// 22 MB. The heap holds that peak and a run's allocations between collections from the start.
+// A setting in the environment ("GC_INITIAL_HEAP_SIZE") wins.
+constexpr size_t kInitialHeapBytes = size_t(24) << 20;
 
 // The collector marks on the collecting thread alone. With parallel markers the shared mark stack
 // overflowed on this heap and was doubled once per collection, each outgrown stack handed to the
