@@ -37,6 +37,7 @@
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/Random.h"
@@ -570,6 +571,10 @@ BENCHMARK(BM_RunSceneMainThreadWithJobWorkersAndInline)->Iterations(1)->UseManua
 // first second to its results. Each run must also end where the first did (its distance, score and
 // gems), whatever ran before it in the process.
 //
+// The collector's heap is its mapped size after the game's explicit collection; the reserved
+// figures add the sections it gave back to the system. Each run's end and figures go to stderr;
+// ORVEX_RUN_BENCH_SOAK_FRAMES names another number of frames than ten minutes'.
+//
 // ORVEX_RUN_BENCH_KEPT=1 also prints to stderr the allocation sites of the memory manager's blocks
 // made in the 2nd run from its first second on that are still live at its results (the biggest
 // first; a site without a file is the callers' addresses in the program, for addr2line).
@@ -586,6 +591,8 @@ struct RunSceneSoakFigures
     double heapBytesLastRun = 0.0;
     double heapUsedSecondRun = 0.0; // the collector's heap less its free bytes, after a full collection
     double heapUsedLastRun = 0.0;
+    double heapReservedSecondRun = 0.0; // the heap's size with the sections it gave back to the system
+    double heapReservedLastRun = 0.0;
     double lastRunLiveBytesPerFrame = 0.0; // the last run's growth from its first second to its results
     int runs = 0;
     int frames = 0;
@@ -687,10 +694,11 @@ void RunSceneKeptReport()
     t_RunSceneInTracker = false;
 }
 
-// The collector's heap size, and its size less its free bytes after a full collection.
+// The collector's heap size (what it holds mapped), and its size less its free bytes, after a full
+// collection as the game's own explicit one runs (which gives back sections that stayed free).
 void RunSceneCollectorCounters(double& heap, double& used)
 {
-    GC_gcollect();
+    Managed::GarbageCollect();
     heap = double(GC_get_heap_size());
     used = double(GC_get_heap_size() - GC_get_free_bytes());
 }
@@ -787,7 +795,9 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
     RunSceneSoakFigures figures;
     const bool tracking = std::getenv("ORVEX_RUN_BENCH_KEPT") != nullptr && std::string(std::getenv("ORVEX_RUN_BENCH_KEPT")) == "1";
     std::string firstEnd;
-    while (figures.frames < kRunSceneSoakFrames)
+    const char* framesSetting = std::getenv("ORVEX_RUN_BENCH_SOAK_FRAMES");
+    const int soakFrames = framesSetting != nullptr && std::atoi(framesSetting) > 0 ? std::atoi(framesSetting) : kRunSceneSoakFrames;
+    while (figures.frames < soakFrames)
     {
         std::string why;
         if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why))
@@ -818,11 +828,25 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
             ++figures.runsLikeTheFirst;
         else
             std::fprintf(stderr, "run %d ended at %s, the first at %s\n", figures.runs, run.end.c_str(), firstEnd.c_str());
-        const bool last = figures.frames >= kRunSceneSoakFrames;
+        const bool last = figures.frames >= soakFrames;
+        {
+            // Every run's end and figures at its results, for the log of a soak.
+            double blocks = 0.0, bytes = 0.0;
+            RunSceneLiveCounters(blocks, bytes);
+            const int counted = run.frames - kRunSceneBenchWarmFrames;
+            std::fprintf(stderr,
+                         "soak run %d: %s; live bytes %.0f (%.1f per frame after the first second); collector heap %zu, "
+                         "unmapped %zu, collections %zu\n",
+                         figures.runs, run.end.c_str(), bytes,
+                         counted > 0 ? (run.liveBytesAtResults - run.liveBytesAfterSecond) / counted : 0.0,
+                         GC_get_heap_size(), GC_get_unmapped_bytes(), size_t(GC_get_gc_no()));
+        }
         if (figures.runs == 2 || last)
         {
             double blocks = 0.0, bytes = 0.0, heap = 0.0, used = 0.0;
             RunSceneCollectorCounters(heap, used);
+            (figures.runs == 2 ? figures.heapReservedSecondRun : figures.heapReservedLastRun) =
+                heap + double(GC_get_unmapped_bytes());
             RunSceneLiveCounters(blocks, bytes);
             (figures.runs == 2 ? figures.liveBlocksSecondRun : figures.liveBlocksLastRun) = blocks;
             (figures.runs == 2 ? figures.liveBytesSecondRun : figures.liveBytesLastRun) = bytes;
@@ -888,6 +912,8 @@ void BM_RunSceneSoakTenMinutes(benchmark::State& state)
     state.counters["heap_bytes_last_run"] = figures.heapBytesLastRun;
     state.counters["heap_used_2nd_run"] = figures.heapUsedSecondRun;
     state.counters["heap_used_last_run"] = figures.heapUsedLastRun;
+    state.counters["heap_reserved_2nd_run"] = figures.heapReservedSecondRun;
+    state.counters["heap_reserved_last_run"] = figures.heapReservedLastRun;
     state.counters["last_run_live_bytes_per_frame"] = figures.lastRunLiveBytesPerFrame;
 }
 BENCHMARK(BM_RunSceneSoakTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -942,3 +968,4 @@ ORVEX_RUN_BENCH_FREED(_Z13FreeWithLabelPv18MemLabelIdentifier, (void* block, Mem
 ORVEX_RUN_BENCH_FREED(_Z20GlobalOperatorDeletePv, (void* block), (block))
 ORVEX_RUN_BENCH_FREED(_Z25GlobalOperatorDeleteArrayPv, (void* block), (block))
 #undef ORVEX_RUN_BENCH_FREED
+

@@ -15,10 +15,10 @@
 #include "Platform/ManagedRuntime/XmlDocument.h"
 #include "Runtime/IosPlayerGlue/PlayerPrefs.h"
 #include "Runtime/PlatformServices/Files/AtomicFileWrite.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/Application.h"
 #include "ScriptApi/Debug.h"
 #include "ScriptApi/PlayerPrefs.h"
-#include "ScriptApi/Random.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/WWW.h"
 
@@ -702,11 +702,30 @@ bool cRemoteDataManager::SetDownloadRoot(Managed::StringObject* root)
     return true;
 }
 
+namespace
+{
+// The cache buster's numbers come from a generator of their own: the periodic list download falls
+// in the middle of a run, and a draw from the engine's one generator there would change the track
+// laid after it (a replayed run would end elsewhere once the refresh timer had come round).
+RandomState& RemoteCacheBusterRandom()
+{
+    static RandomState s_Random = [] {
+        RandomState state;
+        state.SetSeed(uint32_t(std::time(nullptr)));
+        return state;
+    }();
+    return s_Random;
+}
+} // namespace
+
 std::string cRemoteDataManager::WithCacheBuster(const std::string& url) const
 {
     if (!m_AddRandomSeedToAvoidCache)
         return url;
-    return url + "?rnd=" + std::to_string(OrvexEngine::Random::Range(10000000, 999999999));
+    constexpr uint32_t kLowest = 10000000u;
+    constexpr uint32_t kPastHighest = 999999999u;
+    const uint32_t n = kLowest + RemoteCacheBusterRandom().Get() % (kPastHighest - kLowest);
+    return url + "?rnd=" + std::to_string(n);
 }
 
 void cRemoteDataManager::StartCRCDownload()

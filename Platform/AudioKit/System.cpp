@@ -326,6 +326,9 @@ RESULT System::init(int maxChannels, unsigned int flags, void* extraDriverData)
     }
     if (result == RESULT_OK)
     {
+        m_SpareGroups.reserve(kMaxSpareBlocks);
+        m_SpareUnits.reserve(kMaxSpareBlocks);
+        m_SpareBuffers.reserve(2 * kMaxSpareBlocks);
         m_ChannelScratch.resize(size_t(m_BufferLength) * size_t(m_MixChannels));
         m_ReverbSend.assign(size_t(m_BufferLength) * size_t(m_MixChannels), 0.0f);
         m_ReverbSendNext.assign(size_t(m_BufferLength) * size_t(m_MixChannels), 0.0f);
@@ -390,6 +393,7 @@ RESULT System::close()
     while (!m_Units.empty())
         FreeUnit(m_Units.back());
     m_Root = nullptr;
+    FreeSpares();
     RESULT result = m_Sink->Close();
     Internal::DestroySink(m_Sink);
     m_Sink = nullptr;
@@ -695,19 +699,54 @@ RESULT System::getUserData(void** data)
     return RESULT_OK;
 }
 
+void* System::TakeSpare(Internal::KitVector<void*>& spares, size_t size, unsigned int type)
+{
+    if (spares.empty())
+        return KitAllocate(size, type);
+    void* block = spares.back();
+    spares.pop_back();
+    return block;
+}
+
+void System::KeepSpare(Internal::KitVector<void*>& spares, void* block, unsigned int type)
+{
+    if (block == nullptr)
+        return;
+    if (spares.size() < spares.capacity())
+        spares.push_back(block);
+    else
+        KitFree(block, type);
+}
+
+void System::FreeSpares()
+{
+    for (void* block : m_SpareGroups)
+        KitFree(block, MEMORY_NORMAL);
+    for (void* block : m_SpareUnits)
+        KitFree(block, MEMORY_NORMAL);
+    for (void* block : m_SpareBuffers)
+        KitFree(block, MEMORY_DSP_BUFFER);
+    for (Internal::KitVector<void*>* spares : {&m_SpareGroups, &m_SpareUnits, &m_SpareBuffers})
+    {
+        spares->clear();
+        spares->shrink_to_fit();
+    }
+}
+
 RESULT System::NewUnit(const DSP_DESCRIPTION& description, int type, DSP** dsp)
 {
-    DSP* unit = KitNew<DSP>(MEMORY_NORMAL);
-    if (unit == nullptr)
+    void* unitBlock = TakeSpare(m_SpareUnits, sizeof(DSP), MEMORY_NORMAL);
+    if (unitBlock == nullptr)
         return RESULT_NOT_ENOUGH_MEMORY;
+    DSP* unit = new (unitBlock) DSP();
     unit->m_System = this;
     unit->m_Description = description;
     unit->m_Type = type;
     unit->m_State.instance = unit;
     unit->m_UserData = description.userdata;
     const size_t samples = size_t(m_BufferLength) * size_t(m_MixChannels);
-    unit->m_Sum = static_cast<float*>(KitAllocate(samples * sizeof(float), MEMORY_DSP_BUFFER));
-    unit->m_Out = static_cast<float*>(KitAllocate(samples * sizeof(float), MEMORY_DSP_BUFFER));
+    unit->m_Sum = static_cast<float*>(TakeSpare(m_SpareBuffers, samples * sizeof(float), MEMORY_DSP_BUFFER));
+    unit->m_Out = static_cast<float*>(TakeSpare(m_SpareBuffers, samples * sizeof(float), MEMORY_DSP_BUFFER));
     if (description.numparameters > 0)
     {
         unit->m_Parameters = static_cast<DSP_PARAMETERDESC*>(
@@ -744,9 +783,10 @@ RESULT System::NewUnit(const DSP_DESCRIPTION& description, int type, DSP** dsp)
 
 RESULT System::NewGroup(const char* name, bool master, ChannelGroup** group)
 {
-    ChannelGroup* made = KitNew<ChannelGroup>(MEMORY_NORMAL);
-    if (made == nullptr)
+    void* groupBlock = TakeSpare(m_SpareGroups, sizeof(ChannelGroup), MEMORY_NORMAL);
+    if (groupBlock == nullptr)
         return RESULT_NOT_ENOUGH_MEMORY;
+    ChannelGroup* made = new (groupBlock) ChannelGroup();
     made->m_System = this;
     made->m_IsMaster = master;
     if (name != nullptr)
@@ -756,7 +796,8 @@ RESULT System::NewGroup(const char* name, bool master, ChannelGroup** group)
     const RESULT result = NewUnit(description, DSP_TYPE_MIXER, &made->m_Unit);
     if (result != RESULT_OK)
     {
-        KitDelete(made, MEMORY_NORMAL);
+        made->~ChannelGroup();
+        KeepSpare(m_SpareGroups, made, MEMORY_NORMAL);
         return result;
     }
     made->m_Unit->m_Group = made;
@@ -787,9 +828,10 @@ void System::FreeUnit(DSP* dsp)
         dsp->m_Description.release(&dsp->m_State);
     m_Units.erase(std::remove(m_Units.begin(), m_Units.end(), dsp), m_Units.end());
     KitFree(dsp->m_Parameters, MEMORY_PLUGIN);
-    KitFree(dsp->m_Sum, MEMORY_DSP_BUFFER);
-    KitFree(dsp->m_Out, MEMORY_DSP_BUFFER);
-    KitDelete(dsp, MEMORY_NORMAL);
+    KeepSpare(m_SpareBuffers, dsp->m_Sum, MEMORY_DSP_BUFFER);
+    KeepSpare(m_SpareBuffers, dsp->m_Out, MEMORY_DSP_BUFFER);
+    dsp->~DSP();
+    KeepSpare(m_SpareUnits, dsp, MEMORY_NORMAL);
 }
 
 void System::FreeGroup(ChannelGroup* group)
@@ -808,7 +850,8 @@ void System::FreeGroup(ChannelGroup* group)
     DSP* unit = group->m_Unit;
     m_Groups.erase(std::remove(m_Groups.begin(), m_Groups.end(), group), m_Groups.end());
     FreeUnit(unit);
-    KitDelete(group, MEMORY_NORMAL);
+    group->~ChannelGroup();
+    KeepSpare(m_SpareGroups, group, MEMORY_NORMAL);
 }
 
 float* System::RenderUnit(DSP* unit)

@@ -121,6 +121,13 @@ private:
     RESULT NewGroup(const char* name, bool master, ChannelGroup** group);
     void FreeUnit(DSP* dsp);
     void FreeGroup(ChannelGroup* group);
+    // The blocks of released units and groups (their objects and mix buffers) are kept for the
+    // next ones made, up to kMaxSpareBlocks of each kind, and freed at close: a level loaded again
+    // makes its sources' groups anew on their first play, which would otherwise allocate them
+    // again in the middle of every run.
+    void* TakeSpare(Internal::KitVector<void*>& spares, size_t size, unsigned int type);
+    void KeepSpare(Internal::KitVector<void*>& spares, void* block, unsigned int type);
+    void FreeSpares();
     float* RenderUnit(DSP* unit);
     void MixerThread();
     void MixChannels(ChannelGroup* group, float* sum);
@@ -178,6 +185,10 @@ private:
     Internal::KitVector<float> m_ReverbSend;
     Internal::KitVector<float> m_ReverbSendNext;
     Internal::KitVector<float> m_ChannelScratch;
+    static constexpr size_t kMaxSpareBlocks = 256;
+    Internal::KitVector<void*> m_SpareGroups;  // sizeof(ChannelGroup)
+    Internal::KitVector<void*> m_SpareUnits;   // sizeof(DSP)
+    Internal::KitVector<void*> m_SpareBuffers; // one mix block of the system's buffer length and channels
     std::atomic<uint64_t> m_Clock{0};
     Internal::Sink* m_Sink = nullptr;
     std::thread m_Mixer;

@@ -50,8 +50,23 @@ std::atomic<long> s_FinalizersRun{0};
 
 // The heap the collector starts with. From a heap of a few hundred kilobytes it collects after
 // every few hundred small objects, and each collection wakes every marker thread: decoding a save
-// file spent most of its time there. A setting in the environment ("GC_INITIAL_HEAP_SIZE") wins.
-constexpr size_t kInitialHeapBytes = size_t(16) << 20;
+// file spent most of its time there. The collector collects when its heap is full and grows it by a
+// third, for good, when a collection leaves too little: at 16 MB a collection that fell in a level
+// change (the old level's objects still alive beside the new one's, some 11 MB in all) grew it to
+// 22 MB. The heap holds that peak and a run's allocations between collections from the start.
+// A setting in the environment ("GC_INITIAL_HEAP_SIZE") wins.
+constexpr size_t kInitialHeapBytes = size_t(24) << 20;
+
+// The collector marks on the collecting thread alone. With parallel markers the shared mark stack
+// overflowed on this heap and was doubled once per collection, each outgrown stack handed to the
+// heap as free space that was then kept: the heap grew some 2 MB over a few minutes of play while
+// what it held stayed the same (a collection of it takes a few milliseconds on one thread).
+// A setting in the environment ("GC_MARKERS") wins.
+constexpr unsigned kMarkerThreads = 1;
+// An explicit collection (GC.Collect, the game's after a level change) also gives the system back
+// the heap sections that stayed free since the collection before: a collection that falls in a
+// level change, with two levels' objects alive, grows the heap by a third, which would otherwise
+// be kept for good. A setting in the environment ("GC_FORCE_UNMAP_ON_GCOLLECT") wins.
 
 // ThreadSanitizer delivers the collector's stop signal to a thread only inside a blocking call,
 // and a wait for a mutex is not one: a finalizer thread waiting for the collector's lock while
@@ -131,9 +146,13 @@ namespace Internal
 void EnsureCollector()
 {
     std::call_once(s_CollectorOnce, [] {
+        if (!std::getenv("GC_MARKERS"))
+            GC_set_markers_count(kMarkerThreads);
         GC_INIT();
         if (!std::getenv("GC_INITIAL_HEAP_SIZE"))
             GC_expand_hp(kInitialHeapBytes);
+        if (!std::getenv("GC_FORCE_UNMAP_ON_GCOLLECT"))
+            GC_set_force_unmap_on_gcollect(1);
         GC_allow_register_threads();
         GC_set_finalize_on_demand(1);
         GC_set_finalizer_notifier(&NotifyFinalizers);

@@ -3,6 +3,7 @@
 // and what content, cache, CRC and download root are left.
 
 #include "Game/Services/tests/RemoteDataTestSupport.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 
 #include <algorithm>
 #include <functional>
@@ -268,6 +269,38 @@ TEST_P(RemoteDataCycleTest, OneCycle)
     RunCycle(manager);
     SCOPED_TRACE(GetParam().name);
     GetParam().check(*this, *manager);
+}
+
+// The refresh the timer starts comes in the middle of a run: its cache busters must leave the
+// engine's random numbers (which lay the track) where they were.
+TEST_F(RemoteDataTest, TheTimedRefreshLeavesTheEngineRandomNumbersAlone)
+{
+    cRemoteDataManager* manager = MakeManager();
+    RunCycle(manager);
+    const size_t firstCycle = m_Server.Requests().size();
+    ASSERT_GT(firstCycle, 0u);
+    manager->m_NextRunTimeInSeconds = 1;
+    SeedGlobalRandom(7);
+    const RandomState before = GetGlobalRandomState();
+    for (int i = 0; i < 4000 && m_Server.Requests().size() == firstCycle; ++i)
+        RemoteFrame();
+    manager->m_NextRunTimeInSeconds = 0;
+    RunCycle(manager);
+    ASSERT_GT(m_Server.Requests().size(), firstCycle) << "the timer started no refresh";
+    const RandomState after = GetGlobalRandomState();
+    EXPECT_TRUE(after.x == before.x && after.y == before.y && after.z == before.z && after.w == before.w);
+    for (const auto& request : m_Server.Requests())
+    {
+        const size_t at = request.path.find("?rnd=");
+        ASSERT_NE(at, std::string::npos) << request.path;
+        const std::string digits = request.path.substr(at + 5);
+        ASSERT_TRUE(!digits.empty() && digits.size() <= 9 &&
+                    std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            << request.path;
+        const long n = std::stol(digits);
+        EXPECT_GE(n, 10000000L) << request.path;
+        EXPECT_LT(n, 999999999L) << request.path;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, RemoteDataCycleTest, ::testing::ValuesIn(kCycleCases),

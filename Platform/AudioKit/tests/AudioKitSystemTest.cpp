@@ -220,6 +220,57 @@ TEST_F(CreatedSystemTest, AllocationsGoThroughTheInstalledCallbacks)
     ASSERT_EQ(FMOD::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr, 0), FMOD::RESULT_OK);
 }
 
+// A level loaded again makes its sources' groups anew: the next group takes a released one's
+// blocks, as new as a group never used, and the blocks kept go at close.
+TEST_F(CreatedSystemTest, AReleasedGroupsBlocksServeTheNextGroupAsNew)
+{
+    // What a close leaves of the system's own lists, for the count at the end.
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->close(), FMOD::RESULT_OK);
+    const size_t closed = AudioKitControl::LiveBlocks();
+    ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD::RESULT_OK);
+    FMOD::ChannelGroup* first = nullptr;
+    FMOD::ChannelGroup* child = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("first", &first), FMOD::RESULT_OK);
+    ASSERT_EQ(m_System->createChannelGroup("child", &child), FMOD::RESULT_OK);
+    ASSERT_EQ(first->addGroup(child), FMOD::RESULT_OK);
+    first->setVolume(0.25f);
+    first->setMute(true);
+    first->setPitch(2.0f);
+    ASSERT_TRUE(AudioKitControl::RenderBlocks(m_System, 2));
+    ASSERT_EQ(child->release(), FMOD::RESULT_OK);
+    ASSERT_EQ(first->release(), FMOD::RESULT_OK);
+    const size_t released = AudioKitControl::LiveBlocks();
+
+    FMOD::ChannelGroup* next = nullptr;
+    ASSERT_EQ(m_System->createChannelGroup("next", &next), FMOD::RESULT_OK);
+    EXPECT_EQ(next, first) << "the last released group's blocks";
+    float volume = 0.0f, pitch = 0.0f;
+    bool mute = true;
+    int groups = -1;
+    char name[16] = {};
+    FMOD::ChannelGroup* parent = nullptr;
+    FMOD::ChannelGroup* master = nullptr;
+    next->getVolume(&volume);
+    next->getPitch(&pitch);
+    next->getMute(&mute);
+    next->getNumGroups(&groups);
+    next->getName(name, sizeof name);
+    next->getParentGroup(&parent);
+    m_System->getMasterChannelGroup(&master);
+    EXPECT_EQ(volume, 1.0f);
+    EXPECT_EQ(pitch, 1.0f);
+    EXPECT_FALSE(mute);
+    EXPECT_EQ(groups, 0);
+    EXPECT_STREQ(name, "next");
+    EXPECT_EQ(parent, master);
+    // Its unit and buffers came from the kept blocks too: only its connection to the master is new.
+    EXPECT_LE(AudioKitControl::LiveBlocks(), released + 3);
+    ASSERT_TRUE(AudioKitControl::RenderBlocks(m_System, 2));
+    ASSERT_EQ(m_System->close(), FMOD::RESULT_OK);
+    EXPECT_EQ(AudioKitControl::LiveBlocks(), closed) << "the kept blocks went at close";
+}
+
 TEST_F(CreatedSystemTest, UpdateDeliversADeviceChangeOnce)
 {
     ASSERT_EQ(m_System->init(32, 0, nullptr), FMOD::RESULT_OK);
