@@ -247,7 +247,26 @@ private:
     bool Writable(const char* operation) const;
     void MoveFrame(float linearShare, float angularShare);
     void SolveIteration(float dt, float iterationDt, const PxVec3& acceleration);
+    void SolvePhases(const float* stiffness, uint32_t activePhases);
+    void BuildPhaseGroups(uint32_t activePhases);
     void Collide(float friction);
+
+    // The active fabric phases' constraints, in their order, regrouped by dependency level: a
+    // constraint's level is one past the last earlier constraint sharing one of its particles, so
+    // the constraints of one level share no particle and running level after level computes every
+    // constraint from the very inputs the one-at-a-time pass gives it. Four to a group (a short
+    // level repeats its first lane, which writes the same bits twice) for one SIMD pass each.
+    struct PhaseGroup
+    {
+        uint32_t i0[4];
+        uint32_t i1[4];
+        float restLength[4];
+        uint32_t type[4];
+    };
+    std::vector<PhaseGroup> m_PhaseGroups;
+    uint32_t m_PhaseGroupsFor = ~0u; // the active-phase mask the groups were built for
+    bool m_PhasesInOrder = false;    // a constraint ties a particle to itself: run them one at a time
+    bool m_AnchorsStayPut = true;    // every tether's anchor is anchored to itself
 
     PxPhysics* m_Physics;
     PxScene* m_Scene = nullptr;
