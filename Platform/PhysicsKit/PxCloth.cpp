@@ -614,11 +614,65 @@ PxBounds3 PxCloth::getWorldBounds(float inflation) const
     }
     PxVec3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     PxVec3 hi = lo * -1.0f;
-    for (const PxClothParticle& particle : m_Particles)
+    // Four particles at a time, each moved into the world by the same operations. One particle after
+    // another keeps the first of equal values (which tells 0 from -0), so each lane also keeps the
+    // index of its value and the lanes meet by value, then by the earlier index.
     {
-        const PxVec3 p = ClothRotate(m_Pose.q, particle.pos) + m_Pose.p;
-        lo = PxVec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = PxVec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        const float* rows = reinterpret_cast<const float*>(m_Particles.data());
+        const size_t count = m_Particles.size();
+        const __m128 ux = _mm_set1_ps(m_Pose.q.x), uy = _mm_set1_ps(m_Pose.q.y), uz = _mm_set1_ps(m_Pose.q.z);
+        const __m128 uw = _mm_set1_ps(m_Pose.q.w), two = _mm_set1_ps(2.0f);
+        const __m128 ox = _mm_set1_ps(m_Pose.p.x), oy = _mm_set1_ps(m_Pose.p.y), oz = _mm_set1_ps(m_Pose.p.z);
+        __m128 bound[6] = {_mm_set1_ps(lo.x), _mm_set1_ps(lo.y), _mm_set1_ps(lo.z),
+                           _mm_set1_ps(hi.x), _mm_set1_ps(hi.y), _mm_set1_ps(hi.z)};
+        __m128i index[6];
+        for (__m128i& at : index)
+            at = _mm_set1_epi32(0);
+        for (size_t i = 0; i < count; i += 4)
+        {
+            const size_t last = count - 1;
+            const size_t k0 = i, k1 = std::min(i + 1, last), k2 = std::min(i + 2, last), k3 = std::min(i + 3, last);
+            __m128 vx = _mm_loadu_ps(rows + k0 * 4), vy = _mm_loadu_ps(rows + k1 * 4);
+            __m128 vz = _mm_loadu_ps(rows + k2 * 4), vw = _mm_loadu_ps(rows + k3 * 4);
+            _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
+            const __m128i at = _mm_setr_epi32(int32_t(k0), int32_t(k1), int32_t(k2), int32_t(k3));
+            const __m128 tx = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy)), two);
+            const __m128 ty = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz)), two);
+            const __m128 tz = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx)), two);
+            const __m128 p[3] = {
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(vx, _mm_mul_ps(tx, uw)), _mm_sub_ps(_mm_mul_ps(uy, tz), _mm_mul_ps(uz, ty))), ox),
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(ty, uw)), _mm_sub_ps(_mm_mul_ps(uz, tx), _mm_mul_ps(ux, tz))), oy),
+                _mm_add_ps(_mm_add_ps(_mm_add_ps(vz, _mm_mul_ps(tz, uw)), _mm_sub_ps(_mm_mul_ps(ux, ty), _mm_mul_ps(uy, tx))), oz)};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                // A value replaces the bound only when strictly beyond it (never NaN).
+                const __m128 lower = _mm_cmplt_ps(p[axis], bound[axis]);
+                const __m128 higher = _mm_cmpgt_ps(p[axis], bound[axis + 3]);
+                bound[axis] = ClothSelect(lower, p[axis], bound[axis]);
+                bound[axis + 3] = ClothSelect(higher, p[axis], bound[axis + 3]);
+                index[axis] = _mm_castps_si128(ClothSelect(lower, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis])));
+                index[axis + 3] =
+                    _mm_castps_si128(ClothSelect(higher, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis + 3])));
+            }
+        }
+        float result[6];
+        for (int b = 0; b < 6; ++b)
+        {
+            float values[4];
+            int32_t indices[4];
+            _mm_storeu_ps(values, bound[b]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(indices), index[b]);
+            int best = 0;
+            for (int lane = 1; lane < 4; ++lane)
+            {
+                const bool beyond = b < 3 ? values[lane] < values[best] : values[lane] > values[best];
+                if (beyond || (values[lane] == values[best] && indices[lane] < indices[best]))
+                    best = lane;
+            }
+            result[b] = values[best];
+        }
+        lo = PxVec3(result[0], result[1], result[2]);
+        hi = PxVec3(result[3], result[4], result[5]);
     }
     const PxVec3 centre = (lo + hi) * 0.5f;
     const PxVec3 half = (hi - lo) * (0.5f * inflation);

@@ -20,6 +20,8 @@
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -300,6 +302,7 @@ void Cloth::Create()
         ErrorStringObject("Cannot initialize Cloth: Unable to extract collision mesh", GetInstanceID());
         return;
     }
+    m_FansBuilt = false;
     m_ParticleCount = uint32_t(m_ParticlePositions.size());
     m_MeshVertexCount = mesh->GetVertexCount();
     for (size_t t = 0; t + 2 < m_ParticleTriangles.size();)
@@ -388,24 +391,70 @@ void Cloth::Destroy()
     m_OutputVertices = m_OutputNormals = nullptr;
 }
 
+void Cloth::BuildTriangleFans()
+{
+    const size_t particles = m_ParticlePositions.size();
+    const size_t corners = (m_ParticleTriangles.size() / 3) * 3;
+    m_FanStart.resize_initialized(particles + 1, 0u);
+    std::fill(m_FanStart.begin(), m_FanStart.end(), 0u);
+    for (size_t c = 0; c < corners; ++c)
+        ++m_FanStart[size_t(m_ParticleTriangles[c]) + 1];
+    for (size_t p = 0; p < particles; ++p)
+        m_FanStart[p + 1] += m_FanStart[p];
+    m_FanTriangles.resize_uninitialized(corners);
+    dynamic_array<uint32_t> at;
+    at.assign(m_FanStart.begin(), m_FanStart.end() - 1);
+    for (size_t c = 0; c < corners; ++c)
+        m_FanTriangles[at[m_ParticleTriangles[c]]++] = uint32_t(c / 3);
+    m_FansBuilt = true;
+}
+
 void Cloth::ComputeParticleNormals()
 {
-    m_ParticleNormals.resize_uninitialized(m_ParticlePositions.size());
-    std::fill(m_ParticleNormals.begin(), m_ParticleNormals.end(), Vector3f(0.0f, 0.0f, 0.0f));
-    for (size_t t = 0; t + 2 < m_ParticleTriangles.size(); t += 3)
+    const size_t particles = m_ParticlePositions.size();
+    m_ParticleNormals.resize_uninitialized(particles);
+    if (!m_FansBuilt || m_FanStart.size() != particles + 1 ||
+        m_FanTriangles.size() != (m_ParticleTriangles.size() / 3) * 3)
+        BuildTriangleFans();
+    const size_t triangles = m_ParticleTriangles.size() / 3;
+    m_TriangleNormals.resize_uninitialized(triangles);
+    for (size_t t = 0; t < triangles; ++t)
     {
-        const uint16_t i0 = m_ParticleTriangles[t], i1 = m_ParticleTriangles[t + 1], i2 = m_ParticleTriangles[t + 2];
+        const uint16_t i0 = m_ParticleTriangles[t * 3], i1 = m_ParticleTriangles[t * 3 + 1],
+                       i2 = m_ParticleTriangles[t * 3 + 2];
         const Vector3f& p0 = m_ParticlePositions[i0];
-        const Vector3f n = Cross(m_ParticlePositions[i1] - p0, m_ParticlePositions[i2] - p0);
-        m_ParticleNormals[i0] += n;
-        m_ParticleNormals[i1] += n;
-        m_ParticleNormals[i2] += n;
+        m_TriangleNormals[t] = Cross(m_ParticlePositions[i1] - p0, m_ParticlePositions[i2] - p0);
     }
-    for (Vector3f& n : m_ParticleNormals)
+    // Every particle adds its triangles' normals from zero in triangle-list order, as adding each
+    // triangle into its three corners in that order would.
+    const size_t lanes = (particles + 3) & ~size_t(3);
+    m_NormalLanes.resize_uninitialized(lanes * 3);
+    float* xs = m_NormalLanes.data();
+    float* ys = xs + lanes;
+    float* zs = ys + lanes;
+    for (size_t p = 0; p < lanes; ++p)
     {
-        const float length = Magnitude(n);
-        n = length > 1e-5f ? n / length : Vector3f(0.0f, 0.0f, 0.0f);
+        Vector3f n(0.0f, 0.0f, 0.0f);
+        if (p < particles)
+            for (uint32_t k = m_FanStart[p]; k < m_FanStart[p + 1]; ++k)
+                n += m_TriangleNormals[m_FanTriangles[k]];
+        xs[p] = n.x;
+        ys[p] = n.y;
+        zs[p] = n.z;
     }
+    // n / |n| when |n| > 1e-5, else zero; four at a time, the same divisions.
+    const __m128 tiny = _mm_set1_ps(1e-5f);
+    for (size_t p = 0; p < lanes; p += 4)
+    {
+        const __m128 x = _mm_loadu_ps(xs + p), y = _mm_loadu_ps(ys + p), z = _mm_loadu_ps(zs + p);
+        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 keep = _mm_cmpgt_ps(length, tiny);
+        _mm_storeu_ps(xs + p, _mm_and_ps(keep, _mm_div_ps(x, length)));
+        _mm_storeu_ps(ys + p, _mm_and_ps(keep, _mm_div_ps(y, length)));
+        _mm_storeu_ps(zs + p, _mm_and_ps(keep, _mm_div_ps(z, length)));
+    }
+    for (size_t p = 0; p < particles; ++p)
+        m_ParticleNormals[p] = Vector3f(xs[p], ys[p], zs[p]);
 }
 
 void Cloth::SetupCollision()

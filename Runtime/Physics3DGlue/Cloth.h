@@ -141,6 +141,7 @@ private:
     SkinnedMeshRenderer* QueryRenderer() const;
     void SetSuspended(bool suspended);
     void UpdateBoundsFromKit();
+    void BuildTriangleFans();
 
     AABB m_Bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     dynamic_array<int32_t> m_SphereColliderList;
@@ -154,6 +155,14 @@ private:
     dynamic_array<uint16_t> m_ParticleTriangles;
     dynamic_array<Vector3f> m_ParticlePositions;
     dynamic_array<Vector3f> m_ParticleNormals;
+    // Each particle's triangles in list order (particle p's run from m_FanStart[p]), so that its
+    // normal sums the triangles in the order the list gives, one particle after another rather
+    // than through a chain of read-add-writes; rebuilt whenever the triangles are.
+    dynamic_array<uint32_t> m_FanStart;
+    dynamic_array<uint32_t> m_FanTriangles;
+    dynamic_array<Vector3f> m_TriangleNormals;
+    dynamic_array<float> m_NormalLanes; // the sums, x then y then z rows of four-particle padding
+    bool m_FansBuilt = false;
     uint8_t* m_OutputVertices = nullptr;
     uint8_t* m_OutputNormals = nullptr;
     int32_t m_OutputStride = 0;
