@@ -954,8 +954,20 @@ void PxCloth::SolvePhases(const float* stiffness, uint32_t activePhases)
 {
     if (activePhases == 0)
         return;
+    bool refresh = false;
     if (activePhases != m_PhaseGroupsFor)
+    {
         BuildPhaseGroups(activePhases);
+        refresh = true;
+    }
+    if (!m_PhasesInOrder &&
+        (refresh || std::memcmp(m_PhaseGroupsStiffness, stiffness, sizeof(m_PhaseGroupsStiffness)) != 0))
+    {
+        std::memcpy(m_PhaseGroupsStiffness, stiffness, sizeof(m_PhaseGroupsStiffness));
+        for (PhaseGroup& g : m_PhaseGroups)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                g.stiffness[lane] = stiffness[g.type[lane]];
+    }
     if (m_PhasesInOrder)
     {
         for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
@@ -1004,8 +1016,7 @@ void PxCloth::SolvePhases(const float* stiffness, uint32_t activePhases)
             _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
         const __m128 skip = _mm_or_ps(_mm_cmple_ps(w, zero), _mm_cmplt_ps(length, tiny));
         const __m128 k = _mm_div_ps(
-            _mm_mul_ps(_mm_setr_ps(stiffness[g.type[0]], stiffness[g.type[1]], stiffness[g.type[2]], stiffness[g.type[3]]),
-                       _mm_sub_ps(length, _mm_loadu_ps(g.restLength))),
+            _mm_mul_ps(_mm_loadu_ps(g.stiffness), _mm_sub_ps(length, _mm_loadu_ps(g.restLength))),
             _mm_mul_ps(length, w));
         const __m128 cx = _mm_mul_ps(dx, k), cy = _mm_mul_ps(dy, k), cz = _mm_mul_ps(dz, k);
         const auto keep = [&skip](__m128 before, __m128 after)

@@ -261,10 +261,12 @@ private:
         uint32_t i0[4];
         uint32_t i1[4];
         float restLength[4];
+        float stiffness[4]; // of each lane's phase, refreshed when a phase's stiffness changes
         uint32_t type[4];
     };
     std::vector<PhaseGroup> m_PhaseGroups;
     uint32_t m_PhaseGroupsFor = ~0u; // the active-phase mask the groups were built for
+    float m_PhaseGroupsStiffness[PxClothFabricPhaseType::eCOUNT] = {};
     bool m_PhasesInOrder = false;    // a constraint ties a particle to itself: run them one at a time
     bool m_AnchorsStayPut = true;    // every tether's anchor is anchored to itself
 

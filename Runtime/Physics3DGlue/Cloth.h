@@ -155,13 +155,14 @@ private:
     dynamic_array<uint16_t> m_ParticleTriangles;
     dynamic_array<Vector3f> m_ParticlePositions;
     dynamic_array<Vector3f> m_ParticleNormals;
-    // Each particle's triangles in list order (particle p's run from m_FanStart[p]), so that its
-    // normal sums the triangles in the order the list gives, one particle after another rather
-    // than through a chain of read-add-writes; rebuilt whenever the triangles are.
+    // Each particle's triangles in list order, four particles side by side (for particles 4g..4g+3,
+    // entries m_FanStart[g] .. m_FanStart[g + 1], lane by lane, the shorter fans padded with the
+    // zero row after the triangles), so that a normal sums its triangles in the order the list
+    // gives without a chain of read-add-writes through memory; rebuilt whenever the triangles are.
     dynamic_array<uint32_t> m_FanStart;
     dynamic_array<uint32_t> m_FanTriangles;
-    dynamic_array<Vector3f> m_TriangleNormals;
-    dynamic_array<float> m_NormalLanes; // the sums, x then y then z rows of four-particle padding
+    dynamic_array<float> m_TriangleNormals; // x, y, z, 0 per triangle, then a zero row
+    dynamic_array<float> m_NormalLanes;     // the normals, x then y then z rows padded to four
     bool m_FansBuilt = false;
     uint8_t* m_OutputVertices = nullptr;
     uint8_t* m_OutputNormals = nullptr;

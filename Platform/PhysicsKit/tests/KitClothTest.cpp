@@ -299,6 +299,14 @@ TEST_P(KitClothRecordedTest, LandsOnTheRecordedBits)
         cloth->setInertiaScale(0.5f);
     for (int i = 0; i < c.steps; ++i)
     {
+        if (c.moving && i == c.steps / 2)
+        {
+            // Halfway the stiffnesses change and bending goes off.
+            cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL, PxClothStretchConfig{0.5f, 1.0f, 1.0f, 1.0f});
+            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING, PxClothStretchConfig{0.0f, 1.0f, 1.0f, 1.0f});
+        }
+        if (c.moving && i == c.steps * 3 / 4)
+            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING, PxClothStretchConfig{0.8f, 1.0f, 1.0f, 1.0f});
         if (c.moving)
         {
             const float a = 0.02f * float(i);
@@ -328,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordedClothCase{"LevelFlagBending", 12, true, false, 0.5f, 120.0f, false, false, false, 60, 0x5026eb2b972bcf0full},
                       RecordedClothCase{"TiltedAllPhases", 13, true, true, 0.7f, 300.0f, true, false, false, 60, 0x61df55dc05bf3fedull},
                       RecordedClothCase{"FreeOverColliders", 11, false, false, 1.0f, 240.0f, true, true, false, 50, 0x4617a59ec45d4a1eull},
-                      RecordedClothCase{"MovingFrame", 9, true, true, 0.3f, 60.0f, true, true, true, 80, 0xb09b2b35db31ca2aull}),
+                      RecordedClothCase{"MovingFrame", 9, true, true, 0.3f, 60.0f, true, true, true, 80, 0xfd703d5d347b6805ull}),
     [](const ::testing::TestParamInfo<RecordedClothCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KitClothTest, AFailingFabricCreationAnswersNull)
