@@ -658,7 +658,17 @@ void Cloth::UpdateConstraints(void* vertices, void* normals, void*, int32_t stri
     {
         const auto* normalOut = static_cast<const uint8_t*>(normals);
         const float extent = Magnitude(mesh->GetLocalAABB().m_Extent);
-        for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+        // The spheres reach the kit only when some radius is scaled; without one the centres are
+        // never read, so they are not worked out.
+        bool anyScaled = false;
+        for (uint32_t i = 0; i < m_MeshVertexCount && !anyScaled; ++i)
+        {
+            const uint16_t p = m_VertexToParticle[i];
+            anyScaled = m_Coefficients[p].collisionSphereDistance +
+                            std::min(2.0f * m_Coefficients[p].maxDistance, extent) <
+                        kClothFree;
+        }
+        for (uint32_t i = 0; i < m_MeshVertexCount && anyScaled; ++i)
         {
             const uint16_t p = m_VertexToParticle[i];
             const float reach = std::min(2.0f * m_Coefficients[p].maxDistance, extent);
