@@ -329,7 +329,8 @@ PxCloth::PxCloth(PxPhysics& physics, const PxTransform& pose, PxClothFabric& fab
     fabric.AddReference();
     m_LockedData.owner = this;
     for (const PxClothFabric::Tether& tether : fabric.Tethers())
-        if (tether.anchor >= fabric.Tethers().size() || fabric.Tethers()[tether.anchor].anchor != tether.anchor)
+        if (tether.anchor >= fabric.Tethers().size() ||
+            fabric.Tethers()[tether.anchor].anchor != tether.anchor)
             m_AnchorsStayPut = false;
 }
 
@@ -631,7 +632,8 @@ PxBounds3 PxCloth::getWorldBounds(float inflation) const
         for (size_t i = 0; i < count; i += 4)
         {
             const size_t last = count - 1;
-            const size_t k0 = i, k1 = std::min(i + 1, last), k2 = std::min(i + 2, last), k3 = std::min(i + 3, last);
+            const size_t k0 = i, k1 = std::min(i + 1, last), k2 = std::min(i + 2, last),
+                         k3 = std::min(i + 3, last);
             __m128 vx = _mm_loadu_ps(rows + k0 * 4), vy = _mm_loadu_ps(rows + k1 * 4);
             __m128 vz = _mm_loadu_ps(rows + k2 * 4), vw = _mm_loadu_ps(rows + k3 * 4);
             _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
@@ -639,10 +641,15 @@ PxBounds3 PxCloth::getWorldBounds(float inflation) const
             const __m128 tx = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy)), two);
             const __m128 ty = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz)), two);
             const __m128 tz = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx)), two);
-            const __m128 p[3] = {
-                _mm_add_ps(_mm_add_ps(_mm_add_ps(vx, _mm_mul_ps(tx, uw)), _mm_sub_ps(_mm_mul_ps(uy, tz), _mm_mul_ps(uz, ty))), ox),
-                _mm_add_ps(_mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(ty, uw)), _mm_sub_ps(_mm_mul_ps(uz, tx), _mm_mul_ps(ux, tz))), oy),
-                _mm_add_ps(_mm_add_ps(_mm_add_ps(vz, _mm_mul_ps(tz, uw)), _mm_sub_ps(_mm_mul_ps(ux, ty), _mm_mul_ps(uy, tx))), oz)};
+            const __m128 p[3] = {_mm_add_ps(_mm_add_ps(_mm_add_ps(vx, _mm_mul_ps(tx, uw)),
+                                                       _mm_sub_ps(_mm_mul_ps(uy, tz), _mm_mul_ps(uz, ty))),
+                                            ox),
+                                 _mm_add_ps(_mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(ty, uw)),
+                                                       _mm_sub_ps(_mm_mul_ps(uz, tx), _mm_mul_ps(ux, tz))),
+                                            oy),
+                                 _mm_add_ps(_mm_add_ps(_mm_add_ps(vz, _mm_mul_ps(tz, uw)),
+                                                       _mm_sub_ps(_mm_mul_ps(ux, ty), _mm_mul_ps(uy, tx))),
+                                            oz)};
             for (int axis = 0; axis < 3; ++axis)
             {
                 // A value replaces the bound only when strictly beyond it (never NaN).
@@ -650,9 +657,10 @@ PxBounds3 PxCloth::getWorldBounds(float inflation) const
                 const __m128 higher = _mm_cmpgt_ps(p[axis], bound[axis + 3]);
                 bound[axis] = ClothSelect(lower, p[axis], bound[axis]);
                 bound[axis + 3] = ClothSelect(higher, p[axis], bound[axis + 3]);
-                index[axis] = _mm_castps_si128(ClothSelect(lower, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis])));
-                index[axis + 3] =
-                    _mm_castps_si128(ClothSelect(higher, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis + 3])));
+                index[axis] =
+                    _mm_castps_si128(ClothSelect(lower, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis])));
+                index[axis + 3] = _mm_castps_si128(
+                    ClothSelect(higher, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis + 3])));
             }
         }
         float result[6];
@@ -756,7 +764,8 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
             const __m128 previous = _mm_loadu_ps(previousRows + i * 4);
             const __m128 moved =
                 _mm_add_ps(_mm_add_ps(current, _mm_mul_ps(_mm_sub_ps(current, previous), keepRow)), pushRow);
-            const __m128 weighted = _mm_cmpgt_ps(_mm_shuffle_ps(current, current, _MM_SHUFFLE(3, 3, 3, 3)), _mm_setzero_ps());
+            const __m128 weighted =
+                _mm_cmpgt_ps(_mm_shuffle_ps(current, current, _MM_SHUFFLE(3, 3, 3, 3)), _mm_setzero_ps());
             const __m128 take = _mm_andnot_ps(weightLane, weighted);
             _mm_storeu_ps(rows + i * 4, ClothSelect(take, moved, current));
             _mm_storeu_ps(previousRows + i * 4, ClothSelect(weightLane, previous, current));
@@ -767,7 +776,8 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
     uint32_t activePhases = 0;
     for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
     {
-        stiffness[type] = std::clamp(m_Stretch[type].stiffness * m_Stretch[type].stiffnessMultiplier, 0.0f, 1.0f);
+        stiffness[type] =
+            std::clamp(m_Stretch[type].stiffness * m_Stretch[type].stiffnessMultiplier, 0.0f, 1.0f);
         if (!(stiffness[type] <= 0.0f))
             activePhases |= 1u << type;
     }
@@ -803,21 +813,24 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
                 const PxClothFabric::Tether* t = &tethers[i];
                 __m128 px = _mm_loadu_ps(rows + i * 4), py = _mm_loadu_ps(rows + i * 4 + 4);
                 __m128 pz = _mm_loadu_ps(rows + i * 4 + 8), pw = _mm_loadu_ps(rows + i * 4 + 12);
-                __m128 ax = _mm_loadu_ps(rows + size_t(t[0].anchor) * 4), ay = _mm_loadu_ps(rows + size_t(t[1].anchor) * 4);
-                __m128 az = _mm_loadu_ps(rows + size_t(t[2].anchor) * 4), aw = _mm_loadu_ps(rows + size_t(t[3].anchor) * 4);
+                __m128 ax = _mm_loadu_ps(rows + size_t(t[0].anchor) * 4),
+                       ay = _mm_loadu_ps(rows + size_t(t[1].anchor) * 4);
+                __m128 az = _mm_loadu_ps(rows + size_t(t[2].anchor) * 4),
+                       aw = _mm_loadu_ps(rows + size_t(t[3].anchor) * 4);
                 _MM_TRANSPOSE4_PS(px, py, pz, pw);
                 _MM_TRANSPOSE4_PS(ax, ay, az, aw);
-                const __m128i self = _mm_cmpeq_epi32(
-                    _mm_setr_epi32(int32_t(t[0].anchor), int32_t(t[1].anchor), int32_t(t[2].anchor), int32_t(t[3].anchor)),
-                    _mm_add_epi32(_mm_set1_epi32(int32_t(i)), _mm_setr_epi32(0, 1, 2, 3)));
+                const __m128i self =
+                    _mm_cmpeq_epi32(_mm_setr_epi32(int32_t(t[0].anchor), int32_t(t[1].anchor),
+                                                   int32_t(t[2].anchor), int32_t(t[3].anchor)),
+                                    _mm_add_epi32(_mm_set1_epi32(int32_t(i)), _mm_setr_epi32(0, 1, 2, 3)));
                 const __m128 dx = _mm_sub_ps(px, ax), dy = _mm_sub_ps(py, ay), dz = _mm_sub_ps(pz, az);
                 const __m128 length = _mm_sqrt_ps(
                     _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
                 const __m128 limit =
                     _mm_mul_ps(_mm_setr_ps(t[0].length, t[1].length, t[2].length, t[3].length), limitScale);
-                const __m128 pull = _mm_andnot_ps(
-                    _mm_or_ps(_mm_castsi128_ps(self), _mm_cmple_ps(pw, zero)),
-                    _mm_and_ps(_mm_cmpgt_ps(length, limit), _mm_cmpgt_ps(length, tiny)));
+                const __m128 pull =
+                    _mm_andnot_ps(_mm_or_ps(_mm_castsi128_ps(self), _mm_cmple_ps(pw, zero)),
+                                  _mm_and_ps(_mm_cmpgt_ps(length, limit), _mm_cmpgt_ps(length, tiny)));
                 const __m128 k = _mm_div_ps(_mm_mul_ps(strength, _mm_sub_ps(length, limit)), length);
                 px = ClothSelect(pull, _mm_sub_ps(px, _mm_mul_ps(dx, k)), px);
                 py = ClothSelect(pull, _mm_sub_ps(py, _mm_mul_ps(dy, k)), py);
@@ -836,7 +849,8 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
     if (m_Motion.size() == count)
     {
         const auto* motion = reinterpret_cast<const float*>(m_Motion.data());
-        static_assert(sizeof(PxClothParticleMotionConstraint) == 4 * sizeof(float), "a constraint is one 16-byte row");
+        static_assert(sizeof(PxClothParticleMotionConstraint) == 4 * sizeof(float),
+                      "a constraint is one 16-byte row");
         size_t i = 0;
         const __m128 zero = _mm_setzero_ps();
         for (; i + 4 <= count; i += 4)
@@ -849,7 +863,8 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
             _MM_TRANSPOSE4_PS(cx, cy, cz, cr);
             const __m128 pinned = _mm_cmple_ps(cr, zero);
             const __m128 dx = _mm_sub_ps(px, cx), dy = _mm_sub_ps(py, cy), dz = _mm_sub_ps(pz, cz);
-            const __m128 dd = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            const __m128 dd =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
             const __m128 outside = _mm_cmpgt_ps(dd, _mm_mul_ps(cr, cr));
             const __m128 k = _mm_div_ps(cr, _mm_sqrt_ps(dd));
             px = ClothSelect(pinned, cx, ClothSelect(outside, _mm_add_ps(cx, _mm_mul_ps(dx, k)), px));
@@ -1012,12 +1027,12 @@ void PxCloth::SolvePhases(const float* stiffness, uint32_t activePhases)
         _MM_TRANSPOSE4_PS(bx, by, bz, bw);
         const __m128 w = _mm_add_ps(aw, bw);
         const __m128 dx = _mm_sub_ps(bx, ax), dy = _mm_sub_ps(by, ay), dz = _mm_sub_ps(bz, az);
-        const __m128 length = _mm_sqrt_ps(
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
         const __m128 skip = _mm_or_ps(_mm_cmple_ps(w, zero), _mm_cmplt_ps(length, tiny));
-        const __m128 k = _mm_div_ps(
-            _mm_mul_ps(_mm_loadu_ps(g.stiffness), _mm_sub_ps(length, _mm_loadu_ps(g.restLength))),
-            _mm_mul_ps(length, w));
+        const __m128 k =
+            _mm_div_ps(_mm_mul_ps(_mm_loadu_ps(g.stiffness), _mm_sub_ps(length, _mm_loadu_ps(g.restLength))),
+                       _mm_mul_ps(length, w));
         const __m128 cx = _mm_mul_ps(dx, k), cy = _mm_mul_ps(dy, k), cz = _mm_mul_ps(dz, k);
         const auto keep = [&skip](__m128 before, __m128 after)
         { return _mm_or_ps(_mm_and_ps(skip, before), _mm_andnot_ps(skip, after)); };

@@ -4,8 +4,10 @@
 // Particles live in the cloth's frame (its global pose); every step moves that frame to the
 // target pose, integrates, then runs a fixed number of solver iterations (the solver frequency
 // times the step length, at least one): fabric phases, tethers, motion and separation
-// constraints, collision spheres and capsules. The solver is plain sequential code in the
-// scene's step task, so results do not depend on the dispatcher's worker count.
+// constraints, collision spheres and capsules. The solver runs on one thread in the scene's step
+// task, so results do not depend on the dispatcher's worker count; its passes take four particles
+// or four independent constraints at a time, with the same operations on the same inputs as one
+// after another.
 // While the cloth's scene simulates every call answers error 8 and does nothing.
 
 #include "Platform/PhysicsKit/PxKitTypes.h"
@@ -267,8 +269,8 @@ private:
     std::vector<PhaseGroup> m_PhaseGroups;
     uint32_t m_PhaseGroupsFor = ~0u; // the active-phase mask the groups were built for
     float m_PhaseGroupsStiffness[PxClothFabricPhaseType::eCOUNT] = {};
-    bool m_PhasesInOrder = false;    // a constraint ties a particle to itself: run them one at a time
-    bool m_AnchorsStayPut = true;    // every tether's anchor is anchored to itself
+    bool m_PhasesInOrder = false; // a constraint ties a particle to itself: run them one at a time
+    bool m_AnchorsStayPut = true; // every tether's anchor is anchored to itself
 
     PxPhysics* m_Physics;
     PxScene* m_Scene = nullptr;

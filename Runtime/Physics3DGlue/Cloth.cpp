@@ -420,7 +420,7 @@ void Cloth::BuildTriangleFans()
         for (uint32_t k = 0; k < longest; ++k)
             for (size_t p = g * 4; p < g * 4 + 4; ++p)
                 m_FanTriangles.push_back(p < particles && k < start[p + 1] - start[p] ? fans[start[p] + k]
-                                                                                   : uint32_t(triangles));
+                                                                                      : uint32_t(triangles));
         m_FanStart[g + 1] = uint32_t(m_FanTriangles.size());
     }
     m_FansBuilt = true;
@@ -469,7 +469,8 @@ void Cloth::ComputeParticleNormals()
             y = _mm_add_ps(y, n1);
             z = _mm_add_ps(z, n2);
         }
-        const __m128 length = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
         const __m128 keep = _mm_cmpgt_ps(length, tiny);
         _mm_storeu_ps(xs + g * 4, _mm_and_ps(keep, _mm_div_ps(x, length)));
         _mm_storeu_ps(ys + g * 4, _mm_and_ps(keep, _mm_div_ps(y, length)));

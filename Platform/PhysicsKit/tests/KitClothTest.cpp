@@ -222,12 +222,12 @@ struct RecordedClothCase
     const char* name;
     int side;
     bool pinned;
-    bool tilted;        // the sheet leans down its z rows: vertical, shearing and horizontal edges
+    bool tilted; // the sheet leans down its z rows: vertical, shearing and horizontal edges
     float bending;
     float frequency;
-    bool colliders;     // two spheres, a capsule between two more, virtual particles, friction
-    bool motion;        // motion and separation constraints around the start
-    bool moving;        // the frame moves and turns each step, with half inertia
+    bool colliders; // two spheres, a capsule between two more, virtual particles, friction
+    bool motion;    // motion and separation constraints around the start
+    bool moving;    // the frame moves and turns each step, with half inertia
     int steps;
     uint64_t expected;
 };
@@ -260,13 +260,16 @@ TEST_P(KitClothRecordedTest, LandsOnTheRecordedBits)
     ASSERT_NE(cloth, nullptr);
     if (c.tilted)
         for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
-            EXPECT_GT(cloth->getFabric()->getNbPhaseConstraints(PxClothFabricPhaseType::Enum(type)), 0u) << type;
+            EXPECT_GT(cloth->getFabric()->getNbPhaseConstraints(PxClothFabricPhaseType::Enum(type)), 0u)
+                << type;
     cloth->setSolverFrequency(c.frequency);
     cloth->setDampingCoefficient(PxVec3(0.05f, 0.1f, 0.02f));
     cloth->setStretchConfig(PxClothFabricPhaseType::eVERTICAL, PxClothStretchConfig{0.9f, 1.0f, 1.0f, 1.0f});
-    cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL, PxClothStretchConfig{0.8f, 1.1f, 1.0f, 1.0f});
+    cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL,
+                            PxClothStretchConfig{0.8f, 1.1f, 1.0f, 1.0f});
     cloth->setStretchConfig(PxClothFabricPhaseType::eSHEARING, PxClothStretchConfig{0.6f, 1.0f, 1.0f, 1.0f});
-    cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING, PxClothStretchConfig{c.bending, 1.0f, 1.0f, 1.0f});
+    cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING,
+                            PxClothStretchConfig{c.bending, 1.0f, 1.0f, 1.0f});
     cloth->setTetherConfig(PxClothTetherConfig{c.pinned ? 1.0f : 0.0f, 1.05f});
     cloth->setExternalAcceleration(PxVec3(0.3f, 0.0f, -0.2f));
     if (c.colliders)
@@ -286,7 +289,8 @@ TEST_P(KitClothRecordedTest, LandsOnTheRecordedBits)
     }
     if (c.motion)
     {
-        std::vector<PxClothParticleMotionConstraint> motion(grid.particles.size()), separation(grid.particles.size());
+        std::vector<PxClothParticleMotionConstraint> motion(grid.particles.size()),
+            separation(grid.particles.size());
         for (size_t i = 0; i < motion.size(); ++i)
         {
             motion[i] = {grid.particles[i].pos, i % 7 == 0 ? 0.0f : 0.3f + 0.01f * float(i % 5)};
@@ -302,11 +306,14 @@ TEST_P(KitClothRecordedTest, LandsOnTheRecordedBits)
         if (c.moving && i == c.steps / 2)
         {
             // Halfway the stiffnesses change and bending goes off.
-            cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL, PxClothStretchConfig{0.5f, 1.0f, 1.0f, 1.0f});
-            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING, PxClothStretchConfig{0.0f, 1.0f, 1.0f, 1.0f});
+            cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL,
+                                    PxClothStretchConfig{0.5f, 1.0f, 1.0f, 1.0f});
+            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING,
+                                    PxClothStretchConfig{0.0f, 1.0f, 1.0f, 1.0f});
         }
         if (c.moving && i == c.steps * 3 / 4)
-            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING, PxClothStretchConfig{0.8f, 1.0f, 1.0f, 1.0f});
+            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING,
+                                    PxClothStretchConfig{0.8f, 1.0f, 1.0f, 1.0f});
         if (c.moving)
         {
             const float a = 0.02f * float(i);
@@ -332,11 +339,16 @@ TEST_P(KitClothRecordedTest, LandsOnTheRecordedBits)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KitClothRecordedTest,
-    ::testing::Values(RecordedClothCase{"LevelFlag", 45, true, false, 0.0f, 120.0f, false, false, false, 30, 0xde95bbef5552d1efull},
-                      RecordedClothCase{"LevelFlagBending", 12, true, false, 0.5f, 120.0f, false, false, false, 60, 0x5026eb2b972bcf0full},
-                      RecordedClothCase{"TiltedAllPhases", 13, true, true, 0.7f, 300.0f, true, false, false, 60, 0x61df55dc05bf3fedull},
-                      RecordedClothCase{"FreeOverColliders", 11, false, false, 1.0f, 240.0f, true, true, false, 50, 0x4617a59ec45d4a1eull},
-                      RecordedClothCase{"MovingFrame", 9, true, true, 0.3f, 60.0f, true, true, true, 80, 0xfd703d5d347b6805ull}),
+    ::testing::Values(RecordedClothCase{"LevelFlag", 45, true, false, 0.0f, 120.0f, false, false, false, 30,
+                                        0xde95bbef5552d1efull},
+                      RecordedClothCase{"LevelFlagBending", 12, true, false, 0.5f, 120.0f, false, false,
+                                        false, 60, 0x5026eb2b972bcf0full},
+                      RecordedClothCase{"TiltedAllPhases", 13, true, true, 0.7f, 300.0f, true, false, false,
+                                        60, 0x61df55dc05bf3fedull},
+                      RecordedClothCase{"FreeOverColliders", 11, false, false, 1.0f, 240.0f, true, true,
+                                        false, 50, 0x4617a59ec45d4a1eull},
+                      RecordedClothCase{"MovingFrame", 9, true, true, 0.3f, 60.0f, true, true, true, 80,
+                                        0xfd703d5d347b6805ull}),
     [](const ::testing::TestParamInfo<RecordedClothCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KitClothTest, AFailingFabricCreationAnswersNull)

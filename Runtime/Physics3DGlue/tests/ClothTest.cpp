@@ -489,7 +489,8 @@ TEST_F(ClothTest, WrittenVerticesNormalsAndBoundsLandOnTheRecordedBits)
     flag.cloth->m_Coefficients.resize_initialized(size_t(16 * 16), ClothConstrainCoefficients());
     for (uint32_t x = 0; x < 16; ++x)
         flag.cloth->m_Coefficients[x].maxDistance = 0.0f;
-    flag.cloth->m_SphereColliders.push_back({PPtr<SphereCollider>(ball.GetInstanceID()), PPtr<SphereCollider>()});
+    flag.cloth->m_SphereColliders.push_back(
+        {PPtr<SphereCollider>(ball.GetInstanceID()), PPtr<SphereCollider>()});
     flag.cloth->m_RandomAcceleration = Vector3f(0.5f, 0.2f, 0.5f);
     ActivateObject(*flag.gameObject);
     flag.renderer->OnBecameVisible();
