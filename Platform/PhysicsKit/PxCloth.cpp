@@ -4,6 +4,8 @@
 #include "Platform/PhysicsKit/PxPhysics.h"
 #include "Platform/PhysicsKit/PxScene.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -95,6 +97,12 @@ float ClothReadInvMass(const PxClothMeshDesc& desc, uint32_t i)
 uint64_t ClothEdgeKey(uint32_t a, uint32_t b)
 {
     return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+// Lanes of a where mask is set, else of b.
+__m128 ClothSelect(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
 // Pushes p out of the tapered capsule (or sphere when a == b); answers the push, or zero.
@@ -320,6 +328,10 @@ PxCloth::PxCloth(PxPhysics& physics, const PxTransform& pose, PxClothFabric& fab
 {
     fabric.AddReference();
     m_LockedData.owner = this;
+    for (const PxClothFabric::Tether& tether : fabric.Tethers())
+        if (tether.anchor >= fabric.Tethers().size() ||
+            fabric.Tethers()[tether.anchor].anchor != tether.anchor)
+            m_AnchorsStayPut = false;
 }
 
 PxCloth::~PxCloth() = default;
@@ -603,11 +615,72 @@ PxBounds3 PxCloth::getWorldBounds(float inflation) const
     }
     PxVec3 lo(std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
     PxVec3 hi = lo * -1.0f;
-    for (const PxClothParticle& particle : m_Particles)
+    // Four particles at a time, each moved into the world by the same operations. One particle after
+    // another keeps the first of equal values (which tells 0 from -0), so each lane also keeps the
+    // index of its value and the lanes meet by value, then by the earlier index.
     {
-        const PxVec3 p = ClothRotate(m_Pose.q, particle.pos) + m_Pose.p;
-        lo = PxVec3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
-        hi = PxVec3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        const float* rows = reinterpret_cast<const float*>(m_Particles.data());
+        const size_t count = m_Particles.size();
+        const __m128 ux = _mm_set1_ps(m_Pose.q.x), uy = _mm_set1_ps(m_Pose.q.y), uz = _mm_set1_ps(m_Pose.q.z);
+        const __m128 uw = _mm_set1_ps(m_Pose.q.w), two = _mm_set1_ps(2.0f);
+        const __m128 ox = _mm_set1_ps(m_Pose.p.x), oy = _mm_set1_ps(m_Pose.p.y), oz = _mm_set1_ps(m_Pose.p.z);
+        __m128 bound[6] = {_mm_set1_ps(lo.x), _mm_set1_ps(lo.y), _mm_set1_ps(lo.z),
+                           _mm_set1_ps(hi.x), _mm_set1_ps(hi.y), _mm_set1_ps(hi.z)};
+        __m128i index[6];
+        for (__m128i& at : index)
+            at = _mm_set1_epi32(0);
+        for (size_t i = 0; i < count; i += 4)
+        {
+            const size_t last = count - 1;
+            const size_t k0 = i, k1 = std::min(i + 1, last), k2 = std::min(i + 2, last),
+                         k3 = std::min(i + 3, last);
+            __m128 vx = _mm_loadu_ps(rows + k0 * 4), vy = _mm_loadu_ps(rows + k1 * 4);
+            __m128 vz = _mm_loadu_ps(rows + k2 * 4), vw = _mm_loadu_ps(rows + k3 * 4);
+            _MM_TRANSPOSE4_PS(vx, vy, vz, vw);
+            const __m128i at = _mm_setr_epi32(int32_t(k0), int32_t(k1), int32_t(k2), int32_t(k3));
+            const __m128 tx = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uy, vz), _mm_mul_ps(uz, vy)), two);
+            const __m128 ty = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(uz, vx), _mm_mul_ps(ux, vz)), two);
+            const __m128 tz = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(ux, vy), _mm_mul_ps(uy, vx)), two);
+            const __m128 p[3] = {_mm_add_ps(_mm_add_ps(_mm_add_ps(vx, _mm_mul_ps(tx, uw)),
+                                                       _mm_sub_ps(_mm_mul_ps(uy, tz), _mm_mul_ps(uz, ty))),
+                                            ox),
+                                 _mm_add_ps(_mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(ty, uw)),
+                                                       _mm_sub_ps(_mm_mul_ps(uz, tx), _mm_mul_ps(ux, tz))),
+                                            oy),
+                                 _mm_add_ps(_mm_add_ps(_mm_add_ps(vz, _mm_mul_ps(tz, uw)),
+                                                       _mm_sub_ps(_mm_mul_ps(ux, ty), _mm_mul_ps(uy, tx))),
+                                            oz)};
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                // A value replaces the bound only when strictly beyond it (never NaN).
+                const __m128 lower = _mm_cmplt_ps(p[axis], bound[axis]);
+                const __m128 higher = _mm_cmpgt_ps(p[axis], bound[axis + 3]);
+                bound[axis] = ClothSelect(lower, p[axis], bound[axis]);
+                bound[axis + 3] = ClothSelect(higher, p[axis], bound[axis + 3]);
+                index[axis] =
+                    _mm_castps_si128(ClothSelect(lower, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis])));
+                index[axis + 3] = _mm_castps_si128(
+                    ClothSelect(higher, _mm_castsi128_ps(at), _mm_castsi128_ps(index[axis + 3])));
+            }
+        }
+        float result[6];
+        for (int b = 0; b < 6; ++b)
+        {
+            float values[4];
+            int32_t indices[4];
+            _mm_storeu_ps(values, bound[b]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(indices), index[b]);
+            int best = 0;
+            for (int lane = 1; lane < 4; ++lane)
+            {
+                const bool beyond = b < 3 ? values[lane] < values[best] : values[lane] > values[best];
+                if (beyond || (values[lane] == values[best] && indices[lane] < indices[best]))
+                    best = lane;
+            }
+            result[b] = values[best];
+        }
+        lo = PxVec3(result[0], result[1], result[2]);
+        hi = PxVec3(result[3], result[4], result[5]);
     }
     const PxVec3 centre = (lo + hi) * 0.5f;
     const PxVec3 half = (hi - lo) * (0.5f * inflation);
@@ -678,60 +751,132 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
                       std::pow(std::clamp(1.0f - m_Damping.z, 0.0f, 1.0f), rate));
     const PxVec3 push = acceleration * (h * h);
     const size_t count = m_Particles.size();
-    for (size_t i = 0; i < count; ++i)
+    float* rows = reinterpret_cast<float*>(m_Particles.data());
+    float* previousRows = reinterpret_cast<float*>(m_Previous.data());
     {
-        PxClothParticle& particle = m_Particles[i];
-        const PxVec3 current = particle.pos;
-        if (particle.invWeight > 0.0f)
+        // One particle per register; the weight lane is carried through untouched.
+        const __m128 weightLane = _mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1));
+        const __m128 keepRow = _mm_setr_ps(keep.x, keep.y, keep.z, 0.0f);
+        const __m128 pushRow = _mm_setr_ps(push.x, push.y, push.z, 0.0f);
+        for (size_t i = 0; i < count; ++i)
         {
-            const PxVec3 v = current - m_Previous[i].pos;
-            particle.pos = current + PxVec3(v.x * keep.x, v.y * keep.y, v.z * keep.z) + push;
+            const __m128 current = _mm_loadu_ps(rows + i * 4);
+            const __m128 previous = _mm_loadu_ps(previousRows + i * 4);
+            const __m128 moved =
+                _mm_add_ps(_mm_add_ps(current, _mm_mul_ps(_mm_sub_ps(current, previous), keepRow)), pushRow);
+            const __m128 weighted =
+                _mm_cmpgt_ps(_mm_shuffle_ps(current, current, _MM_SHUFFLE(3, 3, 3, 3)), _mm_setzero_ps());
+            const __m128 take = _mm_andnot_ps(weightLane, weighted);
+            _mm_storeu_ps(rows + i * 4, ClothSelect(take, moved, current));
+            _mm_storeu_ps(previousRows + i * 4, ClothSelect(weightLane, previous, current));
         }
-        m_Previous[i].pos = current;
     }
 
+    float stiffness[PxClothFabricPhaseType::eCOUNT] = {};
+    uint32_t activePhases = 0;
     for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
     {
-        const float stiffness = std::clamp(m_Stretch[type].stiffness * m_Stretch[type].stiffnessMultiplier, 0.0f, 1.0f);
-        if (stiffness <= 0.0f)
-            continue;
-        for (const PxClothFabric::Constraint& c : m_Fabric->Phase(type))
-        {
-            PxClothParticle& a = m_Particles[c.i0];
-            PxClothParticle& b = m_Particles[c.i1];
-            const float w = a.invWeight + b.invWeight;
-            if (w <= 0.0f)
-                continue;
-            const PxVec3 d = b.pos - a.pos;
-            const float length = ClothLength(d);
-            if (length < 1e-9f)
-                continue;
-            const PxVec3 correction = d * (stiffness * (length - c.restLength) / (length * w));
-            a.pos = a.pos + correction * a.invWeight;
-            b.pos = b.pos - correction * b.invWeight;
-        }
+        stiffness[type] =
+            std::clamp(m_Stretch[type].stiffness * m_Stretch[type].stiffnessMultiplier, 0.0f, 1.0f);
+        if (!(stiffness[type] <= 0.0f))
+            activePhases |= 1u << type;
     }
+    SolvePhases(stiffness, activePhases);
 
     const std::vector<PxClothFabric::Tether>& tethers = m_Fabric->Tethers();
     const float tetherStiffness = std::clamp(m_TetherConfig.stiffness, 0.0f, 1.0f);
     if (tetherStiffness > 0.0f && tethers.size() == count)
     {
-        for (size_t i = 0; i < count; ++i)
+        const float stretchLimit = m_TetherConfig.stretchLimit;
+        const auto tetherOne = [&](size_t i)
         {
             const PxClothFabric::Tether& tether = tethers[i];
             if (tether.anchor == i || m_Particles[i].invWeight <= 0.0f)
-                continue;
+                return;
             const PxVec3 d = m_Particles[i].pos - m_Particles[tether.anchor].pos;
             const float length = ClothLength(d);
-            const float limit = tether.length * m_TetherConfig.stretchLimit;
+            const float limit = tether.length * stretchLimit;
             if (length > limit && length > 1e-9f)
                 m_Particles[i].pos = m_Particles[i].pos - d * (tetherStiffness * (length - limit) / length);
+        };
+        size_t i = 0;
+        // Four at once only while no anchor has a tether of its own: then no tether moves an anchor
+        // and every particle reads the anchor the one-at-a-time pass would.
+        if (m_AnchorsStayPut)
+        {
+            const __m128 zero = _mm_setzero_ps();
+            const __m128 tiny = _mm_set1_ps(1e-9f);
+            const __m128 strength = _mm_set1_ps(tetherStiffness);
+            const __m128 limitScale = _mm_set1_ps(stretchLimit);
+            for (; i + 4 <= count; i += 4)
+            {
+                const PxClothFabric::Tether* t = &tethers[i];
+                __m128 px = _mm_loadu_ps(rows + i * 4), py = _mm_loadu_ps(rows + i * 4 + 4);
+                __m128 pz = _mm_loadu_ps(rows + i * 4 + 8), pw = _mm_loadu_ps(rows + i * 4 + 12);
+                __m128 ax = _mm_loadu_ps(rows + size_t(t[0].anchor) * 4),
+                       ay = _mm_loadu_ps(rows + size_t(t[1].anchor) * 4);
+                __m128 az = _mm_loadu_ps(rows + size_t(t[2].anchor) * 4),
+                       aw = _mm_loadu_ps(rows + size_t(t[3].anchor) * 4);
+                _MM_TRANSPOSE4_PS(px, py, pz, pw);
+                _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+                const __m128i self =
+                    _mm_cmpeq_epi32(_mm_setr_epi32(int32_t(t[0].anchor), int32_t(t[1].anchor),
+                                                   int32_t(t[2].anchor), int32_t(t[3].anchor)),
+                                    _mm_add_epi32(_mm_set1_epi32(int32_t(i)), _mm_setr_epi32(0, 1, 2, 3)));
+                const __m128 dx = _mm_sub_ps(px, ax), dy = _mm_sub_ps(py, ay), dz = _mm_sub_ps(pz, az);
+                const __m128 length = _mm_sqrt_ps(
+                    _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+                const __m128 limit =
+                    _mm_mul_ps(_mm_setr_ps(t[0].length, t[1].length, t[2].length, t[3].length), limitScale);
+                const __m128 pull =
+                    _mm_andnot_ps(_mm_or_ps(_mm_castsi128_ps(self), _mm_cmple_ps(pw, zero)),
+                                  _mm_and_ps(_mm_cmpgt_ps(length, limit), _mm_cmpgt_ps(length, tiny)));
+                const __m128 k = _mm_div_ps(_mm_mul_ps(strength, _mm_sub_ps(length, limit)), length);
+                px = ClothSelect(pull, _mm_sub_ps(px, _mm_mul_ps(dx, k)), px);
+                py = ClothSelect(pull, _mm_sub_ps(py, _mm_mul_ps(dy, k)), py);
+                pz = ClothSelect(pull, _mm_sub_ps(pz, _mm_mul_ps(dz, k)), pz);
+                _MM_TRANSPOSE4_PS(px, py, pz, pw);
+                _mm_storeu_ps(rows + i * 4, px);
+                _mm_storeu_ps(rows + i * 4 + 4, py);
+                _mm_storeu_ps(rows + i * 4 + 8, pz);
+                _mm_storeu_ps(rows + i * 4 + 12, pw);
+            }
         }
+        for (; i < count; ++i)
+            tetherOne(i);
     }
 
     if (m_Motion.size() == count)
     {
-        for (size_t i = 0; i < count; ++i)
+        const auto* motion = reinterpret_cast<const float*>(m_Motion.data());
+        static_assert(sizeof(PxClothParticleMotionConstraint) == 4 * sizeof(float),
+                      "a constraint is one 16-byte row");
+        size_t i = 0;
+        const __m128 zero = _mm_setzero_ps();
+        for (; i + 4 <= count; i += 4)
+        {
+            __m128 px = _mm_loadu_ps(rows + i * 4), py = _mm_loadu_ps(rows + i * 4 + 4);
+            __m128 pz = _mm_loadu_ps(rows + i * 4 + 8), pw = _mm_loadu_ps(rows + i * 4 + 12);
+            __m128 cx = _mm_loadu_ps(motion + i * 4), cy = _mm_loadu_ps(motion + i * 4 + 4);
+            __m128 cz = _mm_loadu_ps(motion + i * 4 + 8), cr = _mm_loadu_ps(motion + i * 4 + 12);
+            _MM_TRANSPOSE4_PS(px, py, pz, pw);
+            _MM_TRANSPOSE4_PS(cx, cy, cz, cr);
+            const __m128 pinned = _mm_cmple_ps(cr, zero);
+            const __m128 dx = _mm_sub_ps(px, cx), dy = _mm_sub_ps(py, cy), dz = _mm_sub_ps(pz, cz);
+            const __m128 dd =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+            const __m128 outside = _mm_cmpgt_ps(dd, _mm_mul_ps(cr, cr));
+            const __m128 k = _mm_div_ps(cr, _mm_sqrt_ps(dd));
+            px = ClothSelect(pinned, cx, ClothSelect(outside, _mm_add_ps(cx, _mm_mul_ps(dx, k)), px));
+            py = ClothSelect(pinned, cy, ClothSelect(outside, _mm_add_ps(cy, _mm_mul_ps(dy, k)), py));
+            pz = ClothSelect(pinned, cz, ClothSelect(outside, _mm_add_ps(cz, _mm_mul_ps(dz, k)), pz));
+            _MM_TRANSPOSE4_PS(px, py, pz, pw);
+            _mm_storeu_ps(rows + i * 4, px);
+            _mm_storeu_ps(rows + i * 4 + 4, py);
+            _mm_storeu_ps(rows + i * 4 + 8, pz);
+            _mm_storeu_ps(rows + i * 4 + 12, pw);
+        }
+        for (; i < count; ++i)
         {
             const PxClothParticleMotionConstraint& c = m_Motion[i];
             PxVec3& p = m_Particles[i].pos;
@@ -759,6 +904,156 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
         }
     }
     Collide(std::clamp(m_Friction, 0.0f, 1.0f));
+}
+
+void PxCloth::BuildPhaseGroups(uint32_t activePhases)
+{
+    m_PhaseGroupsFor = activePhases;
+    m_PhaseGroups.clear();
+    m_PhasesInOrder = false;
+    struct Entry
+    {
+        PxClothFabric::Constraint constraint;
+        uint32_t type;
+        uint32_t level;
+    };
+    std::vector<Entry> entries;
+    std::vector<uint32_t> nextLevel(m_Particles.size(), 0); // one past the last level touching each particle
+    uint32_t levels = 0;
+    for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
+    {
+        if ((activePhases & (1u << type)) == 0)
+            continue;
+        for (const PxClothFabric::Constraint& c : m_Fabric->Phase(type))
+        {
+            if (c.i0 == c.i1 || c.i0 >= m_Particles.size() || c.i1 >= m_Particles.size())
+            {
+                m_PhasesInOrder = true;
+                return;
+            }
+            const uint32_t level = std::max(nextLevel[c.i0], nextLevel[c.i1]);
+            nextLevel[c.i0] = nextLevel[c.i1] = level + 1;
+            levels = std::max(levels, level + 1);
+            entries.push_back({c, type, level});
+        }
+    }
+    // Counting sort by level, keeping the fabric's order within a level.
+    std::vector<uint32_t> start(size_t(levels) + 1, 0);
+    for (const Entry& e : entries)
+        ++start[e.level + 1];
+    for (uint32_t l = 0; l < levels; ++l)
+        start[l + 1] += start[l];
+    std::vector<uint32_t> order(entries.size());
+    {
+        std::vector<uint32_t> at(start.begin(), start.end() - 1);
+        for (uint32_t k = 0; k < uint32_t(entries.size()); ++k)
+            order[at[entries[k].level]++] = k;
+    }
+    for (uint32_t l = 0; l < levels; ++l)
+        for (uint32_t k = start[l]; k < start[l + 1]; k += 4)
+        {
+            PhaseGroup group;
+            for (uint32_t lane = 0; lane < 4; ++lane)
+            {
+                const Entry& e = entries[order[k + lane < start[l + 1] ? k + lane : k]];
+                group.i0[lane] = e.constraint.i0;
+                group.i1[lane] = e.constraint.i1;
+                group.restLength[lane] = e.constraint.restLength;
+                group.type[lane] = e.type;
+            }
+            m_PhaseGroups.push_back(group);
+        }
+}
+
+void PxCloth::SolvePhases(const float* stiffness, uint32_t activePhases)
+{
+    if (activePhases == 0)
+        return;
+    bool refresh = false;
+    if (activePhases != m_PhaseGroupsFor)
+    {
+        BuildPhaseGroups(activePhases);
+        refresh = true;
+    }
+    if (!m_PhasesInOrder &&
+        (refresh || std::memcmp(m_PhaseGroupsStiffness, stiffness, sizeof(m_PhaseGroupsStiffness)) != 0))
+    {
+        std::memcpy(m_PhaseGroupsStiffness, stiffness, sizeof(m_PhaseGroupsStiffness));
+        for (PhaseGroup& g : m_PhaseGroups)
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                g.stiffness[lane] = stiffness[g.type[lane]];
+    }
+    if (m_PhasesInOrder)
+    {
+        for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
+        {
+            if ((activePhases & (1u << type)) == 0)
+                continue;
+            for (const PxClothFabric::Constraint& c : m_Fabric->Phase(type))
+            {
+                PxClothParticle& a = m_Particles[c.i0];
+                PxClothParticle& b = m_Particles[c.i1];
+                const float w = a.invWeight + b.invWeight;
+                if (w <= 0.0f)
+                    continue;
+                const PxVec3 d = b.pos - a.pos;
+                const float length = ClothLength(d);
+                if (length < 1e-9f)
+                    continue;
+                const PxVec3 correction = d * (stiffness[type] * (length - c.restLength) / (length * w));
+                a.pos = a.pos + correction * a.invWeight;
+                b.pos = b.pos - correction * b.invWeight;
+            }
+        }
+        return;
+    }
+    // Four constraints at once, each lane the same operations in the same order as one constraint
+    // alone; a skipped lane (no weight, particles on top of each other) writes back what it read.
+    static_assert(sizeof(PxClothParticle) == 4 * sizeof(float), "a particle is one 16-byte row");
+    float* particles = reinterpret_cast<float*>(m_Particles.data());
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 tiny = _mm_set1_ps(1e-9f);
+    for (const PhaseGroup& g : m_PhaseGroups)
+    {
+        __m128 ax = _mm_loadu_ps(particles + size_t(g.i0[0]) * 4);
+        __m128 ay = _mm_loadu_ps(particles + size_t(g.i0[1]) * 4);
+        __m128 az = _mm_loadu_ps(particles + size_t(g.i0[2]) * 4);
+        __m128 aw = _mm_loadu_ps(particles + size_t(g.i0[3]) * 4);
+        __m128 bx = _mm_loadu_ps(particles + size_t(g.i1[0]) * 4);
+        __m128 by = _mm_loadu_ps(particles + size_t(g.i1[1]) * 4);
+        __m128 bz = _mm_loadu_ps(particles + size_t(g.i1[2]) * 4);
+        __m128 bw = _mm_loadu_ps(particles + size_t(g.i1[3]) * 4);
+        _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+        _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+        const __m128 w = _mm_add_ps(aw, bw);
+        const __m128 dx = _mm_sub_ps(bx, ax), dy = _mm_sub_ps(by, ay), dz = _mm_sub_ps(bz, az);
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 skip = _mm_or_ps(_mm_cmple_ps(w, zero), _mm_cmplt_ps(length, tiny));
+        const __m128 k =
+            _mm_div_ps(_mm_mul_ps(_mm_loadu_ps(g.stiffness), _mm_sub_ps(length, _mm_loadu_ps(g.restLength))),
+                       _mm_mul_ps(length, w));
+        const __m128 cx = _mm_mul_ps(dx, k), cy = _mm_mul_ps(dy, k), cz = _mm_mul_ps(dz, k);
+        const auto keep = [&skip](__m128 before, __m128 after)
+        { return _mm_or_ps(_mm_and_ps(skip, before), _mm_andnot_ps(skip, after)); };
+        ax = keep(ax, _mm_add_ps(ax, _mm_mul_ps(cx, aw)));
+        ay = keep(ay, _mm_add_ps(ay, _mm_mul_ps(cy, aw)));
+        az = keep(az, _mm_add_ps(az, _mm_mul_ps(cz, aw)));
+        bx = keep(bx, _mm_sub_ps(bx, _mm_mul_ps(cx, bw)));
+        by = keep(by, _mm_sub_ps(by, _mm_mul_ps(cy, bw)));
+        bz = keep(bz, _mm_sub_ps(bz, _mm_mul_ps(cz, bw)));
+        _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+        _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+        // Lane by lane, a before b, as one constraint after another would write them.
+        _mm_storeu_ps(particles + size_t(g.i0[0]) * 4, ax);
+        _mm_storeu_ps(particles + size_t(g.i1[0]) * 4, bx);
+        _mm_storeu_ps(particles + size_t(g.i0[1]) * 4, ay);
+        _mm_storeu_ps(particles + size_t(g.i1[1]) * 4, by);
+        _mm_storeu_ps(particles + size_t(g.i0[2]) * 4, az);
+        _mm_storeu_ps(particles + size_t(g.i1[2]) * 4, bz);
+        _mm_storeu_ps(particles + size_t(g.i0[3]) * 4, aw);
+        _mm_storeu_ps(particles + size_t(g.i1[3]) * 4, bw);
+    }
 }
 
 void PxCloth::Collide(float friction)

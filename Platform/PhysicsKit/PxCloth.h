@@ -4,8 +4,10 @@
 // Particles live in the cloth's frame (its global pose); every step moves that frame to the
 // target pose, integrates, then runs a fixed number of solver iterations (the solver frequency
 // times the step length, at least one): fabric phases, tethers, motion and separation
-// constraints, collision spheres and capsules. The solver is plain sequential code in the
-// scene's step task, so results do not depend on the dispatcher's worker count.
+// constraints, collision spheres and capsules. The solver runs on one thread in the scene's step
+// task, so results do not depend on the dispatcher's worker count; its passes take four particles
+// or four independent constraints at a time, with the same operations on the same inputs as one
+// after another.
 // While the cloth's scene simulates every call answers error 8 and does nothing.
 
 #include "Platform/PhysicsKit/PxKitTypes.h"
@@ -247,7 +249,28 @@ private:
     bool Writable(const char* operation) const;
     void MoveFrame(float linearShare, float angularShare);
     void SolveIteration(float dt, float iterationDt, const PxVec3& acceleration);
+    void SolvePhases(const float* stiffness, uint32_t activePhases);
+    void BuildPhaseGroups(uint32_t activePhases);
     void Collide(float friction);
+
+    // The active fabric phases' constraints, in their order, regrouped by dependency level: a
+    // constraint's level is one past the last earlier constraint sharing one of its particles, so
+    // the constraints of one level share no particle and running level after level computes every
+    // constraint from the very inputs the one-at-a-time pass gives it. Four to a group (a short
+    // level repeats its first lane, which writes the same bits twice) for one SIMD pass each.
+    struct PhaseGroup
+    {
+        uint32_t i0[4];
+        uint32_t i1[4];
+        float restLength[4];
+        float stiffness[4]; // of each lane's phase, refreshed when a phase's stiffness changes
+        uint32_t type[4];
+    };
+    std::vector<PhaseGroup> m_PhaseGroups;
+    uint32_t m_PhaseGroupsFor = ~0u; // the active-phase mask the groups were built for
+    float m_PhaseGroupsStiffness[PxClothFabricPhaseType::eCOUNT] = {};
+    bool m_PhasesInOrder = false; // a constraint ties a particle to itself: run them one at a time
+    bool m_AnchorsStayPut = true; // every tether's anchor is anchored to itself
 
     PxPhysics* m_Physics;
     PxScene* m_Scene = nullptr;

@@ -20,6 +20,8 @@
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -300,6 +302,7 @@ void Cloth::Create()
         ErrorStringObject("Cannot initialize Cloth: Unable to extract collision mesh", GetInstanceID());
         return;
     }
+    m_FansBuilt = false;
     m_ParticleCount = uint32_t(m_ParticlePositions.size());
     m_MeshVertexCount = mesh->GetVertexCount();
     for (size_t t = 0; t + 2 < m_ParticleTriangles.size();)
@@ -388,24 +391,93 @@ void Cloth::Destroy()
     m_OutputVertices = m_OutputNormals = nullptr;
 }
 
+void Cloth::BuildTriangleFans()
+{
+    const size_t particles = m_ParticlePositions.size();
+    const size_t triangles = m_ParticleTriangles.size() / 3;
+    dynamic_array<uint32_t> start, fans;
+    start.resize_initialized(particles + 1, 0u);
+    for (size_t c = 0; c < triangles * 3; ++c)
+        ++start[size_t(m_ParticleTriangles[c]) + 1];
+    for (size_t p = 0; p < particles; ++p)
+        start[p + 1] += start[p];
+    fans.resize_uninitialized(triangles * 3);
+    {
+        dynamic_array<uint32_t> at;
+        at.assign(start.begin(), start.end() - 1);
+        for (size_t c = 0; c < triangles * 3; ++c)
+            fans[at[m_ParticleTriangles[c]]++] = uint32_t(c / 3);
+    }
+    const size_t groups = (particles + 3) / 4;
+    m_FanStart.resize_uninitialized(groups + 1);
+    m_FanTriangles.clear();
+    m_FanStart[0] = 0;
+    for (size_t g = 0; g < groups; ++g)
+    {
+        uint32_t longest = 0;
+        for (size_t p = g * 4; p < std::min(particles, g * 4 + 4); ++p)
+            longest = std::max(longest, start[p + 1] - start[p]);
+        for (uint32_t k = 0; k < longest; ++k)
+            for (size_t p = g * 4; p < g * 4 + 4; ++p)
+                m_FanTriangles.push_back(p < particles && k < start[p + 1] - start[p] ? fans[start[p] + k]
+                                                                                      : uint32_t(triangles));
+        m_FanStart[g + 1] = uint32_t(m_FanTriangles.size());
+    }
+    m_FansBuilt = true;
+}
+
 void Cloth::ComputeParticleNormals()
 {
-    m_ParticleNormals.resize_uninitialized(m_ParticlePositions.size());
-    std::fill(m_ParticleNormals.begin(), m_ParticleNormals.end(), Vector3f(0.0f, 0.0f, 0.0f));
-    for (size_t t = 0; t + 2 < m_ParticleTriangles.size(); t += 3)
+    const size_t particles = m_ParticlePositions.size();
+    const size_t triangles = m_ParticleTriangles.size() / 3;
+    const size_t lanes = (particles + 3) & ~size_t(3);
+    m_ParticleNormals.resize_uninitialized(particles);
+    if (!m_FansBuilt || m_FanStart.size() != lanes / 4 + 1)
+        BuildTriangleFans();
+    m_TriangleNormals.resize_uninitialized((triangles + 1) * 4);
+    float* rows = m_TriangleNormals.data();
+    for (size_t t = 0; t < triangles; ++t)
     {
-        const uint16_t i0 = m_ParticleTriangles[t], i1 = m_ParticleTriangles[t + 1], i2 = m_ParticleTriangles[t + 2];
+        const uint16_t i0 = m_ParticleTriangles[t * 3], i1 = m_ParticleTriangles[t * 3 + 1],
+                       i2 = m_ParticleTriangles[t * 3 + 2];
         const Vector3f& p0 = m_ParticlePositions[i0];
         const Vector3f n = Cross(m_ParticlePositions[i1] - p0, m_ParticlePositions[i2] - p0);
-        m_ParticleNormals[i0] += n;
-        m_ParticleNormals[i1] += n;
-        m_ParticleNormals[i2] += n;
+        rows[t * 4] = n.x;
+        rows[t * 4 + 1] = n.y;
+        rows[t * 4 + 2] = n.z;
+        rows[t * 4 + 3] = 0.0f;
     }
-    for (Vector3f& n : m_ParticleNormals)
+    std::fill(rows + triangles * 4, rows + triangles * 4 + 4, 0.0f);
+    // Each particle adds its triangles' normals to zero in triangle-list order, as adding every
+    // triangle into its three corners in list order would; the padding adds +0, which leaves any
+    // sum begun at +0 as it is. Four particles at a time, then n / |n| when |n| > 1e-5, else zero.
+    m_NormalLanes.resize_uninitialized(lanes * 3);
+    float* xs = m_NormalLanes.data();
+    float* ys = xs + lanes;
+    float* zs = ys + lanes;
+    const __m128 tiny = _mm_set1_ps(1e-5f);
+    for (size_t g = 0; g < lanes / 4; ++g)
     {
-        const float length = Magnitude(n);
-        n = length > 1e-5f ? n / length : Vector3f(0.0f, 0.0f, 0.0f);
+        __m128 x = _mm_setzero_ps(), y = _mm_setzero_ps(), z = _mm_setzero_ps();
+        for (uint32_t k = m_FanStart[g]; k < m_FanStart[g + 1]; k += 4)
+        {
+            const uint32_t* fan = &m_FanTriangles[k];
+            __m128 n0 = _mm_loadu_ps(rows + size_t(fan[0]) * 4), n1 = _mm_loadu_ps(rows + size_t(fan[1]) * 4);
+            __m128 n2 = _mm_loadu_ps(rows + size_t(fan[2]) * 4), n3 = _mm_loadu_ps(rows + size_t(fan[3]) * 4);
+            _MM_TRANSPOSE4_PS(n0, n1, n2, n3);
+            x = _mm_add_ps(x, n0);
+            y = _mm_add_ps(y, n1);
+            z = _mm_add_ps(z, n2);
+        }
+        const __m128 length =
+            _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+        const __m128 keep = _mm_cmpgt_ps(length, tiny);
+        _mm_storeu_ps(xs + g * 4, _mm_and_ps(keep, _mm_div_ps(x, length)));
+        _mm_storeu_ps(ys + g * 4, _mm_and_ps(keep, _mm_div_ps(y, length)));
+        _mm_storeu_ps(zs + g * 4, _mm_and_ps(keep, _mm_div_ps(z, length)));
     }
+    for (size_t p = 0; p < particles; ++p)
+        m_ParticleNormals[p] = Vector3f(xs[p], ys[p], zs[p]);
 }
 
 void Cloth::SetupCollision()
@@ -587,7 +659,17 @@ void Cloth::UpdateConstraints(void* vertices, void* normals, void*, int32_t stri
     {
         const auto* normalOut = static_cast<const uint8_t*>(normals);
         const float extent = Magnitude(mesh->GetLocalAABB().m_Extent);
-        for (uint32_t i = 0; i < m_MeshVertexCount; ++i)
+        // The spheres reach the kit only when some radius is scaled; without one the centres are
+        // never read, so they are not worked out.
+        bool anyScaled = false;
+        for (uint32_t i = 0; i < m_MeshVertexCount && !anyScaled; ++i)
+        {
+            const uint16_t p = m_VertexToParticle[i];
+            anyScaled = m_Coefficients[p].collisionSphereDistance +
+                            std::min(2.0f * m_Coefficients[p].maxDistance, extent) <
+                        kClothFree;
+        }
+        for (uint32_t i = 0; i < m_MeshVertexCount && anyScaled; ++i)
         {
             const uint16_t p = m_VertexToParticle[i];
             const float reach = std::min(2.0f * m_Coefficients[p].maxDistance, extent);

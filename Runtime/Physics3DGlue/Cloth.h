@@ -141,6 +141,7 @@ private:
     SkinnedMeshRenderer* QueryRenderer() const;
     void SetSuspended(bool suspended);
     void UpdateBoundsFromKit();
+    void BuildTriangleFans();
 
     AABB m_Bounds = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
     dynamic_array<int32_t> m_SphereColliderList;
@@ -154,6 +155,15 @@ private:
     dynamic_array<uint16_t> m_ParticleTriangles;
     dynamic_array<Vector3f> m_ParticlePositions;
     dynamic_array<Vector3f> m_ParticleNormals;
+    // Each particle's triangles in list order, four particles side by side (for particles 4g..4g+3,
+    // entries m_FanStart[g] .. m_FanStart[g + 1], lane by lane, the shorter fans padded with the
+    // zero row after the triangles), so that a normal sums its triangles in the order the list
+    // gives without a chain of read-add-writes through memory; rebuilt whenever the triangles are.
+    dynamic_array<uint32_t> m_FanStart;
+    dynamic_array<uint32_t> m_FanTriangles;
+    dynamic_array<float> m_TriangleNormals; // x, y, z, 0 per triangle, then a zero row
+    dynamic_array<float> m_NormalLanes;     // the normals, x then y then z rows padded to four
+    bool m_FansBuilt = false;
     uint8_t* m_OutputVertices = nullptr;
     uint8_t* m_OutputNormals = nullptr;
     int32_t m_OutputStride = 0;

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -209,6 +213,143 @@ TEST_F(KitClothTest, CallsDuringAStepAndAFabricInUseAreRefused)
     fabric->release();
     EXPECT_EQ(kit.errors.entries.size(), 1u);
 }
+
+// ---- recorded results: the solver's order fixes every bit of the outcome, so a faster solver
+// must land on exactly these particles.
+
+struct RecordedClothCase
+{
+    const char* name;
+    int side;
+    bool pinned;
+    bool tilted; // the sheet leans down its z rows: vertical, shearing and horizontal edges
+    float bending;
+    float frequency;
+    bool colliders; // two spheres, a capsule between two more, virtual particles, friction
+    bool motion;    // motion and separation constraints around the start
+    bool moving;    // the frame moves and turns each step, with half inertia
+    int steps;
+    uint64_t expected;
+};
+
+void PrintTo(const RecordedClothCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KitClothRecordedTest : public KitClothTest, public ::testing::WithParamInterface<RecordedClothCase>
+{
+protected:
+    static void Mix(uint64_t& hash, const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+};
+
+TEST_P(KitClothRecordedTest, LandsOnTheRecordedBits)
+{
+    const RecordedClothCase& c = GetParam();
+    PxScene* scene = kit.CreateScene();
+    Grid grid(c.side, c.pinned);
+    if (c.tilted)
+        for (PxClothParticle& p : grid.particles)
+            p.pos = PxVec3(p.pos.x, -0.9f * p.pos.z, 0.4359f * p.pos.z);
+    PxCloth* cloth = MakeCloth(*scene, grid);
+    ASSERT_NE(cloth, nullptr);
+    if (c.tilted)
+        for (uint32_t type = PxClothFabricPhaseType::eVERTICAL; type < PxClothFabricPhaseType::eCOUNT; ++type)
+            EXPECT_GT(cloth->getFabric()->getNbPhaseConstraints(PxClothFabricPhaseType::Enum(type)), 0u)
+                << type;
+    cloth->setSolverFrequency(c.frequency);
+    cloth->setDampingCoefficient(PxVec3(0.05f, 0.1f, 0.02f));
+    cloth->setStretchConfig(PxClothFabricPhaseType::eVERTICAL, PxClothStretchConfig{0.9f, 1.0f, 1.0f, 1.0f});
+    cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL,
+                            PxClothStretchConfig{0.8f, 1.1f, 1.0f, 1.0f});
+    cloth->setStretchConfig(PxClothFabricPhaseType::eSHEARING, PxClothStretchConfig{0.6f, 1.0f, 1.0f, 1.0f});
+    cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING,
+                            PxClothStretchConfig{c.bending, 1.0f, 1.0f, 1.0f});
+    cloth->setTetherConfig(PxClothTetherConfig{c.pinned ? 1.0f : 0.0f, 1.05f});
+    cloth->setExternalAcceleration(PxVec3(0.3f, 0.0f, -0.2f));
+    if (c.colliders)
+    {
+        const PxClothCollisionSphere spheres[4] = {{PxVec3(0.5f, -0.45f, 0.4f), 0.2f},
+                                                   {PxVec3(0.2f, -0.7f, 0.3f), 0.15f},
+                                                   {PxVec3(0.1f, -0.3f, 0.7f), 0.1f},
+                                                   {PxVec3(0.9f, -0.35f, 0.6f), 0.12f}};
+        cloth->setCollisionSpheres(spheres, 4);
+        cloth->addCollisionCapsule(2, 3);
+        cloth->setFrictionCoefficient(0.4f);
+        std::vector<uint32_t> quads;
+        for (size_t t = 0; t < grid.indices.size(); t += 3)
+            quads.insert(quads.end(), {grid.indices[t], grid.indices[t + 1], grid.indices[t + 2], 0u});
+        const PxVec3 third(1.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
+        cloth->setVirtualParticles(uint32_t(quads.size() / 4), quads.data(), 1, &third);
+    }
+    if (c.motion)
+    {
+        std::vector<PxClothParticleMotionConstraint> motion(grid.particles.size()),
+            separation(grid.particles.size());
+        for (size_t i = 0; i < motion.size(); ++i)
+        {
+            motion[i] = {grid.particles[i].pos, i % 7 == 0 ? 0.0f : 0.3f + 0.01f * float(i % 5)};
+            separation[i] = {grid.particles[i].pos + PxVec3(0.0f, 0.25f, 0.0f), 0.2f};
+        }
+        cloth->setMotionConstraints(motion.data());
+        cloth->setSeparationConstraints(separation.data());
+    }
+    if (c.moving)
+        cloth->setInertiaScale(0.5f);
+    for (int i = 0; i < c.steps; ++i)
+    {
+        if (c.moving && i == c.steps / 2)
+        {
+            // Halfway the stiffnesses change and bending goes off.
+            cloth->setStretchConfig(PxClothFabricPhaseType::eHORIZONTAL,
+                                    PxClothStretchConfig{0.5f, 1.0f, 1.0f, 1.0f});
+            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING,
+                                    PxClothStretchConfig{0.0f, 1.0f, 1.0f, 1.0f});
+        }
+        if (c.moving && i == c.steps * 3 / 4)
+            cloth->setStretchConfig(PxClothFabricPhaseType::eBENDING,
+                                    PxClothStretchConfig{0.8f, 1.0f, 1.0f, 1.0f});
+        if (c.moving)
+        {
+            const float a = 0.02f * float(i);
+            cloth->setTargetPose(PxTransform(PxVec3(0.01f * float(i), 0.0f, 0.005f * float(i)),
+                                             PxQuat(0.0f, std::sin(a), 0.0f, std::cos(a))));
+        }
+        kit.Step(*scene, 1.0f / 60.0f);
+    }
+    uint64_t hash = 14695981039346656037ull;
+    PxClothParticleData* data = cloth->lockParticleData();
+    ASSERT_NE(data, nullptr);
+    Mix(hash, data->particles, sizeof(PxClothParticle) * cloth->getNbParticles());
+    Mix(hash, data->previousParticles, sizeof(PxClothParticle) * cloth->getNbParticles());
+    data->unlock();
+    const PxBounds3 bounds = cloth->getWorldBounds();
+    Mix(hash, &bounds, sizeof(bounds));
+    EXPECT_EQ(hash, c.expected) << std::hex << "0x" << hash;
+    EXPECT_FALSE(cloth->isSleeping());
+    Release(cloth);
+    scene->release();
+    EXPECT_TRUE(kit.errors.entries.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KitClothRecordedTest,
+    ::testing::Values(RecordedClothCase{"LevelFlag", 45, true, false, 0.0f, 120.0f, false, false, false, 30,
+                                        0xde95bbef5552d1efull},
+                      RecordedClothCase{"LevelFlagBending", 12, true, false, 0.5f, 120.0f, false, false,
+                                        false, 60, 0x5026eb2b972bcf0full},
+                      RecordedClothCase{"TiltedAllPhases", 13, true, true, 0.7f, 300.0f, true, false, false,
+                                        60, 0x61df55dc05bf3fedull},
+                      RecordedClothCase{"FreeOverColliders", 11, false, false, 1.0f, 240.0f, true, true,
+                                        false, 50, 0x4617a59ec45d4a1eull},
+                      RecordedClothCase{"MovingFrame", 9, true, true, 0.3f, 60.0f, true, true, true, 80,
+                                        0xfd703d5d347b6805ull}),
+    [](const ::testing::TestParamInfo<RecordedClothCase>& info) { return std::string(info.param.name); });
 
 TEST_F(KitClothTest, AFailingFabricCreationAnswersNull)
 {

@@ -4,9 +4,12 @@
 #include "Runtime/Physics3DGlue/tests/ClothTestSupport.h"
 
 #include "Runtime/Physics3DGlue/CapsuleCollider.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -473,6 +476,42 @@ TEST_F(ClothTest, AClothDisabledAtLoadLeavesItsRendererToNormalSkinning)
     for (int i = 0; i < 10; ++i)
         ClothFrame();
     EXPECT_LT(ClothVertex(*flag.renderer, mesh, 15).y, -0.05f);
+}
+
+// The written vertices, normals and bounds of a seamed flag over a sphere after 60 frames, bit for
+// bit: the write-back, the particle normals and the bounds keep their order of additions.
+TEST_F(ClothTest, WrittenVerticesNormalsAndBoundsLandOnTheRecordedBits)
+{
+    SeedGlobalRandom(1234);
+    Mesh& mesh = MakeGrid(16, true);
+    SphereCollider& ball = MakeSphere("Ball", Vector3f(0.4f, -0.5f, 0.6f), 0.25f);
+    Flag flag = MakeFlag(&mesh, {}, false);
+    flag.cloth->m_Coefficients.resize_initialized(size_t(16 * 16), ClothConstrainCoefficients());
+    for (uint32_t x = 0; x < 16; ++x)
+        flag.cloth->m_Coefficients[x].maxDistance = 0.0f;
+    flag.cloth->m_SphereColliders.push_back(
+        {PPtr<SphereCollider>(ball.GetInstanceID()), PPtr<SphereCollider>()});
+    flag.cloth->m_RandomAcceleration = Vector3f(0.5f, 0.2f, 0.5f);
+    ActivateObject(*flag.gameObject);
+    flag.renderer->OnBecameVisible();
+    flag.cloth->SetBendingStiffness(0.3f);
+    flag.cloth->SetDamping(0.1f);
+    for (int i = 0; i < 60; ++i)
+        ClothFrame();
+    ASSERT_NE(flag.cloth->GetKitCloth(), nullptr);
+    uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](const void* data, size_t size)
+    {
+        for (size_t i = 0; i < size; ++i)
+            hash = (hash ^ static_cast<const uint8_t*>(data)[i]) * 1099511628211ull;
+    };
+    mix(flag.renderer->GetClothVertices().data(), flag.renderer->GetClothVertices().size());
+    const AABB bounds = flag.cloth->GetBounds();
+    mix(&bounds.m_Center, sizeof(Vector3f));
+    mix(&bounds.m_Extent, sizeof(Vector3f));
+    EXPECT_EQ(hash, 0x23440f1dfda3396aull) << std::hex << "0x" << hash;
+    // The flag hangs: its front row is well below the pinned one.
+    EXPECT_LT(ClothVertex(*flag.renderer, mesh, mesh.GetVertexCount() - 1).y, -0.3f);
 }
 
 TEST_F(ClothTest, AWriteBackWithoutThisFramesConstraintsWritesNothing)
