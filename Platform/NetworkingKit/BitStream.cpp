@@ -49,6 +49,18 @@ BitStream& BitStream::operator=(const BitStream& other)
 void BitStream::AssignBytes(const uint8_t* bytes, size_t byteCount)
 {
     // One zero word past the bytes: a word read at any of them stays inside.
+    const auto at = reinterpret_cast<uintptr_t>(bytes);
+    const auto own = reinterpret_cast<uintptr_t>(m_Words.data());
+    if (byteCount > 0 && at >= own && at < own + m_Words.size() * sizeof(Word))
+    {
+        // Our own bytes (a view over this stream assigned back to it): copied out before the
+        // words are remade.
+        std::vector<Word> words((byteCount + 7) / 8 + 1, Word(0));
+        std::memcpy(words.data(), bytes, byteCount);
+        m_Words.swap(words);
+        m_External = nullptr;
+        return;
+    }
     m_Words.assign((byteCount + 7) / 8 + 1, Word(0));
     if (byteCount > 0)
         std::memcpy(m_Words.data(), bytes, byteCount);

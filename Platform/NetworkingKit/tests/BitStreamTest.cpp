@@ -93,6 +93,33 @@ TEST(BitStreamTest, AViewOverCallerBytesCopiesBeforeItIsWritten)
     EXPECT_EQ(view.GetData()[2], 0xF3);
 }
 
+// A view over a stream's own bytes assigned back to it (keeping the first bits): the bytes are
+// read before the stream's buffer is remade, short and long streams alike.
+TEST(BitStreamTest, AViewOverTheStreamsOwnBytesAssignedBackKeepsThem)
+{
+    for (uint32_t fields : {1u, 40u})
+    {
+        BitStream stream;
+        for (uint32_t i = 0; i < fields; ++i)
+            stream.WriteBits(0xABCDEu ^ i, 20);
+        stream.Write<uint32_t>(0x12345678u);
+        const BitStream kept(stream.GetData(), size_t(fields) * 20, false);
+        stream = kept;
+        ASSERT_EQ(stream.GetNumberOfBitsUsed(), size_t(fields) * 20);
+        for (uint32_t i = 0; i < fields; ++i)
+        {
+            uint64_t value = 0;
+            ASSERT_TRUE(stream.ReadBits(value, 20));
+            EXPECT_EQ(value, 0xABCDEu ^ i) << i;
+        }
+        // The bits past the kept ones are gone: a write goes on from the last kept bit.
+        stream.WriteBits(0x5, 3);
+        uint64_t tail = 0;
+        ASSERT_TRUE(stream.ReadBits(tail, 3));
+        EXPECT_EQ(tail, 0x5u);
+    }
+}
+
 // Fields of every width written at every bit offset of a 64-bit word (so some straddle two words),
 // checked bit by bit against the least-significant-first layout, then again after a reset (the
 // bytes a longer earlier message left must not leak into a shorter one).
