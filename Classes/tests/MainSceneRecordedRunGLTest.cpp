@@ -32,15 +32,19 @@
 #include "Game/UI/ResultsCounters.h"
 #include "Game/World/WorldEnums.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
 #include "ScriptApi/Object.h"
+#include "ScriptApi/Transform.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 namespace
@@ -207,7 +211,8 @@ std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
 // through the touch table; `eachFrame` sees every frame of the run. False with the reason.
 bool RecordedRunPlayThePilot(TouchReplay::Recorder& recorder, Outcome& outcome, std::string& problems,
                              const std::function<TrackPilot::Move(const BuiltRun::RunObjects&, int)>& decide,
-                             const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {})
+                             const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {},
+                             bool fixedSeed = true, const std::function<bool()>& enough = {})
 {
     const BuiltRun::RunObjects* current = nullptr;
     return RecordedRun::PlayFromTheHub(
@@ -229,7 +234,7 @@ bool RecordedRunPlayThePilot(TouchReplay::Recorder& recorder, Outcome& outcome, 
                     }
                 if (!recorder.Step(playProblems))
                     return false;
-                if (!afterFrame(frame))
+                if (!afterFrame(frame) || (enough && enough()))
                     break;
             }
             // The finger is never left down at the end.
@@ -243,7 +248,8 @@ bool RecordedRunPlayThePilot(TouchReplay::Recorder& recorder, Outcome& outcome, 
             current = &run;
             if (eachFrame)
                 eachFrame(run, frame);
-        });
+        },
+        fixedSeed);
 }
 
 // A player that dodges whatever stands in its lane but never swipes into a turn: the wall past the
@@ -281,6 +287,89 @@ std::string AMissedTurnEndsTheRunAtTheTurnsWall()
     if (outcome.deaths != 1 || outcome.resultsFrame < 0)
         problems += "the run counted " + std::to_string(outcome.deaths) + " deaths and the results " +
                     (outcome.resultsFrame < 0 ? "never showed\n" : "showed\n");
+    return problems;
+}
+
+// Each section's set as laid in a run, by its placing number: its objects by name at their place in
+// the section, in the order laid; recorded once the section has laid them all.
+using RecordedRunTrack = std::map<int32_t, std::string>;
+
+void RecordedRunNoteTheTrack(cSectionsManager& sections, RecordedRunTrack& track)
+{
+    for (int32_t i = 0; sections.m_SectionOnScene != nullptr && i < sections.m_SectionOnScene->m_Length; ++i)
+    {
+        cSection* section = (*sections.m_SectionOnScene)[i];
+        if (section == nullptr || section->m_LoadingProgress != cSection::ALL_COMPLETE ||
+            section->m_SectionsPlacedBefore < 2 || track.count(section->m_SectionsPlacedBefore) != 0)
+            continue;
+        std::string objects = ":";
+        for (int32_t j = 0; section->m_ObjectsPooled != nullptr && j < section->m_ObjectsPooled->m_Size; ++j)
+        {
+            OrvexEngine::GameObject* object =
+                *static_cast<OrvexEngine::GameObject**>(Managed::ListElementAddress(section->m_ObjectsPooled, j));
+            if (object == nullptr)
+                continue;
+            const OrvexEngine::Vector3 at = object->get_transform()->get_localPosition();
+            char place[64];
+            std::snprintf(place, sizeof(place), " (%.1f %.1f %.1f)", double(at.x), double(at.y), double(at.z));
+            objects += " " + Managed::StringToUTF8(object->get_name()) + place;
+        }
+        track[section->m_SectionsPlacedBefore] = objects;
+    }
+}
+
+std::string RecordedRunTrackText(const RecordedRunTrack& track)
+{
+    std::string text;
+    for (const auto& [placed, objects] : track)
+        text += "  " + std::to_string(placed) + " " + objects + "\n";
+    return text;
+}
+
+// The track's pilot from the hub until `sections` sections past the first two have laid their sets
+// (or the run ends); the sets laid.
+bool RecordedRunDealtTrack(bool fixedSeed, size_t sections, RecordedRunTrack& track, std::string& problems)
+{
+    Outcome outcome;
+    TouchReplay::Recorder recorder;
+    const TrackPilot::Pilot pilot;
+    return RecordedRunPlayThePilot(
+        recorder, outcome, problems,
+        [&](const BuiltRun::RunObjects& run, int) { return pilot.Decide(run, *run.game->m_SectionsManager); },
+        [&](const BuiltRun::RunObjects& run, int) { RecordedRunNoteTheTrack(*run.game->m_SectionsManager, track); },
+        fixedSeed, [&] { return track.size() >= sections; });
+}
+
+// Two runs from the hub in one sitting deal two tracks: the random state, seeded once (by the clock
+// at start-up; here seed 1, for a check that repeats), goes on into the second run, whose sections
+// draw other sets (each section's slot has three, of three patterns). Two runs on the fixed seed, as
+// the replays and the fixed frame time's runs take it, deal the same track, object for object.
+std::string TwoRunsInOneSittingDealTwoTracksAndTheFixedSeedOneTrack()
+{
+    constexpr size_t kSections = 8;
+    std::string problems;
+    RecordedRunTrack first, second, again;
+    if (!RecordedRunDealtTrack(true, kSections, first, problems) || !RecordedRunDealtTrack(false, kSections, second, problems) ||
+        !RecordedRunDealtTrack(true, kSections, again, problems))
+        return problems;
+    if (first.size() < 5 || second.size() < 5)
+        return problems + "too few sections laid their sets:\nthe first run\n" + RecordedRunTrackText(first) +
+               "the second\n" + RecordedRunTrackText(second);
+    // The sections both runs laid, set against set.
+    int compared = 0, differ = 0;
+    for (const auto& [placed, objects] : first)
+        if (auto found = second.find(placed); found != second.end())
+        {
+            ++compared;
+            differ += found->second != objects;
+        }
+    if (differ * 3 < compared)
+        problems += "of " + std::to_string(compared) + " sections the second run laid " + std::to_string(differ) +
+                    " unlike the first:\nthe first run\n" + RecordedRunTrackText(first) + "the second\n" +
+                    RecordedRunTrackText(second);
+    if (again != first)
+        problems += "on the fixed seed again the run laid another track:\nthen\n" + RecordedRunTrackText(first) + "now\n" +
+                    RecordedRunTrackText(again);
     return problems;
 }
 
@@ -450,6 +539,8 @@ std::string TheRecordedRunsGoldenFrames()
     {"MainSceneRecordedRunGLTest.ALeftOnlyRecordingDiesAtTheFirstObstacle", &ALeftOnlyRecordingDiesAtTheFirstObstacle},
     {"MainSceneRecordedRunGLTest.AMissedTurnEndsTheRunAtTheTurnsWall", &AMissedTurnEndsTheRunAtTheTurnsWall},
     {"MainSceneRecordedRunGLTest.RecordTheRun", &RecordTheRun},
+    {"MainSceneRecordedRunGLTest.TwoRunsInOneSittingDealTwoTracksAndTheFixedSeedOneTrack",
+     &TwoRunsInOneSittingDealTwoTracksAndTheFixedSeedOneTrack},
 });
 
 class MainSceneRecordedRunGLTest : public BuiltRun::BuiltRunTest
@@ -580,6 +671,11 @@ TEST_F(MainSceneRecordedRunGLTest, ALeftOnlyRecordingDiesAtTheFirstObstacle)
 TEST_F(MainSceneRecordedRunGLTest, AMissedTurnEndsTheRunAtTheTurnsWall)
 {
     ExpectTheRunHeld(&AMissedTurnEndsTheRunAtTheTurnsWall);
+}
+
+TEST_F(MainSceneRecordedRunGLTest, TwoRunsInOneSittingDealTwoTracksAndTheFixedSeedOneTrack)
+{
+    ExpectTheRunHeld(&TwoRunsInOneSittingDealTwoTracksAndTheFixedSeedOneTrack);
 }
 
 TEST_F(MainSceneRecordedRunGLTest, RecordTheRun)

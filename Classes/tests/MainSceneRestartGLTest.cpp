@@ -14,6 +14,7 @@
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/GameManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/EngineObjects.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Transform.h"
 
@@ -270,10 +271,12 @@ std::string ARunRestartedAfterTheResultsEndsAsAFreshOne()
 }
 
 // The runner's model as it stands: each transform below its object (itself first), with its local
-// position, rotation and scale to 1e-3 and whether it is active, one line each.
+// position, rotation and scale to 1e-3 and whether it is active, one line each. A particle effect's
+// place is left out: it is put where it plays (the footstep dust at the hip at each step).
 void RunnerPoseLines(const OrvexEngine::Ref<OrvexEngine::Transform>& transform, const std::string& path, std::string& text)
 {
-    const OrvexEngine::Vector3 at = transform->get_localPosition();
+    const bool effect = bool(transform->get_gameObject()->GetComponent<OrvexEngine::ParticleSystem>());
+    const OrvexEngine::Vector3 at = effect ? OrvexEngine::Vector3{} : transform->get_localPosition();
     const OrvexEngine::Quaternion turn = transform->get_localRotation();
     const OrvexEngine::Vector3 scale = transform->get_localScale();
     char line[320];

@@ -4,13 +4,20 @@
 // the distance counts, the score is above 0, the speed lies between the start and maximum speeds,
 // the runner covered ground, and nothing was logged as an error or an exception. Swiped into each
 // lane in turn, the runner stays well inside the run camera's view and clear of the drone button.
+// Its footsteps raise dust at its hip until it disintegrates.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/TrackPilotTestSupport.h"
 
+#include "Game/Run/CharacterAnimationEvents.h"
+#include "Game/Run/CharacterController.h"
+#include "Game/Run/Runner.h"
 #include "Game/Run/Tweakables.h"
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
+#include "Platform/ManagedRuntime/ManagedList.h"
+#include "Runtime/ParticleSystems/ParticleSystem.h"
+#include "ScriptApi/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -171,7 +178,88 @@ std::string TheRunnerStaysOnScreenInEveryLane()
     return problems;
 }
 
+// The sample runner's footsteps: the run clip's "Footstep" events reach the model's effect list,
+// which puts the dust at the hip and bursts it, a few times a second; a disintegrated runner
+// raises no more (the effect list is switched off), and the dust of its last step dies away.
+std::string TheRunnersFootstepsRaiseDustUntilItDisintegrates()
+{
+    using namespace BuiltRun;
+    std::string problems;
+    ReturningPlayer returning;
+    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
+        return problems;
+    const RunObjects run = FindRunObjects(problems);
+    if (!problems.empty())
+        return problems;
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    cRunner* model = run.controller->m_cRunnerScript.Get();
+    if (sections == nullptr || model == nullptr)
+        return "no sections manager or runner model\n";
+    if (!WaitForTheTrack(*sections, problems))
+        return problems;
+    run.game->StartIntroRun();
+    if (!StepUntil(120, problems, [&] { return run.game->IsRunnerAliveAndRunnerMode(); }))
+        return problems + "the intro run did not start\n";
+    cCharacterAnimationEvents* effects = model->m_FootstepEffects.Get();
+    if (effects == nullptr || !effects->get_enabled() || !effects->m_bEnabled || effects->m_CharAnimInst == nullptr ||
+        effects->m_CharAnimInst->m_Size != 1)
+        return problems + "the runner's model has no footstep effect list switched on\n";
+    cCharacterAnimInstance* footstep =
+        *static_cast<cCharacterAnimInstance**>(Managed::ListElementAddress(effects->m_CharAnimInst, 0));
+    cCharacterAnimInstanceVariation* dust =
+        footstep->m_Variations != nullptr && footstep->m_Variations->m_Size == 1
+            ? *static_cast<cCharacterAnimInstanceVariation**>(Managed::ListElementAddress(footstep->m_Variations, 0))
+            : nullptr;
+    auto* particles = dust != nullptr && dust->m_FX ? reinterpret_cast<::ParticleSystem*>(dust->m_FX.Get()->m_CachedPtr) : nullptr;
+    if (particles == nullptr || !dust->m_Bone)
+        return problems + "the footstep effect has no dust or no bone\n";
+    // Bursts: the frames the dust's particle count rose.
+    size_t last = particles->GetParticleCount();
+    const auto bursts = [&](int frames, int& count, float& farthest) {
+        for (int i = 0; i < frames; ++i)
+        {
+            if (!StepFrames(1, problems))
+                return false;
+            const size_t now = particles->GetParticleCount();
+            if (now > last)
+            {
+                ++count;
+                const OrvexEngine::Vector3 at = dust->m_Trans->get_position();
+                const OrvexEngine::Vector3 hip = dust->m_Bone->get_position();
+                farthest = std::max(farthest, std::hypot(at.x - hip.x, at.z - hip.z));
+            }
+            last = now;
+        }
+        return true;
+    };
+    int running = 0;
+    float farthest = 0.0f;
+    if (!bursts(120, running, farthest))
+        return problems;
+    if (!run.game->IsRunnerAliveAndRunnerMode())
+        return problems + "the runner died within two seconds of the start\n";
+    if (running < 4)
+        problems += "two seconds of running raised " + std::to_string(running) + " bursts of footstep dust\n";
+    // The burst is put at the hip as it plays; the hip runs on 0.5 m a frame.
+    if (farthest > 1.0f)
+        problems += "the dust burst " + std::to_string(farthest) + " m from the runner's hip\n";
+
+    run.controller->Disintegrate();
+    if (effects->m_bEnabled)
+        problems += "the disintegration left the footstep effects on\n";
+    int after = 0;
+    if (!bursts(60, after, farthest))
+        return problems;
+    if (after != 0)
+        problems += "a disintegrated runner raised " + std::to_string(after) + " bursts of footstep dust\n";
+    if (particles->GetParticleCount() != 0)
+        problems += "a second after the disintegration " + std::to_string(particles->GetParticleCount()) +
+                    " dust particles remain\n";
+    return problems;
+}
+
 [[maybe_unused]] const bool kMainSceneRunBodies = BuiltRun::RegisterRunBodies({
+    {"MainSceneRunGLTest.TheRunnersFootstepsRaiseDustUntilItDisintegrates", &TheRunnersFootstepsRaiseDustUntilItDisintegrates},
     {"MainSceneRunGLTest.SixHundredFramesFromTheIntroRunCountDistanceScoreAndSpeed", &SixHundredFramesFromTheIntroRun},
     {"MainSceneRunGLTest.TheRunnerStaysOnScreenInEveryLaneClearOfTheDroneButton", &TheRunnerStaysOnScreenInEveryLane},
 });
@@ -183,6 +271,11 @@ class MainSceneRunGLTest : public BuiltRun::BuiltRunTest
 TEST_F(MainSceneRunGLTest, SixHundredFramesFromTheIntroRunCountDistanceScoreAndSpeed)
 {
     ExpectTheRunHeld(&SixHundredFramesFromTheIntroRun);
+}
+
+TEST_F(MainSceneRunGLTest, TheRunnersFootstepsRaiseDustUntilItDisintegrates)
+{
+    ExpectTheRunHeld(&TheRunnersFootstepsRaiseDustUntilItDisintegrates);
 }
 
 TEST_F(MainSceneRunGLTest, TheRunnerStaysOnScreenInEveryLaneClearOfTheDroneButton)

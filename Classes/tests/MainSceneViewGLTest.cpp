@@ -251,7 +251,11 @@ std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, MainSceneViewMi
         auto* renderer = static_cast<Renderer*>(object);
         Material* material = renderer->GetMaterialCount() > 0 ? DereferenceAs<Material>(renderer->GetMaterial(0).GetInstanceID()) : nullptr;
         Shader* shader = material != nullptr ? material->GetShader() : nullptr;
-        if (renderer->GetEnabled() && (shader == nullptr || std::strcmp(shader->GetName(), kMainSceneViewFloorShader) != 0))
+        // The track's objects share the floors' shader: the floors are the sections' "Floor" objects.
+        const GameObject* owner = renderer->GetGameObjectPtr();
+        const bool floor = owner != nullptr && std::strcmp(owner->GetName(), "Floor") == 0 && shader != nullptr &&
+                           std::strcmp(shader->GetName(), kMainSceneViewFloorShader) == 0;
+        if (renderer->GetEnabled() && !floor)
             hidden.push_back(renderer);
     }
     for (Renderer* renderer : hidden)

@@ -144,13 +144,14 @@ inline std::string StateText(const BuiltRun::RunObjects& run, const int (&savedB
     return text;
 }
 
-// Loads "MainScene" anew for a returning player on the fixed seed, waits for the hub to be ready to
+// Loads "MainScene" anew for a returning player on the fixed seed (unless told not to), waits for the hub to be ready to
 // play, and plays the touches (`play` steps the frames: a replay or a recorder) until the results
 // have shown for a frame; the outcome holds what the run found. False, with the reason, otherwise.
 using PlayFunction = std::function<bool(const std::function<bool(int)>& afterFrame, std::string& problems)>;
 
 inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::string& problems,
-                           const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {})
+                           const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {},
+                           bool fixedSeed = true)
 {
     using namespace BuiltRun;
     // A body before may have left the menu, which outlives the level, mid-run or on the results:
@@ -170,7 +171,10 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
     BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems))
         return false;
-    SeedGlobalRandom(1);
+    // Without the fixed seed the random state goes on from wherever it stands, as in a second run
+    // of one sitting.
+    if (fixedSeed)
+        SeedGlobalRandom(1);
     if (!LoadLevelAndStart("MainScene", problems))
         return false;
     const RunObjects run = FindRunObjects(problems);

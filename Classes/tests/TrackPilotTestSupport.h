@@ -15,9 +15,11 @@
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Physics.h"
+#include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace TrackPilot
@@ -138,6 +140,15 @@ struct Pilot
     bool avoidPickups = false; // steer around the gadget pickups as around obstacles
     bool overAndUnder = false; // over a low obstacle, under one that spares a slide, rather than around it
     mutable bool nextUnder = false; // under, not over, the next obstacle that allows both
+    mutable float jumpedAt = -1.0f;  // the level's time of the last jump asked for
+
+    // A jump is 0.8 s long; the runner passes over a low obstacle (1 m) only in its middle, from
+    // about 0.2 s to 0.55 s after the swipe's last frame (0.05 s after the swipe is asked for).
+    static constexpr float kJumpClearFrom = 0.2f;
+    static constexpr float kJumpClearTo = 0.55f;
+    static constexpr float kSwipeLag = 0.05f;
+    // A lane change: the swipe's three frames, then about 11 frames of moving across.
+    static constexpr float kLaneChangeSeconds = 16.0f / 60.0f;
 
     // The move for this frame; kNone while a move is under way or nothing needs one. `wantedLane`
     // (0 left to 2 right, -1 none) is taken whenever the way there is clear; without `dodge` only
@@ -145,6 +156,14 @@ struct Pilot
     // nothing at all is done on a turning section.
     Move Decide(const BuiltRun::RunObjects& run, cSectionsManager& sections, int wantedLane = -1, bool dodge = true,
                 bool turns = true) const
+    {
+        const Move move = DecideMove(run, sections, wantedLane, dodge, turns);
+        if (move == Move::kJump)
+            jumpedAt = OrvexEngine::Time::get_timeSinceLevelLoad();
+        return move;
+    }
+
+    Move DecideMove(const BuiltRun::RunObjects& run, cSectionsManager& sections, int wantedLane, bool dodge, bool turns) const
     {
         cCharacterController& controller = *run.controller;
         if (!run.game->IsRunnerAliveAndRunnerMode() || controller.m_CurrentLane != controller.m_TargetLane)
@@ -161,13 +180,15 @@ struct Pilot
         const bool sliding = animation != nullptr && animation->IsSliding();
         const int lane = int(controller.m_TargetLane);
         cSection* main = sections.m_MainSection.Get();
-        // A turn's blocked lanes end in a wall past the bend: be in its own lane by then.
+        // A turn's blocked lanes end in a wall past the bend: be in its own lane by then (and
+        // once there, pass what stands in it as anywhere).
         if (main != nullptr && main->m_Type != TYPE_STRAIGHT && (sections.IsTurning() || !turns))
         {
             if (!turns)
                 return Move::kNone;
             const int turnLane = main->m_Type == TYPE_TURN_LEFT ? 0 : 2;
-            return lane == turnLane ? Move::kNone : lane < turnLane ? Move::kRight : Move::kLeft;
+            if (lane != turnLane)
+                return lane < turnLane ? Move::kRight : Move::kLeft;
         }
         const float speed = std::max(run.game->m_fCurrentRunnerSpeed, 10.0f);
         const float lookAhead = speed * 0.9f;
@@ -189,6 +210,49 @@ struct Pilot
             }
             return Move::kNone;
         }
+        // The step (-1, 0 or 1) toward the lane, beside or two away, whose nearest obstacle stands
+        // further on than `atLeast`, the furthest of them; two lanes away only while the lane
+        // between is clear for the crossing from here on (what stands there now is under a
+        // jumping runner or behind).
+        // In the air, whether the jump under way passes over what stands `ahead`.
+        const float sinceTheJump = OrvexEngine::Time::get_timeSinceLevelLoad() - jumpedAt - kSwipeLag;
+        const auto passesOver = [&](const LaneAhead& ahead) {
+            const float reached = sinceTheJump + ahead.distance / speed;
+            return inAir && jumpedAt >= 0.0f && !ahead.high && !ahead.wall && reached >= kJumpClearFrom && reached <= kJumpClearTo;
+        };
+        // What the runner meets in the lane `across` metres aside from `from` on, past what the
+        // jump under way passes over.
+        const auto metIn = [&](float across, float from) {
+            const LaneAhead first = PilotLook(controller, across, from, lookAhead + 8.0f, avoidPickups);
+            return passesOver(first) ? PilotLook(controller, across, first.distance + 1.5f, lookAhead + 8.0f, avoidPickups) : first;
+        };
+        const auto stepTowardTheFurthest = [&](float atLeast, int preferredSide) {
+            int best = 0;
+            float bestDistance = atLeast;
+            for (int side : {preferredSide, -preferredSide, 2 * preferredSide, -2 * preferredSide})
+            {
+                if (lane + side < 0 || lane + side > 2)
+                    continue;
+                const LaneAhead beside = PilotLook(controller, 2.0f * float(side), -1.0f, lookAhead + 8.0f, avoidPickups);
+                if (std::abs(side) == 2)
+                {
+                    const LaneAhead between = metIn(float(side), 0.5f);
+                    if (between.distance < speed * kLaneChangeSeconds * 1.2f ||
+                        beside.distance < speed * kLaneChangeSeconds * 2.2f)
+                        continue;
+                }
+                // On the ground, what a jump or a slide passes there beats what nothing passes here.
+                const bool passable = !inAir && !beside.wall && (!beside.high || beside.slideable) &&
+                                      beside.distance > speed * kLaneChangeSeconds * float(std::abs(side)) * 1.5f;
+                const float score = beside.distance + (passable && (here.wall || (here.high && !here.slideable)) ? 1000.0f : 0.0f);
+                if (score > bestDistance)
+                {
+                    best = side > 0 ? 1 : -1;
+                    bestDistance = score;
+                }
+            }
+            return best;
+        };
         const auto clearBeside = [&](int side)
         {
             return lane + side >= 0 && lane + side <= 2 &&
@@ -210,6 +274,17 @@ struct Pilot
             return next.distance < here.distance + speed * 0.85f;
         };
         const bool landingBlocked = !here.high && !here.slideable && !inAir && landsOnTheNext();
+        const int preferred = wantedLane >= 0 && wantedLane < lane ? -1 : 1;
+        // In the air: what the runner reaches outside the jump's middle is not passed over (a
+        // landing runner has no time for another jump); into the lane where the next thing stands
+        // furthest on, lanes change in the air.
+        if (inAir && !sliding)
+        {
+            const LaneAhead met = metIn(0.0f, 0.0f);
+            if (met.distance < lookAhead + 8.0f)
+                if (const int step = stepTowardTheFurthest(met.distance + 3.0f, preferred); step != 0)
+                    return step < 0 ? Move::kLeft : Move::kRight;
+        }
         // Over or under what may be jumped or slid, once it is close enough for the move to last.
         if (overAndUnder && !inAir && !sliding && !here.wall && (!here.high || here.slideable) && !landingBlocked)
         {
@@ -221,33 +296,17 @@ struct Pilot
                 nextUnder = !nextUnder;
             return under ? Move::kSlide : Move::kJump;
         }
-        const int preferred = wantedLane >= 0 && wantedLane < lane ? -1 : 1;
         for (int side : {preferred, -preferred})
             if (clearBeside(side))
                 return side < 0 ? Move::kLeft : Move::kRight;
         // Nothing beside is clear for long: before what no move passes here (a wall, or what is
-        // high and spares no slide), into the lane beside whose own obstacle stands furthest on,
-        // to be passed there in its turn (in the air or in a slide too: lanes change then). In the
+        // high and spares no slide), into the lane (beside, or two away through the one between)
+        // whose own obstacle stands furthest on, to be passed there in its turn (in the air or in a slide too: lanes change then). In the
         // air a high one counts so too (a landing runner has no time to slide under it), and so
         // does a low one whose jump would land on the next.
         if (here.wall || (here.high && (!here.slideable || inAir)) || landingBlocked)
-        {
-            int best = 0;
-            float bestDistance = here.distance + 3.0f;
-            for (int side : {preferred, -preferred})
-            {
-                if (lane + side < 0 || lane + side > 2)
-                    continue;
-                const LaneAhead beside = PilotLook(controller, 2.0f * float(side), -1.0f, lookAhead + 8.0f, avoidPickups);
-                if (beside.distance > bestDistance)
-                {
-                    best = side;
-                    bestDistance = beside.distance;
-                }
-            }
-            if (best != 0)
-                return best < 0 ? Move::kLeft : Move::kRight;
-        }
+            if (const int step = stepTowardTheFurthest(here.distance + 3.0f, preferred); step != 0)
+                return step < 0 ? Move::kLeft : Move::kRight;
         if (sliding)
         {
             // Under it while the slide lasts past it, else over it (a jump ends the slide).

@@ -1095,7 +1095,7 @@ void cAudioManager::PlayFootstepSound()
     if (sections == nullptr || !sections->m_MainSection || m_FootstepsClips == nullptr)
         return; // no ground to step on yet
     const int32_t env = static_cast<int32_t>(sections->m_MainSection->m_EnvironmentType);
-    const int32_t take = OrvexEngine::Random::Range(0, kFootstepTakes);
+    const int32_t take = static_cast<int32_t>(m_FootstepTakes.Get() % static_cast<uint32_t>(kFootstepTakes));
     if (env < 0 || env >= m_FootstepsClips->GetLength(0))
         return;
     PlaySound(m_FootstepsClips->At(env, take), NOT_SET, false);

@@ -17,6 +17,7 @@
 #include "Game/StoreFront/eRunner.h"
 #include "Game/World/WorldEnums.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
+#include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/AudioClasses.h"
 #include "ScriptApi/CoroutineClasses.h"
 #include "ScriptApi/EngineObjects.h"
@@ -216,6 +217,7 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     static constexpr float kMusicVolume = 0.45f;
     static constexpr int32_t kGemNotes = 15;
     static constexpr int32_t kFootstepTakes = 8;
+    static constexpr uint32_t kFootstepTakesSeed = 8;
 
     cAudioManager();
 
@@ -284,6 +286,14 @@ struct cAudioManager : OrvexEngine::MonoBehaviour
     int32_t m_CharacterImpactSounds = 0;
     int32_t m_CharacterFallSounds = 0;
     int32_t m_FootstepSounds = 0;
+    // The footstep takes' own generator: a step's sound draws nothing from the engine's state,
+    // which deals the track (steps sound only once the clips have loaded, so draws from it would
+    // make the deal hang on loading and on the effects switched on).
+    RandomState m_FootstepTakes = [] {
+        RandomState state;
+        state.SetSeed(kFootstepTakesSeed);
+        return state;
+    }();
     int32_t m_LastVoice = -1; // the voice last chosen (played when its set is loaded)
 
     // The resource paths, by eSound, eMusic and eEnvironment.

@@ -969,10 +969,16 @@ TEST_F(AudioVoicesTest, AStepSoundsTheMainSectionsGroundExceptWhileSliding)
         m_Main->m_EnvironmentType = environment;
         for (uint32_t seed = 7; seed < 12; ++seed)
         {
-            SeedGlobalRandom(seed);
+            // The takes come from the manager's own generator: a step leaves the engine's state,
+            // which deals the track, as it was.
+            m_Audio->m_FootstepTakes.SetSeed(seed);
             RandomState predictor;
             predictor.SetSeed(seed);
+            SeedGlobalRandom(seed + 100);
+            RandomState global;
+            global.SetSeed(seed + 100);
             m_Audio->PlayFootstepSound();
+            EXPECT_EQ(GetGlobalRandomState().Get(), global.Get()) << "a step draws nothing from the engine's state";
             const int32_t take = int32_t(predictor.Get() % uint32_t(cAudioManager::kFootstepTakes));
             EXPECT_EQ(LastClip(), Clip(cAudioManager::FootstepPath(environment, take)))
                 << static_cast<int>(environment) << " " << seed;

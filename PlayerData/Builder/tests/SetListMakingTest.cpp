@@ -65,6 +65,8 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
     pugi::xml_document document;
     ASSERT_TRUE(document.load_buffer(files[0].second.data(), files[0].second.size()));
     std::set<std::string> sections;
+    std::map<std::string, std::set<std::string>> slotKinds; // a slot's sets by their collection types
+    std::map<std::string, int> slotSets;
     std::set<int> transitions;
     std::set<int> tutorials;
     std::set<int> types;
@@ -81,6 +83,8 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
                                     set.child("SectionAfterTurn").text().as_string() + "/" +
                                     set.child("Difficulty").text().as_string();
             sections.insert(key);
+            ++slotSets[key];
+            slotKinds[key].insert(set.child("CollectionTypes").text().as_string());
         }
         if (set.child("TransitionSection"))
             transitions.insert(set.child("TransitionSection").text().as_int());
@@ -96,6 +100,10 @@ TEST(SetListMakingTest, TheSampleRuleCoversEverySlotTypeAndNesting)
                 char key[16];
                 std::snprintf(key, sizeof(key), "%02d/%d/%d", n, k, d);
                 EXPECT_EQ(sections.count(key), 1u) << key;
+                // Three sets a slot, each its own pattern: the game deals one of them, so runs
+                // differ.
+                EXPECT_EQ(slotSets[key], 3) << key;
+                EXPECT_EQ(slotKinds[key].size(), 3u) << key;
             }
     EXPECT_EQ(transitions, (std::set<int>{0, 1, 2, 3, 4}));
     EXPECT_FALSE(tutorials.empty());
