@@ -164,16 +164,23 @@ std::vector<uint8_t> LoopbackNetwork::TakeFrameBuffer()
         return {};
     std::vector<uint8_t> buffer = std::move(m_SpareFrameBuffers.back());
     m_SpareFrameBuffers.pop_back();
+    m_SpareFrameBytes -= buffer.capacity();
     return buffer;
 }
 
 void LoopbackNetwork::GiveBackFrameBuffer(std::vector<uint8_t>&& buffer)
 {
-    // Enough for a pass over a few thousand views; a burst of large frames does not stay held.
+    // Enough for a pass over a few thousand views; the total held is capped, so a burst of large
+    // frames does not stay held.
     constexpr size_t kMaxSpare = 4096;
     constexpr size_t kMaxKeptBytes = 64 * 1024;
-    if (m_SpareFrameBuffers.size() < kMaxSpare && buffer.capacity() <= kMaxKeptBytes)
+    const size_t bytes = buffer.capacity();
+    if (m_SpareFrameBuffers.size() < kMaxSpare && bytes <= kMaxKeptBytes &&
+        m_SpareFrameBytes + bytes <= kMaxSpareFrameBytes)
+    {
+        m_SpareFrameBytes += bytes;
         m_SpareFrameBuffers.push_back(std::move(buffer));
+    }
 }
 
 uint16_t LoopbackNetwork::Bind(LoopbackTransport& transport, uint16_t port)

@@ -28,6 +28,9 @@ public:
     // The reliability of the last frame any peer sent, and how many frames were sent with each.
     Reliability GetLastReliability() const { return m_LastReliability; }
     size_t GetFramesSent(Reliability reliability) const { return m_FramesSent[size_t(reliability) & 3]; }
+    // Bytes held in spare frame buffers (their capacities), never above kMaxSpareFrameBytes.
+    static constexpr size_t kMaxSpareFrameBytes = 4 * 1024 * 1024;
+    size_t GetSpareFrameBytes() const { return m_SpareFrameBytes; }
 
 private:
     friend class LoopbackTransport;
@@ -42,6 +45,7 @@ private:
 
     std::map<uint16_t, LoopbackTransport*> m_Bound;
     std::vector<std::vector<uint8_t>> m_SpareFrameBuffers;
+    size_t m_SpareFrameBytes = 0;
     uint16_t m_NextPort = 41000;
     Reliability m_LastReliability = kUnreliable;
     size_t m_FramesSent[4] = {};

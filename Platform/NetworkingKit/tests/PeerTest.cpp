@@ -208,3 +208,39 @@ TEST(PeerTest, AddressesTravelAsTheComplementAndThePort)
     EXPECT_EQ(address.ToString(), "127.0.0.1:5000");
     EXPECT_FALSE(back.SetBinaryAddress("not an address"));
 }
+
+TEST(PeerTest, ABurstOfLargeLoopbackFramesLeavesAtMostTheCapHeld)
+{
+    LoopbackNetwork network;
+    auto server = network.CreatePeer();
+    auto client = network.CreatePeer();
+    ASSERT_TRUE(server->Startup(1, 0, 0));
+    ASSERT_TRUE(client->Startup(1, 0, 0));
+    ASSERT_TRUE(client->Connect("127.0.0.1", server->GetInternalID().port, nullptr, 0));
+    std::vector<Received> atServer, atClient;
+    ASSERT_TRUE(PumpUntil({server.get(), client.get()}, atClient, *client,
+                          [&] { return HasIdentifier(atClient, kIdConnectionRequestAccepted); }));
+    const SystemAddress serverAddress = atClient.back().from;
+
+    // 400 frames of 60 KB (about 24 MB) sent before the server pumps any of them.
+    constexpr size_t kFrames = 400;
+    BitStream large;
+    large.Write<uint8_t>(200);
+    for (size_t i = 0; i < 60 * 1024; ++i)
+        large.Write<uint8_t>(uint8_t(i));
+    for (size_t i = 0; i < kFrames; ++i)
+        ASSERT_TRUE(client->Send(large, kHighPriority, kReliableOrdered, 0, serverAddress, false));
+    ASSERT_TRUE(PumpUntil({client.get(), server.get()}, atServer, *server, [&] { return atServer.size() >= kFrames; }));
+    EXPECT_EQ(atServer.back().data.size(), large.GetNumberOfBytesUsed());
+    EXPECT_GT(network.GetSpareFrameBytes(), 0u);
+    EXPECT_LE(network.GetSpareFrameBytes(), LoopbackNetwork::kMaxSpareFrameBytes);
+
+    // Small frames after the burst reuse what was kept: the figure never rises past the cap.
+    BitStream small;
+    small.Write<uint8_t>(201);
+    atServer.clear();
+    for (size_t i = 0; i < 100; ++i)
+        ASSERT_TRUE(client->Send(small, kHighPriority, kReliableOrdered, 0, serverAddress, false));
+    ASSERT_TRUE(PumpUntil({client.get(), server.get()}, atServer, *server, [&] { return atServer.size() >= 100; }));
+    EXPECT_LE(network.GetSpareFrameBytes(), LoopbackNetwork::kMaxSpareFrameBytes);
+}
