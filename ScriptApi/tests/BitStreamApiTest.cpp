@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ struct SyncedRunner : OrvexEngine::MonoBehaviour
     double m_LastTimestamp = 0;
     int32_t m_LastViewNumber = 0;
     OrvexEngine::BitStream* m_Kept = nullptr;
+    // A list of any length after the fixed fields: the state shrinks and grows with it.
+    std::vector<int32_t> m_Extras;
+    // A view whose state the writing call sends (a send started inside this one's).
+    NetworkView* m_SendInside = nullptr;
 
     void OnSerializeNetworkView(OrvexEngine::BitStream* stream, OrvexEngine::NetworkMessageInfo info)
     {
@@ -58,6 +63,14 @@ struct SyncedRunner : OrvexEngine::MonoBehaviour
         stream->Serialize(m_Grade);
         stream->Serialize(m_Position);
         stream->Serialize(m_Facing);
+        int32_t count = int32_t(m_Extras.size());
+        stream->Serialize(count);
+        if (stream->get_isReading())
+            m_Extras.assign(size_t(std::clamp(count, 0, 64)), 0);
+        for (int32_t& extra : m_Extras)
+            stream->Serialize(extra);
+        if (stream->get_isWriting() && m_SendInside != nullptr)
+            m_SendInside->SendStateToAll();
     }
 
     static void RegisterManagedClass()
@@ -146,7 +159,7 @@ protected:
         PumpAll();
     }
     // A runner with a view observing its script, on `manager`'s side.
-    SyncedRunner& MakeRunner(NetworkManager& manager, int32_t mode)
+    SyncedRunner& MakeRunner(NetworkManager& manager, int32_t mode, uint32_t sceneID = 4)
     {
         Use(manager);
         GameObject* gameObject = CreateGameObject("Runner", 1, 0, "Transform", "NetworkView", nullptr);
@@ -155,7 +168,7 @@ protected:
         auto* view = gameObject->QueryComponent<NetworkView>();
         view->SetObserved(&behaviour);
         view->SetStateSynchronization(mode);
-        view->SetViewID(NetworkViewID::Scene(4, 0));
+        view->SetViewID(NetworkViewID::Scene(sceneID, 0));
         return *static_cast<SyncedRunner*>(ScriptingWrapperFor(&behaviour));
     }
 
@@ -231,5 +244,76 @@ TEST_F(BitStreamApiTest, AStreamKeptPastTheCallRaises)
     int32_t value = 5;
     EXPECT_TRUE(CatchRaise([kept, &value] { kept->Serialize(value); }).raised);
     EXPECT_EQ(value, 5);
+}
+// The sender packs each new state over the buffer of the one before and trims it: a state that
+// shrinks and then grows must reach the other peer whole each time, values past the shorter
+// state's end included.
+TEST_F(BitStreamApiTest, ADeltaStateThatShrinksAndGrowsArrivesWholeEachPass)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 8));
+    NetworkManager& client = MakeManager();
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetOwnPort(), ""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    SyncedRunner& owner = MakeRunner(server, kNetworkSyncReliableDeltaCompressed);
+    SyncedRunner& mirror = MakeRunner(client, kNetworkSyncReliableDeltaCompressed);
+    owner.m_Score = 7;
+
+    const std::vector<std::vector<int32_t>> passes = {
+        {10, 20, 30}, {10}, {10, 20, 30}, {10, 0, 7}, {}, {5}, {5, 6, 7, 8, 9, 10, 11, 12}, {0, 6},
+    };
+    int32_t reads = 0;
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        owner.m_Extras = passes[i];
+        owner.m_Lane = int16_t(i); // each pass changes, even when the list's start does not
+        Pass();
+        ASSERT_EQ(mirror.m_Reads, ++reads) << "pass " << i;
+        EXPECT_EQ(mirror.m_Extras, passes[i]) << "pass " << i;
+        EXPECT_EQ(mirror.m_Lane, int16_t(i)) << "pass " << i;
+        EXPECT_EQ(mirror.m_Score, 7) << "pass " << i;
+    }
+    // Back to a list seen before, unchanged: nothing more is sent.
+    Pass();
+    EXPECT_EQ(mirror.m_Reads, reads);
+}
+
+// A script's serializer that sends another view's state while its own is packed: both reach the
+// other peer whole, each pass.
+TEST_F(BitStreamApiTest, AStateSentFromInsideAnotherViewsSendArrivesWithBoth)
+{
+    NetworkManager& server = MakeManager();
+    ASSERT_TRUE(server.StartServer(0, 8));
+    NetworkManager& client = MakeManager();
+    ASSERT_EQ(client.Connect("127.0.0.1", server.GetOwnPort(), ""), 0);
+    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    SyncedRunner& owner = MakeRunner(server, kNetworkSyncReliableDeltaCompressed);
+    SyncedRunner& mirror = MakeRunner(client, kNetworkSyncReliableDeltaCompressed);
+    // The inner view takes no part in the pass (synchronisation off): only the inner send sends it.
+    SyncedRunner& inner = MakeRunner(server, kNetworkSyncOff, 5);
+    auto* innerObject = dynamic_cast<GameObject*>(FindObjectInMemory(m_Objects.back()));
+    ASSERT_NE(innerObject, nullptr);
+    owner.m_SendInside = innerObject->QueryComponent<NetworkView>();
+    ASSERT_NE(owner.m_SendInside, nullptr);
+    SyncedRunner& innerMirror = MakeRunner(client, kNetworkSyncOff, 5);
+
+    for (int32_t i = 1; i <= 3; ++i)
+    {
+        owner.m_Score = 100 * i;
+        owner.m_Extras.assign(size_t(i), i);
+        owner.m_Position = {float(i), 2, 3};
+        inner.m_Score = -i;
+        inner.m_Extras.assign(size_t(4 - i), 40 + i);
+        Pass();
+        ASSERT_EQ(mirror.m_Reads, i) << "pass " << i;
+        EXPECT_EQ(mirror.m_Score, 100 * i) << "pass " << i;
+        EXPECT_EQ(mirror.m_Extras, owner.m_Extras) << "pass " << i;
+        EXPECT_EQ(mirror.m_Position.x, float(i)) << "pass " << i;
+        ASSERT_EQ(innerMirror.m_Reads, i) << "pass " << i;
+        EXPECT_EQ(innerMirror.m_Score, -i) << "pass " << i;
+        EXPECT_EQ(innerMirror.m_Extras, inner.m_Extras) << "pass " << i;
+    }
+    EXPECT_EQ(owner.m_Writes, 3);
+    EXPECT_EQ(inner.m_Writes, 3);
 }
 } // namespace
