@@ -132,16 +132,29 @@ std::string UpgradePageSingleUseCellsFit()
         problems += UiLayout::ExpectTextFitsItsBox(name + "'s name", title);
         problems += UiLayout::ExpectTextFitsItsBox(name + "'s description", description);
         problems += UiLayout::ExpectTextFitsItsBox(name + "'s owned count", *cell->m_AmountOwned);
+        // A box not found would stay all zeros and pass every check below: it is a problem, and the
+        // cell's checks stop there.
         UiLayout::Box priceBox, iconBox, titleBox, descriptionBox, ownedBox, buyBox, cellBox;
-        UiLayout::BoxOf(price, priceBox);
-        UiLayout::BoxOf(*cell->m_CurrencyIcon, iconBox);
-        UiLayout::BoxOf(title, titleBox);
-        UiLayout::BoxOf(description, descriptionBox);
-        UiLayout::BoxOf(*cell->m_AmountOwned, ownedBox);
-        UiLayout::BoxOf(*cell, cellBox);
+        std::string missing;
+        const auto find = [&](const char* part, OrvexEngine::Component& component, UiLayout::Box& box)
+        {
+            if (!UiLayout::BoxOf(component, box))
+                missing += name + " has no box for " + part + "\n";
+        };
+        find("its price", price, priceBox);
+        find("its currency icon", *cell->m_CurrencyIcon, iconBox);
+        find("its name", title, titleBox);
+        find("its description", description, descriptionBox);
+        find("its owned count", *cell->m_AmountOwned, ownedBox);
+        find("itself", *cell, cellBox);
         OrvexEngine::Ref<OrvexEngine::RectTransform> buy = cell->m_BuyButtonHolder->GetComponent<OrvexEngine::RectTransform>();
-        if (buy)
-            UiLayout::BoxOfRect(*buy, buyBox);
+        if (!buy || !UiLayout::BoxOfRect(*buy, buyBox))
+            missing += name + " has no box for its buy button\n";
+        if (!missing.empty())
+        {
+            problems += missing;
+            continue;
+        }
         problems += UiLayout::ExpectApart(name + "'s price", priceBox, "its currency icon", iconBox);
         problems += UiLayout::ExpectApart(name + "'s name", titleBox, "its price", priceBox);
         problems += UiLayout::ExpectApart(name + "'s description", descriptionBox, "its buy button", buyBox);
