@@ -31,12 +31,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string DailyWordBootReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Boots the bundle with the process's random state first seeded by `startSeed`, steps until the
 // daily challenge has its word and two seconds of day checks after, and writes
 // "<word> <record's word index> <the list's word at that index>" to `result`; ends with status 0.
@@ -111,7 +105,7 @@ TEST_F(DailyChallengeWordBootGLTest, BootsStartedOnDifferentSecondsChooseTheSame
         const fs::path result = s_Root / "results" / std::to_string(boot);
         EXPECT_EXIT(BootAndWriteTheDailyWord(bundle, result, startSeeds[boot]), testing::ExitedWithCode(0),
                     "the daily word boot ended");
-        words[boot] = DailyWordBootReadText(result);
+        words[boot] = InProcessBootReadText(result);
         // The word shown is the list's word at the index the record keeps.
         const size_t first = words[boot].find(' ');
         const size_t last = words[boot].rfind(' ');

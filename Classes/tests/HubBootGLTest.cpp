@@ -56,12 +56,6 @@ constexpr int kHubBootCountdownBottom = 251;
 // The fewest percentage points the loading label climbs before the picture fades.
 constexpr int kHubBootLeastLabelClimb = 50;
 
-std::string HubBootReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The console's lines that report a script exception.
 std::string HubBootExceptions()
 {
@@ -182,7 +176,7 @@ TEST_F(HubBootGLTest, TheBootLoadsTheGameThroughTheOverlayAndShowsTheHub)
     ASSERT_TRUE(s_Problem.empty()) << s_Problem;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootToTheHub(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0), "the hub boot ended");
-    EXPECT_EQ(HubBootReadText(s_Root / "results" / "problems"), "");
+    EXPECT_EQ(InProcessBootReadText(s_Root / "results" / "problems"), "");
 
     PngFrameTest::RgbaFrame frame;
     ASSERT_TRUE(PngFrameTest::ReadPng(s_Root / "results" / "hub.png", frame));

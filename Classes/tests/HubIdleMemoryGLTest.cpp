@@ -90,12 +90,6 @@ size_t HubIdleRecordEntries()
            cGameCenterWrapper::SubmittedBatches().size();
 }
 
-std::string HubIdleReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Boots to the hub, idles and writes what went wrong to `results`/"problems" and the measurements
 // to `results`/"heap"; ends the process with status 0.
 [[noreturn]] void IdleOnTheHub(const fs::path& bundle, const fs::path& results)
@@ -164,7 +158,7 @@ TEST_F(HubIdleMemoryGLTest, TheHeapStaysFlatWhileThePlayerIdlesOnTheHub)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(IdleOnTheHub(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0),
                 "the hub idle ended");
-    EXPECT_EQ(HubIdleReadText(s_Root / "results" / "problems"), "");
+    EXPECT_EQ(InProcessBootReadText(s_Root / "results" / "problems"), "");
     long long first = 0;
     long long later = 0;
     int checking = 0;

@@ -3,6 +3,9 @@
 // on Mesa, a stepped display link, a clock the test advances by a 60th of a second per frame, the
 // console captured). The engine starts once per process, so a boot runs in a child of the test.
 
+#include <fstream>
+#include <iterator>
+
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexMain.h"
 #include "Classes/ShellEntryTable.h"
@@ -179,6 +182,13 @@ inline double InProcessBootNow()
         if (cSaveDataPlayer* player = InProcessBootPlayer(); player != nullptr)
             player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
     return InProcessBootClock();
+}
+
+// The whole of a file the boot child wrote (its problems, its figures); empty when there is none.
+inline std::string InProcessBootReadText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The folder of a boot check's suite: the built sample bundle under "bundle" and an empty

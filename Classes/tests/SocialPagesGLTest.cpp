@@ -46,12 +46,6 @@ std::string SocialPagesText(Managed::StringObject* text)
     return text != nullptr ? Managed::StringToUTF8(text) : std::string("<null>");
 }
 
-std::string SocialPagesReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 OrvexEngine::GameObject* SocialPagesWrap(GameObject* native)
 {
     return native != nullptr ? static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(native)) : nullptr;
@@ -197,8 +191,8 @@ TEST_F(SocialPagesGLTest, TheHubsFriendsLeaderboardRanksMeAndTwoFriendsWithTheir
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ShowTheFriendsLeaderboard(s_Folder.root / "bundle", results), testing::ExitedWithCode(0),
                 "the social pages ended");
-    EXPECT_EQ(SocialPagesReadText(results / "problems"), "");
-    EXPECT_EQ(SocialPagesReadText(results / "rows"), "logged out:\n"
+    EXPECT_EQ(InProcessBootReadText(results / "problems"), "");
+    EXPECT_EQ(InProcessBootReadText(results / "rows"), "logged out:\n"
                                                      "Facebook Prompt\n"
                                                      "Game Center Prompt\n"
                                                      "logged in:\n"
@@ -209,7 +203,7 @@ TEST_F(SocialPagesGLTest, TheHubsFriendsLeaderboardRanksMeAndTwoFriendsWithTheir
     PngFrameTest::RgbaFrame frame;
     ASSERT_TRUE(PngFrameTest::ReadPng(results / "hub.png", frame));
     PngFrameTest::KeepFrame(results / "hub.png", "SocialPagesGLTest-frame.png");
-    std::istringstream probes(SocialPagesReadText(results / "probes"));
+    std::istringstream probes(InProcessBootReadText(results / "probes"));
     float fx = 0.0f, fy = 0.0f;
     int probed = 0;
     while (probes >> fx >> fy)

@@ -39,12 +39,6 @@ constexpr int kTutorialToastPromptLimit = 3600; // a minute of the tutorial's ru
 constexpr int kTutorialToastAtRest = 30;
 constexpr int kTutorialToastGone = 90;
 
-std::string TutorialToastReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // The box of the object a transform hangs under.
 bool TutorialToastParentBox(OrvexEngine::Component& child, UiLayout::Box& box)
 {
@@ -159,7 +153,7 @@ TEST_F(TutorialToastGLTest, AMissionToastStandsClearOfThePausedTutorialsPromptAn
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ToastOverTheTutorialsPrompt(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0),
                 "the tutorial toast boot ended");
-    EXPECT_EQ(TutorialToastReadText(s_Root / "results" / "problems"), "");
+    EXPECT_EQ(InProcessBootReadText(s_Root / "results" / "problems"), "");
     PngFrameTest::KeepFrame(s_Root / "results" / "toast.png", "TutorialToastGLTest-frame.png");
 }
 } // namespace

@@ -168,12 +168,6 @@ std::string UpgradePageSingleUseCellsFit()
     return problems;
 }
 
-std::string UpgradePageReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 // Boots the bundle to the hub, gives the jetpack its second level, opens the page with the hub's
 // Shop button and waits for the bar to rest; writes what went wrong to `results`/"problems" and
 // the frame to `results`/"page.png"; ends the process with status 0.
@@ -333,7 +327,7 @@ TEST_F(UpgradePageGLTest, TheJetpackAtLevelTwoLightsTwoPipsAndFillsTwoSixthsOfIt
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(BootToTheUpgradePage(s_Root / "bundle", s_Root / "results"), testing::ExitedWithCode(0),
                 "the upgrade page boot ended");
-    EXPECT_EQ(UpgradePageReadText(s_Root / "results" / "problems"), "");
+    EXPECT_EQ(InProcessBootReadText(s_Root / "results" / "problems"), "");
 
     PngFrameTest::RgbaFrame frame;
     ASSERT_TRUE(PngFrameTest::ReadPng(s_Root / "results" / "page.png", frame));
