@@ -105,6 +105,24 @@ __m128 ClothSelect(__m128 mask, __m128 a, __m128 b)
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
+// Four particles' (x, y, z, w) rows from `rows` as lanes of x, y, z and w; and back.
+void ClothLoadFour(const float* rows, __m128& x, __m128& y, __m128& z, __m128& w)
+{
+    x = _mm_loadu_ps(rows);
+    y = _mm_loadu_ps(rows + 4);
+    z = _mm_loadu_ps(rows + 8);
+    w = _mm_loadu_ps(rows + 12);
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+}
+void ClothStoreFour(float* rows, __m128 x, __m128 y, __m128 z, __m128 w)
+{
+    _MM_TRANSPOSE4_PS(x, y, z, w);
+    _mm_storeu_ps(rows, x);
+    _mm_storeu_ps(rows + 4, y);
+    _mm_storeu_ps(rows + 8, z);
+    _mm_storeu_ps(rows + 12, w);
+}
+
 // Pushes p out of the tapered capsule (or sphere when a == b); answers the push, or zero.
 PxVec3 ClothPenetration(const PxVec3& p, const PxClothCollisionSphere& a, const PxClothCollisionSphere& b)
 {
@@ -811,13 +829,12 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
             for (; i + 4 <= count; i += 4)
             {
                 const PxClothFabric::Tether* t = &tethers[i];
-                __m128 px = _mm_loadu_ps(rows + i * 4), py = _mm_loadu_ps(rows + i * 4 + 4);
-                __m128 pz = _mm_loadu_ps(rows + i * 4 + 8), pw = _mm_loadu_ps(rows + i * 4 + 12);
+                __m128 px, py, pz, pw;
+                ClothLoadFour(rows + i * 4, px, py, pz, pw);
                 __m128 ax = _mm_loadu_ps(rows + size_t(t[0].anchor) * 4),
                        ay = _mm_loadu_ps(rows + size_t(t[1].anchor) * 4);
                 __m128 az = _mm_loadu_ps(rows + size_t(t[2].anchor) * 4),
                        aw = _mm_loadu_ps(rows + size_t(t[3].anchor) * 4);
-                _MM_TRANSPOSE4_PS(px, py, pz, pw);
                 _MM_TRANSPOSE4_PS(ax, ay, az, aw);
                 const __m128i self =
                     _mm_cmpeq_epi32(_mm_setr_epi32(int32_t(t[0].anchor), int32_t(t[1].anchor),
@@ -835,11 +852,7 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
                 px = ClothSelect(pull, _mm_sub_ps(px, _mm_mul_ps(dx, k)), px);
                 py = ClothSelect(pull, _mm_sub_ps(py, _mm_mul_ps(dy, k)), py);
                 pz = ClothSelect(pull, _mm_sub_ps(pz, _mm_mul_ps(dz, k)), pz);
-                _MM_TRANSPOSE4_PS(px, py, pz, pw);
-                _mm_storeu_ps(rows + i * 4, px);
-                _mm_storeu_ps(rows + i * 4 + 4, py);
-                _mm_storeu_ps(rows + i * 4 + 8, pz);
-                _mm_storeu_ps(rows + i * 4 + 12, pw);
+                ClothStoreFour(rows + i * 4, px, py, pz, pw);
             }
         }
         for (; i < count; ++i)
@@ -855,12 +868,9 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
         const __m128 zero = _mm_setzero_ps();
         for (; i + 4 <= count; i += 4)
         {
-            __m128 px = _mm_loadu_ps(rows + i * 4), py = _mm_loadu_ps(rows + i * 4 + 4);
-            __m128 pz = _mm_loadu_ps(rows + i * 4 + 8), pw = _mm_loadu_ps(rows + i * 4 + 12);
-            __m128 cx = _mm_loadu_ps(motion + i * 4), cy = _mm_loadu_ps(motion + i * 4 + 4);
-            __m128 cz = _mm_loadu_ps(motion + i * 4 + 8), cr = _mm_loadu_ps(motion + i * 4 + 12);
-            _MM_TRANSPOSE4_PS(px, py, pz, pw);
-            _MM_TRANSPOSE4_PS(cx, cy, cz, cr);
+            __m128 px, py, pz, pw, cx, cy, cz, cr;
+            ClothLoadFour(rows + i * 4, px, py, pz, pw);
+            ClothLoadFour(motion + i * 4, cx, cy, cz, cr);
             const __m128 pinned = _mm_cmple_ps(cr, zero);
             const __m128 dx = _mm_sub_ps(px, cx), dy = _mm_sub_ps(py, cy), dz = _mm_sub_ps(pz, cz);
             const __m128 dd =
@@ -870,11 +880,7 @@ void PxCloth::SolveIteration(float, float h, const PxVec3& acceleration)
             px = ClothSelect(pinned, cx, ClothSelect(outside, _mm_add_ps(cx, _mm_mul_ps(dx, k)), px));
             py = ClothSelect(pinned, cy, ClothSelect(outside, _mm_add_ps(cy, _mm_mul_ps(dy, k)), py));
             pz = ClothSelect(pinned, cz, ClothSelect(outside, _mm_add_ps(cz, _mm_mul_ps(dz, k)), pz));
-            _MM_TRANSPOSE4_PS(px, py, pz, pw);
-            _mm_storeu_ps(rows + i * 4, px);
-            _mm_storeu_ps(rows + i * 4 + 4, py);
-            _mm_storeu_ps(rows + i * 4 + 8, pz);
-            _mm_storeu_ps(rows + i * 4 + 12, pw);
+            ClothStoreFour(rows + i * 4, px, py, pz, pw);
         }
         for (; i < count; ++i)
         {
