@@ -148,6 +148,19 @@ protected:
         }
         return true;
     }
+    // `client` connected to `server` started on the loopback network.
+    ::testing::AssertionResult Connect(NetworkManager& server, NetworkManager& client)
+    {
+        Use(server);
+        if (!server.StartServer(0, 8))
+            return ::testing::AssertionFailure() << "the server did not start";
+        Use(client);
+        if (client.Connect("127.0.0.1", server.GetOwnPort(), "") != 0)
+            return ::testing::AssertionFailure() << "the client could not connect";
+        if (!PumpUntil([&] { return client.IsClient(); }))
+            return ::testing::AssertionFailure() << "the client never became one";
+        return ::testing::AssertionSuccess();
+    }
     // One send pass on every peer (passes run every 2 s of the kit's clock), then every peer takes
     // its packets.
     void Pass()
@@ -181,10 +194,8 @@ protected:
 TEST_F(BitStreamApiTest, AScriptsFieldsReachTheOtherPeerAndOnlyChangesFollow)
 {
     NetworkManager& server = MakeManager();
-    ASSERT_TRUE(server.StartServer(0, 8));
     NetworkManager& client = MakeManager();
-    ASSERT_EQ(client.Connect("127.0.0.1", server.GetOwnPort(), ""), 0);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    ASSERT_TRUE(Connect(server, client));
 
     SyncedRunner& owner = MakeRunner(server, kNetworkSyncReliableDeltaCompressed);
     SyncedRunner& mirror = MakeRunner(client, kNetworkSyncReliableDeltaCompressed);
@@ -229,10 +240,8 @@ TEST_F(BitStreamApiTest, AScriptsFieldsReachTheOtherPeerAndOnlyChangesFollow)
 TEST_F(BitStreamApiTest, AStreamKeptPastTheCallRaises)
 {
     NetworkManager& server = MakeManager();
-    ASSERT_TRUE(server.StartServer(0, 8));
     NetworkManager& client = MakeManager();
-    ASSERT_EQ(client.Connect("127.0.0.1", server.GetOwnPort(), ""), 0);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    ASSERT_TRUE(Connect(server, client));
     SyncedRunner& owner = MakeRunner(server, kNetworkSyncUnreliable);
     MakeRunner(client, kNetworkSyncUnreliable);
     Pass();
@@ -251,10 +260,8 @@ TEST_F(BitStreamApiTest, AStreamKeptPastTheCallRaises)
 TEST_F(BitStreamApiTest, ADeltaStateThatShrinksAndGrowsArrivesWholeEachPass)
 {
     NetworkManager& server = MakeManager();
-    ASSERT_TRUE(server.StartServer(0, 8));
     NetworkManager& client = MakeManager();
-    ASSERT_EQ(client.Connect("127.0.0.1", server.GetOwnPort(), ""), 0);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    ASSERT_TRUE(Connect(server, client));
     SyncedRunner& owner = MakeRunner(server, kNetworkSyncReliableDeltaCompressed);
     SyncedRunner& mirror = MakeRunner(client, kNetworkSyncReliableDeltaCompressed);
     owner.m_Score = 7;
@@ -283,10 +290,8 @@ TEST_F(BitStreamApiTest, ADeltaStateThatShrinksAndGrowsArrivesWholeEachPass)
 TEST_F(BitStreamApiTest, AStateSentFromInsideAnotherViewsSendArrivesWithBoth)
 {
     NetworkManager& server = MakeManager();
-    ASSERT_TRUE(server.StartServer(0, 8));
     NetworkManager& client = MakeManager();
-    ASSERT_EQ(client.Connect("127.0.0.1", server.GetOwnPort(), ""), 0);
-    ASSERT_TRUE(PumpUntil([&] { return client.IsClient(); }));
+    ASSERT_TRUE(Connect(server, client));
     SyncedRunner& owner = MakeRunner(server, kNetworkSyncReliableDeltaCompressed);
     SyncedRunner& mirror = MakeRunner(client, kNetworkSyncReliableDeltaCompressed);
     // The inner view takes no part in the pass (synchronisation off): only the inner send sends it.
