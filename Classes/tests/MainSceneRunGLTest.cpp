@@ -32,6 +32,26 @@ std::string VectorText(const Vector3f& v)
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
+// "MainScene" loaded anew for `returning` (its game manager reads the player's tutorial setting as
+// it wakes), its run objects found and its first sections placed; false, with the reason, otherwise.
+bool LoadTheLevelWithItsTrack(BuiltRun::ReturningPlayer& returning, BuiltRun::RunObjects& run,
+                              cSectionsManager*& sections, std::string& problems)
+{
+    using namespace BuiltRun;
+    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
+        return false;
+    run = FindRunObjects(problems);
+    if (!problems.empty())
+        return false;
+    sections = run.game->m_SectionsManager.Get();
+    if (sections == nullptr)
+    {
+        problems += "no sections manager\n";
+        return false;
+    }
+    return WaitForTheTrack(*sections, problems);
+}
+
 // Six hundred fixed frames from StartIntroRun, as a returning player once the sections are placed
 // (a first player's boot places none: the hub's Play takes such a player to the tutorial, and an
 // intro run started then would run on no track at all). The track's pilot swipes around what
@@ -41,17 +61,9 @@ std::string SixHundredFramesFromTheIntroRun()
     using namespace BuiltRun;
     std::string problems;
     ReturningPlayer returning;
-    // The level anew for the returning player: its game manager reads the player's tutorial setting
-    // as it wakes.
-    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
-        return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
-        return problems;
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (sections == nullptr)
-        return "no sections manager\n";
-    if (!WaitForTheTrack(*sections, problems))
+    RunObjects run;
+    cSectionsManager* sections = nullptr;
+    if (!LoadTheLevelWithItsTrack(returning, run, sections, problems))
         return problems;
     const Vector3f startPosition = PositionOf(*run.player);
     run.game->StartIntroRun();
@@ -139,15 +151,9 @@ std::string TheRunnerStaysOnScreenInEveryLane()
     using namespace BuiltRun;
     std::string problems;
     ReturningPlayer returning;
-    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
-        return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
-        return problems;
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (sections == nullptr)
-        return "no sections manager\n";
-    if (!WaitForTheTrack(*sections, problems))
+    RunObjects run;
+    cSectionsManager* sections = nullptr;
+    if (!LoadTheLevelWithItsTrack(returning, run, sections, problems))
         return problems;
     run.game->StartIntroRun();
     if (!StepUntil(120, problems, [&] { return run.game->IsRunnerAliveAndRunnerMode(); }))
@@ -186,17 +192,13 @@ std::string TheRunnersFootstepsRaiseDustUntilItDisintegrates()
     using namespace BuiltRun;
     std::string problems;
     ReturningPlayer returning;
-    if (!returning.Begin(problems) || !LoadLevelAndStart("MainScene", problems))
+    RunObjects run;
+    cSectionsManager* sections = nullptr;
+    if (!LoadTheLevelWithItsTrack(returning, run, sections, problems))
         return problems;
-    const RunObjects run = FindRunObjects(problems);
-    if (!problems.empty())
-        return problems;
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
     cRunner* model = run.controller->m_cRunnerScript.Get();
-    if (sections == nullptr || model == nullptr)
-        return "no sections manager or runner model\n";
-    if (!WaitForTheTrack(*sections, problems))
-        return problems;
+    if (model == nullptr)
+        return "no runner model\n";
     run.game->StartIntroRun();
     if (!StepUntil(120, problems, [&] { return run.game->IsRunnerAliveAndRunnerMode(); }))
         return problems + "the intro run did not start\n";
