@@ -584,7 +584,8 @@ BENCHMARK(BM_RunSceneMainThreadWithJobWorkersAndInline)->Iterations(1)->UseManua
 //
 // ORVEX_RUN_BENCH_KEPT=1 also prints to stderr the allocation sites of the memory manager's blocks
 // made in the 2nd run from its first second on that are still live at its results (the biggest
-// first; a site without a file is the callers' addresses in the program, for addr2line).
+// first; a site without a file is the callers' addresses in the program, for addr2line);
+// ORVEX_RUN_BENCH_KEPT=half, those made from its halfway frame on.
 constexpr int kRunSceneSoakFrames = 36000;
 constexpr int kRunSceneSoakRunFrameLimit = 6000;
 
@@ -670,7 +671,7 @@ void RunSceneKeptRemove(void* block)
 }
 
 // The sites of the blocks still tracked, the biggest first, to stderr.
-void RunSceneKeptReport()
+void RunSceneKeptReport(int fromFrame)
 {
     g_RunSceneKeptTracking = false;
     t_RunSceneInTracker = true;
@@ -696,7 +697,7 @@ void RunSceneKeptReport()
     }
     std::vector<std::pair<std::string, Site>> sorted(sites.begin(), sites.end());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
-    std::fprintf(stderr, "kept from the 2nd run's first second to its results: %zu sites\n", sorted.size());
+    std::fprintf(stderr, "kept from the 2nd run's frame %d to its results: %zu sites\n", fromFrame, sorted.size());
     for (size_t i = 0; i < sorted.size() && i < 40; ++i)
         std::fprintf(stderr, "  %8zu bytes %5d blocks  %s\n", sorted[i].second.bytes, sorted[i].second.blocks, sorted[i].first.c_str());
     t_RunSceneInTracker = false;
@@ -766,7 +767,7 @@ struct RunSceneSoakRun
     std::string end;
 };
 
-bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, bool track)
+bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, int trackFrom)
 {
     UIKit::Touch finger;
     size_t next = 0;
@@ -779,18 +780,17 @@ bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakR
         if (run.halfFrame > kRunSceneBenchWarmFrames && frame == run.halfFrame)
             RunSceneLiveCounters(blocks, run.liveBytesAtHalf);
         if (frame == kRunSceneBenchWarmFrames)
-        {
             RunSceneLiveCounters(blocks, run.liveBytesAfterSecond);
-            g_RunSceneKeptTracking = track;
-        }
+        if (trackFrom >= 0 && frame == trackFrom)
+            g_RunSceneKeptTracking = true;
         StepInProcessBootFrame();
         run.frames = frame + 1;
         cUIManager* ui = cUIManager::GetInstance();
         if (ui != nullptr && ui->IsPageVisible(results))
         {
             RunSceneLiveCounters(blocks, run.liveBytesAtResults);
-            if (track)
-                RunSceneKeptReport();
+            if (trackFrom >= 0)
+                RunSceneKeptReport(trackFrom);
             const cGameManager* game = cGameManager::GetInstance();
             char end[128];
             std::snprintf(end, sizeof(end), "distance %.3f frames %d", game != nullptr ? double(game->m_fDistancePerRun) : -1.0,
@@ -805,7 +805,8 @@ bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakR
 RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
 {
     RunSceneSoakFigures figures;
-    const bool tracking = std::getenv("ORVEX_RUN_BENCH_KEPT") != nullptr && std::string(std::getenv("ORVEX_RUN_BENCH_KEPT")) == "1";
+    const char* keptSetting = std::getenv("ORVEX_RUN_BENCH_KEPT");
+    const std::string kept = keptSetting != nullptr ? keptSetting : "";
     std::string firstEnd;
     const char* framesSetting = std::getenv("ORVEX_RUN_BENCH_SOAK_FRAMES");
     const int soakFrames = framesSetting != nullptr && std::atoi(framesSetting) > 0 ? std::atoi(framesSetting) : kRunSceneSoakFrames;
@@ -830,7 +831,8 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
         }
         RunSceneSoakRun run;
         run.halfFrame = firstRunFrames / 2;
-        if (!RunScenePlayOneRun(touches, run, tracking && figures.runs == 1))
+        const int trackFrom = figures.runs != 1 ? -1 : kept == "1" ? kRunSceneBenchWarmFrames : kept == "half" ? run.halfFrame : -1;
+        if (!RunScenePlayOneRun(touches, run, trackFrom))
         {
             std::snprintf(figures.problem, sizeof(figures.problem), "run %d: no results within %d frames", figures.runs + 1,
                           kRunSceneSoakRunFrameLimit);
