@@ -363,6 +363,14 @@ void RunSceneBenchPrepareJobWorkers()
     std::_Exit(written == ssize_t(sizeof(figures)) ? 0 : 1);
 }
 
+// The folder the sample bundle is built in, removed when the benchmark process ends (its children
+// end without exit handlers).
+std::string& RunSceneBundleFolder()
+{
+    static std::string s_Folder;
+    return s_Folder;
+}
+
 // The sample bundle, built once per benchmark process; empty when the builder failed.
 const std::string& RunSceneBundle()
 {
@@ -370,6 +378,11 @@ const std::string& RunSceneBundle()
         char pattern[] = "/tmp/orvex_run_scene_bench_XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             return std::string();
+        RunSceneBundleFolder() = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(RunSceneBundleFolder(), ignored);
+        });
         const std::string bundle = std::string(pattern) + "/sample";
         const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
         if (built.status != 0)
