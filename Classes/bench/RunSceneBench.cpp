@@ -363,6 +363,14 @@ void RunSceneBenchPrepareJobWorkers()
     std::_Exit(written == ssize_t(sizeof(figures)) ? 0 : 1);
 }
 
+// The folder the sample bundle is built in, removed when the benchmark process ends (its children
+// end without exit handlers).
+std::string& RunSceneBundleFolder()
+{
+    static std::string s_Folder;
+    return s_Folder;
+}
+
 // The sample bundle, built once per benchmark process; empty when the builder failed.
 const std::string& RunSceneBundle()
 {
@@ -370,6 +378,11 @@ const std::string& RunSceneBundle()
         char pattern[] = "/tmp/orvex_run_scene_bench_XXXXXX";
         if (mkdtemp(pattern) == nullptr)
             return std::string();
+        RunSceneBundleFolder() = pattern;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(RunSceneBundleFolder(), ignored);
+        });
         const std::string bundle = std::string(pattern) + "/sample";
         const PlayerRunResult built = RunDataBuilder(ORVEX_SAMPLE_SOURCES, bundle);
         if (built.status != 0)
@@ -575,9 +588,17 @@ BENCHMARK(BM_RunSceneMainThreadWithJobWorkersAndInline)->Iterations(1)->UseManua
 // figures add the sections it gave back to the system. Each run's end and figures go to stderr;
 // ORVEX_RUN_BENCH_SOAK_FRAMES names another number of frames than ten minutes'.
 //
+// Each run after the first also reads the live bytes halfway (at half the first run's frames), for
+// the growth over its second half: what a run loads as the track reaches new environments (their
+// meshes, sounds, colliders) is loaded in its first half, so a run that keeps nothing per frame
+// grows by nothing in its second. ORVEX_RUN_BENCH_SOAK_NO_RELOAD=1 plays the runs after the first
+// from the hub the results go back to, without loading "MainScene" again (the game's own way back:
+// the runs then differ, and only their memory is of interest).
+//
 // ORVEX_RUN_BENCH_KEPT=1 also prints to stderr the allocation sites of the memory manager's blocks
 // made in the 2nd run from its first second on that are still live at its results (the biggest
-// first; a site without a file is the callers' addresses in the program, for addr2line).
+// first; a site without a file is the callers' addresses in the program, for addr2line);
+// ORVEX_RUN_BENCH_KEPT=half, those made from its halfway frame on.
 constexpr int kRunSceneSoakFrames = 36000;
 constexpr int kRunSceneSoakRunFrameLimit = 6000;
 
@@ -594,6 +615,7 @@ struct RunSceneSoakFigures
     double heapReservedSecondRun = 0.0; // the heap's size with the sections it gave back to the system
     double heapReservedLastRun = 0.0;
     double lastRunLiveBytesPerFrame = 0.0; // the last run's growth from its first second to its results
+    double lastRunSecondHalfLiveBytesPerFrame = 0.0; // the last run's growth from its halfway frame on
     int runs = 0;
     int frames = 0;
     int runsLikeTheFirst = 0; // runs that ended at the first run's distance, score and gems
@@ -662,7 +684,7 @@ void RunSceneKeptRemove(void* block)
 }
 
 // The sites of the blocks still tracked, the biggest first, to stderr.
-void RunSceneKeptReport()
+void RunSceneKeptReport(int fromFrame)
 {
     g_RunSceneKeptTracking = false;
     t_RunSceneInTracker = true;
@@ -688,7 +710,7 @@ void RunSceneKeptReport()
     }
     std::vector<std::pair<std::string, Site>> sorted(sites.begin(), sites.end());
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second.bytes > b.second.bytes; });
-    std::fprintf(stderr, "kept from the 2nd run's first second to its results: %zu sites\n", sorted.size());
+    std::fprintf(stderr, "kept from the 2nd run's frame %d to its results: %zu sites\n", fromFrame, sorted.size());
     for (size_t i = 0; i < sorted.size() && i < 40; ++i)
         std::fprintf(stderr, "  %8zu bytes %5d blocks  %s\n", sorted[i].second.bytes, sorted[i].second.blocks, sorted[i].first.c_str());
     t_RunSceneInTracker = false;
@@ -706,7 +728,7 @@ void RunSceneCollectorCounters(double& heap, double& used)
 // Back from the results to the hub as the recorded-run test goes (the menu reset, its quit
 // button), the frames aligned on the physics' pattern with the fixed clock half a step behind,
 // "MainScene" loaded anew on the fixed seed, until the hub takes Play.
-bool RunSceneNextRunFromTheHub(std::string& why)
+bool RunSceneNextRunFromTheHub(std::string& why, bool reload)
 {
     cUIManager* ui = cUIManager::GetInstance();
     cEasyMenu* menu = cEasyMenu::GetInstance();
@@ -729,7 +751,7 @@ bool RunSceneNextRunFromTheHub(std::string& why)
     time.SetTimeScale(float(advance * 60.0));
     StepInProcessBootFrame();
     time.SetTimeScale(scale);
-    if (!RunSceneLoadMainSceneSeeded(why))
+    if (reload && !RunSceneLoadMainSceneSeeded(why))
         return false;
     cGameManager* game = cGameManager::GetInstance();
     ui = cUIManager::GetInstance();
@@ -752,11 +774,13 @@ struct RunSceneSoakRun
 {
     double liveBytesAfterSecond = 0.0;
     double liveBytesAtResults = 0.0;
+    double liveBytesAtHalf = 0.0; // at the halfway frame asked for (0: none)
+    int halfFrame = 0;
     int frames = 0;
     std::string end;
 };
 
-bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, bool track)
+bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, int trackFrom)
 {
     UIKit::Touch finger;
     size_t next = 0;
@@ -766,19 +790,20 @@ bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakR
     {
         for (; next < touches.size() && touches[next].frame <= frame; ++next)
             RunSceneSend(finger, touches[next]);
+        if (run.halfFrame > kRunSceneBenchWarmFrames && frame == run.halfFrame)
+            RunSceneLiveCounters(blocks, run.liveBytesAtHalf);
         if (frame == kRunSceneBenchWarmFrames)
-        {
             RunSceneLiveCounters(blocks, run.liveBytesAfterSecond);
-            g_RunSceneKeptTracking = track;
-        }
+        if (trackFrom >= 0 && frame == trackFrom)
+            g_RunSceneKeptTracking = true;
         StepInProcessBootFrame();
         run.frames = frame + 1;
         cUIManager* ui = cUIManager::GetInstance();
         if (ui != nullptr && ui->IsPageVisible(results))
         {
             RunSceneLiveCounters(blocks, run.liveBytesAtResults);
-            if (track)
-                RunSceneKeptReport();
+            if (trackFrom >= 0)
+                RunSceneKeptReport(trackFrom);
             const cGameManager* game = cGameManager::GetInstance();
             char end[128];
             std::snprintf(end, sizeof(end), "distance %.3f frames %d", game != nullptr ? double(game->m_fDistancePerRun) : -1.0,
@@ -793,14 +818,18 @@ bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakR
 RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
 {
     RunSceneSoakFigures figures;
-    const bool tracking = std::getenv("ORVEX_RUN_BENCH_KEPT") != nullptr && std::string(std::getenv("ORVEX_RUN_BENCH_KEPT")) == "1";
+    const char* keptSetting = std::getenv("ORVEX_RUN_BENCH_KEPT");
+    const std::string kept = keptSetting != nullptr ? keptSetting : "";
     std::string firstEnd;
     const char* framesSetting = std::getenv("ORVEX_RUN_BENCH_SOAK_FRAMES");
     const int soakFrames = framesSetting != nullptr && std::atoi(framesSetting) > 0 ? std::atoi(framesSetting) : kRunSceneSoakFrames;
+    const char* noReload = std::getenv("ORVEX_RUN_BENCH_SOAK_NO_RELOAD");
+    const bool reload = noReload == nullptr || std::string(noReload) != "1";
+    int firstRunFrames = 0;
     while (figures.frames < soakFrames)
     {
         std::string why;
-        if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why))
+        if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why, reload))
         {
             cUIManager* ui = cUIManager::GetInstance();
             cGameManager* game = cGameManager::GetInstance();
@@ -814,7 +843,9 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
             return figures;
         }
         RunSceneSoakRun run;
-        if (!RunScenePlayOneRun(touches, run, tracking && figures.runs == 1))
+        run.halfFrame = firstRunFrames / 2;
+        const int trackFrom = figures.runs != 1 ? -1 : kept == "1" ? kRunSceneBenchWarmFrames : kept == "half" ? run.halfFrame : -1;
+        if (!RunScenePlayOneRun(touches, run, trackFrom))
         {
             std::snprintf(figures.problem, sizeof(figures.problem), "run %d: no results within %d frames", figures.runs + 1,
                           kRunSceneSoakRunFrameLimit);
@@ -823,7 +854,10 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
         ++figures.runs;
         figures.frames += run.frames;
         if (figures.runs == 1)
+        {
             firstEnd = run.end;
+            firstRunFrames = run.frames;
+        }
         if (run.end == firstEnd)
             ++figures.runsLikeTheFirst;
         else
@@ -834,11 +868,13 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
             double blocks = 0.0, bytes = 0.0;
             RunSceneLiveCounters(blocks, bytes);
             const int counted = run.frames - kRunSceneBenchWarmFrames;
+            const int secondHalf = run.liveBytesAtHalf > 0.0 ? run.frames - run.halfFrame : 0;
             std::fprintf(stderr,
-                         "soak run %d: %s; live bytes %.0f (%.1f per frame after the first second); collector heap %zu, "
-                         "unmapped %zu, collections %zu\n",
+                         "soak run %d: %s; live bytes %.0f (%.1f per frame after the first second, %.1f over the second "
+                         "half); collector heap %zu, unmapped %zu, collections %zu\n",
                          figures.runs, run.end.c_str(), bytes,
                          counted > 0 ? (run.liveBytesAtResults - run.liveBytesAfterSecond) / counted : 0.0,
+                         secondHalf > 0 ? (run.liveBytesAtResults - run.liveBytesAtHalf) / secondHalf : 0.0,
                          GC_get_heap_size(), GC_get_unmapped_bytes(), size_t(GC_get_gc_no()));
         }
         if (figures.runs == 2 || last)
@@ -857,6 +893,9 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
         {
             const int counted = run.frames - kRunSceneBenchWarmFrames;
             figures.lastRunLiveBytesPerFrame = counted > 0 ? (run.liveBytesAtResults - run.liveBytesAfterSecond) / counted : 0.0;
+            const int secondHalf = run.liveBytesAtHalf > 0.0 ? run.frames - run.halfFrame : 0;
+            figures.lastRunSecondHalfLiveBytesPerFrame =
+                secondHalf > 0 ? (run.liveBytesAtResults - run.liveBytesAtHalf) / secondHalf : 0.0;
         }
     }
     return figures;
@@ -915,6 +954,7 @@ void BM_RunSceneSoakTenMinutes(benchmark::State& state)
     state.counters["heap_reserved_2nd_run"] = figures.heapReservedSecondRun;
     state.counters["heap_reserved_last_run"] = figures.heapReservedLastRun;
     state.counters["last_run_live_bytes_per_frame"] = figures.lastRunLiveBytesPerFrame;
+    state.counters["last_run_second_half_live_bytes_per_frame"] = figures.lastRunSecondHalfLiveBytesPerFrame;
 }
 BENCHMARK(BM_RunSceneSoakTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace

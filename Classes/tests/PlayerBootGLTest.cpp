@@ -1720,7 +1720,8 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 
 // Asked with "-logSoundOpens", the sound manager names every clip it opens a sound for: the first
 // level's "sharedassets0.assets" preloads "Tone440", "MusicLoop", "Chime" and "Surround", each
-// opened once at load, and leaves "LateTone" (not preloaded) closed, without a word from the audio.
+// opened once at load, and the 47 clips a run plays (so none opens mid-run), and leaves "LateTone"
+// (not preloaded) closed, without a word from the audio.
 TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
 {
     ASSERT_FALSE(s_SampleBundle.empty());
@@ -1731,7 +1732,10 @@ TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
         EXPECT_EQ(CountOf(run.output, std::string("Sound opened for clip \"") + clip + "\"\n"), 1)
             << clip << "\n" << run.output;
     EXPECT_EQ(CountOf(run.output, "Sound opened for clip \"LateTone\""), 0) << run.output;
-    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 4) << "no other sound opens\n" << run.output;
+    for (const char* clip : {"DirtFootstep1", "MaleJump1", "JungleAmbience", "RunnerThemev1"})
+        EXPECT_EQ(CountOf(run.output, std::string("Sound opened for clip \"") + clip + "\"\n"), 1)
+            << "a clip a run plays\n" << run.output;
+    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 4 + 47) << "no other sound opens\n" << run.output;
     for (const char* message :
          {"FMOD", "Error executing", "Ran out of virtual channels", "Trying to play disposed sound",
           "Stuck in loop", "may only be called from main thread", "background loading of tracked music",

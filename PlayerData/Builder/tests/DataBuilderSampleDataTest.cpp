@@ -4068,7 +4068,9 @@ TEST_F(DataBuilderMainSceneTest, TheCharacterSelectModelsAreResourcesWithTheirCo
 }
 
 // The audio manager's clips are resources at the paths its tables give (the sounds a tenth of a
-// second, the music three seconds and the ambiences two, Ogg), each its own tone, not preloaded; the manager
+// second, the music three seconds and the ambiences two, Ogg), each its own tone; those a run plays
+// (the recorded run's, from the hub to its results) load their data with the clip, so a run opens
+// none mid-play, and the rest are opened when first played; the manager
 // names the scene's two music sources, quiet and not playing on their own; the water strip's
 // timed material has the timer property its shader timer drives.
 TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSourcesAreTheScenes)
@@ -4088,7 +4090,19 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
         tables[1].paths.push_back(cAudioManager::MusicPath(static_cast<eMusic>(i)));
     for (int i = 0; i < static_cast<int>(eEnvironment::COUNT); ++i)
         tables[2].paths.push_back(cAudioManager::AmbientPath(static_cast<eEnvironment>(i)));
+    // Every clip the recorded run plays (the manager's and the scene's and voice sets' others).
+    const std::set<std::string> playedInARun = {
+        "ChromaticGemCollect1", "ChromaticGemCollect2", "ChromaticGemCollect3", "ChromaticGemCollect4",
+        "ChromaticGemCollect5", "Countdown", "DirtFootstep1", "DirtFootstep2", "DirtFootstep3",
+        "DirtFootstep4", "DirtFootstep5", "DirtFootstep6", "DirtFootstep7", "DirtFootstep8", "DirtJump",
+        "DirtLand", "DirtSlide", "GameOverJingle", "Go", "HighSwoosh", "JungleAmbience", "LowSwoosh",
+        "MaleDeathImpactVB", "MaleJump1", "MaleJump3", "MaleJumpVB3", "MaleLand1", "MaleLand2", "MaleLand3",
+        "MaleLandVB2", "MenuSwipe", "MetalFootstep1", "MetalFootstep2", "MetalFootstep3", "MetalFootstep4",
+        "MetalFootstep5", "MetalFootstep6", "MetalFootstep7", "MetalFootstep8", "MetalJump", "MetalLand",
+        "PickUpCollected", "ResultsFlowElements", "RunnerIgLong1", "RunnerIgLoop2", "RunnerThemev1",
+        "VillianBaseAmbience"};
     std::set<int32_t> distinct;
+    size_t preloaded = 0;
     for (const Table& table : tables)
         for (const char* path : table.paths)
         {
@@ -4101,10 +4115,13 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
             ASSERT_NE(clip, nullptr);
             EXPECT_FLOAT_EQ(clip->m_Length, table.seconds);
             EXPECT_EQ(clip->m_CompressionFormat, table.compression);
-            EXPECT_FALSE(clip->m_PreloadAudioData) << "opened when first played, not with the first scene";
-            distinct.insert(clip->GetInstanceID());
+            const bool played = playedInARun.count(clip->GetName()) != 0;
+            EXPECT_EQ(clip->m_PreloadAudioData, played) << (played ? "played in a run" : "opened when first played");
+            if (distinct.insert(clip->GetInstanceID()).second && clip->m_PreloadAudioData)
+                ++preloaded;
         }
     EXPECT_EQ(distinct.size(), 78u) << "the equip sound shares the button's clip";
+    EXPECT_EQ(preloaded, 18u) << "the manager's clips of the recorded run";
 
     GameObject* audio = Named(110, "Audio Manager");
     ASSERT_NE(audio, nullptr);
