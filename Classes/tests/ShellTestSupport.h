@@ -3,6 +3,8 @@
 // stepped display link, recording OpenGL ES contexts, the shell-entry table and a controller made
 // by the kit's class registry. Ticks are stepped by hand.
 
+#include <filesystem>
+
 #include "Classes/OrvexAppController.h"
 #include "Classes/OrvexMain.h"
 #include "Classes/OrvexShellState.h"
@@ -76,8 +78,10 @@ class ShellFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/orvex_shell_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        // Under the test's own temporary folder: a threadsafe death test's child runs this set-up
+        // and exits without the tear-down.
+        std::string pattern = (std::filesystem::temp_directory_path() / "orvex_shell_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_Bundle = pattern;
         const std::string data = m_Bundle + "/Data";
         ASSERT_EQ(mkdir(data.c_str(), 0700), 0);

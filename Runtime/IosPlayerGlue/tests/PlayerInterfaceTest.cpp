@@ -71,8 +71,9 @@ class Bundle
 public:
     explicit Bundle(bool withMainData)
     {
-        char pattern[] = "/tmp/orvex_glue_bundleXXXXXX";
-        m_Root = mkdtemp(pattern);
+        // Under the test's own temporary folder (a death test's child never runs the destructor).
+        std::string pattern = (fs::temp_directory_path() / "orvex_glue_bundleXXXXXX").string();
+        m_Root = mkdtemp(pattern.data());
         fs::create_directories(m_Root / "Data");
         if (withMainData)
             std::ofstream(m_Root / "Data" / "mainData").put('\0');
