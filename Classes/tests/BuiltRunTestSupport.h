@@ -430,6 +430,17 @@ inline bool WaitForTheTrack(cSectionsManager& sections, std::string& problems)
     return false;
 }
 
+// The hub up with its pages at rest, the runner idle at the start, the first sections placed and
+// the hub's Play taking a tap: what a player's tap on "Play" needs to start the run.
+inline bool TheHubIsReadyToPlay(const RunObjects& run)
+{
+    cUIManager* ui = cUIManager::GetInstance();
+    cSectionsManager* sections = run.game != nullptr ? run.game->m_SectionsManager.Get() : nullptr;
+    return ui != nullptr && sections != nullptr && ui->IsPageVisible(Managed::StringNew("HUB")) &&
+           !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading &&
+           sections->m_MainSection && TheHubTakesPlay();
+}
+
 // The suggestion frequency the shared run keeps: never due.
 inline constexpr int32_t kSuggestionsOff = 0x7fffffff;
 

@@ -101,8 +101,7 @@ bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
     }
     g_HubScreensStage = "waiting for the hub";
     if (!BuiltRun::StepUntil(600, problems, [&] {
-            return HubScreensVisible("HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
-                   !sections->m_bInitialLoading && sections->m_MainSection && BuiltRun::TheHubTakesPlay();
+            return BuiltRun::TheHubIsReadyToPlay(run);
         }))
     {
         problems += "ten seconds after the level's start the hub is not ready: " + BuiltRun::HubPlayStateText();

@@ -85,9 +85,7 @@ std::string ATapOnPlayCountsDownRunsCrashesAndRebuildsTheTrackBehindTheResults()
     // The hub up, its pages settled, the runner idle at the start and the first sections laid.
     int waited = 0;
     const auto ready = [&] {
-        return PlayFromHubPageVisible(*ui, "HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
-               !sections->m_bInitialLoading && sections->m_MainSection &&
-               BuiltRun::TheHubTakesPlay();
+        return BuiltRun::TheHubIsReadyToPlay(run);
     };
     for (; waited < 600 && !ready(); ++waited)
         if (!StepFrames(1, problems))
@@ -229,8 +227,7 @@ std::string ATapOnTheStartsMultiplierButtonUsesOneForTheRun()
     } restore{store, good, ownedBefore, record, multiplierBefore};
 
     if (!StepUntil(600, problems, [&] {
-            return PlayFromHubPageVisible(*ui, "HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
-                   !sections->m_bInitialLoading && sections->m_MainSection && BuiltRun::TheHubTakesPlay() &&
+            return BuiltRun::TheHubIsReadyToPlay(run) &&
                    store->GetItemBalance(good) == ownedBefore + 3;
         }))
         return problems + "ten seconds after the level's start the hub is not ready to play\n";

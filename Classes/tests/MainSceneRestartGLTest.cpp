@@ -200,12 +200,9 @@ bool RestartSecondRun(const std::vector<TouchRecording::RecordedTouch>& touches,
             cAnalyticsManager::s_Instance = kept;
             keptAnalytics.set = true;
         }
-    cUIManager* ui = cUIManager::GetInstance();
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     const auto ready = [&] {
-        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-               BuiltRun::TheHubTakesPlay();
+        return BuiltRun::TheHubIsReadyToPlay(run);
     };
     if (!BuiltRun::StepUntil(600, problems, ready))
     {
@@ -385,13 +382,8 @@ std::string TheRunnerAfterARunStandsAsOnAFreshLevel()
     BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems))
         return problems;
-    cUIManager* ui = cUIManager::GetInstance();
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (!BuiltRun::StepUntil(600, problems, [&] {
-            return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-                   BuiltRun::TheHubTakesPlay();
-        }))
+    if (!BuiltRun::StepUntil(600, problems, [&] { return BuiltRun::TheHubIsReadyToPlay(run); }))
         return problems + "ten seconds after the results' home button the hub is not ready to play\n";
     if (!RestartWaitAtTheHub(*sections, -1, problems))
         return problems;

@@ -130,9 +130,7 @@ std::string ResultsCharacterPlay()
     const auto playToTheResults = [&](const char* which) {
         g_ResultsCharacterStage = "playing the run";
         if (!StepUntil(600, problems, [&] {
-                return ui->m_bLoaded && ui->IsPageVisible(ResultsCharacterText("HUB")) && !ui->IsWaitingForPages() &&
-                       run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-                       TheHubTakesPlay();
+                return ui->m_bLoaded && BuiltRun::TheHubIsReadyToPlay(run);
             }))
         {
             problems += std::string("ten seconds before the ") + which + " run the hub is not up or the track not laid\n";

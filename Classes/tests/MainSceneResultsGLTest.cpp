@@ -103,9 +103,7 @@ std::string MainSceneResultsPlay()
     // The run starts as the player starts it, once the hub is up and the first sections are laid:
     // a tap on the hub's "Play".
     if (!BuiltRun::StepUntil(600, problems, [&] {
-            return ui->m_bLoaded && ui->IsPageVisible(MainSceneResultsText("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-               BuiltRun::TheHubTakesPlay();
+            return ui->m_bLoaded && BuiltRun::TheHubIsReadyToPlay(run);
         }))
         return problems + "ten seconds after the level's start the hub is not up or the track not laid\n";
     GameObject* play = FindBootGameObject("Play");

@@ -111,9 +111,7 @@ std::string BriefcasePlay()
 
     g_BriefcaseStage = "playing the run";
     if (!StepUntil(600, problems, [&] {
-            return ui->m_bLoaded && ui->IsPageVisible(BriefcaseText("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-                   TheHubTakesPlay();
+            return ui->m_bLoaded && BuiltRun::TheHubIsReadyToPlay(run);
         }))
         return problems + "ten seconds after the level's start the hub is not up or the track not laid\n";
     // The popups register some seconds after the hub switched their scheduling on.

@@ -207,9 +207,7 @@ inline bool PlayFromTheHub(const PlayFunction& play, Outcome& outcome, std::stri
         cAnalyticsManager::s_Instance = addedAnalytics.object->AddComponent<cAnalyticsManager>().Get();
     }
     const auto ready = [&] {
-        return ui->IsPageVisible(Managed::StringNew("HUB")) && !ui->IsWaitingForPages() &&
-               run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-               BuiltRun::TheHubTakesPlay();
+        return BuiltRun::TheHubIsReadyToPlay(run);
     };
     if (!StepUntil(600, problems, ready))
     {

@@ -79,9 +79,7 @@ std::string RunPromptsOneRun(const BuiltRun::RunObjects& run, int number)
         return which + "no UI manager or sections manager\n";
     g_RunPromptsStage = "waiting for the hub";
     if (!BuiltRun::StepUntil(600, problems, [&] {
-            return ui->m_bLoaded && ui->IsPageVisible(RunPromptsText("HUB")) && !ui->IsWaitingForPages() &&
-                   run.controller->IsCharacterIdleOnStart() && !sections->m_bInitialLoading && sections->m_MainSection &&
-               BuiltRun::TheHubTakesPlay();
+            return ui->m_bLoaded && BuiltRun::TheHubIsReadyToPlay(run);
         }))
         return problems + which + "ten seconds on, the hub is not up or the track not laid (UI loaded " +
                std::to_string(ui->m_bLoaded) + ", hub " + std::to_string(ui->IsPageVisible(RunPromptsText("HUB"))) +

@@ -133,8 +133,7 @@ bool SampleHubReady(BuiltRun::RunObjects& run, std::string& problems, uint32_t s
         return false;
     }
     if (!BuiltRun::StepUntil(600, problems, [&] {
-            return SampleVisible("HUB") && !ui->IsWaitingForPages() && run.controller->IsCharacterIdleOnStart() &&
-                   !sections->m_bInitialLoading && sections->m_MainSection && BuiltRun::TheHubTakesPlay();
+            return BuiltRun::TheHubIsReadyToPlay(run);
         }))
     {
         problems += "ten seconds after the level's start the hub is not ready: " + BuiltRun::HubPlayStateText();
