@@ -198,6 +198,23 @@ void RunSceneAddAnalyticsManager()
             OrvexEngine::GameObject::New(Managed::StringNew("Analytics Manager"))->AddComponent<cAnalyticsManager>().Get();
 }
 
+// The frame count at a multiple of 6 and the fixed-step clock half a step behind the frame clock:
+// every run of the recorded touches starts from the same phase of both, the first one too.
+void RunSceneAlignTheClocks()
+{
+    while (GetDrivenFrameCount() % 6 != 0)
+        StepInProcessBootFrame();
+    TimeManager& time = GetTimeManager();
+    const float scale = time.GetTimeScale();
+    const double step = time.GetFixedDeltaTime();
+    double advance = std::fmod(0.5 * step - (time.GetFrameTime() - time.GetFixedTime()) + 4.0 * step, step);
+    if (advance < 0.1 * step)
+        advance += step;
+    time.SetTimeScale(float(advance * 60.0));
+    StepInProcessBootFrame();
+    time.SetTimeScale(scale);
+}
+
 // "MainScene" loaded by name on the fixed seed, within 60 frames, then its Start; false (and why)
 // when it did not load.
 bool RunSceneLoadMainSceneSeeded(std::string& why)
@@ -264,8 +281,7 @@ bool RunSceneBootToTheHub(const std::string& bundle)
     if (player() == nullptr)
         return false;
     player()->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
-    while (GetDrivenFrameCount() % 6 != 0)
-        StepInProcessBootFrame();
+    RunSceneAlignTheClocks();
     std::string why;
     if (!RunSceneLoadMainSceneSeeded(why))
         return false;
@@ -740,17 +756,7 @@ bool RunSceneNextRunFromTheHub(std::string& why, bool reload)
         menu->ButtonQuitPressed();
         StepInProcessBootFrame();
     }
-    while (GetDrivenFrameCount() % 6 != 0)
-        StepInProcessBootFrame();
-    TimeManager& time = GetTimeManager();
-    const float scale = time.GetTimeScale();
-    const double step = time.GetFixedDeltaTime();
-    double advance = std::fmod(0.5 * step - (time.GetFrameTime() - time.GetFixedTime()) + 4.0 * step, step);
-    if (advance < 0.1 * step)
-        advance += step;
-    time.SetTimeScale(float(advance * 60.0));
-    StepInProcessBootFrame();
-    time.SetTimeScale(scale);
+    RunSceneAlignTheClocks();
     if (reload && !RunSceneLoadMainSceneSeeded(why))
         return false;
     cGameManager* game = cGameManager::GetInstance();
