@@ -477,6 +477,18 @@ inline bool TapPopupsAway(std::string& problems)
     return popups == nullptr || !popups->AreAnyPopupsActive();
 }
 
+// Steps until the hub is ready to take Play (ten seconds at most), then taps away any popup over
+// it; false, with the reason, otherwise.
+inline bool WaitForTheHubToTakePlay(const RunObjects& run, std::string& problems)
+{
+    if (!StepUntil(600, problems, [&] { return TheHubIsReadyToPlay(run); }))
+    {
+        problems += "ten seconds after the level's start the hub is not ready: " + HubPlayStateText();
+        return false;
+    }
+    return TapPopupsAway(problems);
+}
+
 // The in-run menu and the UI live in the boot scene and outlive the level: a body before may have
 // left them mid-run, on the game-over or results page, or with a page still sliding. They go back
 // as the player's way back from the results leaves them, once the pages have settled: the menu's

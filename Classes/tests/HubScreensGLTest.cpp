@@ -92,22 +92,8 @@ bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
     run = BuiltRun::FindRunObjects(problems);
     if (!problems.empty())
         return false;
-    cUIManager* ui = cUIManager::GetInstance();
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (ui == nullptr || sections == nullptr)
-    {
-        problems += "no UI manager or sections manager\n";
-        return false;
-    }
     g_HubScreensStage = "waiting for the hub";
-    if (!BuiltRun::StepUntil(600, problems, [&] {
-            return BuiltRun::TheHubIsReadyToPlay(run);
-        }))
-    {
-        problems += "ten seconds after the level's start the hub is not ready: " + BuiltRun::HubPlayStateText();
-        return false;
-    }
-    return BuiltRun::TapPopupsAway(problems);
+    return BuiltRun::WaitForTheHubToTakePlay(run, problems);
 }
 
 // The scene object of that name; of several sharing it (the hub's "Missions" button and the

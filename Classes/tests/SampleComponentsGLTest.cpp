@@ -125,21 +125,7 @@ bool SampleHubReady(BuiltRun::RunObjects& run, std::string& problems, uint32_t s
     g_SampleComponentsStage = "waiting for the hub";
     if (!BuiltRun::LoadTheRunLevel(seed, run, problems))
         return false;
-    cUIManager* ui = cUIManager::GetInstance();
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (ui == nullptr || sections == nullptr)
-    {
-        problems += "no UI manager or sections manager\n";
-        return false;
-    }
-    if (!BuiltRun::StepUntil(600, problems, [&] {
-            return BuiltRun::TheHubIsReadyToPlay(run);
-        }))
-    {
-        problems += "ten seconds after the level's start the hub is not ready: " + BuiltRun::HubPlayStateText();
-        return false;
-    }
-    return BuiltRun::TapPopupsAway(problems);
+    return BuiltRun::WaitForTheHubToTakePlay(run, problems);
 }
 
 // A tap on the hub's "Play", until the runner runs.
