@@ -409,8 +409,15 @@ bool ParticleSystem::ComputeSimulationStart(float t, float& u)
     {
         span = std::fabs(s);
         sign = s >= 0.0f ? 1.0f : -1.0f;
-        while (s < 0.0f)
-            s += D;
+        // Into the cycle in one step: adding the cycle length again and again takes for ever against
+        // a stored lifetime far beyond it, and never ends once s + D == s; such a start then fails
+        // the precision check below.
+        if (s < 0.0f)
+        {
+            s = std::fmod(s, D);
+            if (s < 0.0f)
+                s += D;
+        }
     }
     m_Runtime.t = std::fmod(s, D);
     const float e = s + span;

@@ -315,6 +315,33 @@ TEST_F(ParticleSystemTest, AnEnormousSimulateLogsThePrecisionErrorAndEmptiesTheS
     EXPECT_EQ(system.GetRegistryIndex(), -1);
 }
 
+TEST_F(ParticleSystemTest, ALoadedPrewarmWithAHugeLifetimeCurveLogsThePrecisionErrorAndEnds)
+{
+    // The read clamps only the scalar; the curve's keys reach the range as they were stored, so
+    // the history to prewarm is 1e10 s against a 0.1 s cycle.
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().looping = true;
+    system.GetSettings().prewarm = true;
+    system.GetSettings().playOnAwake = true;
+    system.GetSettings().lengthInSec = 0.1f;
+    SetRate(system, 10.0f);
+    MinMaxCurve& lifetime = system.GetInitialModule().startLifetime;
+    lifetime.minMaxState = kMinMaxCurveCurve;
+    for (Keyframe& key : lifetime.maxCurve.GetKeys())
+        key.value = 100000.0f;
+    lifetime.scalar = 100000.0f;
+    system.GetInitialModule().CheckConsistency();
+    ASSERT_GE(lifetime.GetValueRange().max, 1e9f);
+
+    system.AfterLoad(1);
+    ASSERT_EQ(SceneTest::Logged().size(), 1u);
+    EXPECT_EQ(SceneTest::Logged()[0].message, kPrecisionMessage);
+    EXPECT_EQ(SceneTest::Logged()[0].instanceID, system.GetInstanceID());
+    EXPECT_EQ(system.GetParticleCount(), 0u);
+    Frame(0.05);
+    EXPECT_EQ(SceneTest::Logged().size(), 1u);
+}
+
 TEST_F(ParticleSystemTest, BoundsBoxThePositionsPaddedByTheStartSize)
 {
     ParticleSystem& system = MakeSystem();
