@@ -19,7 +19,7 @@ inline size_t BlockAlignment(int alignment)
 } // namespace OrvexDefaultAllocatorDetail
 
 template <typename LLAlloc>
-OrvexDefaultAllocator<LLAlloc>::OrvexDefaultAllocator(const char* name) : BaseAllocator(name)
+OrvexDefaultAllocator<LLAlloc>::OrvexDefaultAllocator(const char* name) : BaseAllocator(name), m_Bitmap(&LLAlloc::Calloc)
 {
     for (ThreadState& thread : m_Threads)
         thread.counters = &m_Counters;
@@ -97,6 +97,10 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
     if (rawSize < oldPadding + AllocationHeader::kSize + keep)
         rawSize = oldPadding + AllocationHeader::kSize + keep;
 
+    // The moved block's mark may need nodes that cannot be had once the old block is given up, so
+    // they are held before; without them the request fails with the old block kept.
+    if (!m_Bitmap.Reserve())
+        return nullptr;
     // The mark goes first: once the system heap moves the block, another thread may get the old
     // address and mark it itself.
     const bool wasMarked = m_Bitmap.Clear(block);
@@ -107,6 +111,7 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
     {
         // The old block stays as it was; its leaf still exists, so marking it again cannot fail.
         m_Bitmap.Set(block);
+        m_Bitmap.CancelReservation();
         return nullptr;
     }
     const size_t newPadding = AllocationHeader::Padding(raw, align);
@@ -115,12 +120,9 @@ void* OrvexDefaultAllocator<LLAlloc>::Reallocate(void* block, size_t size, int a
         std::memmove(rawBytes + newPadding + AllocationHeader::kSize, rawBytes + oldPadding + AllocationHeader::kSize,
                      keep);
     void* newBlock = AllocationHeader::Write(raw, size, align);
-    if (!m_Bitmap.Set(newBlock))
-    {
-        // No memory for a bitmap node at the moved address: the old block is gone and the new one
-        // cannot be owned, so there is nothing sound to hand back.
-        __builtin_trap();
-    }
+    const bool marked = m_Bitmap.SetReserved(newBlock);
+    assert(marked && "the system heap answered an address outside the user address space");
+    (void)marked;
     m_Counters.Remove(oldSize);
     m_Counters.Add(size);
     return newBlock;

@@ -2,28 +2,98 @@
 
 #include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
 
-namespace
-{
+#include <cstring>
+
 template <typename Node>
-Node* InstallNode(std::atomic<Node*>& slot, std::atomic<size_t>& nodeBytes)
+Node* PointerBitmap::InstallNode(std::atomic<Node*>& slot, int level, bool reserved)
 {
     Node* node = slot.load(std::memory_order_acquire);
     if (node)
         return node;
     // Zeroed memory is a valid empty node of atomics.
-    Node* fresh = static_cast<Node*>(LowLevelAllocator::Calloc(1, sizeof(Node)));
+    Node* fresh = static_cast<Node*>(m_NodeCalloc(1, sizeof(Node)));
+    const bool spare = !fresh && reserved;
+    if (spare)
+        fresh = static_cast<Node*>(TakeSpare(level));
     if (!fresh)
         return nullptr;
     if (slot.compare_exchange_strong(node, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
     {
-        nodeBytes.fetch_add(sizeof(Node), std::memory_order_relaxed);
+        if (!spare)
+            m_NodeBytes.fetch_add(sizeof(Node), std::memory_order_relaxed);
         return fresh;
     }
     // Another thread installed one first; use that.
-    LowLevelAllocator::Free(fresh);
+    if (spare)
+        PutSpare(level, fresh);
+    else
+        LowLevelAllocator::Free(fresh);
     return node;
 }
-} // namespace
+
+void* PointerBitmap::TakeSpare(int level)
+{
+    std::lock_guard<std::mutex> lock(m_SpareLock);
+    SpareList& list = m_Spares[level];
+    void* node = list.head;
+    if (!node)
+        return nullptr;
+    std::memcpy(&list.head, node, sizeof(void*));
+    std::memset(node, 0, sizeof(void*));
+    --list.count;
+    return node;
+}
+
+void PointerBitmap::PutSpare(int level, void* node)
+{
+    std::lock_guard<std::mutex> lock(m_SpareLock);
+    SpareList& list = m_Spares[level];
+    std::memcpy(node, &list.head, sizeof(void*));
+    list.head = node;
+    ++list.count;
+}
+
+bool PointerBitmap::Reserve()
+{
+    std::lock_guard<std::mutex> lock(m_SpareLock);
+    const int needed = m_Reservations + 1;
+    for (int level = 0; level < kSpareLevels; ++level)
+    {
+        SpareList& list = m_Spares[level];
+        while (list.count < needed)
+        {
+            void* node = m_NodeCalloc(1, kNodeSizes[level]);
+            // The spares made so far stay for the next reservation.
+            if (!node)
+                return false;
+            m_NodeBytes.fetch_add(kNodeSizes[level], std::memory_order_relaxed);
+            std::memcpy(node, &list.head, sizeof(void*));
+            list.head = node;
+            ++list.count;
+        }
+    }
+    m_Reservations = needed;
+    return true;
+}
+
+bool PointerBitmap::SetReserved(const void* block)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    std::atomic<uint8_t>* mark = IsTrackable(address) ? FindMark(address) : nullptr;
+    if (!mark && IsTrackable(address))
+        mark = CreateMark(address, true);
+    CancelReservation();
+    if (!mark)
+        return false;
+    mark->store(1, std::memory_order_relaxed);
+    return true;
+}
+
+void PointerBitmap::CancelReservation()
+{
+    std::lock_guard<std::mutex> lock(m_SpareLock);
+    --m_Reservations;
+}
 
 PointerBitmap::~PointerBitmap()
 {
@@ -44,17 +114,24 @@ PointerBitmap::~PointerBitmap()
         }
         LowLevelAllocator::Free(level2);
     }
+    for (SpareList& list : m_Spares)
+        while (void* node = list.head)
+        {
+            std::memcpy(&list.head, node, sizeof(void*));
+            LowLevelAllocator::Free(node);
+        }
 }
 
-std::atomic<uint8_t>* PointerBitmap::CreateMark(uintptr_t address)
+std::atomic<uint8_t>* PointerBitmap::CreateMark(uintptr_t address, bool reserved)
 {
-    Level2* level2 = InstallNode(m_Root[address >> kLevel2Shift], m_NodeBytes);
+    Level2* level2 = InstallNode(m_Root[address >> kLevel2Shift], 0, reserved);
     if (!level2)
         return nullptr;
-    Level3* level3 = InstallNode(level2->children[(address >> kLevel3Shift) & ((1u << kLevel2Bits) - 1)], m_NodeBytes);
+    Level3* level3 =
+        InstallNode(level2->children[(address >> kLevel3Shift) & ((1u << kLevel2Bits) - 1)], 1, reserved);
     if (!level3)
         return nullptr;
-    Leaf* leaf = InstallNode(level3->leaves[(address >> kLeafShift) & ((1u << kLevel3Bits) - 1)], m_NodeBytes);
+    Leaf* leaf = InstallNode(level3->leaves[(address >> kLeafShift) & ((1u << kLevel3Bits) - 1)], 2, reserved);
     if (!leaf)
         return nullptr;
     return &leaf->marks[(address >> kGranuleShift) & (kLeafMarks - 1)];

@@ -6,9 +6,12 @@
 // bits sharing a word would need locked read-modify-writes, which cost as much as the system
 // heap's own allocation. The lookups are inline: they sit on every allocation and free.
 
+#include "Runtime/ObjectModel/Memory/LowLevelAllocator.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 class PointerBitmap
 {
@@ -22,7 +25,9 @@ public:
     static constexpr int kGranuleShift = 4;
     static constexpr int kAddressBits = 48;
 
-    PointerBitmap() = default;
+    // Nodes are zeroed blocks of the system heap; a heap policy may hand its own calloc in front of it.
+    using NodeCalloc = void* (*)(size_t count, size_t size);
+    explicit PointerBitmap(NodeCalloc nodeCalloc = &LowLevelAllocator::Calloc) : m_NodeCalloc(nodeCalloc) {}
     ~PointerBitmap();
 
     PointerBitmap(const PointerBitmap&) = delete;
@@ -35,7 +40,7 @@ public:
         if (!IsTrackable(address))
             return false;
         std::atomic<uint8_t>* mark = FindMark(address);
-        if (!mark && !(mark = CreateMark(address)))
+        if (!mark && !(mark = CreateMark(address, false)))
             return false;
         mark->store(1, std::memory_order_relaxed);
         return true;
@@ -114,7 +119,17 @@ public:
         return mark;
     }
 
-    // Bytes held by the tree's nodes (the root is part of the object).
+    // A block about to be given up for one at an address not known yet (a reallocation): holds one
+    // spare node of each level for the caller, so that marking the new address cannot fail for want
+    // of memory. False, with nothing held, when the spares cannot be had.
+    bool Reserve();
+    // Marks with the caller's spares to fall back on and ends its reservation; false only for an
+    // address that can never be marked.
+    bool SetReserved(const void* block);
+    // Ends a reservation that was not needed.
+    void CancelReservation();
+
+    // Bytes held by the tree's nodes and the spares (the root is part of the object).
     size_t GetNodeBytes() const { return m_NodeBytes.load(std::memory_order_relaxed); }
 
 private:
@@ -166,9 +181,27 @@ private:
     bool SetAndRemember(const void* block, LeafHint& hint);
     // The mark of an existing leaf, whose leaf the hint then remembers; null without one.
     std::atomic<uint8_t>* FindAndRemember(const void* block, LeafHint& hint);
-    // Installs the missing nodes on the way to the address's mark.
-    std::atomic<uint8_t>* CreateMark(uintptr_t address);
+    // Installs the missing nodes on the way to the address's mark, from the spares when the heap
+    // has none and the caller holds a reservation.
+    std::atomic<uint8_t>* CreateMark(uintptr_t address, bool reserved);
+    template <typename Node> Node* InstallNode(std::atomic<Node*>& slot, int level, bool reserved);
+
+    // Spare nodes of one level, linked through their first word; there are always at least as many
+    // as reservations are held.
+    struct SpareList
+    {
+        void* head = nullptr;
+        int count = 0;
+    };
+    static constexpr int kSpareLevels = 3;
+    static constexpr size_t kNodeSizes[kSpareLevels] = {sizeof(Level2), sizeof(Level3), sizeof(Leaf)};
+    void* TakeSpare(int level);
+    void PutSpare(int level, void* node);
 
     mutable std::atomic<Level2*> m_Root[size_t(1) << kRootBits] = {};
     std::atomic<size_t> m_NodeBytes{0};
+    NodeCalloc m_NodeCalloc;
+    std::mutex m_SpareLock;
+    SpareList m_Spares[kSpareLevels];
+    int m_Reservations = 0;
 };

@@ -15,12 +15,17 @@
 
 namespace
 {
-// A system-heap policy whose blocks start at a chosen offset from a 64-byte boundary, and whose
-// reallocation can be made to fail: it drives the header layout and the failure path.
+// A system-heap policy whose blocks start at a chosen offset from a 64-byte boundary (or from a
+// chosen larger one), and whose reallocation or zeroed allocation (the bitmap's nodes) can be made
+// to fail: it drives the header layout and the failure paths.
 struct PlacedHeap
 {
     static inline size_t nextOffset = 0;
+    static inline size_t baseAlignment = 64;
     static inline bool failRealloc = false;
+    static inline bool failCalloc = false;
+    // The heap runs out of zeroed memory once a reallocation has moved its block.
+    static inline bool failCallocAfterRealloc = false;
     static inline void* lastRaw = nullptr;
     static inline int live = 0;
 
@@ -33,7 +38,7 @@ struct PlacedHeap
     static void* Malloc(size_t size)
     {
         void* base = nullptr;
-        if (posix_memalign(&base, 64, size + 128) != 0)
+        if (posix_memalign(&base, baseAlignment, size + 128) != 0)
             return nullptr;
         unsigned char* raw = static_cast<unsigned char*>(base) + 64 + nextOffset;
         const Record record{base, size};
@@ -42,7 +47,10 @@ struct PlacedHeap
         ++live;
         return raw;
     }
-    static void* Calloc(size_t count, size_t size) { return LowLevelAllocator::Calloc(count, size); }
+    static void* Calloc(size_t count, size_t size)
+    {
+        return failCalloc ? nullptr : LowLevelAllocator::Calloc(count, size);
+    }
     static void* Realloc(void* raw, size_t size)
     {
         if (failRealloc)
@@ -53,6 +61,7 @@ struct PlacedHeap
         const Record old = RecordOf(raw);
         std::memcpy(moved, raw, old.size < size ? old.size : size);
         Free(raw);
+        failCalloc = failCalloc || failCallocAfterRealloc;
         return moved;
     }
     static void Free(void* raw)
@@ -78,7 +87,10 @@ protected:
     void SetUp() override
     {
         PlacedHeap::nextOffset = 0;
+        PlacedHeap::baseAlignment = 64;
         PlacedHeap::failRealloc = false;
+        PlacedHeap::failCalloc = false;
+        PlacedHeap::failCallocAfterRealloc = false;
         m_Allocator = std::make_unique<PlacedAllocator>("TestDefault");
     }
     void TearDown() override
@@ -223,6 +235,60 @@ TEST_F(DefaultAllocatorTest, FailedReallocationKeepsTheBlock)
     m_Allocator->Deallocate(block);
     EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
 }
+
+struct NodeShortageCase
+{
+    const char* name;
+    bool beforeTheMove; // no zeroed memory from the start, or only once the block has moved
+    bool moved;         // the answer is the moved block (else null with the old block kept)
+};
+
+class DefaultAllocatorNodeShortageTest : public DefaultAllocatorTest,
+                                         public ::testing::WithParamInterface<NodeShortageCase>
+{
+};
+
+// A block that moves to an address whose bitmap nodes do not exist yet: the nodes are held before
+// the old block is given up, so a shortage either refuses the request or is met from them.
+TEST_P(DefaultAllocatorNodeShortageTest, AReallocationWithoutMemoryForItsMarkNeverLosesTheBlock)
+{
+    const NodeShortageCase& c = GetParam();
+    unsigned char* block = static_cast<unsigned char*>(m_Allocator->Allocate(64, 16));
+    ASSERT_NE(block, nullptr);
+    for (int i = 0; i < 64; ++i)
+        block[i] = static_cast<unsigned char>(i + 1);
+    // The moved block covers a whole 8 KiB leaf of its own, which nothing has marked in.
+    PlacedHeap::baseAlignment = 8192;
+    PlacedHeap::failCalloc = c.beforeTheMove;
+    PlacedHeap::failCallocAfterRealloc = !c.beforeTheMove;
+    unsigned char* moved = static_cast<unsigned char*>(m_Allocator->Reallocate(block, 8192, 16));
+    PlacedHeap::failCalloc = false;
+    unsigned char* live = c.moved ? moved : block;
+    if (c.moved)
+    {
+        ASSERT_NE(moved, nullptr);
+        EXPECT_FALSE(m_Allocator->Contains(block));
+        EXPECT_EQ(m_Allocator->GetPtrSize(moved), 8192u);
+        EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 8192u);
+    }
+    else
+    {
+        EXPECT_EQ(moved, nullptr);
+        EXPECT_EQ(m_Allocator->GetPtrSize(block), 64u);
+        EXPECT_EQ(m_Allocator->GetAllocatedBytes(), 64u);
+    }
+    EXPECT_TRUE(m_Allocator->Contains(live));
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 1);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(live[i], static_cast<unsigned char>(i + 1)) << "byte " << i;
+    m_Allocator->Deallocate(live);
+    EXPECT_EQ(m_Allocator->GetAllocationCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shortages, DefaultAllocatorNodeShortageTest,
+                         ::testing::Values(NodeShortageCase{"NoMemoryForTheSpares", true, false},
+                                           NodeShortageCase{"MemoryEndsOnceTheBlockMoved", false, true}),
+                         [](const ::testing::TestParamInfo<NodeShortageCase>& info) { return info.param.name; });
 
 TEST(PointerBitmapTest, MarksAcrossTheWhole48BitAddressSpace)
 {
