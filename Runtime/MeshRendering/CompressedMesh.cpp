@@ -99,7 +99,7 @@ bool CompressedMesh::IsConsistent(uint32_t& vertexCountOut) const
     // Zero-bit vectors carry any count without bytes: bound every count by what a mesh can have
     // (16-bit indices, at most three stored weights and four bone indices a vertex) before
     // anything is sized from it.
-    if (vc >= kMaxCompressedVertices || uint64_t(m_Weights.m_NumItems) > 3ull * vc ||
+    if (vc > kMaxCompressedVertices || uint64_t(m_Weights.m_NumItems) > 3ull * vc ||
         uint64_t(m_BoneIndices.m_NumItems) > 4ull * vc || m_Triangles.m_NumItems > kMaxCompressedIndices)
         return false;
     if (!m_Normals.IsEmpty() && (uint64_t(m_Normals.m_NumItems) != 2ull * vc || m_NormalSigns.m_NumItems != vc))

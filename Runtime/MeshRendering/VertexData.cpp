@@ -551,7 +551,7 @@ template <class TransferFunction> void VertexData::Transfer(TransferFunction& tr
             transfer.TransferTypelessData(size, block);
             const uint64_t required = layoutAccepted ? RequiredVertexBytes(m_Streams, m_VertexCount) : 0;
             // 16-bit indices reach 65536 vertices at most; a larger count is no mesh's.
-            const bool countAccepted = m_VertexCount < kMaxStoredVertexCount;
+            const bool countAccepted = m_VertexCount <= kMaxStoredVertexCount;
             if (layoutAccepted && !countAccepted)
             {
                 char text[128];

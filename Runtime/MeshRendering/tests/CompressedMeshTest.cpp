@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -179,6 +180,44 @@ INSTANTIATE_TEST_SUITE_P(
                         c.m_Triangles.PackInts(indices, 3);
                     }}),
     [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+// 16-bit indices reach 65536 vertices: a compressed mesh of that many decodes, one more is refused.
+struct CompressedCountCase
+{
+    uint32_t vertexCount;
+    bool accepted;
+};
+
+class CompressedMeshCountTest : public ::testing::TestWithParam<CompressedCountCase>
+{
+};
+
+TEST_P(CompressedMeshCountTest, CountsUpToWhatSixteenBitIndicesReachDecode)
+{
+    const CompressedCountCase& c = GetParam();
+    CompressedMesh compressed;
+    std::vector<float> positions(size_t(c.vertexCount) * 3);
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = float(i % 7);
+    compressed.m_Vertices.PackFloats(positions.data(), 1, 4, int(positions.size()), 8, false);
+    // The last vertex is in use: the index range reaches it.
+    const uint32_t triangle[3] = {0, 1, c.vertexCount - 1};
+    compressed.m_Triangles.PackInts(triangle, 3);
+
+    MeshHolder mesh;
+    LoggedErrors errors;
+    EXPECT_EQ(Mesh::DecompressCompressedMesh(compressed, *mesh), c.accepted);
+    EXPECT_EQ(errors.Contains("Corrupt compressed mesh"), !c.accepted);
+    EXPECT_EQ(mesh->GetVertexCount(), c.accepted ? c.vertexCount : 0u);
+    EXPECT_EQ(mesh->GetIndexCount(), c.accepted ? 3u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheIndexRange, CompressedMeshCountTest,
+                         ::testing::Values(CompressedCountCase{65535, true}, CompressedCountCase{65536, true},
+                                           CompressedCountCase{65537, false}),
+                         [](const ::testing::TestParamInfo<CompressedCountCase>& info) {
+                             return std::to_string(info.param.vertexCount);
+                         });
 
 class CompressedMeshRoundTripTest : public ::testing::TestWithParam<int>
 {

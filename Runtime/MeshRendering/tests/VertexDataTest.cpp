@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace
@@ -257,6 +258,37 @@ TEST(VertexDataStoredTest, AVertexCountNoIndexCanReachIsRefused)
     EXPECT_TRUE(errors.Contains("Corrupt vertex data: 70000 vertices"));
     EXPECT_EQ(data.GetVertexCount(), 0u);
 }
+
+// 16-bit indices reach 65536 vertices: that many is a mesh, one more is not.
+struct StoredCountCase
+{
+    uint32_t vertexCount;
+    bool accepted;
+};
+
+class VertexDataStoredCountTest : public ::testing::TestWithParam<StoredCountCase>
+{
+};
+
+TEST_P(VertexDataStoredCountTest, CountsUpToWhatSixteenBitIndicesReachAreRead)
+{
+    const StoredCountCase& c = GetParam();
+    MeshTest::LoggedErrors errors;
+    const std::vector<uint8_t> bytes = StoredVertexData(0, c.vertexCount, {}, 0);
+    VertexData data;
+    EXPECT_EQ(ReadVertexData(data, bytes), bytes.size());
+    EXPECT_EQ(data.GetVertexCount(), c.accepted ? c.vertexCount : 0u);
+    EXPECT_EQ(errors.Count(), c.accepted ? 0u : 1u);
+    if (!c.accepted)
+        EXPECT_TRUE(errors.Contains("Corrupt vertex data: " + std::to_string(c.vertexCount) + " vertices"));
+}
+
+INSTANTIATE_TEST_SUITE_P(AtTheIndexRange, VertexDataStoredCountTest,
+                         ::testing::Values(StoredCountCase{65535, true}, StoredCountCase{65536, true},
+                                           StoredCountCase{65537, false}),
+                         [](const ::testing::TestParamInfo<StoredCountCase>& info) {
+                             return std::to_string(info.param.vertexCount);
+                         });
 
 TEST(VertexDataStoredTest, SwapEndiannessSwapsFloatWordsOnly)
 {
