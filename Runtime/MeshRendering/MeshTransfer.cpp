@@ -6,11 +6,13 @@
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/ObjectTransfer.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/PlayerAndLoading/Serialize/CachedReader.h"
 #include "Runtime/PlayerAndLoading/Serialize/ContainerTransfers.h"
 #include "Runtime/PlayerAndLoading/Serialize/SwapEndianBytes.h"
 #include "Runtime/PlayerAndLoading/Serialize/ValueTypeTransfers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -29,7 +31,11 @@ void SwapIndexBytes(std::vector<uint8_t>& buffer)
 
 // A zero-bit vector carries any count without a byte behind it: its count must not pass what the
 // submeshes read before it name (16-bit indices), or a few bytes would size buffers of millions.
-bool ZeroBitCountsFitSubMeshes(const CompressedMesh& compressed, const std::vector<SubMesh>& subMeshes)
+// The submeshes' counts have no bytes behind them either, so zero-bit indices are also held to the
+// object's stored size: a degenerate list of all-zero indices longer than its whole record is
+// no mesh a writer made.
+bool ZeroBitCountsFitSubMeshes(const CompressedMesh& compressed, const std::vector<SubMesh>& subMeshes,
+                               uint64_t storedBytes)
 {
     uint64_t indexExtent = 0, vertexExtent = 0;
     for (const SubMesh& subMesh : subMeshes)
@@ -37,7 +43,8 @@ bool ZeroBitCountsFitSubMeshes(const CompressedMesh& compressed, const std::vect
         indexExtent = std::max(indexExtent, uint64_t(subMesh.firstByte / 2) + subMesh.indexCount);
         vertexExtent = std::max(vertexExtent, uint64_t(subMesh.firstVertex) + subMesh.vertexCount);
     }
-    if (compressed.m_Triangles.m_BitSize == 0 && compressed.m_Triangles.m_NumItems > indexExtent)
+    if (compressed.m_Triangles.m_BitSize == 0 &&
+        (compressed.m_Triangles.m_NumItems > indexExtent || compressed.m_Triangles.m_NumItems > storedBytes))
         return false;
     if (compressed.m_Vertices.m_BitSize == 0 && compressed.m_Vertices.m_NumItems / 3 > vertexExtent)
         return false;
@@ -264,7 +271,16 @@ template <class TransferFunction> void Mesh::Transfer(TransferFunction& transfer
         bool decode = !plain && reading;
         if constexpr (kSafeRead)
             decode = decode && transfer.DidReadLastField();
-        if (decode && !ZeroBitCountsFitSubMeshes(compressed, m_SubMeshes))
+        uint64_t storedBytes = UINT64_MAX;
+        if constexpr (requires { transfer.GetCachedReader(); })
+        {
+            if (reading)
+            {
+                const CachedReader& reader = transfer.GetCachedReader();
+                storedBytes = reader.GetRangeEnd() - reader.GetRangeStart();
+            }
+        }
+        if (decode && !ZeroBitCountsFitSubMeshes(compressed, m_SubMeshes, storedBytes))
         {
             ErrorString("Corrupt compressed mesh");
             decode = false;

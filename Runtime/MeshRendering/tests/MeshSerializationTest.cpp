@@ -338,8 +338,9 @@ TEST(MeshCloneTest, CloneObjectCopiesACompressedMeshWhole)
 namespace
 {
 // A mesh whose indices are all 0 stores them as a zero-bit vector: its count has no bytes behind
-// it. Raised past what the submeshes name, it would size the index buffer from a few bytes.
-std::vector<uint8_t> ZeroBitTrianglesMesh(uint32_t storedCount)
+// it. Raised past what the submeshes name, it would size the index buffer from a few bytes. A
+// nonzero subMeshCount raises the submesh's index count with it.
+std::vector<uint8_t> ZeroBitTrianglesMesh(uint32_t storedCount, uint32_t subMeshCount = 0)
 {
     MeshHolder mesh;
     const Vector3f position(1, 2, 3);
@@ -354,6 +355,15 @@ std::vector<uint8_t> ZeroBitTrianglesMesh(uint32_t storedCount)
     EXPECT_NE(at, bytes.end());
     if (at != bytes.end())
         std::memcpy(&*at, &storedCount, 4);
+    if (subMeshCount != 0)
+    {
+        // One submesh: firstByte 0, indexCount 21.
+        const uint8_t subMesh[12] = {1, 0, 0, 0, 0, 0, 0, 0, 21, 0, 0, 0};
+        const auto first = std::search(bytes.begin(), bytes.end(), std::begin(subMesh), std::end(subMesh));
+        EXPECT_NE(first, bytes.end());
+        if (first != bytes.end())
+            std::memcpy(&*(first + 8), &subMeshCount, 4);
+    }
     return bytes;
 }
 
@@ -380,5 +390,19 @@ TEST(MeshSerializationTest, ZeroBitTrianglesPastTheSubMeshesAreRefused)
     EXPECT_TRUE(errors.Contains("Corrupt compressed mesh"));
     EXPECT_EQ(fromInflated->GetIndexCount(), 0u);
     EXPECT_EQ(fromInflated->GetVertexCount(), 0u);
+}
+
+TEST(MeshSerializationTest, ZeroBitTrianglesAreHeldToTheStoredBytesWhateverTheSubMeshesSay)
+{
+    // The submesh names as many indices as the zero-bit vector: only the record's size, far below
+    // 16 million, stands against them.
+    const std::vector<uint8_t> inflated = ZeroBitTrianglesMesh(0xFFFFFFu, 0xFFFFFFu);
+    ASSERT_LT(inflated.size(), 2048u);
+    LoggedErrors errors;
+    MeshHolder mesh;
+    EXPECT_EQ(MeshTest::ReadObject(*mesh, inflated), inflated.size());
+    EXPECT_TRUE(errors.Contains("Corrupt compressed mesh"));
+    EXPECT_EQ(mesh->GetIndexCount(), 0u);
+    EXPECT_EQ(mesh->GetVertexCount(), 0u);
 }
 } // namespace
