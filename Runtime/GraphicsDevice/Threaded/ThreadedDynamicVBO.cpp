@@ -34,12 +34,13 @@ bool ThreadedDynamicVBO::GetChunk(uint32_t stride, uint32_t maxVertices, uint32_
 {
     if (DynamicVBO* direct = DirectVBO())
         return direct->GetChunk(stride, maxVertices, maxIndices, type, outVertices, outIndices);
-    m_Locked = true;
-    m_Stride = stride;
-    m_Type = type;
+    // A chunk the staging size cannot count is refused with nothing locked.
     const uint64_t vertexBytes = uint64_t(stride) * maxVertices;
     if (vertexBytes > 0xFFFFFFFFu)
         return false;
+    m_Locked = true;
+    m_Stride = stride;
+    m_Type = type;
     if (vertexBytes > m_VertexCapacity)
     {
         if (m_Vertices)

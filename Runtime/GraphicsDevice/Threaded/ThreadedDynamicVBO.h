@@ -20,6 +20,9 @@ public:
     void ReleaseChunk(uint32_t vertexCount, uint32_t indexCount) override;
     void DrawChunk(const VertexChannelBindings& channels, VertexDeclaration* declaration) override;
 
+    // Between a GetChunk that answered true and its ReleaseChunk.
+    bool IsChunkLocked() const { return m_Locked; }
+
 private:
     // The real device's dynamic VBO when the client calls the real device directly, else null.
     DynamicVBO* DirectVBO() const;

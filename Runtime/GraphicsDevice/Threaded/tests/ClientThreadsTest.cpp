@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/Threaded/GfxDeviceWorker.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedBuffers.h"
 #include "Runtime/GraphicsDevice/Threaded/ThreadedDisplayList.h"
+#include "Runtime/GraphicsDevice/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/GraphicsDevice/Threaded/tests/ClientTestSupport.h"
 #include "Runtime/GraphicsDevice/GpuProgram.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
@@ -433,6 +434,26 @@ TEST_F(ClientThreadsTest, AWriteLongerThanItsStagingBlockIsRefused)
     EXPECT_TRUE(wrote);
     m_Client->DeleteVertexBuffer(vb);
     m_Client->DeleteIndexBuffer(ib);
+}
+
+TEST_F(ClientThreadsTest, AChunkTooLargeToStageIsRefusedWithNothingLocked)
+{
+    Make(kThreaded);
+    auto* vbo = dynamic_cast<ThreadedDynamicVBO*>(m_Client->GetDynamicVBO());
+    ASSERT_NE(vbo, nullptr);
+    void* vertices = nullptr;
+    uint16_t* indices = nullptr;
+    // 65536 bytes times 65537 vertices: past what the staging size can count.
+    EXPECT_FALSE(vbo->GetChunk(65536, 65537, 0, kPrimitiveTriangles, &vertices, &indices));
+    EXPECT_FALSE(vbo->IsChunkLocked());
+
+    // The next chunk locks and releases as ever.
+    ASSERT_TRUE(vbo->GetChunk(12, 4, 6, kPrimitiveTriangles, &vertices, &indices));
+    EXPECT_TRUE(vbo->IsChunkLocked());
+    std::memset(vertices, 0, 48);
+    std::memset(indices, 0, 12);
+    vbo->ReleaseChunk(4, 6);
+    EXPECT_FALSE(vbo->IsChunkLocked());
 }
 
 // ---- encoding ----
