@@ -65,6 +65,12 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int32_t stageCoun
             if (!real->IsTextureCombinerSupported(bindings[i]))
                 return handle;
     }
+    // The worker makes the set later and without the sheet, which need not live that long: a stage
+    // whose texture (by the material's sheet) the device cannot sample is refused here.
+    if (m_Serialize)
+        for (int32_t i = 0; i < stageCount; ++i)
+            if (!EngineTextureStageSupported(&bindings[i], props))
+                return handle;
     ClientDeviceTextureCombiners* record = NewClientTextureCombiners(stageCount);
     record->bindings = bindings;
     for (int32_t i = 0; i < stageCount; ++i)
@@ -79,7 +85,7 @@ TextureCombinersHandle GfxDeviceClient::CreateTextureCombiners(int32_t stageCoun
     }
     else
         record->internalHandle =
-            m_RealDevice->CreateTextureCombiners(stageCount, record->bindings, nullptr, flags);
+            m_RealDevice->CreateTextureCombiners(stageCount, record->bindings, props, flags);
     return handle;
 }
 

@@ -323,6 +323,7 @@ void GfxDeviceWorker::ExecuteCommand(int32_t command, ThreadedStreamBuffer& stre
     case kGfxCmd_CreateTextureCombiners:
     {
         const GfxCmdCreateTextureCombiners c = Read<GfxCmdCreateTextureCombiners>(stream);
+        // No sheet: the client checked the stages against it when the set was asked for.
         c.combiners->internalHandle = device.CreateTextureCombiners(c.count, c.combiners->bindings, nullptr, c.flags);
         break;
     }

@@ -456,6 +456,56 @@ TEST_F(ClientThreadsTest, AChunkTooLargeToStageIsRefusedWithNothingLocked)
     EXPECT_FALSE(vbo->IsChunkLocked());
 }
 
+// The fake sheets give a texture property's dimension as its vector's x; 3D is what the device lacks.
+bool FakeStageSupported(const FixedFunctionStageBinding* stage, PropertySheetPtr sheet)
+{
+    if (!sheet)
+        return true;
+    const auto* properties = reinterpret_cast<const FakeProperties*>(sheet);
+    const auto it = properties->vectors.find(stage->textureProperty);
+    return it == properties->vectors.end() || it->second[0] != 3.0f;
+}
+
+TEST_F(ClientThreadsTest, CombinersAreCheckedAgainstTheMaterialsSheet)
+{
+    GfxDeviceEngineHooks hooks = GetGfxDeviceEngineHooks();
+    hooks.TextureStageSupported = &FakeStageSupported;
+    SetGfxDeviceEngineHooks(&hooks);
+    const int savedUnits = gGraphicsCaps.maxTexUnits;
+    gGraphicsCaps.maxTexUnits = 4;
+    FixedFunctionStageBinding stages[1];
+    stages[0].textureProperty = 7;
+    FakeProperties volume;
+    volume.vectors[7] = {3, 0, 0, 0};
+    FakeProperties flat;
+    flat.vectors[7] = {2, 0, 0, 0};
+
+    // Threaded: the worker makes the set later, so the answer is the client's, from the sheet.
+    Make(kThreaded);
+    ClearLogSynced();
+    TextureCombinersHandle refused = m_Client->CreateTextureCombiners(1, stages, AsSheet(volume), 0);
+    EXPECT_FALSE(refused.IsValid()) << "a material's 3D texture on a device without volume textures";
+    for (const std::string& line : SyncedLog())
+        EXPECT_EQ(line.find("CreateTextureCombiners"), std::string::npos) << line;
+    TextureCombinersHandle made = m_Client->CreateTextureCombiners(1, stages, AsSheet(flat), 0);
+    EXPECT_TRUE(made.IsValid());
+    m_Client->DeleteTextureCombiners(made);
+    Destroy();
+
+    // Direct: the real device gets the sheet itself.
+    Make(kDirect);
+    made = m_Client->CreateTextureCombiners(1, stages, AsSheet(flat), 0);
+    EXPECT_TRUE(made.IsValid());
+    char sheet[32];
+    std::snprintf(sheet, sizeof(sheet), "%p", static_cast<const void*>(AsSheet(flat)));
+    bool handed = false;
+    for (const std::string& line : Real().GetCallLog())
+        handed = handed || (line.find("CreateTextureCombiners(1,") == 0 && line.find(sheet) != std::string::npos);
+    EXPECT_TRUE(handed) << "the sheet reaches the real device";
+    m_Client->DeleteTextureCombiners(made);
+    gGraphicsCaps.maxTexUnits = savedUnits;
+}
+
 // ---- encoding ----
 
 TEST_F(ClientThreadsTest, BulkDataHalfTheRingGoesInlineAndMoreInChunks)
