@@ -482,10 +482,10 @@ void GameObject::SetLayer(int layer)
 
 void GameObject::SetTag(uint16_t tag)
 {
-    const bool listChanges = (m_Tag == 0) != (tag == 0);
     m_Tag = tag;
-    // Moving only between lists keeps the link order among objects of the same list.
-    if (m_ActiveListNode.IsLinked() && listChanges)
+    // Always to the tail, also within one list: among objects of a tag, the one tagged last is
+    // found last.
+    if (m_ActiveListNode.IsLinked())
         LinkToActiveList();
     SendMessage(kLayersChanged);
 }

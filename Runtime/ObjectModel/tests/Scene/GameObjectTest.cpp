@@ -208,6 +208,35 @@ TEST_F(GameObjectTest, TagsMoveObjectsBetweenListsAndSearchesFindTheEarliest)
     EXPECT_EQ(FindGameObjectWithTag(7), &first);
 }
 
+// A re-tag always relinks at the tail, also within the tagged list: the object re-tagged last is
+// found last among its tag.
+TEST_F(GameObjectTest, ReTaggingAnActiveObjectLinksItAfterTheOthers)
+{
+    struct ReTagCase
+    {
+        uint16_t firstTag;  // A's tag before, A linked first
+        uint16_t secondTag; // B's tag
+        uint16_t newTag;    // A's tag after
+    };
+    // Tags of their own per case: the objects of earlier cases stay listed.
+    const ReTagCase cases[] = {{7, 8, 8}, {9, 9, 9}, {0, 10, 10}};
+    for (const ReTagCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.firstTag << " -> " << c.newTag);
+        GameObject& a = MakeGameObject("A");
+        GameObject& b = MakeGameObject("B");
+        a.SetTag(c.firstTag);
+        b.SetTag(c.secondTag);
+        a.Activate();
+        b.Activate();
+        a.SetTag(c.newTag);
+        EXPECT_EQ(FindGameObjectWithTag(c.newTag), &b);
+        std::vector<GameObject*> found;
+        FindGameObjectsWithTag(c.newTag, found);
+        EXPECT_EQ(found, (std::vector<GameObject*>{&b, &a}));
+    }
+}
+
 // ---- dispatch ----
 
 TEST_F(GameObjectTest, SubclassInheritsItsBaseHandler)
