@@ -38,8 +38,8 @@ float Time_get_unscaledDeltaTime()
 
 float Time_get_timeSinceLevelLoad()
 {
-    const TimeManager& time = GetTimeManager();
-    return float(time.GetFrameTime() + time.GetLevelLoadOffset());
+    // The active clock: inside a fixed step, the fixed step's time since the level loaded.
+    return GetTimeManager().GetTimeSinceLevelLoad();
 }
 
 float Time_get_realtimeSinceStartup()

@@ -322,7 +322,7 @@ TEST_F(TimeCallsTest, ReadsTheManager)
 {
     EXPECT_EQ(m_Time->GetDeltaTime(), Time_get_deltaTime());
     EXPECT_EQ(m_Time->GetFixedDeltaTime(), Time_get_fixedDeltaTime());
-    EXPECT_EQ(float(m_Time->GetFrameTime() + m_Time->GetLevelLoadOffset()), Time_get_timeSinceLevelLoad());
+    EXPECT_EQ(float(m_Time->GetCurTime() + m_Time->GetLevelLoadOffset()), Time_get_timeSinceLevelLoad());
 }
 
 using DebugCallsTest = LogCaptureTest;
