@@ -7,8 +7,8 @@
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
 #include "Runtime/IosPlayerGlue/ScreenManagerIPhone.h"
 #include "Runtime/Mono/ScriptingRuntime/InternalCalls.h"
-#include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
+#include "Runtime/PlatformServices/Log.h"
 
 #include <cstdint>
 #include <iterator>
@@ -63,7 +63,11 @@ bool SystemInfo_SupportsRenderTextureFormat(int32_t format)
     // Unsigned, so a negative format fails the test too.
     const uint32_t index = uint32_t(format);
     if (index > kLastRenderTextureFormat)
-        RaiseArgumentException("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat");
+    {
+        // A script's bad number is answered, not raised.
+        ErrorString("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat");
+        return false;
+    }
     if (!RenderTexturesAvailable())
         return false;
     // Valid numbers past the capabilities' table are formats no device here renders to.

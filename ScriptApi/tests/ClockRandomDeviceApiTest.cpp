@@ -195,6 +195,27 @@ TEST_F(TimeApiTest, AScaleOutOfRangeIsLoggedAndKeepsTheOldOne)
     EXPECT_EQ(std::vector<std::string>{"Time.timeScale is out of range. Needs to be between 0 and 100."}, ServiceLog());
 }
 
+TEST_F(TimeApiTest, TimeSinceLevelLoadInsideAFixedStepIsTheFixedStepsTime)
+{
+    m_Time->ResetTimeSinceLevelLoad();
+    NextFrame(0.02);
+    NextFrame(0.02);
+    NextFrame(0.1);
+    // The first fixed step of the frame runs behind the frame clock.
+    ASSERT_TRUE(m_Time->StepFixedTime());
+    ASSERT_TRUE(m_Time->IsUsingFixedTimeStep());
+    const double fixed = m_Time->GetFixedTime();
+    const double frame = m_Time->GetFrameTime();
+    ASSERT_LT(fixed + 0.01, frame);
+    EXPECT_EQ(float(fixed + m_Time->GetLevelLoadOffset()), OrvexEngine::Time::get_timeSinceLevelLoad());
+
+    // Outside the fixed steps it is the frame's.
+    while (m_Time->StepFixedTime())
+    {
+    }
+    EXPECT_EQ(float(frame + m_Time->GetLevelLoadOffset()), OrvexEngine::Time::get_timeSinceLevelLoad());
+}
+
 TEST_F(TimeApiTest, ScaleZeroStopsGameTimeButNotTheRealClock)
 {
     NextFrame(0.02);
@@ -244,7 +265,7 @@ TEST_F(SystemInfoApiTest, DeviceFacts)
 struct FormatCase
 {
     int32_t format;
-    bool raises;
+    bool refused; // not a RenderTextureFormat: logged, and false
     bool supported;
 };
 
@@ -252,22 +273,20 @@ class RenderTextureFormatApiTest : public SystemInfoApiTest, public ::testing::W
 {
 };
 
-TEST_P(RenderTextureFormatApiTest, AnswersWithinTheTableAndRaisesOutsideTheNumbers)
+TEST_P(RenderTextureFormatApiTest, AnswersWithinTheTableAndLogsOutsideTheNumbers)
 {
     RenderTexturesOn();
     const FormatCase c = GetParam();
-    bool answer = false;
+    bool answer = true;
     const Raised raised = CatchRaise(
         [&] { answer = OrvexEngine::SystemInfo::SupportsRenderTextureFormat(OrvexEngine::RenderTextureFormat(c.format)); });
-    EXPECT_EQ(c.raises, raised.raised);
-    if (c.raises)
-    {
-        EXPECT_EQ("ArgumentException", raised.className);
-        EXPECT_EQ("Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat", raised.message);
-    }
+    EXPECT_FALSE(raised.raised) << raised.className << ": " << raised.message;
+    EXPECT_EQ(c.supported, answer);
+    if (c.refused)
+        EXPECT_EQ(std::vector<std::string>{"Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat"},
+                  ServiceLog());
     else
-        EXPECT_EQ(c.supported, answer);
-    EXPECT_TRUE(ServiceLog().empty());
+        EXPECT_TRUE(ServiceLog().empty());
 }
 
 // 20 and 21, the last valid numbers, are read from the capabilities' table like the others.
