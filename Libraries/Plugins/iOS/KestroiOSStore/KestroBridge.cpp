@@ -286,39 +286,68 @@ std::optional<long long> StoredWholeNumber(const std::optional<std::string>& tex
     return value;
 }
 
-// The rows of an earlier session's file put back into the readable database in use. The session
-// began from an empty store, so its balances are what was earned (less what was spent) while the
-// database was out of use: they are added to the stored ones; every other row of the session is
-// newer than the stored one and replaces it. False when a write was not taken (the session file
-// then stays for the next start).
+// What the session's file began as (its mark): an empty store, when the database could not be
+// read, so its balances are what was earned (less what was spent) meanwhile; or a copy of the
+// database's rows, when it could be read but not written, so every row of it is the newest.
+constexpr int32_t kSessionFromEmpty = 0;
+constexpr int32_t kSessionFromCopy = 1;
+
+// The value a row of a session begun from an empty store leaves under its key, where the store
+// holds stored (absent: no row): balances are added to the stored ones, every other row is newer
+// and replaces it. Absent when the sum cannot be encrypted.
+std::optional<std::string> MergedSessionValue(const std::string& storedKey, const std::string& sessionValue,
+                                              const std::optional<std::string>& stored)
+{
+    const std::optional<std::string> key = KestroEncryptor::decryptToString(storedKey);
+    const std::string plainKey = key.value_or(storedKey);
+    const bool balance = plainKey.size() > 8 && plainKey.compare(plainKey.size() - 8, 8, ".balance") == 0;
+    const std::optional<long long> earned =
+        balance ? StoredWholeNumber(KestroEncryptor::decryptToString(sessionValue)) : std::nullopt;
+    if (!earned)
+        return sessionValue;
+    const std::optional<long long> before =
+        stored ? StoredWholeNumber(KestroEncryptor::decryptToString(*stored)) : std::optional<long long>(0);
+    if (!before)
+        return sessionValue;
+    return KestroEncryptor::encryptString(std::to_string(*before + *earned));
+}
+
+// The rows of an earlier session begun from an empty store put back into the readable database
+// in use. False when a write was not taken (the session file then stays for the next start).
 bool MergeSessionRows(KeyValDatabase& database, const std::map<std::string, std::string>& rows)
 {
     for (const auto& [storedKey, storedValue] : rows)
     {
-        const std::optional<std::string> key = KestroEncryptor::decryptToString(storedKey);
-        const std::string plainKey = key.value_or(storedKey);
-        const bool balance = plainKey.size() > 8 && plainKey.compare(plainKey.size() - 8, 8, ".balance") == 0;
-        const std::optional<long long> earned =
-            balance ? StoredWholeNumber(KestroEncryptor::decryptToString(storedValue)) : std::nullopt;
-        if (earned)
-        {
-            const KeyValRead before = database.getValForKey(storedKey);
-            if (before.m_Failed)
-                return false;
-            const std::optional<long long> stored =
-                before.m_Value ? StoredWholeNumber(KestroEncryptor::decryptToString(before.m_Value)) : std::optional<long long>(0);
-            if (stored)
-            {
-                const std::optional<std::string> sum = KestroEncryptor::encryptString(std::to_string(*stored + *earned));
-                if (!sum || !database.setValForKey(*sum, storedKey))
-                    return false;
-                continue;
-            }
-        }
-        if (!database.setValForKey(storedValue, storedKey))
+        const KeyValRead before = database.getValForKey(storedKey);
+        if (before.m_Failed)
+            return false;
+        const std::optional<std::string> merged = MergedSessionValue(storedKey, storedValue, before.m_Value);
+        if (!merged || !database.setValForKey(*merged, storedKey))
             return false;
     }
     return true;
+}
+
+// A database that can be read but not written: this session's file begins as a copy of its
+// rows (with those of an earlier session begun from empty merged in), so reads answer what the
+// file holds and writes go to the copy. False when the copy cannot be made.
+bool CopyRowsIntoSession(const std::string& stored, const std::string& session,
+                         const std::optional<std::map<std::string, std::string>>& earlier)
+{
+    std::optional<std::map<std::string, std::string>> rows = KeyValDatabase::rowsOfFile(stored);
+    if (!rows)
+        return false;
+    if (earlier)
+        for (const auto& [storedKey, sessionValue] : *earlier)
+        {
+            const auto at = rows->find(storedKey);
+            const std::optional<std::string> merged = MergedSessionValue(
+                storedKey, sessionValue, at != rows->end() ? std::optional<std::string>(at->second) : std::nullopt);
+            if (!merged)
+                return false;
+            (*rows)[storedKey] = *merged;
+        }
+    return KeyValDatabase::writeFileWithRows(session, *rows, kSessionFromCopy);
 }
 } // namespace
 
@@ -337,6 +366,7 @@ int32_t keyValStorage_SetAsideUnreadableDatabase(void)
         // An earlier start's session holds what the player earned then: never removed before its
         // rows are back in a database that takes them.
         std::optional<std::map<std::string, std::string>> sessionRows;
+        int32_t sessionMark = kSessionFromEmpty;
         if (Foundation::FileExistsAtPath(session))
         {
             sessionRows = KeyValDatabase::rowsOfFile(session);
@@ -349,10 +379,17 @@ int32_t keyValStorage_SetAsideUnreadableDatabase(void)
                 if (aside.empty())
                     return;
             }
+            else
+                sessionMark = KeyValDatabase::markOfFile(session);
         }
         if (!usable)
         {
-            if (sessionRows)
+            // a copy made at an earlier start is newer than the file it was made from
+            if (sessionRows && sessionMark == kSessionFromCopy)
+                database.useFileAt(session);
+            else if (readable && CopyRowsIntoSession(stored, session, sessionRows))
+                database.useFileAt(session);
+            else if (sessionRows)
                 database.useFileAt(session);
             else
                 database.useFreshFileAt(session);
@@ -367,7 +404,9 @@ int32_t keyValStorage_SetAsideUnreadableDatabase(void)
             return;
         try
         {
-            if (!MergeSessionRows(database, *sessionRows))
+            const bool putBack = sessionMark == kSessionFromCopy ? database.replaceAllRows(*sessionRows)
+                                                                 : MergeSessionRows(database, *sessionRows);
+            if (!putBack)
             {
                 KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The session's store " + session +
                                                                    " could not be put back into " + stored +

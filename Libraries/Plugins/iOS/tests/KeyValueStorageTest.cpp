@@ -10,6 +10,7 @@
 #include "Platform/Foundation/FileManager.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -468,7 +469,9 @@ TEST_F(KeyValueStorageTest, ADatabaseThatCannotBeWrittenIsLeftForTheSessionsStor
                              " cannot be read; it is kept as " + session + ".broken",
                          "[*** ERROR ***] KESTRO KeyValDatabase: The database " + StorePath() +
                              " cannot be written; it is left as it is and this session's store is kept in " + session}));
-    EXPECT_TRUE(KeyValueStorage::setValueForKey("5", "currency.gems.balance"));
+    // the file's rows are read; the change is the session's
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "100");
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("105", "currency.gems.balance"));
     EXPECT_EQ(ReadFile(session + ".broken"), "not a database");
     std::system(("chattr -i '" + StorePath() + "'").c_str());
     EXPECT_TRUE(ReadFile(StorePath()) == good);
@@ -476,3 +479,88 @@ TEST_F(KeyValueStorageTest, ADatabaseThatCannotBeWrittenIsLeftForTheSessionsStor
     EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
     EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "105");
 }
+
+// A database that can be read but not written (write-protected, or immutable): every start reads
+// what it holds, what a start writes is kept in the session's store and read by the next start,
+// and once the file takes writes again the session's rows replace its own (deleted rows included).
+struct ReadOnlyCase
+{
+    const char* m_Name;
+    bool m_Immutable; // else mode 0444
+    bool m_Write;     // the starts write
+};
+
+class KeyValueStorageReadOnlyTest : public KeyValueStorageTest, public ::testing::WithParamInterface<ReadOnlyCase>
+{
+};
+
+TEST_P(KeyValueStorageReadOnlyTest, ReadsComeFromTheFileAndWritesAreMergedBackOnceItTakesThem)
+{
+    const ReadOnlyCase& c = GetParam();
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("6", "currency.gems.balance"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("1", "good.char_jack.equipped"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("2", "good.magnet.currentUpgrade"));
+    KeyValueStorage::resetForTesting();
+    const std::string good = ReadFile(StorePath());
+    const std::string session = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    std::filesystem::remove(session);
+    if (c.m_Immutable)
+    {
+        if (std::system(("chattr +i '" + StorePath() + "' 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "the file system cannot make a file immutable";
+    }
+    else
+    {
+        std::filesystem::permissions(StorePath(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::others_read);
+        if (access(StorePath().c_str(), W_OK) == 0)
+        {
+            std::filesystem::permissions(StorePath(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+            GTEST_SKIP() << "this user writes to write-protected files";
+        }
+    }
+    const auto makeWritable = [&] {
+        if (c.m_Immutable)
+            std::system(("chattr -i '" + StorePath() + "'").c_str());
+        else
+            std::filesystem::permissions(StorePath(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    };
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start == 0 ? "first read-only start" : "second read-only start");
+        Restart();
+        EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+        EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), session);
+        const std::string gems = c.m_Write && start > 0 ? "31" : "6";
+        EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, gems);
+        EXPECT_EQ(KeyValueStorage::getValueForKey("good.char_jack.equipped").m_Value,
+                  c.m_Write && start > 0 ? std::nullopt : std::optional<std::string>("1"));
+        EXPECT_EQ(KeyValueStorage::getValueForKey("good.magnet.currentUpgrade").m_Value, "2");
+        if (c.m_Write && start == 0)
+        {
+            EXPECT_TRUE(KeyValueStorage::setValueForKey("31", "currency.gems.balance"));
+            EXPECT_TRUE(KeyValueStorage::deleteValueForKey("good.char_jack.equipped"));
+        }
+        EXPECT_TRUE(ReadFile(StorePath()) == good);
+    }
+
+    makeWritable();
+    Restart();
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), StorePath());
+    EXPECT_FALSE(std::filesystem::exists(session));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, c.m_Write ? "31" : "6");
+    EXPECT_EQ(KeyValueStorage::getValueForKey("good.char_jack.equipped").m_Value,
+              c.m_Write ? std::nullopt : std::optional<std::string>("1"));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("good.magnet.currentUpgrade").m_Value, "2");
+    EXPECT_EQ(RowCount(), c.m_Write ? 2 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Protections, KeyValueStorageReadOnlyTest,
+                         ::testing::Values(ReadOnlyCase{"ImmutableWithAWrite", true, true},
+                                           ReadOnlyCase{"ImmutableWithoutAWrite", true, false},
+                                           ReadOnlyCase{"WriteProtectedWithAWrite", false, true},
+                                           ReadOnlyCase{"WriteProtectedWithoutAWrite", false, false}),
+                         [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.m_Name); });

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <initializer_list>
 
 namespace
@@ -258,6 +259,80 @@ std::optional<std::map<std::string, std::string>> KeyValDatabase::rowsOfFile(con
     if (!readable)
         return std::nullopt;
     return rows;
+}
+
+namespace
+{
+// Every row put into the table of db inside the transaction the caller holds.
+bool InsertRows(sqlite3* db, const std::map<std::string, std::string>& rows)
+{
+    sqlite3_stmt* statement = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "INSERT INTO kv_store (key, val) VALUES (?, ?)", -1, &statement, nullptr) == SQLITE_OK;
+    for (auto it = rows.begin(); ok && it != rows.end(); ++it)
+    {
+        ok = sqlite3_bind_text(statement, 1, it->first.data(), int(it->first.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_bind_text(statement, 2, it->second.data(), int(it->second.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
+             sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return ok;
+}
+} // namespace
+
+bool KeyValDatabase::writeFileWithRows(const std::string& path, const std::map<std::string, std::string>& rows,
+                                       int32_t mark)
+{
+    const std::string made = path + ".new";
+    if (Foundation::FileExistsAtPath(made))
+        Foundation::RemoveItemAtPath(made);
+    sqlite3* db = nullptr;
+    const std::string setMark = "PRAGMA user_version = " + std::to_string(mark);
+    bool ok = sqlite3_open_v2(made.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "CREATE TABLE kv_store (key TEXT PRIMARY KEY, val TEXT)", nullptr, nullptr, nullptr) ==
+                  SQLITE_OK &&
+              sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK && InsertRows(db, rows) &&
+              sqlite3_exec(db, setMark.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+              sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = sqlite3_close(db) == SQLITE_OK && ok;
+    if (ok)
+        ok = std::rename(made.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(made.c_str());
+    return ok;
+}
+
+int32_t KeyValDatabase::markOfFile(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int32_t mark = 0;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        mark = int32_t(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return mark;
+}
+
+bool KeyValDatabase::replaceAllRows(const std::map<std::string, std::string>& rows)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    Connection connection(m_Db, databasePath());
+    if (!connection.IsOpen())
+    {
+        LogDatabaseError("Failed to open/create database");
+        return false;
+    }
+    sqlite3* db = connection.Db();
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    if (sqlite3_exec(db, "DELETE FROM kv_store", nullptr, nullptr, nullptr) == SQLITE_OK && InsertRows(db, rows) &&
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
 }
 
 void KeyValDatabase::useFreshFileAt(const std::string& path)

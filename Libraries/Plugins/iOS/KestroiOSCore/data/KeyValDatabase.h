@@ -71,6 +71,16 @@ public:
     // Every row (key to val, text values only) of the file at path, read on a connection of its
     // own that changes nothing; absent when the file cannot be read whole.
     static std::optional<std::map<std::string, std::string>> rowsOfFile(const std::string& path);
+    // A file at path holding exactly rows, with the file's mark (its user version) set to mark:
+    // made whole beside it and renamed over it, so a file there before stays until it is replaced.
+    // False (nothing at path changed) when it cannot be made.
+    static bool writeFileWithRows(const std::string& path, const std::map<std::string, std::string>& rows,
+                                  int32_t mark);
+    // The mark writeFileWithRows gave the file at path; 0 for any other file or one that cannot be read.
+    static int32_t markOfFile(const std::string& path);
+    // The file in use made to hold exactly rows, in one transaction; false (nothing changed) when
+    // it does not take them.
+    bool replaceAllRows(const std::map<std::string, std::string>& rows);
 
     // The documents folder, nil when the platform gives none.
     static std::optional<std::string> applicationDocumentsDirectory();
