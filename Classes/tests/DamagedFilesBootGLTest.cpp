@@ -17,6 +17,7 @@
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Transform.h"
 
@@ -633,6 +634,149 @@ TEST_F(DamagedFilesRepairGLTest, GemsEarnedWhileTheDatabaseIsDamagedAreThereOnce
 
 namespace
 {
+// The gems the hub's top bar shows once it has caught up with the store (within two seconds of
+// the hub's Play), written to the results as the player reads them.
+void DamagedFilesWriteShownGems(const fs::path& results)
+{
+    const auto shown = [] {
+        // "Top Bar/Gems/Count"
+        TMPro::TextMeshProUGUI* label = nullptr;
+        std::vector<Object*> gameObjects;
+        FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+        for (Object* object : gameObjects)
+        {
+            GameObject& count = *static_cast<GameObject*>(object);
+            Transform* gems = std::string(count.GetName()) == "Count" ? count.GetComponent<Transform>().GetParent() : nullptr;
+            Transform* bar = gems != nullptr && std::string(gems->GetGameObject().GetName()) == "Gems" ? gems->GetParent() : nullptr;
+            if (bar != nullptr && std::string(bar->GetGameObject().GetName()) == "Top Bar")
+                label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(&count);
+        }
+        return label != nullptr && label->get_text() != nullptr ? Managed::StringToUTF8(label->get_text())
+                                                                : std::string("no top bar gems label");
+    };
+    const std::string balance =
+        std::to_string(KestroKit::StoreInventory::GetItemBalance("currency_gems"));
+    for (int i = 0; i < 120 && shown() != balance; ++i)
+        StepInProcessBootFrame();
+    std::ofstream(results / "shown-gems", std::ios::binary) << shown();
+}
+
+void DamagedFilesShowAndEarnGems(const fs::path& results)
+{
+    DamagedFilesWriteShownGems(results);
+    DamagedFilesEarnGems(results);
+}
+
+// A store database that can be read but not written: each start shows the gems it holds, what a
+// start earns is shown by the next, and once the file takes writes it holds all of it.
+struct ReadOnlyStoreRow
+{
+    const char* name;
+    bool immutable; // else write-protected (mode 0444)
+    bool earns;     // the read-only starts earn 25 gems each
+};
+
+void PrintTo(const ReadOnlyStoreRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class DamagedFilesReadOnlyStoreGLTest : public ::testing::TestWithParam<ReadOnlyStoreRow>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Suite.SetUp("ORVEX_DAMAGED_FILES_READ_ONLY_TEST_ROOT", "orvex_damaged_read_only_");
+    }
+    static void TearDownTestSuite()
+    {
+        MakeMutable(s_Suite.root);
+        s_Suite.TearDown("ORVEX_DAMAGED_FILES_READ_ONLY_TEST_ROOT");
+    }
+    static inline InProcessBootSuiteFolder s_Suite;
+};
+
+TEST_P(DamagedFilesReadOnlyStoreGLTest, TheStoredGemsShowAndWhatIsEarnedIsKept)
+{
+    ASSERT_TRUE(s_Suite.problem.empty()) << s_Suite.problem;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ReadOnlyStoreRow& row = GetParam();
+    const fs::path bundle = s_Suite.root / row.name;
+    std::error_code error;
+    fs::create_directory_symlink(s_Suite.root / "bundle", bundle, error);
+    const fs::path store = DamagedFilesContainer(bundle) / kStoreFile;
+    const fs::path session = DamagedFilesContainer(bundle) / "Library/Caches/store.kv.session.db";
+    const std::string first = std::string(row.name) + "-first";
+    const std::string readOnly[] = {std::string(row.name) + "-read-only", std::string(row.name) + "-read-only-again"};
+    const std::string restored = std::string(row.name) + "-restored";
+    for (const std::string& step : {first, readOnly[0], readOnly[1], restored})
+        fs::create_directories(s_Suite.root / step);
+
+    // (the death tests' children run these lines again: the protection is made only where missing)
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / first, &DamagedFilesEarnGems, &DamagedFilesWriteGems),
+                testing::ExitedWithCode(0), "the boot ended");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / first / "problems"), "");
+    const std::string storedText = DamagedFilesRead(s_Suite.root / first / "gems");
+    ASSERT_FALSE(storedText.empty());
+    const int stored = std::stoi(storedText);
+    ASSERT_GE(stored, 25);
+    const std::string good = DamagedFilesRead(store);
+    if (row.immutable)
+    {
+        if (std::system(("chattr +i " + ShellQuote(store.string()) + " 2>/dev/null").c_str()) != 0)
+            GTEST_SKIP() << "the file system cannot make a file immutable";
+    }
+    else
+    {
+        fs::permissions(store, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (access(store.c_str(), W_OK) == 0)
+        {
+            fs::permissions(store, fs::perms::owner_write, fs::perm_options::add);
+            GTEST_SKIP() << "this user writes to write-protected files";
+        }
+    }
+
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(readOnly[start]);
+        const fs::path results = s_Suite.root / readOnly[start];
+        EXPECT_EXIT(DamagedFilesBoot(bundle, results, row.earns ? &DamagedFilesShowAndEarnGems : &DamagedFilesWriteShownGems,
+                                     &DamagedFilesWriteGems),
+                    testing::ExitedWithCode(0), "the boot ended");
+        const std::string log = DamagedFilesRead(results / "log");
+        EXPECT_EQ(DamagedFilesRead(results / "problems"), "") << log;
+        const int shown = stored + (row.earns ? 25 * start : 0);
+        EXPECT_EQ(DamagedFilesRead(results / "shown-gems"), std::to_string(shown)) << "the hub's gems\n" << log;
+        EXPECT_EQ(DamagedFilesRead(results / "gems"), std::to_string(shown + (row.earns ? 25 : 0)));
+        EXPECT_NE(log.find("KESTRO KeyValDatabase: The database " + store.string() + " cannot be written"),
+                  std::string::npos)
+            << log;
+        EXPECT_TRUE(DamagedFilesRead(store) == good) << "the read-only file changed";
+        EXPECT_TRUE(fs::is_regular_file(session));
+    }
+
+    // writes taken again: the file holds what the read-only starts earned, the session's file gone
+    MakeMutable(store.parent_path());
+    fs::permissions(store, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EXIT(DamagedFilesBoot(bundle, s_Suite.root / restored, &DamagedFilesWriteShownGems, &DamagedFilesWriteGems),
+                testing::ExitedWithCode(0), "the boot ended");
+    const std::string log = DamagedFilesRead(s_Suite.root / restored / "log");
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / restored / "problems"), "") << log;
+    const int kept = stored + (row.earns ? 50 : 0);
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / restored / "shown-gems"), std::to_string(kept)) << log;
+    EXPECT_EQ(DamagedFilesRead(s_Suite.root / restored / "gems"), std::to_string(kept)) << log;
+    EXPECT_FALSE(fs::exists(session));
+    EXPECT_NE(log.find("is put back into it"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Protections, DamagedFilesReadOnlyStoreGLTest,
+                         ::testing::Values(ReadOnlyStoreRow{"ImmutableAndEarning", true, true},
+                                           ReadOnlyStoreRow{"ImmutableAndNotEarning", true, false},
+                                           ReadOnlyStoreRow{"WriteProtectedAndEarning", false, true},
+                                           ReadOnlyStoreRow{"WriteProtectedAndNotEarning", false, false}),
+                         [](const ::testing::TestParamInfo<ReadOnlyStoreRow>& info)
+                         { return std::string(info.param.name); });
+
 // The all-time jumps the statistics record holds at the end of a boot, written to the results;
 // 25 more counted, and saved, at the hub where asked.
 void DamagedFilesWriteJumps(const fs::path& results)
