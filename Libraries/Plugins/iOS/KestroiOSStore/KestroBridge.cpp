@@ -313,19 +313,22 @@ std::optional<std::string> MergedSessionValue(const std::string& storedKey, cons
 }
 
 // The rows of an earlier session begun from an empty store put back into the readable database
-// in use. False when a write was not taken (the session file then stays for the next start).
+// in use, all in one transaction: a balance half put back would be added again at the next start.
+// False when the database did not take them (it is then as it was, and the session file stays).
 bool MergeSessionRows(KeyValDatabase& database, const std::map<std::string, std::string>& rows)
 {
+    std::map<std::string, std::string> merged;
     for (const auto& [storedKey, storedValue] : rows)
     {
         const KeyValRead before = database.getValForKey(storedKey);
         if (before.m_Failed)
             return false;
-        const std::optional<std::string> merged = MergedSessionValue(storedKey, storedValue, before.m_Value);
-        if (!merged || !database.setValForKey(*merged, storedKey))
+        const std::optional<std::string> value = MergedSessionValue(storedKey, storedValue, before.m_Value);
+        if (!value)
             return false;
+        merged.emplace(storedKey, *value);
     }
-    return true;
+    return database.putRows(merged, false);
 }
 
 // A database that can be read but not written: this session's file begins as a copy of its
@@ -404,13 +407,20 @@ int32_t keyValStorage_SetAsideUnreadableDatabase(void)
             return;
         try
         {
-            const bool putBack = sessionMark == kSessionFromCopy ? database.replaceAllRows(*sessionRows)
+            const bool putBack = sessionMark == kSessionFromCopy ? database.putRows(*sessionRows, true)
                                                                  : MergeSessionRows(database, *sessionRows);
             if (!putBack)
             {
                 KestroUtils::LogErrorWithMessage(kBridgeDatabaseTag, "The session's store " + session +
                                                                    " could not be put back into " + stored +
                                                                    "; it is kept for the next start");
+                // A copy holds every row: this start goes on in it, or what it earned would be hidden
+                // now and what this start writes would be replaced by the copy at the next.
+                if (sessionMark == kSessionFromCopy)
+                {
+                    database.useFileAt(session);
+                    setAside = 1;
+                }
                 return;
             }
         }

@@ -53,9 +53,10 @@ int32_t storeInfo_LoadFromDB(void);
 void keyValStorage_GetValue(const char* key, char** outValue);
 void keyValStorage_SetValue(const char* key, const char* value);
 void keyValStorage_DeleteKeyValue(const char* key);
-// Before the store's start: when the database file cannot be read whole (not a database, cut
-// short, a damaged page), it is left as it is on disk, the refusal logged, and this session keeps
-// its store in a fresh file of the caches folder; 1 then, 0 when the file was kept in use.
+// Before the store's start: when the database file cannot be used it is left as it is on disk, the
+// refusal logged, and this session keeps its store in a file of the caches folder (fresh when the
+// file cannot be read whole: not a database, cut short, a damaged page; a copy of its rows when it
+// can be read but not written); 1 then, 0 when the file was kept in use.
 int32_t keyValStorage_SetAsideUnreadableDatabase(void);
 
 // The cloud sync's view of the inventory. outStateJson: a malloc'd copy of the state document

@@ -564,3 +564,75 @@ INSTANTIATE_TEST_SUITE_P(Protections, KeyValueStorageReadOnlyTest,
                                            ReadOnlyCase{"WriteProtectedWithAWrite", false, true},
                                            ReadOnlyCase{"WriteProtectedWithoutAWrite", false, false}),
                          [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return std::string(info.param.m_Name); });
+
+// A database that takes writes again but refuses the copy's rows: the start goes on in the copy,
+// which holds everything, so what it earns is neither hidden nor lost when the copy is put back
+// at the next start.
+TEST_F(KeyValueStorageTest, ACopyThatCannotBePutBackStaysInUseForTheStart)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("6", "currency.gems.balance"));
+    KeyValueStorage::resetForTesting();
+    RunSql("CREATE TRIGGER keep_rows BEFORE DELETE ON kv_store BEGIN SELECT RAISE(ABORT, 'rows kept'); END");
+    const std::string session = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    std::filesystem::remove(session);
+    if (std::system(("chattr +i '" + StorePath() + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "the file system cannot make a file immutable";
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("31", "currency.gems.balance"));
+    std::system(("chattr -i '" + StorePath() + "'").c_str());
+
+    Restart();
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+    EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), session);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"[*** ERROR ***] KESTRO KeyValDatabase: The session's store " + session +
+                                               " could not be put back into " + StorePath() +
+                                               "; it is kept for the next start"}));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "31");
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("40", "currency.gems.balance"));
+
+    RunSql("DROP TRIGGER keep_rows");
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), StorePath());
+    EXPECT_FALSE(std::filesystem::exists(session));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "40");
+}
+
+// A session begun from an empty store whose rows the database takes only in part: nothing of it
+// is added until all of it is, so the next start adds each balance once.
+TEST_F(KeyValueStorageTest, ASessionsBalancesAreAddedOnceWhenAPutBackFailsHalfway)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("100", "currency.gems.balance"));
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("10", "currency.microfilms.balance"));
+    KeyValueStorage::resetForTesting();
+    const std::string good = ReadFile(StorePath());
+    const std::string session = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    std::filesystem::remove(session);
+
+    WriteFile(StorePath(), good.substr(0, good.size() / 2));
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("25", "currency.gems.balance"));
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("5", "currency.microfilms.balance"));
+
+    // the repaired file refuses the row put back last
+    WriteFile(StorePath(), good);
+    const std::string last = std::max(Stored("currency.gems.balance"), Stored("currency.microfilms.balance"));
+    RunSql("CREATE TRIGGER refuse_update BEFORE UPDATE ON kv_store WHEN OLD.key = '" + last +
+           "' BEGIN SELECT RAISE(ABORT, 'refused'); END; CREATE TRIGGER refuse_insert BEFORE INSERT ON kv_store WHEN "
+           "NEW.key = '" + last + "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_TRUE(std::filesystem::exists(session));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "100");
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.microfilms.balance").m_Value, "10");
+
+    RunSql("DROP TRIGGER refuse_update; DROP TRIGGER refuse_insert");
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_FALSE(std::filesystem::exists(session));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "125");
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.microfilms.balance").m_Value, "15");
+}

@@ -263,11 +263,12 @@ std::optional<std::map<std::string, std::string>> KeyValDatabase::rowsOfFile(con
 
 namespace
 {
-// Every row put into the table of db inside the transaction the caller holds.
+// Every row put into the table of db (replacing a row of its key) inside the transaction the caller holds.
 bool InsertRows(sqlite3* db, const std::map<std::string, std::string>& rows)
 {
     sqlite3_stmt* statement = nullptr;
-    bool ok = sqlite3_prepare_v2(db, "INSERT INTO kv_store (key, val) VALUES (?, ?)", -1, &statement, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv_store (key, val) VALUES (?, ?)", -1, &statement,
+                                 nullptr) == SQLITE_OK;
     for (auto it = rows.begin(); ok && it != rows.end(); ++it)
     {
         ok = sqlite3_bind_text(statement, 1, it->first.data(), int(it->first.size()), SQLITE_TRANSIENT) == SQLITE_OK &&
@@ -316,7 +317,7 @@ int32_t KeyValDatabase::markOfFile(const std::string& path)
     return mark;
 }
 
-bool KeyValDatabase::replaceAllRows(const std::map<std::string, std::string>& rows)
+bool KeyValDatabase::putRows(const std::map<std::string, std::string>& rows, bool replacingAll)
 {
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     Connection connection(m_Db, databasePath());
@@ -328,7 +329,8 @@ bool KeyValDatabase::replaceAllRows(const std::map<std::string, std::string>& ro
     sqlite3* db = connection.Db();
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    if (sqlite3_exec(db, "DELETE FROM kv_store", nullptr, nullptr, nullptr) == SQLITE_OK && InsertRows(db, rows) &&
+    if ((!replacingAll || sqlite3_exec(db, "DELETE FROM kv_store", nullptr, nullptr, nullptr) == SQLITE_OK) &&
+        InsertRows(db, rows) &&
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

@@ -78,9 +78,9 @@ public:
                                   int32_t mark);
     // The mark writeFileWithRows gave the file at path; 0 for any other file or one that cannot be read.
     static int32_t markOfFile(const std::string& path);
-    // The file in use made to hold exactly rows, in one transaction; false (nothing changed) when
-    // it does not take them.
-    bool replaceAllRows(const std::map<std::string, std::string>& rows);
+    // rows put into the file in use (each replacing the row of its key; with replacingAll, the only
+    // rows left), all in one transaction; false (nothing changed) when it does not take them all.
+    bool putRows(const std::map<std::string, std::string>& rows, bool replacingAll);
 
     // The documents folder, nil when the platform gives none.
     static std::optional<std::string> applicationDocumentsDirectory();
