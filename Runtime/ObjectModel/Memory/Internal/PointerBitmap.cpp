@@ -40,7 +40,7 @@ void* PointerBitmap::TakeSpare(int level)
         return nullptr;
     std::memcpy(&list.head, node, sizeof(void*));
     std::memset(node, 0, sizeof(void*));
-    --list.count;
+    list.count.fetch_sub(1);
     return node;
 }
 
@@ -50,29 +50,38 @@ void PointerBitmap::PutSpare(int level, void* node)
     SpareList& list = m_Spares[level];
     std::memcpy(node, &list.head, sizeof(void*));
     list.head = node;
-    ++list.count;
+    list.count.fetch_add(1);
 }
 
 bool PointerBitmap::Reserve()
 {
+    // Sequentially consistent throughout: the cover rule above orders the count of reservations
+    // against the spares' counts.
+    const int held = m_Reservations.fetch_add(1) + 1;
+    bool covered = true;
+    for (const SpareList& list : m_Spares)
+        covered = covered && list.count.load() >= held;
+    if (covered) [[likely]]
+        return true;
     std::lock_guard<std::mutex> lock(m_SpareLock);
-    const int needed = m_Reservations + 1;
     for (int level = 0; level < kSpareLevels; ++level)
     {
         SpareList& list = m_Spares[level];
-        while (list.count < needed)
+        while (list.count.load() < m_Reservations.load())
         {
             void* node = m_NodeCalloc(1, kNodeSizes[level]);
             // The spares made so far stay for the next reservation.
             if (!node)
+            {
+                m_Reservations.fetch_sub(1);
                 return false;
+            }
             m_NodeBytes.fetch_add(kNodeSizes[level], std::memory_order_relaxed);
             std::memcpy(node, &list.head, sizeof(void*));
             list.head = node;
-            ++list.count;
+            list.count.fetch_add(1);
         }
     }
-    m_Reservations = needed;
     return true;
 }
 
@@ -91,8 +100,7 @@ bool PointerBitmap::SetReserved(const void* block)
 
 void PointerBitmap::CancelReservation()
 {
-    std::lock_guard<std::mutex> lock(m_SpareLock);
-    --m_Reservations;
+    m_Reservations.fetch_sub(1);
 }
 
 PointerBitmap::~PointerBitmap()

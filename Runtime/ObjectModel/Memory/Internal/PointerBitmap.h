@@ -186,12 +186,14 @@ private:
     std::atomic<uint8_t>* CreateMark(uintptr_t address, bool reserved);
     template <typename Node> Node* InstallNode(std::atomic<Node*>& slot, int level, bool reserved);
 
-    // Spare nodes of one level, linked through their first word; there are always at least as many
-    // as reservations are held.
+    // Spare nodes of one level, linked through their first word and changed under the lock. A
+    // reservation is covered without the lock when, after it is counted, every level holds as many
+    // spares as reservations are held: each holder takes at most one of a level, so the holder
+    // counted last, having seen them, leaves one for every holder counted before it.
     struct SpareList
     {
         void* head = nullptr;
-        int count = 0;
+        std::atomic<int> count{0};
     };
     static constexpr int kSpareLevels = 3;
     static constexpr size_t kNodeSizes[kSpareLevels] = {sizeof(Level2), sizeof(Level3), sizeof(Leaf)};
@@ -203,5 +205,5 @@ private:
     NodeCalloc m_NodeCalloc;
     std::mutex m_SpareLock;
     SpareList m_Spares[kSpareLevels];
-    int m_Reservations = 0;
+    std::atomic<int> m_Reservations{0};
 };
