@@ -10,6 +10,7 @@
 #include "Platform/Foundation/FileManager.h"
 
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -47,6 +48,28 @@ protected:
         return count;
     }
     static std::string Stored(const std::string& plain) { return *KestroEncryptor::encryptString(plain); }
+    // A process that ends in the middle of a write to the file at path: its changed pages are on
+    // disk and its journal is left behind to roll them back.
+    static void EndAProcessInTheMiddleOfAWrite(const std::string& path)
+    {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            // a one-page cache puts the changed pages into the file before the commit
+            sqlite3_exec(db,
+                         "PRAGMA cache_size = 1; BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 200) INSERT INTO kv_store SELECT 'filler' || i, hex(zeroblob(200)) FROM n; "
+                         "UPDATE kv_store SET val = 'torn'",
+                         nullptr, nullptr, nullptr);
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+    }
 };
 } // namespace
 
@@ -635,4 +658,40 @@ TEST_F(KeyValueStorageTest, ASessionsBalancesAreAddedOnceWhenAPutBackFailsHalfwa
     EXPECT_FALSE(std::filesystem::exists(session));
     EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "125");
     EXPECT_EQ(KeyValueStorage::getValueForKey("currency.microfilms.balance").m_Value, "15");
+}
+
+// A start after a process ended in the middle of a write (a phone ends apps at any moment): the
+// journal it left is rolled back, so neither the database nor the session's store reads as damaged.
+TEST_F(KeyValueStorageTest, AWriteCutShortByTheProcessEndingIsRolledBackAtTheNextStart)
+{
+    ASSERT_TRUE(KeyValueStorage::setValueForKey("100", "currency.gems.balance"));
+    KeyValueStorage::resetForTesting();
+    const std::string good = ReadFile(StorePath());
+    const std::string session = m_Folder + "/container/Library/Caches/store.kv.session.db";
+    std::filesystem::remove(session);
+
+    // the database's own write
+    EndAProcessInTheMiddleOfAWrite(StorePath());
+    Restart();
+    Foundation::ClearRecordedSystemLog();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_TRUE(Log().empty()) << ::testing::PrintToString(Log());
+    EXPECT_EQ(KeyValueStorage::kvDatabase().databasePath(), StorePath());
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "100");
+    EXPECT_EQ(RowCount(), 1);
+
+    // the session's store, written while the database could not be read
+    WriteFile(StorePath(), good.substr(0, good.size() / 2));
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 1);
+    EXPECT_TRUE(KeyValueStorage::setValueForKey("25", "currency.gems.balance"));
+    KeyValueStorage::resetForTesting();
+    EndAProcessInTheMiddleOfAWrite(session);
+    WriteFile(StorePath(), good);
+    Restart();
+    EXPECT_EQ(keyValStorage_SetAsideUnreadableDatabase(), 0);
+    EXPECT_FALSE(std::filesystem::exists(session + ".broken"));
+    EXPECT_FALSE(std::filesystem::exists(session));
+    EXPECT_EQ(KeyValueStorage::getValueForKey("currency.gems.balance").m_Value, "125");
+    EXPECT_EQ(RowCount(), 1);
 }

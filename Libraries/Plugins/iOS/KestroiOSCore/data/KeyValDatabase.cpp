@@ -29,6 +29,15 @@ std::string PatternFromQuery(const std::string& query)
     return pattern;
 }
 
+// A connection of its own to an existing file, to read it. Opened for writing where the file
+// allows it (read-only where it does not): a journal left by a process that ended in the middle
+// of a write is rolled back only by a connection that may write, and read-only the file would read
+// as damaged. Nothing else is written and no file is made.
+bool OpenToRead(const std::string& path, sqlite3** db)
+{
+    return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+}
+
 // The row's text val, or absent (logged) when the column holds another type.
 std::optional<std::string> TextColumn(sqlite3_stmt* statement, int column)
 {
@@ -183,9 +192,8 @@ bool KeyValDatabase::isReadable()
     std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (m_Path.empty() || !Foundation::FileExistsAtPath(m_Path))
         return true;
-    // a connection of its own, read-only: the check neither makes nor changes anything
     sqlite3* db = nullptr;
-    bool readable = sqlite3_open_v2(m_Path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    bool readable = OpenToRead(m_Path, &db);
     sqlite3_stmt* statement = nullptr;
     if (readable)
     {
@@ -237,7 +245,7 @@ std::optional<std::map<std::string, std::string>> KeyValDatabase::rowsOfFile(con
 {
     sqlite3* db = nullptr;
     std::map<std::string, std::string> rows;
-    bool readable = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
+    bool readable = OpenToRead(path, &db);
     sqlite3_stmt* statement = nullptr;
     if (readable)
     {
@@ -308,7 +316,7 @@ int32_t KeyValDatabase::markOfFile(const std::string& path)
     sqlite3* db = nullptr;
     sqlite3_stmt* statement = nullptr;
     int32_t mark = 0;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+    if (OpenToRead(path, &db) &&
         sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW)
         mark = int32_t(sqlite3_column_int(statement, 0));

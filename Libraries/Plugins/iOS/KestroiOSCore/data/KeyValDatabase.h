@@ -57,7 +57,8 @@ public:
     int32_t getCountForQuery(const std::string& query, bool* failed = nullptr);
 
     // Whether every row of the file in use can be read: false for a file that is not a database,
-    // is cut short or has a damaged page; true for an absent file or one without the table.
+    // is cut short or has a damaged page; true for an absent file or one without the table. A write
+    // a process left unfinished is rolled back first, as any later use of the file would.
     bool isReadable();
     // Whether the file in use takes writes: false for a file opened read-only (write-protected,
     // immutable, on a read-only mount) or one whose write lock cannot be taken; true for an absent file.
@@ -69,7 +70,8 @@ public:
     // absent) instead of the file in use, which stays as it is on disk.
     void useFileAt(const std::string& path);
     // Every row (key to val, text values only) of the file at path, read on a connection of its
-    // own that changes nothing; absent when the file cannot be read whole.
+    // own that changes nothing but rolling back a write a process left unfinished; absent when the
+    // file cannot be read whole.
     static std::optional<std::map<std::string, std::string>> rowsOfFile(const std::string& path);
     // A file at path holding exactly rows, with the file's mark (its user version) set to mark:
     // made whole beside it and renamed over it, so a file there before stays until it is replaced.
