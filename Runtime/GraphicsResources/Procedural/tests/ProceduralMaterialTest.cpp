@@ -668,13 +668,24 @@ TEST_F(ProceduralTest, ThePreloadShutdownsForcedUpdateDropsQueuedGeneration)
 {
     PreloadManagerHooks& preload = GetPreloadManagerHooks();
     ASSERT_NE(preload.updateProceduralMaterials, nullptr);
-    ProceduralMaterial* material =
-        MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
+    ProceduralMaterial* material = MakeMaterial(archive, ProceduralMaterialSpec());
     System().LinkPendingMaterials();
     ASSERT_EQ(System().CountQueuedRequests(material), 1);
-    preload.updateProceduralMaterials(true);
-    EXPECT_EQ(System().CountQueuedRequests(material), 0);
+    // A second material waits to be linked: the thread the update wakes links first, and the link
+    // lock held here keeps it there, so only the discarding update can empty the queue.
+    ProceduralMaterial* waiting = MakeMaterial(archive, ProceduralMaterialSpec());
+    {
+        MutexAutoLock holdTheThread(System().GetLinkMutex());
+        preload.updateProceduralMaterials(true);
+        EXPECT_EQ(System().CountQueuedRequests(material), 0);
+    }
     System().WaitUntilIdle();
     EXPECT_TRUE(System().IsGenerationComplete());
+    // The dropped request never reaches its textures; the material linked afterwards is generated.
+    for (ProceduralTexture* texture : material->GetTextures())
+        EXPECT_NE(texture->GetUploadState(), ProceduralTexture::kGeneratedUploaded);
+    for (ProceduralTexture* texture : waiting->GetTextures())
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kGeneratedUploaded);
 }
 } // namespace
