@@ -25,6 +25,7 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ScreenSpaceShadows.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -65,19 +66,31 @@ bool ReadsDeferredDepthBuffer()
     return GetGraphicsCaps().hasNativeDepthTexture;
 }
 
-// A forward camera collects a directional light's shadows in screen space from its depth texture.
-bool UsesScreenSpaceShadows(const CullResults& results)
+// A forward camera collects a directional light's shadows in screen space from its depth texture:
+// not with a replacement shader that cannot run, only where the device collects, a directional
+// light with shadows is visible, the shadow settings allow directional shadows and the projection
+// is not oblique (the collector reconstructs positions from an ordinary projection's depth).
+bool UsesScreenSpaceShadows(const Camera& camera, const CullResults& results)
 {
+    if (results.replacementShader != nullptr && !results.replacementShader->IsSupported())
+        return false;
     if (results.activeLights == nullptr || results.shadowCullingEntries.empty() ||
         !ScreenSpaceShadowsSupported())
         return false;
+    bool directional = false;
     for (const ShadowCullingEntry& entry : results.shadowCullingEntries)
     {
         const ActiveLight& light = results.activeLights->lights[size_t(entry.lightIndex)];
         if (light.light != nullptr && light.light->GetType() == kLightDirectional)
-            return true;
+        {
+            directional = true;
+            break;
+        }
     }
-    return false;
+    if (!directional || !ShadowsSupportedForLightType(kLightDirectional))
+        return false;
+    const Matrix4x4f projection = camera.GetProjectionMatrix();
+    return projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
 }
 
 // The camera's image-effect callback: the behaviour's render-image method with the two textures.
@@ -162,7 +175,7 @@ void Camera::RenderDepthTextures(CullResults& results, GlobalShaderState& passCo
         SetSoftParticlesKeyword(passContext, true);
     if (deferred && !ReadsDeferredDepthBuffer())
         mode |= kDepthTexDepthBit;
-    if (!deferred && UsesScreenSpaceShadows(results))
+    if (!deferred && UsesScreenSpaceShadows(*this, results))
         mode |= kDepthTexDepthBit;
     if (deferred)
     {
