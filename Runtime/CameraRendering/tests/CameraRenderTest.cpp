@@ -86,8 +86,8 @@ void CameraRenderProbe::InitializeClass()
 
 namespace
 {
-// The stateful device whose clears take a known time: each clear holds until the clock has moved
-// on by at least clearTicks, and records how long it took from entry to return.
+// The stateful device whose clears take time that can be seen: each clear returns only once the
+// clock reads later than on entry, and records the ticks from entry to return (at least one).
 class TimedClearDevice : public StatefulRecordingGfxDevice
 {
 public:
@@ -95,12 +95,11 @@ public:
     {
         const uint64_t entered = GetAbsoluteTimeTicks();
         StatefulRecordingGfxDevice::Clear(clearFlags, color, depth, stencil);
-        while (GetAbsoluteTimeTicks() - entered < clearTicks)
-        {
-        }
-        lastClearTicks = GetAbsoluteTimeTicks() - entered;
+        uint64_t now = GetAbsoluteTimeTicks();
+        while (now == entered)
+            now = GetAbsoluteTimeTicks();
+        lastClearTicks = now - entered;
     }
-    uint64_t clearTicks = 0;
     uint64_t lastClearTicks = 0;
 };
 
@@ -307,19 +306,17 @@ TEST_F(CameraRenderTest, ClearFlagsChooseTheClearedBuffers)
         camera.SetClearFlags(c.clearFlags);
         camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
         m_Device->m_Clears.clear();
-        // a clear of at least a millisecond, so its time cannot round away
-        m_Device->clearTicks = 1000000;
         m_Device->lastClearTicks = 0;
         const int64_t timeBefore = m_Device->GetFrameStats().m_ScissoredDrawTime;
         const uint64_t start = GetAbsoluteTimeTicks();
         camera.Clear(c.colorOnly);
         const uint64_t elapsed = GetAbsoluteTimeTicks() - start;
-        // the clear's time goes to the scissored drawing time: at least what the device's clear
-        // took, within what the whole call took
+        // the clear's time goes to the scissored drawing time: the camera's reading brackets the
+        // device's clear (never zero), and lies within what the whole call took
         const int64_t added = m_Device->GetFrameStats().m_ScissoredDrawTime - timeBefore;
-        EXPECT_GE(uint64_t(std::max<int64_t>(added, 0)), m_Device->lastClearTicks);
-        EXPECT_LE(uint64_t(std::max<int64_t>(added, 0)), elapsed);
-        EXPECT_GE(added, 0);
+        ASSERT_GE(added, 0);
+        EXPECT_GE(uint64_t(added), m_Device->lastClearTicks);
+        EXPECT_LE(uint64_t(added), elapsed);
         ASSERT_EQ(int(m_Device->m_Clears.size()), c.clears);
         if (c.clears == 0)
         {
