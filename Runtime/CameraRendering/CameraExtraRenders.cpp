@@ -87,10 +87,7 @@ bool UsesScreenSpaceShadows(const Camera& camera, const CullResults& results)
             break;
         }
     }
-    if (!directional || !ShadowsSupportedForLightType(kLightDirectional))
-        return false;
-    const Matrix4x4f projection = camera.GetProjectionMatrix();
-    return projection.Get(2, 0) == 0.0f && projection.Get(2, 1) == 0.0f;
+    return directional && ShadowsSupportedForLightType(kLightDirectional) && !camera.HasObliqueProjection();
 }
 
 // The camera's image-effect callback: the behaviour's render-image method with the two textures.
