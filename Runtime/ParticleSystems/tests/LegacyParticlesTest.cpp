@@ -883,16 +883,21 @@ TEST_F(LegacyParticleColliderTest, OneBounceSendsBothMessages)
     EXPECT_EQ(receivers, (std::vector<int32_t>{ownProbe.GetInstanceID(), floorProbe.GetInstanceID()}));
 }
 
-// A collision handler that adds a particle: earlier removals in the pass must not come back as
-// copies, and the added particle must stay, whether the array moved or not.
+// A collision handler that adds particles: earlier removals in the pass must not come back as
+// copies, and the added particles must stay, whether the array moved or not.
 namespace
 {
 ParticleArray* s_HandlerParticles = nullptr;
 int s_HandlerCalls = 0;
-void AddParticleOnSecondMessage(Component&, int messageIndex, MessageData&)
+bool s_HandlerMovedTheArray = false;
+void AddParticlesOnSecondMessage(Component&, int messageIndex, MessageData&)
 {
-    if (messageIndex == kOnParticleCollision.messageID && ++s_HandlerCalls == 2)
-        s_HandlerParticles->push_back(MakeParticle(Vector3f(5, 5, 5)));
+    if (messageIndex != kOnParticleCollision.messageID || ++s_HandlerCalls != 2)
+        return;
+    const Particle* before = s_HandlerParticles->data();
+    s_HandlerParticles->push_back(MakeParticle(Vector3f(5, 5, 5)));
+    s_HandlerParticles->push_back(MakeParticle(Vector3f(6, 6, 6)));
+    s_HandlerMovedTheArray = s_HandlerParticles->data() != before;
 }
 } // namespace
 
@@ -908,7 +913,7 @@ TEST_F(LegacyParticleColliderTest, AHandlerAddingParticlesKeepsThemAndNoRemovedO
         collider.m_CollisionEnergyLoss = 1.0f;
         ParticleArray particles;
         // The first bounce spends its particle (the still one takes its slot); the second bounce's
-        // message adds one.
+        // message adds two, past the capacity without room.
         Particle spent = Falling(-0.1f);
         spent.energy = 0.5f;
         Particle bouncing = Falling(-0.1f);
@@ -922,14 +927,17 @@ TEST_F(LegacyParticleColliderTest, AHandlerAddingParticlesKeepsThemAndNoRemovedO
         ASSERT_EQ(particles.capacity(), room ? 16u : 3u);
         s_HandlerParticles = &particles;
         s_HandlerCalls = 0;
-        SceneTest::SetProbeCallback(&AddParticleOnSecondMessage);
+        s_HandlerMovedTheArray = false;
+        SceneTest::SetProbeCallback(&AddParticlesOnSecondMessage);
         collider.CollideParticles(particles, emitter.GetInfo(), 0.02f);
         SceneTest::SetProbeCallback(nullptr);
         ASSERT_EQ(s_HandlerCalls, 2) << "room " << room;
-        ASSERT_EQ(particles.size(), 3u) << "room " << room;
+        ASSERT_EQ(s_HandlerMovedTheArray, !room);
+        ASSERT_EQ(particles.size(), 4u) << "room " << room;
         EXPECT_FLOAT_EQ(particles[0].position.x, 2.0f) << "room " << room;
         EXPECT_FLOAT_EQ(particles[1].position.x, 1.0f) << "room " << room;
         EXPECT_FLOAT_EQ(particles[2].position.x, 5.0f) << "room " << room;
+        EXPECT_FLOAT_EQ(particles[3].position.x, 6.0f) << "room " << room;
     }
 }
 
