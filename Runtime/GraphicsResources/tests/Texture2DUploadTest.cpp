@@ -205,7 +205,14 @@ TEST_F(Texture2DUploadTest, AFormatThatCannotBeDecodedIsReported)
         texture->UploadTexture(false);
         EXPECT_EQ(UploadErrors(), std::vector<std::string>{"Texture '' could not be decoded for upload (format " +
                                                            std::to_string(format) + ")"});
-        EXPECT_EQ(m_Device.m_Uploads.size(), 2u) << "the upload still goes on with the fill, format " << format;
+        ASSERT_EQ(m_Device.m_Uploads.size(), 2u) << "the upload still goes on with the fill, format " << format;
+        // The sizes and formats stay those of a decoded upload: an 8 x 8 RGBA32 main copy (the
+        // fill) and the padded copy in the source format.
+        EXPECT_EQ(m_Device.m_Uploads[0].width, 8) << format;
+        EXPECT_EQ(m_Device.m_Uploads[0].height, 8) << format;
+        EXPECT_EQ(m_Device.m_Uploads[0].format, int(kTexFormatRGBA32)) << format;
+        EXPECT_EQ(m_Device.m_Uploads[1].width, 8) << format;
+        EXPECT_EQ(m_Device.m_Uploads[1].format, format);
     }
 }
 
