@@ -283,6 +283,11 @@ const Matrix4x4f& Camera::GetWorldToCameraMatrix() const
     return m_WorldToCameraMatrix;
 }
 
+bool Camera::HasObliqueProjection() const
+{
+    return IsObliqueProjection(GetProjectionMatrix());
+}
+
 Matrix4x4f Camera::GetProjectionMatrix() const
 {
     if (m_ImplicitProjectionMatrix && m_DirtyProjectionMatrix)

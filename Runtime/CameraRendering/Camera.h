@@ -138,6 +138,9 @@ public:
     void CalculateProjectionMatrix(float nearPlane, float farPlane, Matrix4x4f& out) const;
     // The non-oblique projection at another near plane and the camera's far plane.
     void GetNonObliqueProjection(float nearPlane, Matrix4x4f& out) const;
+    // The projection's near plane is tilted (elements (2, 0) or (2, 1) are not zero): depth does not
+    // give positions as an ordinary projection's does.
+    bool HasObliqueProjection() const;
     float GetProjectionNear() const override;
     float GetProjectionFar() const override;
     bool IsImplicitWorldToCameraMatrix() const { return m_ImplicitWorldToCameraMatrix; }

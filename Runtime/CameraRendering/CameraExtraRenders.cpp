@@ -25,6 +25,7 @@
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ScreenSpaceShadows.h"
+#include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -65,19 +66,28 @@ bool ReadsDeferredDepthBuffer()
     return GetGraphicsCaps().hasNativeDepthTexture;
 }
 
-// A forward camera collects a directional light's shadows in screen space from its depth texture.
-bool UsesScreenSpaceShadows(const CullResults& results)
+// A forward camera collects a directional light's shadows in screen space from its depth texture:
+// not with a replacement shader that cannot run, only where the device collects, a directional
+// light with shadows is visible, the shadow settings allow directional shadows and the projection
+// is not oblique (the collector reconstructs positions from an ordinary projection's depth).
+bool UsesScreenSpaceShadows(const Camera& camera, const CullResults& results)
 {
+    if (results.replacementShader != nullptr && !results.replacementShader->IsSupported())
+        return false;
     if (results.activeLights == nullptr || results.shadowCullingEntries.empty() ||
         !ScreenSpaceShadowsSupported())
         return false;
+    bool directional = false;
     for (const ShadowCullingEntry& entry : results.shadowCullingEntries)
     {
         const ActiveLight& light = results.activeLights->lights[size_t(entry.lightIndex)];
         if (light.light != nullptr && light.light->GetType() == kLightDirectional)
-            return true;
+        {
+            directional = true;
+            break;
+        }
     }
-    return false;
+    return directional && ShadowsSupportedForLightType(kLightDirectional) && !camera.HasObliqueProjection();
 }
 
 // The camera's image-effect callback: the behaviour's render-image method with the two textures.
@@ -162,7 +172,7 @@ void Camera::RenderDepthTextures(CullResults& results, GlobalShaderState& passCo
         SetSoftParticlesKeyword(passContext, true);
     if (deferred && !ReadsDeferredDepthBuffer())
         mode |= kDepthTexDepthBit;
-    if (!deferred && UsesScreenSpaceShadows(results))
+    if (!deferred && UsesScreenSpaceShadows(*this, results))
         mode |= kDepthTexDepthBit;
     if (deferred)
     {

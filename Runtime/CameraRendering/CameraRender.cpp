@@ -122,9 +122,7 @@ int32_t Camera::CalculateRenderingPath() const
         return path;
     const GraphicsCaps& caps = GetGraphicsCaps();
     const bool supported = path == kRenderPathDeferredLighting ? caps.hasDeferredLighting : caps.hasDeferredShading;
-    const Matrix4x4f projection = GetProjectionMatrix();
-    const bool oblique = projection.Get(2, 0) != 0.0f || projection.Get(2, 1) != 0.0f;
-    if (!supported || m_Orthographic || !RenderTexturesAvailable() || oblique)
+    if (!supported || m_Orthographic || !RenderTexturesAvailable() || HasObliqueProjection())
         return kRenderPathForward;
     return path;
 }

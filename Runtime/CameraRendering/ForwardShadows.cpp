@@ -139,7 +139,9 @@ void FindOrRenderShadowMap(ForwardShadowState& state, RenderLoop& loop, ForwardS
 
 bool ForwardShadowsConsidered(const RenderLoop& loop, bool opaque)
 {
-    if (!opaque || loop.GetShadowCullData() == nullptr)
+    // A camera with an oblique near plane gets no shadows: it renders no depth texture, which a
+    // directional light's screen-space collection would read.
+    if (!opaque || loop.GetShadowCullData() == nullptr || loop.GetCamera().HasObliqueProjection())
         return false;
     const CullResults* results = loop.GetCullResults();
     return results != nullptr && !results->shadowCullingEntries.empty();

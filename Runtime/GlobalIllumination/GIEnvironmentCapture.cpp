@@ -134,8 +134,11 @@ bool CaptureSkybox(float* buffer, int resolution, Material& material, const Rend
             RenderSkyboxFace(material, kFaceViews[face].skyPass);
         else
             RenderSkyboxSphere(material);
-        if (device.ReadbackImage(image, 0, 0, resolution, resolution, 0, 0))
-            CopyEnvironmentFace(GIEnvironmentTarget{buffer, resolution, settings.GetAmbientIntensity()}, image, face);
+        // A face that cannot be read back gets the cleared target's black, never what the image
+        // held before (the last face, or what a failed read left).
+        if (!device.ReadbackImage(image, 0, 0, resolution, resolution, 0, 0))
+            std::memset(pixels.data(), 0, pixels.size());
+        CopyEnvironmentFace(GIEnvironmentTarget{buffer, resolution, settings.GetAmbientIntensity()}, image, face);
     }
 
     device.SetInvertProjectionMatrix(oldInvert);

@@ -1044,8 +1044,9 @@ void SkinnedMeshRenderer::ApplyClothResults(const std::vector<SkinnedMeshRendere
         AABB world;
         if (physics != nullptr && renderer->m_Cloth != nullptr && physics->GetClothWorldBounds(*renderer->m_Cloth, world))
         {
+            // The full world-to-local matrix: UpdateTransformInfo puts the root's scale back.
             Matrix4x4f worldToLocal;
-            renderer->GetRootBone().WorldToLocalMatrixNoScale(worldToLocal);
+            renderer->GetRootBone().GetWorldToLocalMatrix(worldToLocal);
             TransformAABBByMatrix(world, worldToLocal, renderer->m_AABB);
             renderer->m_DirtyAABB = false;
         }

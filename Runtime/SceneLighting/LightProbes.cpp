@@ -333,8 +333,12 @@ int32_t LightProbes::GetProbeSetOffset(const Hash128& hash) const
 
 std::pair<int32_t, int32_t> LightProbes::GetProbeSetRange(const Hash128& hash) const
 {
-    const ProbeSetIndex* set = m_ProbeSetMap.Find(hash);
-    return set != nullptr ? std::make_pair(set->m_Offset, set->m_Size) : std::make_pair(-1, 0);
+    // From the loaded sets themselves: the hash map is built only by the realtime GI set-up, and
+    // baked probes are read without it.
+    for (const ProbeSetIndex& set : m_Data.m_ProbeSets)
+        if (set.m_Hash == hash)
+            return {set.m_Offset, set.m_Size};
+    return {-1, 0};
 }
 
 std::pair<int32_t, int32_t> LightProbes::GetNonTetrahedralizedProbeSet(const Hash128& hash) const

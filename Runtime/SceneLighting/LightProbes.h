@@ -143,7 +143,8 @@ public:
     void RebuildProbeSetMap();
     // -1 for a hash that is not in the map.
     int32_t GetProbeSetOffset(const Hash128& hash) const;
-    // The (first probe, probe count) of the set under the hash; (-1, 0) when there is none.
+    // The (first probe, probe count) of the loaded set under the hash (the first such set), read
+    // from the data without the map; (-1, 0) when there is none.
     std::pair<int32_t, int32_t> GetProbeSetRange(const Hash128& hash) const;
     // (offset, size) of a probe set outside the tessellation; (-1, 0) when absent.
     std::pair<int32_t, int32_t> GetNonTetrahedralizedProbeSet(const Hash128& hash) const;

@@ -150,17 +150,8 @@ bool ProbeCandidateLess(const ProbeCandidate& x, const ProbeCandidate& y, const 
 void SortProbeCandidates(ProbeCandidate* candidates, size_t count, const AABB* cubeBounds,
                          const Vector3f& reference)
 {
-    for (size_t i = 1; i < count; ++i)
-    {
-        const ProbeCandidate moving = candidates[i];
-        size_t j = i;
-        while (j > 0 && ProbeCandidateLess(moving, candidates[j - 1], cubeBounds, reference))
-        {
-            candidates[j] = candidates[j - 1];
-            --j;
-        }
-        candidates[j] = moving;
-    }
+    SortProbeCandidatesBy(candidates, count, [cubeBounds, &reference](const ProbeCandidate& x, const ProbeCandidate& y)
+                          { return ProbeCandidateLess(x, y, cubeBounds, reference); });
 }
 
 void ReflectionProbes::BlendProbesForRenderer(const AABB& rendererBounds, Transform* anchor, int32_t usage,

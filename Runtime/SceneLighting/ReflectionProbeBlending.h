@@ -42,3 +42,20 @@ bool ProbeCandidateLess(const ProbeCandidate& x, const ProbeCandidate& y, const 
 // where that ordering does not carry over (weights within its tolerance).
 void SortProbeCandidates(ProbeCandidate* candidates, size_t count, const AABB* cubeBounds,
                          const Vector3f& reference);
+// The sort SortProbeCandidates runs, for any ordering: an insertion sort, which compares only
+// candidates inside the range (or the one it moves) whatever less answers; std::sort may step
+// outside the range when less is not a strict weak ordering.
+template <class Less> void SortProbeCandidatesBy(ProbeCandidate* candidates, size_t count, Less less)
+{
+    for (size_t i = 1; i < count; ++i)
+    {
+        const ProbeCandidate moving = candidates[i];
+        size_t j = i;
+        while (j > 0 && less(moving, candidates[j - 1]))
+        {
+            candidates[j] = candidates[j - 1];
+            --j;
+        }
+        candidates[j] = moving;
+    }
+}

@@ -11,11 +11,13 @@
 #include "Runtime/GraphicsResources/Cubemap.h"
 #include "Runtime/GraphicsResources/RenderTargetHooks.h"
 #include "Runtime/GraphicsResources/RenderTexture.h"
+#include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
+#include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ShadowKeywords.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
@@ -475,6 +477,72 @@ TEST_F(CameraDepthTexturesTest, ForwardCamerasRenderTheTexturesTheyAskForAndDefe
         }
         m_Camera->CleanupAfterRendering();
     }
+}
+
+// A visible shadowed directional light makes a forward camera render its depth for screen-space
+// shadows, only when no replacement shader that cannot run is given, the quality level allows
+// directional shadows and the projection is not oblique.
+TEST_F(CameraDepthTexturesTest, ScreenSpaceShadowsAskForDepthOnlyWhereTheyCanBeCollected)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasNativeDepthTexture = true;
+    caps.hasShadowCompareSampling = true;
+    caps.hasRenderToCubemap = true;
+    Object* savedQuality = ManagerPtrByIndex(kManagerIndexQualitySettings);
+    auto* quality = static_cast<QualitySettings*>(
+        Object::Produce(QualitySettings::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+    quality->Reset();
+    SetManagerPtrByIndex(kManagerIndexQualitySettings, quality);
+    AddNode(Vector3f(0, 0, 5), {CasterMaterial(-1)});
+    Light* sun = MakeLight(kLightDirectional, Vector3f(0, 10, 0));
+    AddActiveLight(*sun, kActiveLightGroupDirectional);
+    ASSERT_TRUE(m_Results.shadowCullingEntries.resize_initialized(1, ShadowCullingEntry()));
+    m_Results.shadowCullingEntries[0].lightIndex = 0;
+    Shader* broken = MakeShader("Pass { Blend }", "", "Test/Broken");
+    Shader* working = MakeShader(PassWithMarker("", 0.5f), "", "Test/Working");
+    ASSERT_FALSE(broken->IsSupported());
+    ASSERT_TRUE(working->IsSupported());
+    Matrix4x4f oblique;
+    oblique.SetPerspective(60.0f, 1.0f, 0.3f, 1000.0f);
+    oblique.Get(2, 0) = 0.25f;
+    struct Case
+    {
+        const char* name;
+        Shader* replacement;
+        bool obliqueProjection;
+        int shadows;
+        bool depth;
+    };
+    const Case cases[] = {
+        {"collected", nullptr, false, 1, true},
+        {"a replacement shader that runs", working, false, 1, true},
+        {"a replacement shader that cannot run", broken, false, 1, false},
+        {"an oblique projection", nullptr, true, 1, false},
+        {"shadows off in the quality level", nullptr, false, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        for (QualitySetting& level : quality->GetLevels())
+        {
+            level.shadows = c.shadows;
+            level.shadowDistance = 50.0f;
+        }
+        m_Results.replacementShader = c.replacement;
+        if (c.obliqueProjection)
+            m_Camera->SetProjectionMatrix(oblique);
+        else
+            m_Camera->ResetProjectionMatrix();
+        m_Camera->SetRenderingPath(kRenderPathForward);
+        m_Camera->SetDepthTextureMode(0);
+        m_Camera->RenderDepthTextures(m_Results, GetGlobalShaderState());
+        EXPECT_EQ(m_Camera->GetDepthTexture() != nullptr, c.depth) << c.name;
+        m_Camera->CleanupAfterRendering();
+    }
+    m_Results.replacementShader = nullptr;
+    m_Results.shadowCullingEntries.clear();
+    m_Camera->ResetProjectionMatrix();
+    SetManagerPtrByIndex(kManagerIndexQualitySettings, savedQuality);
+    DestroySingleObject(quality);
 }
 
 TEST_F(CameraDepthTexturesTest, OnlyOpaqueShadowCastersReachTheDepthTextureAndShadowsOnlyOnesOnlyDepthNormals)

@@ -86,6 +86,23 @@ void CameraRenderProbe::InitializeClass()
 
 namespace
 {
+// The stateful device whose clears take time that can be seen: each clear returns only once the
+// clock reads later than on entry, and records the ticks from entry to return (at least one).
+class TimedClearDevice : public StatefulRecordingGfxDevice
+{
+public:
+    void Clear(uint32_t clearFlags, const float color[4], float depth, int32_t stencil) override
+    {
+        const uint64_t entered = GetAbsoluteTimeTicks();
+        StatefulRecordingGfxDevice::Clear(clearFlags, color, depth, stencil);
+        uint64_t now = GetAbsoluteTimeTicks();
+        while (now == entered)
+            now = GetAbsoluteTimeTicks();
+        lastClearTicks = now - entered;
+    }
+    uint64_t lastClearTicks = 0;
+};
+
 class CameraRenderTest : public ::testing::Test
 {
 protected:
@@ -98,7 +115,7 @@ protected:
             m_MadeJobScheduler = true;
         }
         m_PreviousDevice = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
-        m_Device = std::make_unique<StatefulRecordingGfxDevice>();
+        m_Device = std::make_unique<TimedClearDevice>();
         SetGfxDevice(m_Device.get());
         SetRealGfxDevice(m_Device.get());
         GetRenderManager().Reset();
@@ -178,7 +195,7 @@ protected:
 
     const Vector4f& Builtin(int index) const { return m_Device->GetBuiltinParamValues().GetVector(index); }
 
-    std::unique_ptr<StatefulRecordingGfxDevice> m_Device;
+    std::unique_ptr<TimedClearDevice> m_Device;
     GfxDevice* m_PreviousDevice = nullptr;
     std::vector<GameObject*> m_GameObjects;
     Object* m_Managers[32] = {};
@@ -289,13 +306,16 @@ TEST_F(CameraRenderTest, ClearFlagsChooseTheClearedBuffers)
         camera.SetClearFlags(c.clearFlags);
         camera.SetNormalizedViewportRect(Rectf(0.5f, 0.0f, 0.5f, 1.0f));
         m_Device->m_Clears.clear();
+        m_Device->lastClearTicks = 0;
         const int64_t timeBefore = m_Device->GetFrameStats().m_ScissoredDrawTime;
         const uint64_t start = GetAbsoluteTimeTicks();
         camera.Clear(c.colorOnly);
         const uint64_t elapsed = GetAbsoluteTimeTicks() - start;
-        // the clear's time goes to the scissored drawing time, within what the call took
+        // the clear's time goes to the scissored drawing time: the camera's reading brackets the
+        // device's clear (never zero), and lies within what the whole call took
         const int64_t added = m_Device->GetFrameStats().m_ScissoredDrawTime - timeBefore;
-        EXPECT_GE(added, 0);
+        ASSERT_GE(added, 0);
+        EXPECT_GE(uint64_t(added), m_Device->lastClearTicks);
         EXPECT_LE(uint64_t(added), elapsed);
         ASSERT_EQ(int(m_Device->m_Clears.size()), c.clears);
         if (c.clears == 0)

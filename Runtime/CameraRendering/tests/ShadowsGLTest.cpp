@@ -236,6 +236,7 @@ protected:
             MakeGameObject("Shadows Camera", kShadowsGLCameraAt, ShadowsGLAboutX(kShadowsGLPitch));
         auto* camera = static_cast<Camera*>(Add(cameraObject, Camera::kClassID));
         ASSERT_NE(camera, nullptr);
+        m_Camera = camera;
         camera->SetClearFlags(kCameraClearSolidColor);
         camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
         camera->SetFov(kShadowsGLFov);
@@ -277,6 +278,7 @@ protected:
     Object* m_PreviousMapper = nullptr;
     Object* m_PreviousLightmaps = nullptr;
     Material* m_Material = nullptr;
+    Camera* m_Camera = nullptr;
     Light* m_Light = nullptr;
     GraphicsCaps m_SavedCaps;
     bool m_Ready = false;
@@ -298,6 +300,27 @@ TEST_P(ShadowsGLTest, TheFloorBehindTheBoxShowsOnlyTheAmbient)
     {
         EXPECT_LE(std::abs(lit[c] - litExpected), 3) << "lit channel " << c << ": " << lit[c];
         EXPECT_LE(std::abs(shadowed[c] - shadowExpected), 3) << "shadow channel " << c << ": " << shadowed[c];
+    }
+}
+
+// A near plane tilted a little (the depth row only, so the floor stays where it was on screen): the
+// camera renders no depth texture, so no shadow map is drawn and the floor behind the box is lit.
+TEST_P(ShadowsGLTest, AnObliqueCameraDrawsNoShadows)
+{
+    ASSERT_FALSE(HasFatalFailure());
+    Matrix4x4f oblique = m_Camera->GetProjectionMatrix();
+    oblique.Get(2, 0) = 0.01f;
+    m_Camera->SetProjectionMatrix(oblique);
+    ASSERT_TRUE(m_Camera->HasObliqueProjection());
+    RenderFrame();
+    EXPECT_EQ(m_Device->GetFrameStats().m_ShadowCasters, 0);
+    const ShadowsGLPixel behind = FloorPixel(0.0f, -1.0f);
+    const ShadowsGLPixel open = FloorPixel(2.0f, -1.0f);
+    const int litExpected = int(std::lround(160 * (0.25f + std::sin(50.0f * kShadowsGLPi / 180.0f))));
+    for (size_t c = 0; c < 3; ++c)
+    {
+        EXPECT_LE(std::abs(open[c] - litExpected), 3) << "open channel " << c << ": " << open[c];
+        EXPECT_LE(std::abs(behind[c] - litExpected), 3) << "behind channel " << c << ": " << behind[c];
     }
 }
 

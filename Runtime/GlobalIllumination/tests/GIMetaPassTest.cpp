@@ -8,6 +8,10 @@
 #include "Runtime/GlobalIllumination/tests/GITestSupport.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsDevice/GfxDevice.h"
+#include "Runtime/GraphicsDevice/GraphicsCaps.h"
+#include "Runtime/GraphicsDevice/tests/RecordingGfxDevice.h"
+#include "Runtime/GraphicsResources/TempBufferPool.h"
+#include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/CameraRendering/RenderManager.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
@@ -357,6 +361,70 @@ TEST_F(GIEnvironmentTest, OnlyFormatsFiveAndSixConvert)
     EXPECT_EQ(Face(1)[0], 0.0f);
     EXPECT_EQ(Face(2)[0], -1.0f); // untouched
 }
+
+// Sky faces read back white, but one read-back fails after leaving bytes in the image: that face
+// gets the cleared target's black (alpha 1), never what the image held, and the rest stay white.
+class FailingReadbackDevice : public RecordingGfxDevice
+{
+public:
+    bool ReadbackImage(ImageReference& image, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override
+    {
+        const bool fail = m_Reads++ == m_FailingFace;
+        std::memset(image.GetImageData(), fail ? 0x80 : 0xFF, size_t(image.GetRowBytes()) * size_t(image.GetHeight()));
+        return !fail;
+    }
+    int m_FailingFace = 0;
+    int m_Reads = 0;
+};
+
+class GISkyCaptureTest : public GIEnvironmentTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        GIEnvironmentTest::SetUp();
+        m_Previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        m_Device.StartCallLog();
+        SetGfxDevice(&m_Device);
+        GetGraphicsCaps().hasRenderToTexture = true;
+        m_Sky = static_cast<Material*>(Object::Produce(Material::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        m_Sky->Reset();
+        m_RenderSettings->SetAmbientMode(0);
+        m_RenderSettings->SetSkyboxMaterialID(m_Sky->GetInstanceID());
+    }
+    void TearDown() override
+    {
+        GetTempBufferPool().DestroyAll();
+        DestroySingleObject(m_Sky);
+        ResetGraphicsCaps();
+        SetGfxDevice(m_Previous);
+        GIEnvironmentTest::TearDown();
+    }
+    FailingReadbackDevice m_Device;
+    GfxDevice* m_Previous = nullptr;
+    Material* m_Sky = nullptr;
+};
+
+TEST_P(GISkyCaptureTest, AFaceThatCannotBeReadBackIsBlack)
+{
+    m_Device.m_FailingFace = GetParam();
+    ASSERT_TRUE(CaptureGIEnvironment(kResolution, m_Buffer.data()));
+    ASSERT_EQ(m_Device.m_Reads, 6);
+    for (int face = 0; face < 6; ++face)
+    {
+        const float expected = face == GetParam() ? 0.0f : 1.0f;
+        for (int i = 0; i < kResolution * kResolution; ++i)
+        {
+            const float* texel = Face(face) + i * 4;
+            ASSERT_NEAR(texel[0], expected, 1e-5f) << "face " << face << " texel " << i;
+            ASSERT_NEAR(texel[1], expected, 1e-5f) << "face " << face << " texel " << i;
+            ASSERT_NEAR(texel[2], expected, 1e-5f) << "face " << face << " texel " << i;
+            ASSERT_EQ(texel[3], 1.0f) << "face " << face << " texel " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, GISkyCaptureTest, ::testing::Values(0, 3));
 
 TEST_F(GIEnvironmentTest, NullBufferFails)
 {

@@ -19,8 +19,8 @@ bool DecompressNativeTextureFormat(int format, int width, int height, const uint
     case kTexFormatPVRTC_RGBA4:
         DecodePVRTC(destination, source, sourceSize, width, height, destinationWidth, false);
         return true;
-    // ETC1 blocks are the individual and differential modes of ETC2 RGB and decode the same.
-    case kTexFormatETC_RGB4:
+    // ETC1 data is refused like the other formats without a software decoder: its callers take
+    // their own error paths, as they do for DXT.
     case kTexFormatETC2_RGB:
         DecodeETC2RGB(destination, source, sourceSize, width, height, destinationWidth, destinationHeight);
         return true;

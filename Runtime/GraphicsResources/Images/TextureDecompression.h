@@ -1,6 +1,6 @@
 #pragma once
 // The one entry point for decoding block-compressed texture data on the CPU to RGBA32 pixels
-// (bytes R, G, B, A): PVRTC 2 and 4 bpp, ETC1 and the three ETC2 formats. Every other format
+// (bytes R, G, B, A): PVRTC 2 and 4 bpp and the three ETC2 formats. Every other format (ETC1 too)
 // answers false and leaves the destination untouched; callers report their own errors.
 
 #include <cstddef>

@@ -110,7 +110,9 @@ void ProceduralTexture::UploadPlaceholder()
                                    GetUsageMode());
     uploadFlags |= 2;
     m_UploadState = kPlaceholderUploaded;
-    m_Uploaded = TextureParameters{1, 1, 1, kTexFormatARGB32};
+    // The placeholder is no content: the texture answers 0 x 0 until its first result, and the
+    // computation's step for outputs never uploaded (width 0) produces it whatever the inputs.
+    m_Uploaded = TextureParameters();
     UploadSettings(false, 0);
 }
 

@@ -76,10 +76,15 @@ Renderer::~Renderer()
 template <class TransferFunction> void Renderer::Transfer(TransferFunction& transfer)
 {
     Super::Transfer(transfer);
-    transfer.Transfer(m_Enabled, "m_Enabled", TransferMetaFlags(1));
+    // The flags are held as bytes but stored as bool: the type tree (and its hash) names them so.
+    bool enabled = m_Enabled != 0;
+    transfer.Transfer(enabled, "m_Enabled", TransferMetaFlags(1));
+    m_Enabled = enabled ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_CastShadows, "m_CastShadows");
-    transfer.Transfer(m_ReceiveShadows, "m_ReceiveShadows");
+    bool receiveShadows = m_ReceiveShadows != 0;
+    transfer.Transfer(receiveShadows, "m_ReceiveShadows");
+    m_ReceiveShadows = receiveShadows ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_LightmapIndex[0], "m_LightmapIndex", TransferMetaFlags(0x800001));
     transfer.Transfer(m_LightmapIndex[1], "m_LightmapIndexDynamic", TransferMetaFlags(0x800001));
@@ -88,10 +93,10 @@ template <class TransferFunction> void Renderer::Transfer(TransferFunction& tran
     transfer.Transfer(m_Materials, "m_Materials");
     transfer.Transfer(m_SubsetIndices, "m_SubsetIndices", TransferMetaFlags(1));
     transfer.Transfer(m_StaticBatchRoot, "m_StaticBatchRoot", TransferMetaFlags(1));
-    // Held as a 32-bit value, stored as one byte: anything but 1 is written as false.
-    uint8_t useLightProbes = m_UseLightProbes == 1 ? 1 : 0;
+    // Held as a 32-bit value, stored as a bool: anything but 1 is written as false.
+    bool useLightProbes = m_UseLightProbes == 1;
     transfer.Transfer(useLightProbes, "m_UseLightProbes");
-    m_UseLightProbes = useLightProbes;
+    m_UseLightProbes = useLightProbes ? 1 : 0;
     transfer.Align();
     transfer.Transfer(m_ReflectionProbeUsage, "m_ReflectionProbeUsage");
     transfer.Transfer(m_ProbeAnchor, "m_ProbeAnchor");

@@ -156,6 +156,27 @@ TEST_F(Texture2DPixelsTest, CompressedBilinearSamplesMatchTheDecodedLevel)
     EXPECT_TRUE(PixelErrors().empty());
 }
 
+// Formats without a software decoder (DXT, and ETC1 with it) read nothing: whole levels and
+// rectangles answer false and leave the output alone, a sample reports the format and is white.
+TEST_F(Texture2DPixelsTest, CompressedFormatsWithoutADecoderReadNothing)
+{
+    for (int format : {int(kTexFormatDXT1), int(kTexFormatETC_RGB4)})
+    {
+        Texture2D* texture = NewTexture(8, 8, format);
+        std::vector<ColorRGBA32> out(64, ColorRGBA32(1, 2, 3, 4));
+        PixelErrors().clear();
+        EXPECT_FALSE(texture->GetPixels32(0, out.data(), 64)) << format;
+        EXPECT_FALSE(texture->GetPixels(0, 0, 4, 4, 0, out.data(), 0)) << format;
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](ColorRGBA32 p) { return p == ColorRGBA32(1, 2, 3, 4); }))
+            << format;
+        ExpectColor(texture->GetPixelBilinear(0, 0.5f, 0.5f), ColorRGBAf(1, 1, 1, 1), "no decoder");
+        ASSERT_FALSE(PixelErrors().empty()) << format;
+        EXPECT_EQ(PixelErrors().back(), "Unsupported texture format - needs to be ARGB32, RGBA32, BGRA32, RGB24, "
+                                        "Alpha8, RGBAFloat, RGBAHalf or one of supported compressed formats.")
+            << format;
+    }
+}
+
 TEST_F(Texture2DPixelsTest, RectangleReadsReportTheirBoundsAndLeaveTheOutputAlone)
 {
     Texture2D* texture = NewTexture(4, 4, kTexFormatRGB24);

@@ -169,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
                         kTexFormatRGBA32, 8, 128, 64, kTexFormatRGBA32, 0, 1.0f / 128, 1.0f / 64},
         UploadTableCase{"RGB24RampWithoutNPOT", 0, 100, 60, kTexFormatRGB24, false, 0, 128, 64, kTexFormatRGB24, 1, 128, 64,
                         kTexFormatRGB24, 0, 1.0f / 128, 1.0f / 64},
-        UploadTableCase{"Etc6x6DecodesToRGBA32", 2, 6, 6, kTexFormatETC_RGB4, false, 0, 8, 8, kTexFormatRGBA32, 1, 8, 8,
-                        kTexFormatETC_RGB4, 0, 1.0f / 8, 1.0f / 8},
+        UploadTableCase{"Etc6x6DecodesToRGBA32", 2, 6, 6, kTexFormatETC2_RGB, false, 0, 8, 8, kTexFormatRGBA32, 1, 8, 8,
+                        kTexFormatETC2_RGB, 0, 1.0f / 8, 1.0f / 8},
         UploadTableCase{"UsageMode6UploadsThePaddedCopy", 1, 100, 60, kTexFormatRGBA32, true, 6, 128, 64,
                         kTexFormatRGBA32, 8, 0, 0, 0, 0, 1.0f / 128, 1.0f / 64}),
     [](const testing::TestParamInfo<UploadTableCase>& info) { return std::string(info.param.name); });
@@ -179,7 +179,7 @@ TEST_F(Texture2DUploadTest, TheDecodedEtcCopyHoldsTheBlocksColours)
 {
     ScriptedGraphicsCaps caps(2, 4096);
     UploadTexture texture;
-    ASSERT_TRUE(texture.Create(6, 6, kTexFormatETC_RGB4, false));
+    ASSERT_TRUE(texture.Create(6, 6, kTexFormatETC2_RGB, false));
     texture->UploadTexture(false);
     ASSERT_EQ(m_Device.m_Uploads.size(), 2u);
     // A zero block: base 0, table 0, index 0 adds 2 to every channel; opaque.
@@ -194,12 +194,26 @@ TEST_F(Texture2DUploadTest, TheDecodedEtcCopyHoldsTheBlocksColours)
 
 TEST_F(Texture2DUploadTest, AFormatThatCannotBeDecodedIsReported)
 {
-    ScriptedGraphicsCaps caps(2, 4096);
-    UploadTexture texture;
-    ASSERT_TRUE(texture.Create(6, 6, kTexFormatDXT1, false));
-    texture->UploadTexture(false);
-    EXPECT_EQ(UploadErrors(), std::vector<std::string>{"Texture '' could not be decoded for upload (format 10)"});
-    EXPECT_EQ(m_Device.m_Uploads.size(), 2u) << "the upload still goes on with the fill";
+    // DXT and ETC1 have no software decoder: the scaled copy is reported and the upload goes on.
+    for (int format : {int(kTexFormatDXT1), int(kTexFormatETC_RGB4)})
+    {
+        ScriptedGraphicsCaps caps(2, 4096);
+        UploadTexture texture;
+        ASSERT_TRUE(texture.Create(6, 6, format, false));
+        m_Device.m_Uploads.clear();
+        UploadErrors().clear();
+        texture->UploadTexture(false);
+        EXPECT_EQ(UploadErrors(), std::vector<std::string>{"Texture '' could not be decoded for upload (format " +
+                                                           std::to_string(format) + ")"});
+        ASSERT_EQ(m_Device.m_Uploads.size(), 2u) << "the upload still goes on with the fill, format " << format;
+        // The sizes and formats stay those of a decoded upload: an 8 x 8 RGBA32 main copy (the
+        // fill) and the padded copy in the source format.
+        EXPECT_EQ(m_Device.m_Uploads[0].width, 8) << format;
+        EXPECT_EQ(m_Device.m_Uploads[0].height, 8) << format;
+        EXPECT_EQ(m_Device.m_Uploads[0].format, int(kTexFormatRGBA32)) << format;
+        EXPECT_EQ(m_Device.m_Uploads[1].width, 8) << format;
+        EXPECT_EQ(m_Device.m_Uploads[1].format, format);
+    }
 }
 
 struct LimitCase

@@ -127,14 +127,17 @@ void WorldParticleCollider::CollideParticles(ParticleArray& particles, ParticleE
         particle.position = local ? toLocal.MultiplyPoint3(placed) : placed;
         if (m_SendCollisionMessage)
         {
+            // The handlers see the array as it stands: the slots of particles removed earlier in
+            // this pass go first, so nothing they add is cut off and no removed one comes back.
+            particles.resize_uninitialized(count);
             GameObject* own = GetGameObjectPtr();
             GameObject* other = GameObjectOfCollider(hit.m_Collider);
             if (own != nullptr)
                 SendCollision(*own, other);
             if (other != nullptr)
                 SendCollision(*other, own);
-            // A handler may have changed the array.
-            if (particles.data() != p || particles.size() < count)
+            // A handler changed the array: what it left stands, and the pass ends here.
+            if (particles.data() != p || particles.size() != count)
                 return;
         }
         particle.energy -= m_CollisionEnergyLoss;

@@ -883,6 +883,64 @@ TEST_F(LegacyParticleColliderTest, OneBounceSendsBothMessages)
     EXPECT_EQ(receivers, (std::vector<int32_t>{ownProbe.GetInstanceID(), floorProbe.GetInstanceID()}));
 }
 
+// A collision handler that adds particles: earlier removals in the pass must not come back as
+// copies, and the added particles must stay, whether the array moved or not.
+namespace
+{
+ParticleArray* s_HandlerParticles = nullptr;
+int s_HandlerCalls = 0;
+bool s_HandlerMovedTheArray = false;
+void AddParticlesOnSecondMessage(Component&, int messageIndex, MessageData&)
+{
+    if (messageIndex != kOnParticleCollision.messageID || ++s_HandlerCalls != 2)
+        return;
+    const Particle* before = s_HandlerParticles->data();
+    s_HandlerParticles->push_back(MakeParticle(Vector3f(5, 5, 5)));
+    s_HandlerParticles->push_back(MakeParticle(Vector3f(6, 6, 6)));
+    s_HandlerMovedTheArray = s_HandlerParticles->data() != before;
+}
+} // namespace
+
+TEST_F(LegacyParticleColliderTest, AHandlerAddingParticlesKeepsThemAndNoRemovedOneReturns)
+{
+    SetPhysicsRaycastInterface(&m_Floor);
+    for (bool room : {false, true})
+    {
+        auto& emitter = MakeEmitter<EllipsoidParticleEmitter>();
+        AddComponent(emitter.GetGameObject(), MessageProbe::kClassID);
+        WorldParticleCollider& collider = Collider(emitter);
+        collider.m_SendCollisionMessage = true;
+        collider.m_CollisionEnergyLoss = 1.0f;
+        ParticleArray particles;
+        // The first bounce spends its particle (the still one takes its slot); the second bounce's
+        // message adds two, past the capacity without room.
+        Particle spent = Falling(-0.1f);
+        spent.energy = 0.5f;
+        Particle bouncing = Falling(-0.1f);
+        bouncing.position.x = 1.0f;
+        bouncing.energy = 5.0f;
+        const Particle still = MakeParticle(Vector3f(2, 1, 0));
+        particles.reserve(room ? 16 : 3);
+        particles.push_back(spent);
+        particles.push_back(bouncing);
+        particles.push_back(still);
+        ASSERT_EQ(particles.capacity(), room ? 16u : 3u);
+        s_HandlerParticles = &particles;
+        s_HandlerCalls = 0;
+        s_HandlerMovedTheArray = false;
+        SceneTest::SetProbeCallback(&AddParticlesOnSecondMessage);
+        collider.CollideParticles(particles, emitter.GetInfo(), 0.02f);
+        SceneTest::SetProbeCallback(nullptr);
+        ASSERT_EQ(s_HandlerCalls, 2) << "room " << room;
+        ASSERT_EQ(s_HandlerMovedTheArray, !room);
+        ASSERT_EQ(particles.size(), 4u) << "room " << room;
+        EXPECT_FLOAT_EQ(particles[0].position.x, 2.0f) << "room " << room;
+        EXPECT_FLOAT_EQ(particles[1].position.x, 1.0f) << "room " << room;
+        EXPECT_FLOAT_EQ(particles[2].position.x, 5.0f) << "room " << room;
+        EXPECT_FLOAT_EQ(particles[3].position.x, 6.0f) << "room " << room;
+    }
+}
+
 // --- Module and generators ---------------------------------------------------------------------
 
 TEST_F(LegacyParticlesTest, LevelLoadsRestartTheEllipsoidGenerator)

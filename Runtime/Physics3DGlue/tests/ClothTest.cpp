@@ -425,6 +425,30 @@ TEST_F(ClothTest, PinnedRowHoldsAndTheRestHangsOverTheSphere)
     EXPECT_LT(bounds.m_Center.y - bounds.m_Extent.y, -0.5f);
 }
 
+// Under a moved, scaled root the renderer's world box is the cloth's own: the box goes into the
+// root's space through its whole matrix, scale included, and comes back out through the same.
+TEST_F(ClothTest, AScaledRootsRendererBoundsAreTheClothsWorldBounds)
+{
+    Mesh& mesh = MakeGrid(4);
+    Flag flag = MakeFlag(&mesh, PinnedBackRow(4), false);
+    flag.gameObject->GetTransform().SetLocalPosition(Vector3f(3, 1, -2));
+    flag.gameObject->GetTransform().SetLocalScale(Vector3f(2, 3, 2));
+    ActivateObject(*flag.gameObject);
+    flag.renderer->OnBecameVisible();
+    for (int i = 0; i < 10; ++i)
+        ClothFrame();
+    ASSERT_NE(flag.cloth->GetKitCloth(), nullptr);
+    const AABB cloth = flag.cloth->GetBounds();
+    ASSERT_GT(cloth.m_Extent.x, 0.5f);
+    AABB world;
+    flag.renderer->GetWorldAABB(world);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_NEAR(world.m_Center[axis], cloth.m_Center[axis], 1e-4f) << "axis " << axis;
+        EXPECT_NEAR(world.m_Extent[axis], cloth.m_Extent[axis], 1e-4f) << "axis " << axis;
+    }
+}
+
 TEST_F(ClothTest, DisabledClothGetsNoWriteBackAndFadesInWhenEnabled)
 {
     Mesh& mesh = MakeGrid(4);

@@ -645,6 +645,10 @@ TEST_F(LightProbesTest, ProbeSetsAreFoundByHash)
     data.m_NonTetrahedralizedProbeSetIndexMap.insert({Hash128(1, 9), 1});
     data.m_NonTetrahedralizedProbeSetIndexMap.insert({Hash128(3, 0), 7}); // past the sets
     LightProbes* probes = MakeProbes(data, ProbeTestRecords(4));
+    // The ranges come from the loaded sets, before and without the map the realtime GI builds.
+    EXPECT_EQ(probes->GetProbeSetRange(Hash128(1, 9)), std::make_pair(2, 2));
+    EXPECT_EQ(probes->GetProbeSetRange(Hash128(5, 0)), std::make_pair(0, 2));
+    EXPECT_EQ(probes->GetProbeSetRange(Hash128(1, 8)), std::make_pair(-1, 0));
     probes->RebuildProbeSetMap();
     EXPECT_EQ(probes->GetProbeSetOffset(Hash128(5, 0)), 0);
     EXPECT_EQ(probes->GetProbeSetOffset(Hash128(1, 9)), 2);

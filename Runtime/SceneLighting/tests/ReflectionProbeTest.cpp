@@ -373,6 +373,60 @@ TEST_F(ReflectionProbeTest, CandidatesWhoseOrderRunsInACircleStayInsideTheArray)
     EXPECT_LE(out.blendFactor, 1.0f);
 }
 
+// Orderings that are no ordering at all: the sort compares nothing but the candidates (or the one it
+// moves) and leaves them a permutation. The candidates sit between guard entries that the
+// comparator records and refuses, so a sort that steps outside shows it without harm.
+TEST_F(ReflectionProbeTest, TheCandidateSortComparesOnlyCandidatesWhateverTheOrderingAnswers)
+{
+    constexpr uint32_t kGuard = 0xFFFFFFFFu;
+    constexpr size_t kCount = 40, kGuards = 4;
+    struct Case
+    {
+        const char* name;
+        bool (*less)(const ProbeCandidate&, const ProbeCandidate&);
+    };
+    const Case cases[] = {
+        {"always before", [](const ProbeCandidate&, const ProbeCandidate&) { return true; }},
+        {"before by index bits", [](const ProbeCandidate& x, const ProbeCandidate& y)
+         { return ((x.cubeIndex * 7u + y.cubeIndex * 3u) & 4u) != 0; }},
+    };
+    for (const Case& c : cases)
+    {
+        ProbeCandidate storage[kGuards + kCount + kGuards];
+        for (ProbeCandidate& guard : storage)
+            guard = {kGuard, 0.0f, 0};
+        ProbeCandidate* candidates = storage + kGuards;
+        for (size_t i = 0; i < kCount; ++i)
+            candidates[i] = {uint32_t(i), 1.0f, 0};
+        static bool (*s_Less)(const ProbeCandidate&, const ProbeCandidate&);
+        static int s_Outside;
+        s_Less = c.less;
+        s_Outside = 0;
+        SortProbeCandidatesBy(candidates, kCount,
+                              [](const ProbeCandidate& x, const ProbeCandidate& y)
+                              {
+                                  if (x.cubeIndex == kGuard || y.cubeIndex == kGuard)
+                                  {
+                                      ++s_Outside;
+                                      return false;
+                                  }
+                                  return s_Less(x, y);
+                              });
+        EXPECT_EQ(s_Outside, 0) << c.name;
+        std::vector<uint32_t> indices;
+        for (size_t i = 0; i < kCount; ++i)
+            indices.push_back(candidates[i].cubeIndex);
+        std::sort(indices.begin(), indices.end());
+        for (size_t i = 0; i < kCount; ++i)
+            EXPECT_EQ(indices[i], uint32_t(i)) << c.name;
+        for (size_t i = 0; i < kGuards; ++i)
+        {
+            EXPECT_EQ(storage[i].cubeIndex, kGuard) << c.name;
+            EXPECT_EQ(storage[kGuards + kCount + i].cubeIndex, kGuard) << c.name;
+        }
+    }
+}
+
 // Where the ordering holds, the sort gives it: importance, then clearly larger weight, then distance.
 TEST_F(ReflectionProbeTest, SortedCandidatesFollowImportanceWeightAndDistance)
 {

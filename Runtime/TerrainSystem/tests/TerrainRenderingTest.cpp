@@ -612,8 +612,8 @@ TEST_F(TerrainRenderingTest, TreesTakeTheTerrainsBakedProbeSet)
     LightProbeData probeData;
     probeData.m_ProbeSets.push_back(ProbeSetIndex{Hash128(3, 1), 0, 4});
     probeData.m_ProbeSets.push_back(ProbeSetIndex{Hash128(7, 2), 4, 6});
+    // Loaded as a level without realtime GI has it: nothing builds the probe-set map.
     probes->SetData(probeData, dynamic_array<SphericalHarmonicsL2>(kMemRenderer));
-    probes->RebuildProbeSetMap();
     EnlightenRendererInformation record{};
     record.renderer = PPtr<Renderer>(terrain.GetInstanceID());
     record.instanceHash = Hash128(7, 2);

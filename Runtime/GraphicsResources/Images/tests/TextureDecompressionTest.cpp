@@ -1,4 +1,4 @@
-// The software decoders: ETC1/ETC2/EAC block contents, clipping to the destination, short sources,
+// The software decoders: ETC2/EAC block contents, clipping to the destination, short sources,
 // PVRTC block order and colours, and the formats that are refused.
 #include "Runtime/GraphicsResources/Images/ETC2Decoder.h"
 #include "Runtime/GraphicsResources/Images/Internal/PVRTCDecoder.h"
@@ -106,7 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         EtcCase{"IndividualBase8Codeword0Index0", kTexFormatETC2_RGB, Bytes(EtcIndividualBlock(8, 0, 0)), {138, 138, 138, 255}},
         EtcCase{"IndividualIndex3SubtractsLarge", kTexFormatETC2_RGB, Bytes(EtcIndividualBlock(8, 0, 3)), {128, 128, 128, 255}},
-        EtcCase{"EtcOneDecodesAsEtc2", kTexFormatETC_RGB4, Bytes(EtcIndividualBlock(8, 0, 0)), {138, 138, 138, 255}},
         EtcCase{"PunchThroughTransparentIndex2", kTexFormatETC2_RGBA1, Bytes(PunchThroughBlock(false, 2)), {0, 0, 0, 0}},
         EtcCase{"PunchThroughTransparentIndex0IsBase", kTexFormatETC2_RGBA1, Bytes(PunchThroughBlock(false, 0)), {132, 132, 132, 255}},
         EtcCase{"PunchThroughOpaqueIndex2", kTexFormatETC2_RGBA1, Bytes(PunchThroughBlock(true, 2)), {130, 130, 130, 255}},
@@ -116,11 +115,16 @@ INSTANTIATE_TEST_SUITE_P(
                 Concat(Bytes(EacBlock(250, 15, 0, 7)), Bytes(EtcIndividualBlock(8, 0, 0))), {138, 138, 138, 255}}),
     [](const testing::TestParamInfo<EtcCase>& info) { return std::string(info.param.name); });
 
-TEST(EtcImageTest, EtcOneBlockMatchesEtc2BlockEverywhere)
+// ETC1 is not decoded, even from a block ETC2 decodes: false, and nothing written.
+TEST(EtcImageTest, EtcOneIsRefusedWhereEtc2Decodes)
 {
-    const auto block = BigEndianBlock(0x1234567890abcdefull & ~(uint64_t(1) << 33));
-    EXPECT_EQ(DecodeOne(kTexFormatETC_RGB4, block.data(), block.size(), 4, 4),
-              DecodeOne(kTexFormatETC2_RGB, block.data(), block.size(), 4, 4));
+    const auto block = BigEndianBlock(EtcIndividualBlock(8, 0, 0));
+    std::vector<uint8_t> destination(4 * 4 * 4, 0xee);
+    EXPECT_FALSE(DecompressNativeTextureFormat(kTexFormatETC_RGB4, 4, 4, block.data(), block.size(), 4, 4,
+                                               destination.data()));
+    for (uint8_t byte : destination)
+        ASSERT_EQ(byte, 0xee);
+    EXPECT_EQ(DecodeOne(kTexFormatETC2_RGB, block.data(), block.size(), 4, 4)[0], 138);
 }
 
 // A 6x6 image of 2x2 blocks given only 18 stored bytes (the size its image record reports):
@@ -167,8 +171,8 @@ TEST_P(RefusedFormatTest, AnswersFalseAndLeavesDestination)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, RefusedFormatTest,
-                         testing::Values(kTexFormatDXT1, kTexFormatDXT5, kTexFormatATC_RGB4, kTexFormatEAC_R,
-                                         kTexFormatASTC_RGB_4x4, kTexFormatRGBA32));
+                         testing::Values(kTexFormatDXT1, kTexFormatDXT5, kTexFormatETC_RGB4, kTexFormatATC_RGB4,
+                                         kTexFormatEAC_R, kTexFormatASTC_RGB_4x4, kTexFormatRGBA32));
 
 TEST(PvrtcLayoutTest, BlockGridsAndTwiddledOrder)
 {

@@ -3,6 +3,7 @@
 #include "Platform/SubstanceKit/SubstanceKit.h"
 #include "Platform/SubstanceKit/SubstanceKitTestControl.h"
 #include "Platform/SubstanceKit/SubstanceKitWriter.h"
+#include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
 #include "Runtime/GraphicsResources/Procedural/tests/ProceduralTestSupport.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
@@ -663,18 +664,80 @@ TEST_F(ProceduralTest, LoadsWaitForTheirGenerationAndShutdownDropsTheQueue)
     System().WaitUntilIdle();
     EXPECT_TRUE(hooks.proceduralLoadFinished());
 }
+// A material no pushed input alters (its only inputs are the size and seed, which flag 0x20 keeps
+// back): the placeholder is no content, so the texture answers 0 x 0 with no mips until its first
+// result, and that result is produced because the output was never uploaded.
+TEST_F(ProceduralTest, AnOutputNoInputAltersIsStillProducedOnceAndIsZeroBySizeUntilThen)
+{
+    // A device that takes the uploads (and draws nothing), so the placeholder goes up.
+    struct DeviceScope
+    {
+        GfxDevice device;
+        GfxDevice* previous = GfxDeviceExists() ? &GetGfxDevice() : nullptr;
+        DeviceScope() { SetGfxDevice(&device); }
+        ~DeviceScope() { SetGfxDevice(previous); }
+    } deviceScope;
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 0;
+    desc.flags = kProceduralConstSizeAndSeed;
+    ProceduralMaterial* material = MakeMaterial(MakeArchive(ProceduralTestPackage()), desc);
+    material->m_Inputs.clear();
+    SubstanceInput size;
+    size.name = "$outputsize";
+    size.internalType = 8;
+    size.internalIdentifier = 5;
+    size.value.scalar[0] = size.value.scalar[1] = 2.0f;
+    size.alteredTexturesUID.insert(desc.outputUID);
+    material->m_Inputs.push_back(size);
+    SubstanceInput seed;
+    seed.name = "$randomseed";
+    seed.internalType = 4;
+    seed.internalIdentifier = 7;
+    seed.alteredTexturesUID.insert(desc.outputUID);
+    material->m_Inputs.push_back(seed);
+    ProceduralTexture* texture = material->GetTextures()[0];
+    ASSERT_EQ(texture->GetUploadState(), ProceduralTexture::kPlaceholderUploaded);
+    EXPECT_EQ(texture->GetDataWidth(), 0);
+    EXPECT_EQ(texture->GetDataHeight(), 0);
+    EXPECT_EQ(texture->CountMipmaps(), 0);
+    EXPECT_EQ(texture->GetUploadedParameters(), TextureParameters());
+
+    System().QueueLink(material);
+    System().WaitUntilIdle();
+    ASSERT_NE(material->GetSubstanceHandle(), nullptr);
+    System().QueueRebuild(material);
+    System().WaitUntilIdle();
+    EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kGeneratedUploaded);
+    EXPECT_EQ(texture->GetDataWidth(), 4);
+    EXPECT_EQ(texture->CountMipmaps(), 1);
+    // The textures leave the device while it is still installed.
+    for (ProceduralTexture* each : material->GetTextures())
+        each->UnloadFromGfxDevice(true);
+}
+
 // The preload manager's forced update (its shutdown) goes to the system as the discarding update.
 TEST_F(ProceduralTest, ThePreloadShutdownsForcedUpdateDropsQueuedGeneration)
 {
     PreloadManagerHooks& preload = GetPreloadManagerHooks();
     ASSERT_NE(preload.updateProceduralMaterials, nullptr);
-    ProceduralMaterial* material =
-        MakeMaterial(MakeArchive(ProceduralTestPackage()), ProceduralMaterialSpec());
+    SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
+    ProceduralMaterial* material = MakeMaterial(archive, ProceduralMaterialSpec());
     System().LinkPendingMaterials();
     ASSERT_EQ(System().CountQueuedRequests(material), 1);
-    preload.updateProceduralMaterials(true);
-    EXPECT_EQ(System().CountQueuedRequests(material), 0);
+    // A second material waits to be linked: the thread the update wakes links first, and the link
+    // lock held here keeps it there, so only the discarding update can empty the queue.
+    ProceduralMaterial* waiting = MakeMaterial(archive, ProceduralMaterialSpec());
+    {
+        MutexAutoLock holdTheThread(System().GetLinkMutex());
+        preload.updateProceduralMaterials(true);
+        EXPECT_EQ(System().CountQueuedRequests(material), 0);
+    }
     System().WaitUntilIdle();
     EXPECT_TRUE(System().IsGenerationComplete());
+    // The dropped request never reaches its textures; the material linked afterwards is generated.
+    for (ProceduralTexture* texture : material->GetTextures())
+        EXPECT_NE(texture->GetUploadState(), ProceduralTexture::kGeneratedUploaded);
+    for (ProceduralTexture* texture : waiting->GetTextures())
+        EXPECT_EQ(texture->GetUploadState(), ProceduralTexture::kGeneratedUploaded);
 }
 } // namespace

@@ -3,10 +3,12 @@
 #include "Runtime/GraphicsResources/Renderers/RendererScene.h"
 #include "Runtime/GraphicsResources/Renderers/tests/RendererTestSupport.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/ObjectSerialization.h"
 #include "Runtime/PlayerAndLoading/Serialize/BlockMemoryCacheWriter.h"
 #include "Runtime/PlayerAndLoading/Serialize/MemoryCacherReadBlocks.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamReadTransfer.h"
 #include "Runtime/PlayerAndLoading/Serialize/StreamWriteTransfer.h"
+#include "Runtime/PlayerAndLoading/Serialize/TypeTree.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/MaterialPropertyBlock.h"
 
@@ -181,6 +183,33 @@ TEST_F(RendererSortingTest, LightmapIndicesOutside16BitsStoreNone)
     }
     EXPECT_EQ(renderer->GetLightmapIndex(0), -1);
     EXPECT_EQ(renderer->GetLightmapIndexRaw(1), 0xFFFF);
+}
+
+// The stored form's type tree names each field's type: the three flags held as bytes are stored as
+// bool, the cast-shadows mode as a byte.
+TEST_F(RendererSortingTest, TheTypeTreeNamesTheStoredTypes)
+{
+    TestMeshRenderer* renderer = MakeRenderer();
+    TypeTree tree;
+    GenerateTypeTree(static_cast<Object&>(*renderer), tree, 0);
+    struct Field
+    {
+        const char* name;
+        const char* type;
+    };
+    const Field fields[] = {
+        {"m_Enabled", "bool"},           {"m_CastShadows", "UInt8"},       {"m_ReceiveShadows", "bool"},
+        {"m_LightmapIndex", "UInt16"},    {"m_LightmapIndexDynamic", "UInt16"},
+        {"m_LightmapTilingOffset", "Vector4f"}, {"m_UseLightProbes", "bool"}, {"m_ReflectionProbeUsage", "int"},
+        {"m_ProbeAnchor", "PPtr<Transform>"}, {"m_SortingLayerID", "int"}, {"m_SortingOrder", "SInt16"},
+    };
+    for (const Field& field : fields)
+    {
+        const TypeTreeIterator node = FindTypeTreeNodeByPath(tree.Root(), field.name);
+        ASSERT_FALSE(node.IsNull()) << field.name;
+        EXPECT_STREQ(node.Type(), field.type) << field.name;
+    }
+    EXPECT_EQ(FindTypeTreeNodeByPath(tree.Root(), "m_Enabled").Node().m_MetaFlag & 1u, 1u);
 }
 
 class RendererMaterialsTest : public RendererTestBase
