@@ -173,6 +173,18 @@ std::string TheHubAndARunWithItsCrashStayWithinFullScale()
     const double rms = std::sqrt(sum / double(std::max<long>(1, (hubTo - hubFrom) * 2)));
     if (!(rms > 0.02 && rms < 0.25))
         problems += "the hub's loop plays at RMS " + std::to_string(rms) + "\n";
+    // The run's own sounds (steps, the crash) are heard over the loop: the check measured them.
+    const auto peakOf = [&](size_t from, size_t to) {
+        float peak = 0.0f;
+        for (size_t i = from; i < to && i < samples.size(); ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        return peak;
+    };
+    const float hubPeak = peakOf(size_t(hubFrom) * 2, size_t(hubTo) * 2);
+    const float runPeak = peakOf(size_t(runFrom) * 2, samples.size());
+    if (!(runPeak > 1.2f * hubPeak))
+        problems += "the run peaks at " + std::to_string(runPeak) + " over the hub's " + std::to_string(hubPeak) +
+                    ": its sounds are not heard\n";
     std::filesystem::remove(wav);
     return problems;
 }
