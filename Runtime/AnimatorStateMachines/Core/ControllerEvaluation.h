@@ -24,7 +24,7 @@ struct EvaluationConstants
     const AvatarConstant* m_Avatar = nullptr;
     const ControllerConstant* m_Controller = nullptr;
     const ControllerClipSet* m_ClipSet = nullptr;
-    // Per avatar skeleton node, the value slots of the bindings that drive it (null: none).
+    // This animator's own: per avatar skeleton node, the value slots of its bindings (null: none).
     const SkeletonValueIndex* m_SkeletonValueIndex = nullptr;
     uint32_t m_SkeletonNodeCount = 0;
 };

@@ -1,14 +1,15 @@
-// Root motion on a generic avatar's root-motion bone: "Runner" plays a clip that moves its child
-// "Hips" (the avatar's root-motion bone) 2 units along z over its second, the motion curves being
-// the bone's own. The Animator's transform takes the motion and the bone keeps its world transform,
-// so the bone moves once; an avatar whose bone lies off its root-motion skeleton leaves the values
-// as the clip gave them.
+// Root motion on a generic avatar's root-motion bone: "Runner" plays a clip that moves "Hips" (the
+// avatar's root-motion bone, a child of the runner or of its turned and raised "Spine") 2 units
+// along z of its parent over its second, the motion curves being the bone's own. The Animator's
+// transform takes the motion and the bone keeps its world transform, so the bone moves once; an
+// avatar whose bone lies off its root-motion skeleton leaves the values as the clip gave them.
 
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
 
 #include "PlayerData/Builder/Internal/ControllerMaking.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "Runtime/AnimatorStateMachines/Core/ClipTransforms.h"
+#include "Runtime/PlatformServices/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
 
@@ -37,30 +38,47 @@ protected:
             DestroySingleObject(asset);
     }
 
-    // Nodes: the root (the Animator's own transform) and "Hips", the root-motion bone `boneIndex`.
-    Avatar* MakeAvatar(int32_t boneIndex)
+    // "Spine": 1 up and turned a quarter about y, so that the bone's parent space is not the root's.
+    static constexpr float kSpineY = 1.0f;
+    static Quaternionf SpineRotation() { return Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f); }
+
+    // Nodes: the root (the Animator's own transform), "Spine" when `spine`, and "Hips", the
+    // root-motion bone `boneIndex`; the poses hold the scene's local transforms.
+    Avatar* MakeAvatar(int32_t boneIndex, bool spine)
     {
         auto* avatar = static_cast<Avatar*>(Object::Produce(Avatar::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         avatar->Reset();
         avatar->SetName("Rig");
         AvatarConstant& constant = avatar->NewConstant();
         memory::ChainedAllocator& allocator = avatar->GetAllocator();
-        const uint32_t ids[] = {0, CRCKey("Hips")};
-        Skeleton* skeletons[2] = {CreateSkeleton(2, 0, allocator), CreateSkeleton(2, 0, allocator)};
+        std::vector<uint32_t> ids = {0, CRCKey("Hips")};
+        if (spine)
+            ids = {0, CRCKey("Spine"), CRCKey("Spine/Hips")};
+        const uint32_t count = uint32_t(ids.size());
+        Skeleton* skeletons[2] = {CreateSkeleton(count, 0, allocator), CreateSkeleton(count, 0, allocator)};
         for (Skeleton* skeleton : skeletons)
-            for (uint32_t i = 0; i < 2; ++i)
+            for (uint32_t i = 0; i < count; ++i)
             {
                 skeleton->m_ID[i] = ids[i];
                 skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
             }
+        SkeletonPose* poses[2] = {CreateSkeletonPose(*skeletons[0], allocator),
+                                  CreateSkeletonPose(*skeletons[1], allocator)};
+        if (spine)
+            for (SkeletonPose* pose : poses)
+            {
+                const Quaternionf q = SpineRotation();
+                pose->m_X[1].t = float4{0.0f, kSpineY, 0.0f, 0.0f};
+                pose->m_X[1].q = float4{q.x, q.y, q.z, q.w};
+            }
         constant.m_AvatarSkeleton.Set(skeletons[0]);
-        constant.m_AvatarSkeletonPose.Set(CreateSkeletonPose(*skeletons[0], allocator));
-        constant.m_SkeletonNameIDArray.Resize(2, &allocator);
-        for (uint32_t i = 0; i < 2; ++i)
+        constant.m_AvatarSkeletonPose.Set(poses[0]);
+        constant.m_SkeletonNameIDArray.Resize(count, &allocator);
+        for (uint32_t i = 0; i < count; ++i)
             constant.m_SkeletonNameIDArray[i] = ids[i];
         constant.m_RootMotionBoneIndex = boneIndex;
         constant.m_RootMotionSkeleton.Set(skeletons[1]);
-        constant.m_RootMotionSkeletonPose.Set(CreateSkeletonPose(*skeletons[1], allocator));
+        constant.m_RootMotionSkeletonPose.Set(poses[1]);
         SkeletonBuildIndexArray(*skeletons[1], *skeletons[0], constant.m_RootMotionSkeletonIndexArray, allocator);
         avatar->m_AvatarSize = avatar->MeasureConstantSize();
         m_Assets.push_back(avatar);
@@ -69,9 +87,9 @@ protected:
 
     // "Walk": "Hips" from (0, 0, 0) to (0, 0, 2) over one second, its position curves also the
     // clip's motion translation.
-    void MakeRunner(int32_t boneIndex)
+    void MakeRunner(int32_t boneIndex, bool spine = false)
     {
-        AnimationClip& clip = m_Clips.Make(ClipSpec{"Walk", {Bind("Hips", 1)}, 3, {}, -1});
+        AnimationClip& clip = m_Clips.Make(ClipSpec{"Walk", {Bind(spine ? "Spine/Hips" : "Hips", 1)}, 3, {}, -1});
         auto& muscle = const_cast<ClipMuscleConstant&>(*clip.GetMuscleClip());
         memory::ChainedAllocator& allocator = clip.GetClipAllocator();
         DenseClip& dense = muscle.m_Clip->m_DenseClip;
@@ -104,10 +122,19 @@ protected:
                                    error))
             << error;
         m_Controller->AfterLoad(0);
-        m_Player = std::make_unique<Player>(*m_Controller, MakeAvatar(boneIndex));
+        m_Player = std::make_unique<Player>(*m_Controller, MakeAvatar(boneIndex, spine));
         (*m_Player)->m_ApplyRootMotion = true;
+        Transform* parent = m_Player->GetGameObject().QueryTransform();
+        if (spine)
+        {
+            m_Spine = CreateGameObject("Spine", 1, 0, "Transform", nullptr);
+            m_Spine->QueryTransform()->SetParent(parent, kParentKeepLocal);
+            m_Spine->QueryTransform()->SetLocalPosition(Vector3f(0.0f, kSpineY, 0.0f));
+            m_Spine->QueryTransform()->SetLocalRotation(SpineRotation());
+            parent = m_Spine->QueryTransform();
+        }
         m_Hips = CreateGameObject("Hips", 1, 0, "Transform", nullptr);
-        m_Hips->QueryTransform()->SetParent(m_Player->GetGameObject().QueryTransform(), kParentKeepLocal);
+        m_Hips->QueryTransform()->SetParent(parent, kParentKeepLocal);
         (*m_Player)->Rebind();
         ASSERT_TRUE((*m_Player)->IsInitialized());
     }
@@ -126,6 +153,7 @@ protected:
     Clips m_Clips;
     ControllerTest::ControllerHolder m_Controller;
     std::unique_ptr<Player> m_Player;
+    GameObject* m_Spine = nullptr;
     GameObject* m_Hips = nullptr;
     std::vector<Object*> m_Assets;
 };
@@ -138,6 +166,24 @@ TEST_F(GenericRootMotionTest, TheAnimatorTakesTheBonesMotionAndTheBoneKeepsItsWo
     EXPECT_NEAR(RunnerZ(), clipZ, 1e-4f) << "the Animator's transform carries the root motion";
     EXPECT_NEAR(HipsLocalZ(), 0.0f, 1e-4f) << "the bone is not moved a second time under it";
     EXPECT_NEAR(m_Hips->QueryTransform()->GetPosition().z, clipZ, 1e-4f) << "where the clip put the bone";
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(GenericRootMotionTest, ABoneUnderATurnedParentKeepsItsWorldTransformAsTheAnimatorMoves)
+{
+    MakeRunner(2, true);
+    // Where the clip puts the bone, seen from where the runner stood: 1 along the turned spine's z.
+    const float clipZ = PlayFrames(5);
+    ASSERT_GT(clipZ, 0.5f) << "the clip has moved the bone";
+    const Vector3f expected = RotateVectorByQuat(SpineRotation(), Vector3f(0.0f, 0.0f, clipZ)) +
+                              Vector3f(0.0f, kSpineY, 0.0f);
+    const Vector3f runner = m_Player->GetGameObject().QueryTransform()->GetPosition();
+    EXPECT_NEAR(runner.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(runner.z, clipZ, 1e-4f) << "the Animator's transform carries the root motion";
+    const Vector3f hips = m_Hips->QueryTransform()->GetPosition();
+    EXPECT_NEAR(hips.x, expected.x, 1e-4f);
+    EXPECT_NEAR(hips.y, expected.y, 1e-4f);
+    EXPECT_NEAR(hips.z, expected.z, 1e-4f) << "the bone is not moved a second time under the moved runner";
     EXPECT_TRUE(Errors().empty());
 }
 
