@@ -4,11 +4,9 @@
 // the check brings up for its run and gives back afterwards. No sample of either channel lies
 // beyond 1.0, and the hub's loop alone leaves room for the run's sounds on top of it.
 
-#include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/PumpedMixTestSupport.h"
 
 #include "Game/World/AudioManager.h"
-#include "Platform/AudioKit/AudioKitControl.h"
-#include "Platform/AudioKit/System.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/AudioClasses.h"
@@ -17,70 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kRunMixRate = 44100;
-
-// Frames with the mix pumped along: after each frame the mixer renders the blocks that bring its
-// output up to the frames' time.
-struct RunMix
-{
-    FMOD::System* system = nullptr;
-    unsigned int block = 1024;
-    long frames = 0;
-    long rendered = 0;
-
-    bool Step(std::string& problems)
-    {
-        if (!BuiltRun::StepFrames(1, problems))
-            return false;
-        ++frames;
-        const long due = frames * kRunMixRate / 60;
-        while (system != nullptr && rendered + long(block) <= due)
-        {
-            if (!AudioKitControl::RenderBlocks(system, 1))
-            {
-                problems += "the mixer did not render a block\n";
-                return false;
-            }
-            rendered += long(block);
-        }
-        return true;
-    }
-    // Frames until `done` holds, at most `limit`; false when it never did or a frame failed.
-    template <class Done> bool StepUntil(int limit, std::string& problems, Done done)
-    {
-        for (int i = 0; i < limit && !done(); ++i)
-            if (!Step(problems))
-                return false;
-        return done();
-    }
-};
-
-// Both channels' samples, interleaved, of the float stereo WAV.
-std::vector<float> RunMixSamples(const std::filesystem::path& wav, std::string& problems)
-{
-    std::ifstream in(wav, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kHeader = 58;
-    if (bytes.size() < kHeader || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(50, 4, "data") != 0 ||
-        (bytes.size() - kHeader) % 8 != 0)
-    {
-        problems += "the mix " + wav.string() + " is not a float stereo WAV (" + std::to_string(bytes.size()) + " bytes)\n";
-        return {};
-    }
-    std::vector<float> samples((bytes.size() - kHeader) / 4);
-    std::memcpy(samples.data(), bytes.data() + kHeader, samples.size() * sizeof(float));
-    return samples;
-}
-
 // What lies beyond full scale in samples [from, to) (interleaved), for a check's message.
 std::string RunMixClipping(const std::vector<float>& samples, size_t from, size_t to, const char* part)
 {
@@ -107,12 +46,12 @@ std::string TheHubAndARunWithItsCrashStayWithinFullScale()
     if (!returning.Begin(problems))
         return problems;
 
-    const std::filesystem::path wav = std::filesystem::absolute("RunMixLevelGLTest-mix.wav");
+    const std::filesystem::path wav = MixFile("RunMixLevelGLTest-mix.wav");
     std::filesystem::remove(wav);
     AudioKitControl::SetOutputFile(wav.string());
     AudioKitControl::SetPumped(true);
     GetAudioManager().ReloadFMOD();
-    RunMix mix;
+    PumpedMix mix;
     mix.system = GetAudioManager().GetFMODSystem();
     int blocks = 0;
     if (!GetAudioManager().IsAudioUp() || mix.system->getDSPBufferSize(&mix.block, &blocks) != FMOD::RESULT_OK ||
@@ -139,7 +78,7 @@ std::string TheHubAndARunWithItsCrashStayWithinFullScale()
     {
         hubFrom = mix.rendered;
         for (int i = 0; i < 120 && problems.empty(); ++i)
-            mix.Step(problems);
+            mix.Step(1, problems);
         hubTo = mix.rendered;
     }
     if (problems.empty() && TapPopupsAway(problems) && TapObject(*play, problems))
@@ -150,7 +89,7 @@ std::string TheHubAndARunWithItsCrashStayWithinFullScale()
         else if (!mix.StepUntil(600, problems, [&] { return !run.game->IsRunnerMode(); }))
             problems += "ten seconds after the crash the run has not ended\n";
         for (int i = 0; i < 60 && problems.empty(); ++i)
-            mix.Step(problems);
+            mix.Step(1, problems);
     }
 
     // The mix is complete once its system closes; the real-time system comes back for the next bodies.
@@ -160,7 +99,7 @@ std::string TheHubAndARunWithItsCrashStayWithinFullScale()
     if (!problems.empty())
         return problems;
 
-    const std::vector<float> samples = RunMixSamples(wav, problems);
+    const std::vector<float> samples = ReadMixSamples(wav, problems);
     if (samples.size() / 2 < size_t(mix.rendered))
         return problems + "the mix holds " + std::to_string(samples.size() / 2) + " frames of the " +
                std::to_string(mix.rendered) + " rendered\n";
