@@ -2,7 +2,8 @@
 // avatar's root-motion bone, a child of the runner or of its turned and raised "Spine") 2 units
 // along z of its parent over its second, the motion curves being the bone's own. The Animator's
 // transform takes the motion and the bone keeps its world transform, so the bone moves once; an
-// avatar whose bone lies off its root-motion skeleton leaves the values as the clip gave them.
+// avatar whose bone lies off its root-motion skeleton leaves the values as the clip gave them. A
+// loop-blended clip keeps the bone on the Animator too.
 
 #include "Runtime/AnimatorStateMachines/tests/BindingTestSupport.h"
 
@@ -87,7 +88,7 @@ protected:
 
     // "Walk": "Hips" from (0, 0, 0) to (0, 0, 2) over one second, its position curves also the
     // clip's motion translation.
-    void MakeRunner(int32_t boneIndex, bool spine = false)
+    void MakeRunner(int32_t boneIndex, bool spine = false, bool loopBlend = false)
     {
         AnimationClip& clip = m_Clips.Make(ClipSpec{"Walk", {Bind(spine ? "Spine/Hips" : "Hips", 1)}, 3, {}, -1});
         auto& muscle = const_cast<ClipMuscleConstant&>(*clip.GetMuscleClip());
@@ -107,6 +108,8 @@ protected:
             muscle.m_IndexArray[kMotionCurveSlot + i] = i;
         muscle.m_StartTime = 0.0f;
         muscle.m_StopTime = 1.0f;
+        muscle.m_LoopTime = loopBlend;
+        muscle.m_LoopBlend = loopBlend;
         const int32_t clipID = clip.GetInstanceID();
         JsonValue make;
         std::string error;
@@ -184,6 +187,17 @@ TEST_F(GenericRootMotionTest, ABoneUnderATurnedParentKeepsItsWorldTransformAsThe
     EXPECT_NEAR(hips.x, expected.x, 1e-4f);
     EXPECT_NEAR(hips.y, expected.y, 1e-4f);
     EXPECT_NEAR(hips.z, expected.z, 1e-4f) << "the bone is not moved a second time under the moved runner";
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A loop-blended clip adds (start - stop) x cycle position to the bone's values: those start and
+// stop values are re-expressed under the moving root as well, or the bone drifts back under it.
+TEST_F(GenericRootMotionTest, ALoopBlendedClipsStartAndStopValuesKeepTheBoneOnTheAnimator)
+{
+    MakeRunner(1, false, true);
+    PlayFrames(5);
+    EXPECT_NEAR(HipsLocalZ(), 0.0f, 1e-4f) << "the loop's start and stop lie under the root as well";
+    EXPECT_NEAR(m_Hips->QueryTransform()->GetPosition().z, RunnerZ(), 1e-4f);
     EXPECT_TRUE(Errors().empty());
 }
 
