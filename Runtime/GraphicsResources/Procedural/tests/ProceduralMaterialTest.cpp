@@ -603,10 +603,11 @@ TEST_F(ProceduralCacheTest, WrongSizeWordDeletesTheFileAndComputes)
     EXPECT_EQ(second->GetTextures()[0]->GetUploadedParameters().width, 4);
 }
 
-// The device's folders, recording which files are kept out of its backups.
+// The device's folders while it lives, recording which files are kept out of its backups.
 struct BackupRecordingFolders : PlatformFolderInterface
 {
-    explicit BackupRecordingFolders(std::string root) : m_Root(std::move(root)) {}
+    explicit BackupRecordingFolders(std::string root) : m_Root(std::move(root)) { SetPlatformFolderInterface(this); }
+    ~BackupRecordingFolders() override { SetPlatformFolderInterface(nullptr); }
     std::string BundlePath() override { return m_Root; }
     std::string DocumentsPath() override { return m_Root; }
     std::string LibraryPath() override { return m_Root; }
@@ -623,7 +624,6 @@ struct BackupRecordingFolders : PlatformFolderInterface
 TEST_F(ProceduralCacheTest, AWrittenFileIsKeptOutOfBackupsAndAFailedOneIsNot)
 {
     BackupRecordingFolders folders(m_Root.string());
-    SetPlatformFolderInterface(&folders);
     SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
     ProceduralMaterial* material = MakeCached(archive);
     ProcessAll();
@@ -651,7 +651,6 @@ TEST_F(ProceduralCacheTest, AWrittenFileIsKeptOutOfBackupsAndAFailedOneIsNot)
     EXPECT_FALSE(other->WriteCacheFile(texture, record, path));
     EXPECT_EQ(path, other->GetCacheFolder() + "/77.cache");
     EXPECT_TRUE(folders.m_Calls.empty());
-    SetPlatformFolderInterface(nullptr);
 }
 
 TEST_F(ProceduralCacheTest, NamesPrintUnsignedUIDsAndHexBytes)
