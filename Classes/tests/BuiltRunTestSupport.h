@@ -579,6 +579,10 @@ inline bool RegisterRunBodies(std::initializer_list<RunBodyRegistration> bodies)
 
 class BuiltRunTest : public ::testing::Test
 {
+public:
+    // This program's own folder, beside its bundle; it goes when the program ends.
+    static std::filesystem::path RunFolder() { return s_Bundle.parent_path(); }
+
 protected:
     static void SetUpTestSuite()
     {

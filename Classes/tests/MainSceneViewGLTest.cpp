@@ -11,8 +11,8 @@
 // whatever curve the game drew. The mix renders pumped into a WAV file, block by block with the
 // frames, on an audio system the check brings up for its run and gives back afterwards.
 
-#include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
+#include "Classes/tests/PumpedMixTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataPlayer.h"
@@ -51,46 +51,15 @@
 
 namespace
 {
-constexpr int kMainSceneViewRate = 44100;
+constexpr int kMainSceneViewRate = BuiltRun::kMixRate;
 constexpr const char* kMainSceneViewFloorShader = "CurvedWorld-Unlit";
 // A pixel this far (the sum over the channels) from the sky is drawn.
 constexpr int kMainSceneViewDrawn = 30;
 // The fully fogged far floor: within this of the fog colour in each channel.
 constexpr int kMainSceneViewFogTolerance = 8;
 
-// Frames of the run with the mix pumped along: after each frame the mixer renders the blocks
-// that bring its output up to the frames' time.
-struct MainSceneViewMix
-{
-    FMOD::System* system = nullptr;
-    unsigned int block = 1024;
-    long frames = 0;
-    long rendered = 0;
-
-    bool Step(int count, std::string& problems)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (!BuiltRun::StepFrames(1, problems))
-                return false;
-            ++frames;
-            const long due = frames * kMainSceneViewRate / 60;
-            while (system != nullptr && rendered + long(block) <= due)
-            {
-                if (!AudioKitControl::RenderBlocks(system, 1))
-                {
-                    problems += "the mixer did not render a block\n";
-                    return false;
-                }
-                rendered += long(block);
-            }
-        }
-        return true;
-    }
-};
-
 // The next frame's screenshot, kept beside the test program under `name`.
-bool MainSceneViewShot(MainSceneViewMix& mix, const char* name, PngFrameTest::RgbaFrame& frame, std::string& problems)
+bool MainSceneViewShot(BuiltRun::PumpedMix& mix, const char* name, PngFrameTest::RgbaFrame& frame, std::string& problems)
 {
     QueueScreenshot(name, 1);
     const std::filesystem::path path = GetPendingScreenshotPath();
@@ -141,21 +110,13 @@ struct MainSceneViewMask
     }
 };
 
-// The left channel of a 32-bit float stereo WAV as the kit's sink writes it; empty when it is not.
+// The left channel of the mix.
 std::vector<float> MainSceneViewReadMix(const std::filesystem::path& wav, std::string& problems)
 {
-    std::ifstream in(wav, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    constexpr size_t kHeader = 58;
-    if (bytes.size() < kHeader || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(50, 4, "data") != 0 ||
-        (bytes.size() - kHeader) % 8 != 0)
-    {
-        problems += "the mix " + wav.string() + " is not a float stereo WAV (" + std::to_string(bytes.size()) + " bytes)\n";
-        return {};
-    }
-    std::vector<float> left((bytes.size() - kHeader) / 8);
+    const std::vector<float> both = BuiltRun::ReadMixSamples(wav, problems);
+    std::vector<float> left(both.size() / 2);
     for (size_t f = 0; f < left.size(); ++f)
-        std::memcpy(&left[f], bytes.data() + kHeader + f * 8, sizeof(float));
+        left[f] = both[2 * f];
     return left;
 }
 
@@ -164,7 +125,7 @@ std::array<int, 3> MainSceneViewBytes(const OrvexEngine::Color& colour)
     return {int(std::lround(colour.r * 255.0f)), int(std::lround(colour.g * 255.0f)), int(std::lround(colour.b * 255.0f))};
 }
 
-std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, MainSceneViewMix& mix)
+std::string MainSceneViewFrames(const BuiltRun::RunObjects& run, BuiltRun::PumpedMix& mix)
 {
     using namespace BuiltRun;
     std::string problems;
@@ -343,12 +304,12 @@ std::string TheFollowCameraShowsTheTrackBentIntoTheFogAndTheMenuMusicPlays()
     const bool playedTutorial = player->GetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL);
     player->SetPlayerSetting(PLAYER_SETTINGS_PLAYED_TUTORIAL, true);
 
-    const std::filesystem::path wav = std::filesystem::absolute("MainSceneViewGLTest-mix.wav");
+    const std::filesystem::path wav = BuiltRun::MixFile("MainSceneViewGLTest-mix.wav");
     std::filesystem::remove(wav);
     AudioKitControl::SetOutputFile(wav.string());
     AudioKitControl::SetPumped(true);
     GetAudioManager().ReloadFMOD();
-    MainSceneViewMix mix;
+    BuiltRun::PumpedMix mix;
     mix.system = GetAudioManager().GetFMODSystem();
     int blocks = 0;
     if (!GetAudioManager().IsAudioUp() || mix.system->getDSPBufferSize(&mix.block, &blocks) != FMOD::RESULT_OK ||

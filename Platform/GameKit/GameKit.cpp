@@ -477,7 +477,17 @@ void GameKitService::ShowLeaderboardScreen(const std::string& category)
 void GameKitService::ShowAchievementsScreen()
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
+    // g++ 12 reports the copy of a 16-character literal into a string's heap buffer as past the
+    // end of the string object and of the literal; the 17 bytes go to the allocated buffer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
     m_State->log.push_back("showAchievements");
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 void GameKitService::DismissScreen()

@@ -262,8 +262,17 @@ bool ReadDatabaseRequest(const uint8_t* data, size_t length, DatabaseRequest& re
     Cursor in(data, length);
     request.identifier = in.Read<uint8_t>();
     if (request.identifier != kIdDatabaseRemoveRow)
+        // g++ 12 loses the array's bound through the inlined reads and reports a write at index 3;
+        // the loop writes exactly the three bytes of the prefix.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
         for (uint8_t& byte : request.prefix)
             byte = in.Read<uint8_t>();
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     request.table = in.ReadText();
     request.hasPassword = in.Read<uint8_t>() != 0;
     if (request.hasPassword)

@@ -75,6 +75,17 @@ void Avatar::CheckConsistency()
         m_AvatarSize = 0;
         return;
     }
+    if (!mecanim::RootMotionChainIsSound(*m_Avatar))
+    {
+        // The evaluation would find no chain to move the bone along: the avatar has no such bone.
+        char text[320];
+        std::snprintf(text, sizeof text,
+                      "Avatar '%s': its root-motion bone %d lies outside its root-motion skeleton, or that "
+                      "skeleton indexes outside the avatar's; the avatar is used without a root-motion bone",
+                      GetName(), int(m_Avatar->m_RootMotionBoneIndex));
+        ErrorStringObject(text, GetInstanceID());
+        m_Avatar->m_RootMotionBoneIndex = -1;
+    }
     mecanim::RepairHumanSkeletonIndex(*m_Avatar, m_Allocator);
     if (!m_Avatar->m_Human.IsNull() &&
         (!mecanim::HumanIsSound(*m_Avatar->m_Human) || !mecanim::HumanIndexArraysAreSound(*m_Avatar)))

@@ -1136,6 +1136,11 @@ void Animator::EvaluateFrame(bool withStateMachines)
     constants.m_Avatar = b.m_AvatarConstant;
     constants.m_Controller = b.m_ControllerConstant;
     constants.m_ClipSet = &clipSet;
+    if (b.m_CurveBindings != nullptr)
+    {
+        constants.m_SkeletonValueIndex = b.m_CurveBindings->m_SkeletonValueIndex;
+        constants.m_SkeletonNodeCount = b.m_CurveBindings->m_SkeletonNodeCount;
+    }
     EvaluateController(constants, *b.m_AvatarInput, *b.m_AvatarOutput, *b.m_AvatarMemory, *b.m_AvatarWorkspace,
                        *b.m_ClipMemorySet);
 

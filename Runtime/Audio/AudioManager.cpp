@@ -158,9 +158,7 @@ void AudioManager::Update()
         flags |= 2u;
     shared.flags.store(flags);
     m_FMODSystem->update();
-    // Loading sounds advance, channels waiting for them start, disposed sounds go: once a frame.
-    if (m_SoundManager != nullptr)
-        m_SoundManager->Update();
+    // The sound manager's pass follows from the audio module's frame, not from here: once a frame.
     if (m_ReloadRequested)
     {
         m_ReloadRequested = false;

@@ -456,8 +456,12 @@ void Camera::RenderSkybox()
     if (material == nullptr)
         if (const RenderSettings* settings = GetRenderSettingsPtr())
             material = DereferenceAs<Material>(settings->GetSkyboxMaterialID());
-    // (The skybox command-buffer events go around this draw once command buffers run.)
+    if (material == nullptr)
+        return;
+    GlobalShaderState& passContext = GetGlobalShaderState();
+    ExecuteCommandBuffers(kCameraEventBeforeSkybox, passContext);
     ::RenderSkybox(material, *this);
+    ExecuteCommandBuffers(kCameraEventAfterSkybox, passContext);
 }
 
 void Camera::CleanupAfterRendering()

@@ -414,6 +414,7 @@ void MasterServerInterface::ReadHostList(const uint8_t* data, size_t length)
         host.passwordProtected = NumberOf(m_Table, row, 8) != 0.0;
         host.port = ClampToInt(NumberOf(m_Table, row, 10));
         host.comment = TextOf(m_Table, row, 11);
+        host.guid = TextOf(m_Table, row, 12);
         const std::string_view slots = m_Table.GetBytes(*addressCell);
         if (slots.size() % kAddressSlot != 0)
             ErrorString(FormatString("Malformed data inside IP information packet. Size was %f",

@@ -34,6 +34,7 @@ struct HostData
     int32_t port = 0;
     bool passwordProtected = false;
     std::string comment;
+    std::string guid; // the host's GUID as text, which the master server adds to each row
 };
 
 class MasterServerInterface : public GlobalGameManager

@@ -36,8 +36,17 @@ std::string CrashLogBenchText()
                    ",\"ok\":" + (random() % 2 ? "true" : "false") + ",\"none\":null,\"name\":\"record " +
                    std::to_string(record) + " \\\"quoted\\\" \\\\ tab\\t line\\n caf\\u00e9 \\u4e2d\"" +
                    ",\"tags\":[\"a\",\"b\\/c\",\"d\"],\"values\":[";
+            // g++ 12 reports an overlapping copy when a literal is put before a moved string; the
+            // library's insert copies into a fresh buffer or moves with memmove, never overlapping.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             for (int i = 0; i < 8; ++i)
                 out += (i ? "," : "") + std::to_string(random() % 10000);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             out += "],\"nested\":{\"x\":1.25,\"y\":-3,\"z\":\"deep\",\"w\":[{\"k\":\"v\"}]},"
                    "\"message\":\"NullReferenceException: Object reference not set at Game.Run:Update()\"}";
         }

@@ -89,7 +89,16 @@ struct DatabaseBenchWorld : UIScriptWorldBench::ScriptWorld
             cSocialPlayer* player = cSocialPlayer::New(SOCIAL_FACEBOOK, Kept(id), Kept("Friend"), Kept(""), nullptr);
             player->SetLastProcessedWeek(kDatabaseBenchWeek);
             m_Social->AddPlayer(player);
+            // g++ 12 reports an overlapping copy when a literal is put before a moved string; the
+            // library's insert copies into a fresh buffer or moves with memmove, never overlapping.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             answer += (i ? "," : "") + DatabaseBenchRow(i);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         }
         answer += "]}";
         m_Answer = Kept(answer);

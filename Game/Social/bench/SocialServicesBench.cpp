@@ -67,10 +67,19 @@ struct SocialServicesBenchWorld : UIScriptWorldBench::ScriptWorld
         }
         m_Page = Kept(m_PageText);
         std::string friends = "{\"friends\":{\"data\":[";
+        // g++ 12 reports an overlapping copy when a literal is put before a moved string; the
+        // library's insert copies into a fresh buffer or moves with memmove, never overlapping.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         for (int i = 0; i < kSocialServicesBenchFriends; ++i)
             friends += (i > 0 ? "," : "") + std::string("{\"id\":\"") + std::to_string(100000 + i) +
                        "\",\"first_name\":\"F\",\"last_name\":\"L\",\"picture\":{\"data\":{\"url\":\"https://p.invalid/" +
                        std::to_string(i) + ".png\"}},\"installed\":true}";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         m_Friends = Kept(friends + "]}}");
     }
 };

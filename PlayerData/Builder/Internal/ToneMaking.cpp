@@ -13,9 +13,9 @@ namespace
 {
 constexpr int kToneRate = 44100;
 
-double ToneSampleAt(int frame, double hz)
+double ToneSampleAt(int frame, double hz, double amplitude)
 {
-    return 0.5 * std::sin(2.0 * std::numbers::pi * hz * frame / kToneRate);
+    return amplitude * std::sin(2.0 * std::numbers::pi * hz * frame / kToneRate);
 }
 
 void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
@@ -24,7 +24,7 @@ void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes)
         out.push_back(uint8_t(value >> (8 * i)));
 }
 
-std::vector<uint8_t> ToneWavBytes(double hz, int frames, int channels)
+std::vector<uint8_t> ToneWavBytes(double hz, double amplitude, int frames, int channels)
 {
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     const uint32_t dataBytes = uint32_t(frames) * uint32_t(channels) * 2u;
@@ -41,7 +41,7 @@ std::vector<uint8_t> ToneWavBytes(double hz, int frames, int channels)
     PutLittleEndian(out, dataBytes, 4);
     for (int f = 0; f < frames; ++f)
     {
-        const auto value = int16_t(std::lround(ToneSampleAt(f, hz) * 32767.0));
+        const auto value = int16_t(std::lround(ToneSampleAt(f, hz, amplitude) * 32767.0));
         for (int c = 0; c < channels; ++c)
             PutLittleEndian(out, uint16_t(value), 2);
     }
@@ -54,7 +54,7 @@ void AppendOggPage(std::vector<uint8_t>& out, const ogg_page& page)
     out.insert(out.end(), page.body, page.body + page.body_len);
 }
 
-std::vector<uint8_t> ToneOggBytes(double hz, int frames, int channels)
+std::vector<uint8_t> ToneOggBytes(double hz, double amplitude, int frames, int channels)
 {
     std::vector<uint8_t> out;
     vorbis_info info;
@@ -91,7 +91,7 @@ std::vector<uint8_t> ToneOggBytes(double hz, int frames, int channels)
             float** buffer = vorbis_analysis_buffer(&dsp, count);
             for (int f = 0; f < count; ++f)
                 for (int c = 0; c < channels; ++c)
-                    buffer[c][f] = float(ToneSampleAt(start + f, hz));
+                    buffer[c][f] = float(ToneSampleAt(start + f, hz, amplitude));
             vorbis_analysis_wrote(&dsp, count);
         }
         while (vorbis_analysis_blockout(&dsp, &block) == 1)
@@ -123,17 +123,25 @@ std::vector<uint8_t> ToneOggBytes(double hz, int frames, int channels)
 bool MakeClipTone(AudioClip& clip, const JsonValue& make, const std::string& resourceName,
                   std::vector<uint8_t>& resource, std::string& why)
 {
-    why = "an audio clip's \"make\" is {\"tone\": Hz, \"seconds\": s, \"channels\": 1..8, \"format\": \"wav\" or \"ogg\"}";
+    why = "an audio clip's \"make\" is {\"tone\": Hz, \"seconds\": s, \"channels\": 1..8, \"format\": \"wav\" or "
+          "\"ogg\", optionally \"amplitude\": more than 0, at most 1}";
     for (const auto& member : make.Members())
         if (member.first != "tone" && member.first != "seconds" && member.first != "channels" &&
-            member.first != "format")
+            member.first != "format" && member.first != "amplitude")
             return false;
     const JsonValue* tone = make.Find("tone");
     const JsonValue* seconds = make.Find("seconds");
     const JsonValue* channels = make.Find("channels");
     const JsonValue* format = make.Find("format");
+    const JsonValue* amplitudeValue = make.Find("amplitude");
     if (tone == nullptr || !tone->IsNumber() || seconds == nullptr || !seconds->IsNumber() || channels == nullptr ||
         !channels->IsInteger() || format == nullptr || !format->IsString())
+        return false;
+    if (amplitudeValue != nullptr && !amplitudeValue->IsNumber())
+        return false;
+    // The sine's peak; several clips sound at once in a mix, so most want less than the default.
+    const double amplitude = amplitudeValue != nullptr ? amplitudeValue->AsDouble() : 0.5;
+    if (!(amplitude > 0.0 && amplitude <= 1.0))
         return false;
     const double hz = tone->AsDouble();
     const double length = seconds->AsDouble();
@@ -143,7 +151,8 @@ bool MakeClipTone(AudioClip& clip, const JsonValue& make, const std::string& res
         (!ogg && format->AsString() != "wav"))
         return false;
     const int frames = int(std::lround(length * kToneRate));
-    const std::vector<uint8_t> bytes = ogg ? ToneOggBytes(hz, frames, int(count)) : ToneWavBytes(hz, frames, int(count));
+    const std::vector<uint8_t> bytes = ogg ? ToneOggBytes(hz, amplitude, frames, int(count))
+                                             : ToneWavBytes(hz, amplitude, frames, int(count));
     if (bytes.empty())
     {
         why = "the Ogg Vorbis encoder refused the tone";

@@ -379,6 +379,26 @@ bool AvatarSkeletonIsSound(const AvatarConstant& constant)
     return true;
 }
 
+bool RootMotionChainIsSound(const AvatarConstant& constant)
+{
+    const int32_t bone = constant.m_RootMotionBoneIndex;
+    if (bone == -1)
+        return true;
+    if (constant.m_RootMotionSkeleton.IsNull())
+        return false;
+    const Skeleton& skeleton = *constant.m_RootMotionSkeleton;
+    if (!SkeletonIsWalkable(skeleton) || bone < 0 || uint32_t(bone) >= skeleton.m_Node.size())
+        return false;
+    const SkeletonPose* pose = constant.m_RootMotionSkeletonPose.Get();
+    if (pose != nullptr && !pose->m_X.empty() && pose->m_X.size() < skeleton.m_Node.size())
+        return false;
+    const int64_t avatarCount = constant.m_AvatarSkeleton.IsNull() ? 0 : constant.m_AvatarSkeleton->m_Node.size();
+    for (int32_t index : constant.m_RootMotionSkeletonIndexArray)
+        if (index < -1 || index >= avatarCount)
+            return false;
+    return true;
+}
+
 bool HumanIsSound(const Human& human)
 {
     if (human.m_Skeleton.IsNull() || human.m_SkeletonPose.IsNull())

@@ -193,6 +193,9 @@ bool AvatarSkeletonIsSound(const AvatarConstant& constant);
 bool HumanIsSound(const Human& human);
 // The human index arrays of a human avatar point inside the avatar and human skeletons.
 bool HumanIndexArraysAreSound(const AvatarConstant& constant);
+// No root-motion bone, or one inside a walkable root-motion skeleton whose pose, where not empty,
+// holds a transform per node and whose avatar-skeleton indices are -1 or inside the avatar skeleton.
+bool RootMotionChainIsSound(const AvatarConstant& constant);
 
 // The 92 muscle and 54 bone names; built once, safe to call again.
 void InitHumanNames();

@@ -6,6 +6,7 @@
 #include "Runtime/AnimationData/Mecanim/MecanimMemory.h"
 #include "Runtime/PlayerAndLoading/Serialize/SerializeTraits.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -29,13 +30,15 @@ public:
         const int64_t offset = Offset();
         if (offset == 0)
             return nullptr;
-        return reinterpret_cast<T*>(const_cast<unsigned char*>(m_Bytes) + offset);
+        // Through integers: the target lies outside this link, and arithmetic on the link's own
+        // bytes may not leave them.
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(m_Bytes) + uintptr_t(offset));
     }
     void Set(T* target)
     {
         int64_t offset = 0;
         if (target != nullptr)
-            offset = reinterpret_cast<const unsigned char*>(target) - m_Bytes;
+            offset = int64_t(reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(m_Bytes));
         std::memcpy(m_Bytes, &offset, sizeof offset);
     }
     bool IsNull() const { return Offset() == 0; }

@@ -26,6 +26,12 @@ public:
     {
         ClipTest::EnsureClassesRegistered();
         m_Root = CreateGameObject("Root", 1, 0, "Transform", "Animation", nullptr);
+        // g++ 12 reports an overlapping copy when a literal is put before a moved string; the
+        // library's insert copies into a fresh buffer or moves with memmove, never overlapping.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
         for (int c = 0; c < kBenchCurves; ++c)
         {
             GameObject* child = CreateGameObject(("c" + std::to_string(c)).c_str(), 1, 0, "Transform", nullptr);
@@ -51,6 +57,9 @@ public:
             m_Clips.push_back(clip);
             m_Animation->m_Animations.push_back(PPtr<AnimationClip>(clip->GetInstanceID()));
         }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         for (int s = 0; s < m_Animation->GetStateCount(); ++s)
         {
             AnimationState* state = m_Animation->GetStateAtIndex(s);

@@ -415,3 +415,83 @@ TEST(AvatarUsersTest, UsersHearAfterLoadAndBeforeDestruction)
     DestroySingleObject(user);
 }
 } // namespace
+
+namespace
+{
+// A generic avatar of two nodes, "Hips" its root-motion bone, with one fault made in it.
+struct RootMotionCase
+{
+    const char* name;
+    std::function<void(mecanim::AvatarConstant&)> change;
+    bool keepsBone;
+};
+
+class AvatarRootMotionCheckTest : public ::testing::TestWithParam<RootMotionCase>
+{
+protected:
+    void SetUp() override
+    {
+        AvatarErrors().clear();
+        SetLogCallback(&RecordAvatarError, false);
+    }
+    void TearDown() override { SetLogCallback(nullptr, false); }
+};
+
+TEST_P(AvatarRootMotionCheckTest, AStoredRootMotionBoneIsCheckedOnLoad)
+{
+    AvatarHolder avatar;
+    avatar->SetName("Runner");
+    mecanim::AvatarConstant& constant = avatar->NewConstant();
+    mecanim::memory::ChainedAllocator& allocator = avatar->GetAllocator();
+    mecanim::Skeleton* skeletons[2] = {mecanim::CreateSkeleton(2, 0, allocator),
+                                       mecanim::CreateSkeleton(2, 0, allocator)};
+    for (mecanim::Skeleton* skeleton : skeletons)
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            skeleton->m_ID[i] = i == 0 ? 0u : mecanim::CRCKey("Hips");
+            skeleton->m_Node[i].m_ParentId = int32_t(i) - 1;
+        }
+    constant.m_AvatarSkeleton.Set(skeletons[0]);
+    constant.m_AvatarSkeletonPose.Set(mecanim::CreateSkeletonPose(*skeletons[0], allocator));
+    constant.m_RootMotionBoneIndex = 1;
+    constant.m_RootMotionSkeleton.Set(skeletons[1]);
+    constant.m_RootMotionSkeletonPose.Set(mecanim::CreateSkeletonPose(*skeletons[1], allocator));
+    ASSERT_TRUE(mecanim::SkeletonBuildIndexArray(*skeletons[1], *skeletons[0], constant.m_RootMotionSkeletonIndexArray,
+                                                 allocator));
+    GetParam().change(constant);
+    const int32_t stored = constant.m_RootMotionBoneIndex;
+
+    avatar->CheckConsistency();
+    ASSERT_NE(avatar->GetConstant(), nullptr);
+    EXPECT_EQ(avatar->GetConstant()->m_RootMotionBoneIndex, GetParam().keepsBone ? stored : -1);
+    std::vector<std::string> expected;
+    if (!GetParam().keepsBone)
+        expected.push_back("Avatar 'Runner': its root-motion bone " + std::to_string(stored) +
+                           " lies outside its root-motion skeleton, or that skeleton indexes outside the "
+                           "avatar's; the avatar is used without a root-motion bone");
+    EXPECT_EQ(AvatarErrors(), expected);
+    // A second check finds nothing more to refuse.
+    avatar->CheckConsistency();
+    EXPECT_EQ(AvatarErrors().size(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RootMotion, AvatarRootMotionCheckTest,
+    ::testing::Values(
+        RootMotionCase{"Sound", [](mecanim::AvatarConstant&) {}, true},
+        RootMotionCase{"NoBone", [](mecanim::AvatarConstant& c) { c.m_RootMotionBoneIndex = -1; }, true},
+        RootMotionCase{"BonePastTheSkeleton", [](mecanim::AvatarConstant& c) { c.m_RootMotionBoneIndex = 5; }, false},
+        RootMotionCase{"NegativeBone", [](mecanim::AvatarConstant& c) { c.m_RootMotionBoneIndex = -4; }, false},
+        RootMotionCase{"NoRootMotionSkeleton",
+                       [](mecanim::AvatarConstant& c) { c.m_RootMotionSkeleton.Set(nullptr); }, false},
+        RootMotionCase{"ParentAfterChild",
+                       [](mecanim::AvatarConstant& c) { c.m_RootMotionSkeleton->m_Node[1].m_ParentId = 1; }, false},
+        RootMotionCase{"ShortPose",
+                       [](mecanim::AvatarConstant& c) {
+                           c.m_RootMotionSkeletonPose->m_X.Adopt(c.m_RootMotionSkeletonPose->m_X.data(), 1);
+                       },
+                       false},
+        RootMotionCase{"IndexOutsideTheAvatar",
+                       [](mecanim::AvatarConstant& c) { c.m_RootMotionSkeletonIndexArray[1] = 2; }, false}),
+    [](const ::testing::TestParamInfo<RootMotionCase>& info) { return std::string(info.param.name); });
+} // namespace

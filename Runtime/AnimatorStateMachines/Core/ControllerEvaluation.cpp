@@ -7,6 +7,7 @@
 #include "Runtime/AnimatorStateMachines/Core/MotionOutputOps.h"
 #include "Runtime/AnimatorStateMachines/Core/ValueArrayBlend.h"
 #include "Runtime/AnimatorStateMachines/Human/HumanPoseOps.h"
+#include "Runtime/AnimatorStateMachines/Human/SkeletonPoseOps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -358,6 +359,121 @@ void ClipStartStopValues(const ClipMuscleConstant& clip, const ControllerClipEnt
     }
 }
 
+namespace
+{
+// The value slots of the root-motion skeleton's node, or null when no binding drives it.
+const SkeletonValueIndex* ChainNodeSlots(const EvaluationConstants& constants, int32_t node)
+{
+    const AvatarConstant& avatar = *constants.m_Avatar;
+    if (constants.m_SkeletonValueIndex == nullptr || node < 0 ||
+        uint32_t(node) >= avatar.m_RootMotionSkeletonIndexArray.size())
+        return nullptr;
+    const int32_t avatarNode = avatar.m_RootMotionSkeletonIndexArray[uint32_t(node)];
+    if (avatarNode < 0 || uint32_t(avatarNode) >= constants.m_SkeletonNodeCount)
+        return nullptr;
+    return &constants.m_SkeletonValueIndex[avatarNode];
+}
+
+// The chain's nodes from the root-motion bone up to its root; false when the chain is broken.
+bool RootMotionChain(const Skeleton& skeleton, int32_t bone, const SkeletonPose& a, const SkeletonPose& b)
+{
+    const uint32_t count = skeleton.m_Node.size();
+    if (bone < 0 || uint32_t(bone) >= count || a.m_X.size() < count || b.m_X.size() < count)
+        return false;
+    uint32_t steps = 0;
+    for (int32_t node = bone; node != -1; node = skeleton.m_Node[uint32_t(node)].m_ParentId)
+        if (node < -1 || uint32_t(node) >= count || ++steps > count)
+            return false;
+    return true;
+}
+
+// Each chain node's local transform from the values its bindings drive, else the avatar's pose.
+void ValuesToSkeletonChain(const EvaluationConstants& constants, const ValueArray& values, SkeletonPose& pose)
+{
+    const AvatarConstant& avatar = *constants.m_Avatar;
+    const Skeleton& skeleton = *avatar.m_RootMotionSkeleton;
+    for (int32_t node = avatar.m_RootMotionBoneIndex; node != -1; node = skeleton.m_Node[uint32_t(node)].m_ParentId)
+    {
+        xform x;
+        const int32_t avatarNode = uint32_t(node) < avatar.m_RootMotionSkeletonIndexArray.size()
+                                       ? avatar.m_RootMotionSkeletonIndexArray[uint32_t(node)]
+                                       : -1;
+        if (!avatar.m_AvatarSkeletonPose.IsNull() && avatarNode >= 0 &&
+            uint32_t(avatarNode) < avatar.m_AvatarSkeletonPose->m_X.size())
+            x = avatar.m_AvatarSkeletonPose->m_X[uint32_t(avatarNode)];
+        if (const SkeletonValueIndex* slots = ChainNodeSlots(constants, node))
+        {
+            if (slots->m_PositionIndex >= 0 && uint32_t(slots->m_PositionIndex) < values.m_PositionValues.size())
+                x.t = values.m_PositionValues[uint32_t(slots->m_PositionIndex)];
+            if (slots->m_RotationIndex >= 0 && uint32_t(slots->m_RotationIndex) < values.m_QuaternionValues.size())
+                x.q = values.m_QuaternionValues[uint32_t(slots->m_RotationIndex)];
+            if (slots->m_ScaleIndex >= 0 && uint32_t(slots->m_ScaleIndex) < values.m_ScaleValues.size())
+                x.s = values.m_ScaleValues[uint32_t(slots->m_ScaleIndex)];
+        }
+        pose.m_X[uint32_t(node)] = x;
+    }
+}
+
+// The chain nodes' local transforms back into the values their bindings drive.
+void SkeletonChainToValues(const EvaluationConstants& constants, const SkeletonPose& pose, ValueArray& values)
+{
+    const AvatarConstant& avatar = *constants.m_Avatar;
+    const Skeleton& skeleton = *avatar.m_RootMotionSkeleton;
+    for (int32_t node = avatar.m_RootMotionBoneIndex; node != -1; node = skeleton.m_Node[uint32_t(node)].m_ParentId)
+    {
+        const SkeletonValueIndex* slots = ChainNodeSlots(constants, node);
+        if (slots == nullptr)
+            continue;
+        const xform& x = pose.m_X[uint32_t(node)];
+        if (slots->m_PositionIndex >= 0 && uint32_t(slots->m_PositionIndex) < values.m_PositionValues.size())
+            values.m_PositionValues[uint32_t(slots->m_PositionIndex)] = x.t;
+        if (slots->m_RotationIndex >= 0 && uint32_t(slots->m_RotationIndex) < values.m_QuaternionValues.size())
+            values.m_QuaternionValues[uint32_t(slots->m_RotationIndex)] = x.q;
+        if (slots->m_ScaleIndex >= 0 && uint32_t(slots->m_ScaleIndex) < values.m_ScaleValues.size())
+            values.m_ScaleValues[uint32_t(slots->m_ScaleIndex)] = x.s;
+    }
+}
+
+void RemoveRootMotionFromChain(const EvaluationConstants& constants, const xform& motionX, ValueArray& values,
+                               AvatarWorkspace& workspace)
+{
+    const AvatarConstant& avatar = *constants.m_Avatar;
+    const Skeleton& skeleton = *avatar.m_RootMotionSkeleton;
+    SkeletonPose& local = *workspace.m_RootMotionSkeletonPose0;
+    SkeletonPose& global = *workspace.m_RootMotionSkeletonPose1;
+    const int32_t bone = avatar.m_RootMotionBoneIndex;
+    ValuesToSkeletonChain(constants, values, local);
+    SkeletonPoseComputeGlobalChain(skeleton, local, global, bone, -1);
+    int32_t root = bone;
+    while (skeleton.m_Node[uint32_t(root)].m_ParentId != -1)
+        root = skeleton.m_Node[uint32_t(root)].m_ParentId;
+    // The root takes the motion; the bone's world transform stays where the clip put it.
+    local.m_X[uint32_t(root)] = motionX;
+    const int32_t parent = skeleton.m_Node[uint32_t(bone)].m_ParentId;
+    if (bone >= 1 && parent != -1)
+        SkeletonPoseComputeGlobalChain(skeleton, local, global, parent, -1);
+    SkeletonPoseComputeLocalChain(skeleton, global, local, bone, bone);
+    local.m_X[uint32_t(root)] = xform();
+    SkeletonChainToValues(constants, local, values);
+}
+} // namespace
+
+void RemoveRootMotionFromValues(const EvaluationConstants& constants, const MotionOutput& motion, ValueArray& values,
+                                ValueArray* start, ValueArray* stop, AvatarWorkspace& workspace)
+{
+    const AvatarConstant* avatar = constants.m_Avatar;
+    if (avatar == nullptr || avatar->m_RootMotionSkeleton.IsNull() || workspace.m_RootMotionSkeletonPose0 == nullptr ||
+        workspace.m_RootMotionSkeletonPose1 == nullptr ||
+        !RootMotionChain(*avatar->m_RootMotionSkeleton, avatar->m_RootMotionBoneIndex,
+                         *workspace.m_RootMotionSkeletonPose0, *workspace.m_RootMotionSkeletonPose1))
+        return;
+    if (start != nullptr)
+        RemoveRootMotionFromChain(constants, motion.m_MotionStartX, *start, workspace);
+    if (stop != nullptr)
+        RemoveRootMotionFromChain(constants, motion.m_MotionStopX, *stop, workspace);
+    RemoveRootMotionFromChain(constants, motion.m_MotionX, values, workspace);
+}
+
 void AddStateSources(const EvaluationConstants& constants, const AvatarInput& input, uint32_t layerIndex,
                      bool additive, const StateBlendInfo& info, uint32_t& n, ControllerMemory& memory,
                      AvatarWorkspace& workspace, ValueArray* outputValues, ClipMemorySet& clipMemory,
@@ -431,8 +547,14 @@ void AddStateSources(const EvaluationConstants& constants, const AvatarInput& in
                 ResetMotionOutput(*motion);
             }
         }
-        else if (constants.m_Avatar != nullptr && constants.m_Avatar->m_RootMotionBoneIndex != -1 && additive)
-            ResetMotionOutput(*motion);
+        else if (constants.m_Avatar != nullptr && constants.m_Avatar->m_RootMotionBoneIndex != -1)
+        {
+            if (additive)
+                ResetMotionOutput(*motion);
+            else
+                RemoveRootMotionFromValues(constants, *motion, values, ws.m_ClipStartValues, ws.m_ClipStopValues,
+                                           workspace);
+        }
 
         if (flags.Any())
         {

@@ -11,6 +11,8 @@
 
 namespace mecanim
 {
+struct SkeletonValueIndex;
+
 namespace animation
 {
 // What the evaluation reads besides the memories, shared by every animator of the controller.
@@ -22,6 +24,9 @@ struct EvaluationConstants
     const AvatarConstant* m_Avatar = nullptr;
     const ControllerConstant* m_Controller = nullptr;
     const ControllerClipSet* m_ClipSet = nullptr;
+    // This animator's own: per avatar skeleton node, the value slots of its bindings (null: none).
+    const SkeletonValueIndex* m_SkeletonValueIndex = nullptr;
+    uint32_t m_SkeletonNodeCount = 0;
 };
 
 void EvaluateController(const EvaluationConstants& constants, const AvatarInput& input, AvatarOutput& output,
@@ -47,6 +52,11 @@ void AddStateSources(const EvaluationConstants& constants, const AvatarInput& in
 // mapping gives instance ID 0.
 void ClipOutputToValues(const ValueArray* base, const ControllerClipEntry& entry, const ClipOutput& clipOutput,
                         uint32_t sampledCount, ValueArray& values, ValueArrayMask& mask, bool unanimatedMask);
+// A generic avatar's root-motion bone re-expressed in the start, stop and slot values so that the
+// chain's root carries the motion's start, stop and current transforms and the bone keeps its
+// world transform: the root motion then moves the Animator's transform and not the bone as well.
+void RemoveRootMotionFromValues(const EvaluationConstants& constants, const MotionOutput& motion, ValueArray& values,
+                                ValueArray* start, ValueArray* stop, AvatarWorkspace& workspace);
 void ClipStartStopValues(const ClipMuscleConstant& clip, const ControllerClipEntry& entry, const ValueArrayMask& mask,
                          ValueArray& start, ValueArray& stop);
 // m_AvatarX moved by the frame's root motion.

@@ -42,7 +42,16 @@ struct EvaluationWorld
         for (uint32_t c = 0; c < 5; ++c)
         {
             ClipSpec clipSpec;
+            // g++ 12 reports an overlapping copy when a literal is put before a moved string; the
+            // library's insert copies into a fresh buffer or moves with memmove, never overlapping.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             clipSpec.name = "C" + std::to_string(c);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             for (uint32_t k = 0; k < kEvaluationCurves; ++k)
                 clipSpec.bindings.push_back(Bind("Body", CRCKey(("m_Value" + std::to_string(k)).c_str()), 108));
             clipSpec.animatedCurves = kEvaluationCurves;

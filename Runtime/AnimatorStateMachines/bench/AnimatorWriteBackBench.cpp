@@ -43,7 +43,16 @@ struct WriteBackWorld
         root = CreateGameObject("Root", 1, 0, "Transform", nullptr);
         for (int i = 0; i < children; ++i)
         {
+            // g++ 12 reports an overlapping copy when a literal is put before a moved string; the
+            // library's insert copies into a fresh buffer or moves with memmove, never overlapping.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             const std::string name = "C" + std::to_string(i);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
             GameObject* child = CreateGameObject(name.c_str(), 1, 0, "Transform", nullptr);
             child->QueryTransform()->SetParent(root->QueryTransform(), kParentKeepLocal);
             transforms.push_back(child->QueryTransform());

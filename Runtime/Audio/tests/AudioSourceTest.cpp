@@ -3,6 +3,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/Audio/AudioClip.h"
 #include "Runtime/Audio/AudioListener.h"
+#include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Audio/tests/AudioManagerTestSupport.h"
 #include "Runtime/ObjectModel/BuildRegistration.h"
 #include "Runtime/ObjectModel/EngineClassTable.h"
@@ -323,8 +324,12 @@ TEST_F(AudioSourceTest, APendingChannelOutlivesItsDestroyedSource)
     source->Stop(true);
     DestroyObjectChecked(m_Objects.back(), false);
     m_Objects.pop_back();
+    // A frame as the audio module runs it: the manager, then the sound manager.
     for (int i = 0; i < 50 && pending.IsValid(); ++i)
+    {
         m_Manager->Update();
+        m_Manager->GetSoundManager()->Update();
+    }
     EXPECT_FALSE(pending.IsValid());
 }
 

@@ -265,6 +265,27 @@ TEST_F(SoundManagerTest, ANotReadyStartIsDeferredAndRetriedEachUpdate)
     EXPECT_EQ(Sounds().CountLoaded(), 1u);
 }
 
+// The player's frame reaches the sound manager through the audio module only: one retry a frame.
+TEST_F(SoundManagerTest, TheModulesFrameRunsTheSoundPassOnce)
+{
+    CreateAudioModule();
+    IAudio* audio = GetAudioModule();
+    ASSERT_NE(audio, nullptr);
+    SoundHandle handle = Open();
+    AudioKitControl::InjectResult("System::playSound", FMOD::RESULT_NOT_READY, 2);
+    SoundChannel channel = handle.CreateChannel(false);
+    ASSERT_TRUE(channel.IsValid());
+    TakeMessages();
+    AudioKitControl::TakeCallLog();
+    audio->Update();
+    EXPECT_EQ(CountCalls(AudioKitControl::TakeCallLog(), "System::playSound"), 1u);
+    EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+    audio->Update();
+    EXPECT_EQ(CountCalls(AudioKitControl::TakeCallLog(), "System::playSound"), 1u);
+    EXPECT_NE(channel->GetFMODChannel(), nullptr);
+    DestroyAudioModule();
+}
+
 TEST_F(SoundManagerTest, ASetPositionMeetingNotReadyIsRetriedEachFrame)
 {
     SoundHandle handle = Open();

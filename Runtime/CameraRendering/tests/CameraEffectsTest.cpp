@@ -14,11 +14,13 @@
 #include "Runtime/GraphicsResources/Renderers/QualitySettings.h"
 #include "Runtime/GraphicsResources/TempBufferPool.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/ManagerContext.h"
 #include "Runtime/ObjectModel/ObjectDestruction.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/SceneLighting/Light.h"
 #include "Runtime/SceneLighting/ShadowKeywords.h"
+#include "Runtime/SceneLighting/Skybox.h"
 #include "Runtime/ShadersAndMaterials/GlobalShaderState.h"
 #include "Runtime/ShadersAndMaterials/Material.h"
 #include "Runtime/ShadersAndMaterials/ScriptMapper.h"
@@ -230,6 +232,58 @@ TEST_F(CameraEffectsTest, CamerasHoldReferencesAndRunTheirEventsBuffers)
     m_Camera->RemoveCommandBuffer(kCameraEventAfterEverything, *buffer);
     EXPECT_EQ(buffer->GetRefCount(), 1);
     buffer->Release();
+}
+
+// The buffers of events 14 and 15 run right before and after the sky's draw, and only when a sky
+// is drawn: a camera that clears to a colour, or finds no sky material, runs neither.
+TEST_F(CameraEffectsTest, TheSkyboxEventsBuffersRunAroundTheSkyDrawAndOnlyWithASky)
+{
+    RenderingCommandBuffer* before = new RenderingCommandBuffer("before sky");
+    before->ClearRenderTarget(kGfxClearColor, ColorRGBAf(0.25f, 0.0f, 0.0f, 1.0f));
+    RenderingCommandBuffer* after = new RenderingCommandBuffer("after sky");
+    after->ClearRenderTarget(kGfxClearColor, ColorRGBAf(0.75f, 0.0f, 0.0f, 1.0f));
+    m_Camera->AddCommandBuffer(kCameraEventBeforeSkybox, *before);
+    m_Camera->AddCommandBuffer(kCameraEventAfterSkybox, *after);
+    std::string error;
+    auto* skybox = static_cast<Skybox*>(
+        AddComponentChecked(*m_Camera->GetGameObjectPtr(), Skybox::kClassID, nullptr, nullptr, &error));
+    ASSERT_NE(skybox, nullptr) << error;
+    Material* sky = MakeMaterial(MakeShader(PassWithMarker("", 0.5f)));
+    skybox->SetMaterial(PPtr<Material>(sky->GetInstanceID()));
+    // The buffers' clears, and the sky pass's colour (its marker) as the sky draws.
+    const auto calls = [&] {
+        std::vector<std::string> kept;
+        for (const std::string& line : m_Device.GetCallLog())
+            if (line.rfind("Clear(", 0) == 0 || line.rfind("SetColor(", 0) == 0)
+                kept.push_back(line);
+        return kept;
+    };
+
+    m_Camera->SetClearFlags(kCameraClearSkybox);
+    m_Device.ClearCallLog();
+    m_Camera->RenderSkybox();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"Clear(1,0.25,0,0,1,1,0)", "SetColor(0.5,0,0,1)",
+                                                  "Clear(1,0.75,0,0,1,1,0)"}));
+
+    struct Case
+    {
+        const char* name;
+        uint32_t clearFlags;
+        bool skyboxEnabled;
+    };
+    const Case cases[] = {{"solid colour", kCameraClearSolidColor, true},
+                          {"no sky material", kCameraClearSkybox, false}};
+    for (const Case& c : cases)
+    {
+        m_Camera->SetClearFlags(c.clearFlags);
+        skybox->SetEnabled(c.skyboxEnabled);
+        m_Device.ClearCallLog();
+        m_Camera->RenderSkybox();
+        EXPECT_TRUE(calls().empty()) << c.name;
+    }
+    m_Camera->RemoveAllCommandBuffers();
+    before->Release();
+    after->Release();
 }
 
 TEST_F(CameraEffectsTest, BlitsDrawOneQuadPerPassAndRejectOtherPasses)

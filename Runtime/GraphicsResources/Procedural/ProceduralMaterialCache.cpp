@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsResources/Procedural/ProceduralTexture.h"
 #include "Runtime/GraphicsResources/Procedural/SubstanceSystem.h"
 #include "Runtime/PlatformServices/Files/AtomicFileWrite.h"
+#include "Runtime/PlatformServices/Files/PlayerFolders.h"
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
 
 #include <algorithm>
@@ -162,7 +163,11 @@ bool ProceduralMaterial::WriteCacheFile(ProceduralTexture* texture, const Substa
     const uint32_t size32 = uint32_t(size);
     std::memcpy(bytes.data() + 12, &size32, 4);
     std::memcpy(bytes.data() + kCacheHeaderSize, record.buffer, size_t(size));
-    return WriteBytesToFileAtomically(path, bytes.data(), bytes.size());
+    if (!WriteBytesToFileAtomically(path, bytes.data(), bytes.size()))
+        return false;
+    // Computed again whenever it is missing: a device backup need not carry it.
+    GetPlatformFolders().SetFileNoBackupFlag(path.c_str(), true);
+    return true;
 }
 
 void ProceduralMaterial::WriteDiskCache(const SubstanceOutputs& outputs, const std::set<uint32_t>& cached)

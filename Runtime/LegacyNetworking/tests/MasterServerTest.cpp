@@ -223,6 +223,7 @@ TEST_F(MasterServerTest, AQueryFillsTheHostListAndIdleSecondsCloseTheQueryPeer)
     EXPECT_EQ(host.port, int32_t(server.GetOwnPort()));
     EXPECT_FALSE(host.passwordProtected);
     EXPECT_EQ(host.comment, "fun");
+    EXPECT_EQ(host.guid, "1234");
     EXPECT_EQ(master->GetQueries(), 1u);
 
     // 20 idle seconds without a registration close the query peer; the next query reconnects.
@@ -258,7 +259,9 @@ TEST_F(MasterServerTest, MalformedRowsAreSkippedAndAddressCellsReadInSlots)
     TakeLog();
     using Row = NetKit::TableRowToWrite;
     std::vector<Row> rows;
-    rows.push_back(TestMasterServer::MakeRow(1, "Good", Slots({"10.0.0.1", "10.0.0.2"}), 7000, "c"));
+    Row good = TestMasterServer::MakeRow(1, "Good", Slots({"10.0.0.1", "10.0.0.2"}), 7000, "c");
+    good.cells[12].bytes = "9182736450";
+    rows.push_back(good);
     Row noName = TestMasterServer::MakeRow(2, "x", Slots({"1.1.1.1"}), 7000, "c");
     noName.cells[5].type = NetKit::kCellEmpty;
     rows.push_back(noName);
@@ -281,6 +284,7 @@ TEST_F(MasterServerTest, MalformedRowsAreSkippedAndAddressCellsReadInSlots)
     ASSERT_EQ(hosts.size(), 4u);
     EXPECT_EQ(hosts[0].gameName, "Good");
     EXPECT_EQ(hosts[0].ip, (std::vector<std::string>{"10.0.0.1", "10.0.0.2"}));
+    EXPECT_EQ(hosts[0].guid, "9182736450");
     EXPECT_EQ(hosts[1].gameName, "Twenty");
     EXPECT_TRUE(hosts[1].ip.empty());
     EXPECT_EQ(hosts[1].comment, "");

@@ -125,7 +125,17 @@ Managed::StringObject* TouchInputModule::ToString()
         for (int32_t i = 0; i < all->m_Size; ++i)
         {
             PointerEventData* data = *static_cast<PointerEventData**>(Managed::ListElementAddress(all, i));
+            // g++ 12 reports a copy beyond the largest object, and an overlapping one, when a literal
+            // is put before a moved string; the library's insert does neither.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
             text += "[" + std::to_string(data->pointerId) + ", " + Managed::StringToUTF8(data->ToString()) + "]\n";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         }
     }
     return Managed::StringNew(text.c_str());

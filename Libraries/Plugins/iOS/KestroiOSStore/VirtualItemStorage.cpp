@@ -23,7 +23,16 @@ std::optional<std::string> VirtualItemStorage::readEntry(const std::string& key)
         throw Foundation::Exception(Foundation::kInternalInconsistencyException, "The store could not read " + key + ".");
     if (read.m_Value && read.m_Value->empty())
         read.m_Value.reset();
+    // g++ 12 reads the moved optional's string length on the empty path as well; an empty
+    // optional moves without touching its string.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     return std::move(read.m_Value);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 void VirtualItemStorage::writeEntry(const std::string& key, const std::string& value) const

@@ -160,6 +160,26 @@ TEST(OffsetPtrTest, KeepsTheStoredSizeAndResolvesInARawCopy)
     EXPECT_EQ(none.Get(), nullptr);
 }
 
+// Links resolve to targets on either side of them (negative distances too), and back to null.
+TEST(OffsetPtrTest, ResolvesTargetsBeforeAndAfterTheLink)
+{
+    struct Around
+    {
+        int before = 1;
+        mecanim::OffsetPtr<int> link;
+        int after = 2;
+    } around;
+    around.link.Set(&around.before);
+    EXPECT_EQ(around.link.Get(), &around.before);
+    EXPECT_EQ(*around.link, 1);
+    around.link.Set(&around.after);
+    EXPECT_EQ(around.link.Get(), &around.after);
+    EXPECT_EQ(*around.link, 2);
+    around.link.Set(nullptr);
+    EXPECT_TRUE(around.link.IsNull());
+    EXPECT_EQ(around.link.Get(), nullptr);
+}
+
 TEST(BlobArrayTest, ReadWithZeroIsNullThenThreeFreshDefaults)
 {
     ChainedAllocator allocator(4096);

@@ -8,6 +8,7 @@
 #include "Runtime/GraphicsResources/Procedural/tests/ProceduralTestSupport.h"
 #include "Runtime/GraphicsResources/Texture2D.h"
 #include "Runtime/PlatformServices/Files/FileSystemRegistry.h"
+#include "Runtime/PlatformServices/Files/PlayerFolders.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlayerAndLoading/Player/DownloadCache.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -600,6 +602,56 @@ TEST_F(ProceduralCacheTest, WrongSizeWordDeletesTheFileAndComputes)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 16u + 4u * 4u * 4u);
     EXPECT_EQ(second->GetTextures()[0]->GetUploadedParameters().width, 4);
+}
+
+// The device's folders while it lives, recording which files are kept out of its backups.
+struct BackupRecordingFolders : PlatformFolderInterface
+{
+    explicit BackupRecordingFolders(std::string root) : m_Root(std::move(root)) { SetPlatformFolderInterface(this); }
+    ~BackupRecordingFolders() override { SetPlatformFolderInterface(nullptr); }
+    std::string BundlePath() override { return m_Root; }
+    std::string DocumentsPath() override { return m_Root; }
+    std::string LibraryPath() override { return m_Root; }
+    std::string CachesPath() override { return m_Root; }
+    bool SetFileNoBackupFlag(const char* path, bool flag) override
+    {
+        m_Calls.push_back(std::string(path) + (flag ? "=1" : "=0"));
+        return true;
+    }
+    std::string m_Root;
+    std::vector<std::string> m_Calls;
+};
+
+TEST_F(ProceduralCacheTest, AWrittenFileIsKeptOutOfBackupsAndAFailedOneIsNot)
+{
+    BackupRecordingFolders folders(m_Root.string());
+    SubstanceArchive* archive = MakeArchive(ProceduralTestPackage());
+    ProceduralMaterial* material = MakeCached(archive);
+    ProcessAll();
+    const std::string file = material->GetCacheFolder() + "/100.cache";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::count(folders.m_Calls.begin(), folders.m_Calls.end(), file + "=1"), 1);
+
+    // A write that cannot complete (a folder stands where the file goes) marks nothing.
+    folders.m_Calls.clear();
+    ProceduralMaterialSpec desc;
+    desc.loadingBehavior = 0;
+    ProceduralMaterial* other = MakeMaterial(archive, desc);
+    other->m_Hash = Hash128(0x5566778899aabbccull, 0x42);
+    ProceduralTexture* texture = other->GetTextures()[0];
+    texture->m_SubstanceTextureUID = uint64_t(77) << 32;
+    std::filesystem::create_directories(other->GetCacheFolder() + "/77.cache/inside");
+    SubstanceKit::Texture record;
+    std::vector<uint8_t> pixels(4 * 4 * 4 + 64, 7);
+    record.buffer = pixels.data();
+    record.level0Width = 4;
+    record.level0Height = 4;
+    record.mipmapCount = 1;
+    texture->SetTextureFormat(kTexFormatRGBA32);
+    std::string path;
+    EXPECT_FALSE(other->WriteCacheFile(texture, record, path));
+    EXPECT_EQ(path, other->GetCacheFolder() + "/77.cache");
+    EXPECT_TRUE(folders.m_Calls.empty());
 }
 
 TEST_F(ProceduralCacheTest, NamesPrintUnsignedUIDsAndHexBytes)
