@@ -6,6 +6,7 @@
 #include "Classes/tests/PngFrameTestSupport.h"
 #include "Classes/tests/UiLayoutTestSupport.h"
 
+#include "Game/Run/BoostsManager.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/World/CameraManager.h"
@@ -13,6 +14,8 @@
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
@@ -215,7 +218,7 @@ std::string SeesCountdownAfterPlayResumeAndRetry()
         return problems;
     g_SeesStage = "waiting for the runner";
     if (!BuiltRun::StepUntil(600, problems, [&] { return run.game->IsRunnerMode() && !counter->IsShowing(); }) ||
-        !BuiltRun::StepFrames(60, problems))
+        !BuiltRun::StepFrames(10, problems))
         return problems + "the run did not go on after the countdown\n";
 
     // PAUSE, then RESUME.
@@ -243,6 +246,225 @@ std::string SeesCountdownAfterPlayResumeAndRetry()
     return problems;
 }
 
+
+// The frame's pixels in the runner's orange, as a box (pixels from the bottom left); false when the
+// frame shows none.
+bool SeesRunnerBox(const PngFrameTest::RgbaFrame& frame, UiLayout::Box& box)
+{
+    bool any = false;
+    for (int row = 0; row < frame.height; ++row)
+        for (int column = 0; column < frame.width; ++column)
+        {
+            const std::array<int, 3> pixel = frame.At(column, row);
+            if (!(pixel[0] > 180 && pixel[1] > 80 && pixel[1] < 160 && pixel[2] < 100))
+                continue;
+            const float x = float(column);
+            const float y = float(frame.height - 1 - row);
+            if (!any)
+                box = UiLayout::Box{x, y, x + 1.0f, y + 1.0f};
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x + 1.0f);
+            box.bottom = std::min(box.bottom, y);
+            box.top = std::max(box.top, y + 1.0f);
+            any = true;
+        }
+    return any;
+}
+
+// The top bar, its gems and microfilms counts, drawn at the top of the hub: its own yellow beside
+// the counts, and the counts' texts shown.
+void SeesExpectTheTopBar(const char* when, std::string& problems)
+{
+    GameObject* bar = SeesFind("Top Bar");
+    auto* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(bar);
+    if (bar == nullptr || image == nullptr)
+    {
+        problems += "the hub has no top bar\n";
+        return;
+    }
+    if (!bar->IsActiveInHierarchy())
+        problems += std::string(when) + ": the hub shows without its top bar\n";
+    PngFrameTest::RgbaFrame frame;
+    const std::string shot = std::string("hub-") + when;
+    UiLayout::Box box;
+    if (!SeesShoot(shot.c_str(), frame, problems) || !UiLayout::BoxOf(bar, box))
+    {
+        problems += std::string(when) + ": no frame or no box of the top bar\n";
+        return;
+    }
+    // Near its left end, away from the counts.
+    const std::array<int, 3> want = SeesColorOf(*image);
+    const std::array<int, 3> got = SeesColorAt(frame, box.left + 3.0f, box.top - 3.0f);
+    if (!SeesNear(got, want, 24))
+        problems += std::string(when) + ": at the top bar's corner the frame is " + PngFrameTest::ColorText(got) +
+                    ", not the bar's " + PngFrameTest::ColorText(want) + " (" + shot + ")\n";
+}
+
+// PAUSE then HOME, twice: the hub comes back with its top bar each time, as it first showed.
+std::string SeesTheHubsTopBarAfterPauseAndHome()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems))
+        return problems;
+    SeesExpectTheTopBar("first", problems);
+    for (int round = 1; round <= 2; ++round)
+    {
+        const std::string when = "home" + std::to_string(round);
+        if (!SeesTapPlay(run, problems))
+            return problems;
+        g_SeesStage = "waiting for the runner";
+        if (!BuiltRun::StepUntil(600, problems, [&] { return run.game->IsRunnerMode() && !run.game->m_StartCounter->IsShowing(); }) ||
+            !BuiltRun::StepFrames(10, problems))
+            return problems + "the run did not go on after the countdown\n";
+        if (!SeesTap("Button_Pause", problems) || !SeesWaitFor("pause_ui_page", true, problems))
+            return problems + "the pause button did not show the pause page\n";
+        if (!SeesTap("Pause Home", problems))
+            return problems;
+        g_SeesStage = "waiting for the hub after HOME";
+        if (!BuiltRun::StepUntil(300, problems, [&] { return SeesVisible("HUB") && BuiltRun::TheHubTakesPlay(); }) ||
+            !BuiltRun::TapPopupsAway(problems))
+            return problems + "five seconds after HOME the hub does not take \"Play\": " + BuiltRun::HubPlayStateText();
+        SeesExpectTheTopBar(when.c_str(), problems);
+    }
+    return problems;
+}
+
+// The run's HUD as the player reads it: the slow motion's bar, once its button is tapped, lies
+// clear of the runner; the pause button shows its icon (two dark bars on its light face) and, once
+// tapped, lies darkened under the pause page like the rest of the run.
+std::string SeesTheRunsHud()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems))
+        return problems;
+    cBoostsManager* boosts = run.game->m_BoostsManager;
+    if (boosts == nullptr)
+        return "the game has no gadget manager\n";
+    if (!SeesTapPlay(run, problems))
+        return problems;
+    g_SeesStage = "waiting for the runner";
+    if (!BuiltRun::StepUntil(600, problems, [&] { return run.game->IsRunnerMode(); }))
+        return problems + "the run did not start\n";
+    // A slow motion picked up as the run starts (this seed's untouched run ends at its first
+    // block): its button shows, and is tapped once the countdown has gone.
+    boosts->PickupBoost(BOOST_SLOMO);
+    // The first block lies across the left and middle lanes: the runner goes right.
+    if (!BuiltRun::StepUntil(600, problems, [&] { return !run.game->m_StartCounter->IsShowing(); }) ||
+        !BuiltRun::Swipe(40.0f, 0.0f, problems) || !BuiltRun::StepFrames(20, problems))
+        return problems + "the countdown did not end\n";
+
+    // The pause button's face and icon, as the run shows them.
+    UiLayout::Box pauseBox;
+    GameObject* pauseButton = SeesFind("Button_Pause");
+    auto* pauseImage = InProcessBootScriptOn<OrvexEngine::UI::Image>(
+        pauseButton != nullptr ? &pauseButton->GetComponent<Transform>().GetChild(0).GetGameObject() : nullptr);
+    if (pauseButton == nullptr || pauseImage == nullptr || !UiLayout::BoxOf(pauseButton, pauseBox))
+        return problems + "the run has no pause button with a face\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!SeesShoot("run", frame, problems))
+        return problems;
+    const std::array<int, 3> face = SeesColorOf(*pauseImage);
+    const float px = (pauseBox.left + pauseBox.right) * 0.5f;
+    const float py = (pauseBox.bottom + pauseBox.top) * 0.5f;
+    const float width = pauseBox.right - pauseBox.left;
+    const std::array<int, 3> corner = SeesColorAt(frame, pauseBox.left + width * 0.12f, pauseBox.top - width * 0.12f);
+    if (!SeesNear(corner, face, 24))
+        problems += "the pause button's face is " + PngFrameTest::ColorText(corner) + ", not " + PngFrameTest::ColorText(face) + " (run)\n";
+    int dark = 0;
+    for (float dx : {-0.15f, 0.15f})
+        if (const std::array<int, 3> at = SeesColorAt(frame, px + dx * width, py); at[0] + at[1] + at[2] < 3 * 90)
+            ++dark;
+    const std::array<int, 3> between = SeesColorAt(frame, px, py);
+    if (dark != 2 || !SeesNear(between, face, 24))
+        problems += "the pause button shows no icon of two bars: at its middle " + PngFrameTest::ColorText(between) +
+                    ", at its bars " + PngFrameTest::ColorText(SeesColorAt(frame, px - 0.15f * width, py)) + " and " +
+                    PngFrameTest::ColorText(SeesColorAt(frame, px + 0.15f * width, py)) + " (run)\n";
+
+    // The slow motion: its button tapped, its bar shown clear of the runner.
+    g_SeesStage = "the slow motion's button";
+    GameObject* sloMoBar = SeesFind("Bar_SloMo");
+    if (!SeesTap("Button_SloMo", problems) || sloMoBar == nullptr)
+        return problems + "no slow motion's button or bar\n";
+    if (!BuiltRun::StepFrames(30, problems) || !SeesShoot("slomo", frame, problems))
+        return problems;
+    UiLayout::Box bar;
+    UiLayout::Box runner;
+    if (boosts->IsBoostActive(BOOST_SLOMO) == nullptr)
+        problems += "the slow motion's button did not start it\n";
+    else if (!UiLayout::BoxOf(sloMoBar, bar) || !SeesRunnerBox(frame, runner))
+        problems += "no box of the slow motion's bar, or no runner in the frame (slomo)\n";
+    else
+    {
+        // The bar may hide the runner's feet: the runner reaches down to where its feet stand.
+        if (run.controller->m_RunnerObject)
+            if (GameObject* cameraObject = FindBootGameObject("Main Camera"))
+                if (Camera* camera = cameraObject->QueryComponent<Camera>())
+                {
+                    const OrvexEngine::Vector3 feet = run.controller->m_RunnerObject->get_transform()->get_position();
+                    runner.bottom = std::min(runner.bottom, camera->WorldToScreenPoint(Vector3f(feet.x, feet.y, feet.z)).y);
+                }
+        problems += UiLayout::ExpectApart("the slow motion's bar", bar, "the runner", runner);
+    }
+
+    // The pause page over the run darkens the pause button with the rest.
+    if (!SeesTap("Button_Pause", problems) || !SeesWaitFor("pause_ui_page", true, problems) || !SeesShoot("paused", frame, problems))
+        return problems + "the pause button did not show the pause page\n";
+    const std::array<int, 3> paused = SeesColorAt(frame, pauseBox.left + width * 0.12f, pauseBox.top - width * 0.12f);
+    if (paused[0] + paused[1] + paused[2] > (face[0] + face[1] + face[2]) * 6 / 10)
+        problems += "over the pause page the pause button's face stays bright: " + PngFrameTest::ColorText(paused) + " (paused)\n";
+    if (!SeesTap("Pause Resume", problems))
+        return problems;
+    return problems;
+}
+
+// The best score on the results sits in its box with a label beside it, as the other results do.
+std::string SeesTheResultsBestScoreLabelled()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems) || !SeesTapPlay(run, problems))
+        return problems;
+    g_SeesStage = "running to the results";
+    cUIManager* ui = cUIManager::GetInstance();
+    if (!BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }) ||
+        !BuiltRun::StepUntil(60 * 20, problems, [&] { return ui->IsPageVisible(Managed::StringNew("Results_Results")); }) ||
+        !BuiltRun::StepUntil(120, problems, [&] { return !ui->IsWaitingForPages(); }) || !BuiltRun::StepFrames(60, problems))
+        return problems + "the run did not reach the results\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!SeesShoot("results", frame, problems))
+        return problems;
+    GameObject* best = SeesFind("Results Best Glow");
+    UiLayout::Box bestBox;
+    if (!UiLayout::BoxOf(best, bestBox))
+        return problems + "the results have no best score's box\n";
+    // A label: a text of the results page, not the best score's own, shown beside or over its box.
+    std::vector<Object*> texts;
+    FindObjectsOfType(GameObject::kClassID, &texts, false);
+    std::string labels;
+    for (Object* object : texts)
+    {
+        auto* candidate = static_cast<GameObject*>(object);
+        auto* text = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(candidate);
+        UiLayout::Box box;
+        if (text == nullptr || !candidate->IsActiveInHierarchy() || std::string(candidate->GetName()) == "Results Best" ||
+            !UiLayout::BoxOf(candidate, box) || text->get_text() == nullptr)
+            continue;
+        const std::string shown = Managed::StringToUTF8(text->get_text());
+        const float middle = (box.bottom + box.top) * 0.5f;
+        if (!shown.empty() && middle > bestBox.bottom - 2.0f && middle < bestBox.top + (bestBox.top - bestBox.bottom) + 2.0f &&
+            box.right > bestBox.left - 2.0f && box.left < bestBox.right + (bestBox.right - bestBox.left))
+            labels += " \"" + shown + "\"";
+    }
+    if (labels.find("BEST") == std::string::npos)
+        problems += "the results' best score box " + UiLayout::BoxText(bestBox) + " has no label beside it (texts near it:" + labels + ") (results)\n";
+    return problems;
+}
+
 template <std::string (*Play)()> std::string SeesCatching()
 {
     return BuiltRun::PlayCatchingScriptErrors(Play, g_SeesStage);
@@ -250,6 +472,9 @@ template <std::string (*Play)()> std::string SeesCatching()
 
 [[maybe_unused]] const bool kPlayerSeesBodies = BuiltRun::RegisterRunBodies({
     {"PlayerSeesGLTest.TheCountdownIsDrawnAfterPlayResumeAndRetry", &SeesCatching<&SeesCountdownAfterPlayResumeAndRetry>},
+    {"PlayerSeesGLTest.TheHubShowsItsTopBarAfterPauseAndHome", &SeesCatching<&SeesTheHubsTopBarAfterPauseAndHome>},
+    {"PlayerSeesGLTest.TheRunsHudIsReadable", &SeesCatching<&SeesTheRunsHud>},
+    {"PlayerSeesGLTest.TheResultsBestScoreHasALabel", &SeesCatching<&SeesTheResultsBestScoreLabelled>},
 });
 
 class PlayerSeesGLTest : public BuiltRun::BuiltRunTest
@@ -259,5 +484,23 @@ class PlayerSeesGLTest : public BuiltRun::BuiltRunTest
 TEST_F(PlayerSeesGLTest, TheCountdownIsDrawnAfterPlayResumeAndRetry)
 {
     ExpectTheRunHeld(&SeesCatching<&SeesCountdownAfterPlayResumeAndRetry>);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlayerSeesGLTest, TheHubShowsItsTopBarAfterPauseAndHome)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesTheHubsTopBarAfterPauseAndHome>);
+}
+
+TEST_F(PlayerSeesGLTest, TheRunsHudIsReadable)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesTheRunsHud>);
+}
+
+TEST_F(PlayerSeesGLTest, TheResultsBestScoreHasALabel)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesTheResultsBestScoreLabelled>);
 }
 } // namespace
