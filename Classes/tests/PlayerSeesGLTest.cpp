@@ -6,6 +6,7 @@
 #include "Classes/tests/PngFrameTestSupport.h"
 #include "Classes/tests/UiLayoutTestSupport.h"
 
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/BoostsManager.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
@@ -465,6 +466,268 @@ std::string SeesTheResultsBestScoreLabelled()
     return problems;
 }
 
+
+// The game objects under `root` (itself too) that are shown, in the hierarchy's order.
+void SeesShownUnder(GameObject& root, std::vector<GameObject*>& shown)
+{
+    if (!root.IsActiveInHierarchy())
+        return;
+    shown.push_back(&root);
+    Transform& transform = root.GetComponent<Transform>();
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        SeesShownUnder(transform.GetChild(i).GetGameObject(), shown);
+}
+
+std::string SeesTextOf(GameObject* object)
+{
+    auto* text = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(object);
+    return text != nullptr && text->get_text() != nullptr ? Managed::StringToUTF8(text->get_text()) : std::string();
+}
+
+// Every button a page shows carries a label: a shown text of its own, inside the button's box.
+void SeesExpectLabelledButtons(const char* pageName, std::string& problems)
+{
+    GameObject* page = SeesFind(pageName);
+    if (page == nullptr)
+    {
+        problems += std::string("no page \"") + pageName + "\"\n";
+        return;
+    }
+    std::vector<GameObject*> shown;
+    SeesShownUnder(*page, shown);
+    for (GameObject* button : shown)
+    {
+        if (InProcessBootScriptOn<OrvexEngine::UI::Button>(button) == nullptr)
+            continue;
+        std::vector<GameObject*> inside;
+        SeesShownUnder(*button, inside);
+        bool labelled = false;
+        for (GameObject* part : inside)
+            labelled = labelled || !SeesTextOf(part).empty();
+        if (!labelled)
+            problems += std::string("the button \"") + button->GetName() + "\" of \"" + pageName + "\" has no label\n";
+    }
+}
+
+// SETTINGS as a player meets it: every button labelled; the second button of its strip opens the
+// missions, whose CLOSE comes back to the settings still titled "SETTINGS"; each page keeps its
+// own title.
+std::string SeesTheSettingsPage()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems))
+        return problems;
+    GameObject* title = SeesFind("Settings Tabs Title");
+    if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems) || title == nullptr)
+        return problems + "SETTINGS did not open its page, or the page has no title\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!SeesShoot("settings", frame, problems))
+        return problems;
+    SeesExpectLabelledButtons("Settings", problems);
+    if (SeesTextOf(title) != "SETTINGS")
+        problems += "the settings page opened titled \"" + SeesTextOf(title) + "\"\n";
+
+    if (!SeesTap("Settings Tab Missions", problems) || !SeesWaitFor("Mission_Objectives", true, problems))
+        return problems + "the settings' second button did not open the missions\n";
+    if (!SeesShoot("settings-missions", frame, problems))
+        return problems;
+    SeesExpectLabelledButtons("Mission_Objectives", problems);
+    if (!SeesTap("Missions Close", problems) || !SeesWaitFor("Mission_Objectives", false, problems))
+        return problems + "the missions' CLOSE did not close them\n";
+    if (!SeesVisible("Settings"))
+        problems += "after the missions' CLOSE the settings page is gone (pages " + InProcessBootPagesOnScreen() + ")\n";
+    if (!SeesShoot("settings-after-missions", frame, problems))
+        return problems;
+    if (SeesTextOf(title) != "SETTINGS")
+        problems += "after the missions' CLOSE the settings page is titled \"" + SeesTextOf(title) + "\" (settings-after-missions)\n";
+    SeesExpectLabelledButtons("Settings", problems);
+    if (!SeesTap("Settings Close", problems) || !SeesWaitFor("Settings", false, problems))
+        return problems + "the settings' CLOSE did not close them\n";
+    // Open again: still its own title.
+    if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems))
+        return problems + "SETTINGS did not open its page again\n";
+    if (SeesTextOf(title) != "SETTINGS")
+        problems += "the settings page opened again titled \"" + SeesTextOf(title) + "\"\n";
+    if (!SeesTap("Settings Close", problems) || !SeesWaitFor("Settings", false, problems))
+        return problems + "the settings' CLOSE did not close them\n";
+    return problems;
+}
+
+// A full-screen page hides what lies under it: away from its own texts and buttons (at its left
+// and right margins, at several heights) the frame shows the page's own colour, the same over the
+// hub and over the page it came over.
+void SeesExpectOpaque(const char* pageName, const char* shot, std::string& problems)
+{
+    GameObject* page = SeesFind(pageName);
+    auto* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(page);
+    PngFrameTest::RgbaFrame frame;
+    UiLayout::Box box;
+    if (image == nullptr || !UiLayout::BoxOf(page, box) || !SeesShoot(shot, frame, problems))
+    {
+        problems += std::string("no page \"") + pageName + "\" with a picture and a box\n";
+        return;
+    }
+    const OrvexEngine::Color color = image->get_color();
+    if (color.a < 1.0f)
+        problems += std::string("\"") + pageName + "\" is drawn at alpha " + std::to_string(color.a) + "\n";
+    std::vector<GameObject*> shown;
+    SeesShownUnder(*page, shown);
+    std::vector<UiLayout::Box> own;
+    for (GameObject* part : shown)
+        if (UiLayout::Box partBox; part != page && UiLayout::BoxOf(part, partBox))
+            own.push_back(partBox);
+    const std::array<int, 3> want = SeesColorOf(*image);
+    int wrong = 0;
+    std::string first;
+    for (int row = 1; row < 40; ++row)
+        for (int column = 1; column < 40; ++column)
+        {
+            const float x = box.left + (box.right - box.left) * float(column) / 40.0f;
+            const float y = box.bottom + (box.top - box.bottom) * float(row) / 40.0f;
+            bool covered = false;
+            for (const UiLayout::Box& partBox : own)
+                covered = covered || (x > partBox.left - 2.0f && x < partBox.right + 2.0f && y > partBox.bottom - 2.0f && y < partBox.top + 2.0f);
+            if (covered)
+                continue;
+            const std::array<int, 3> got = SeesColorAt(frame, x, y);
+            if (SeesNear(got, want, 2))
+                continue;
+            if (wrong++ == 0)
+                first = PngFrameTest::ColorText(got) + " at (" + std::to_string(int(x)) + ", " + std::to_string(int(y)) + ")";
+        }
+    if (wrong > 0)
+        problems += std::string("\"") + pageName + "\" lets what lies under it show through: " + std::to_string(wrong) +
+                    " of its bare points are not its " + PngFrameTest::ColorText(want) + ", the first " + first + " (" + shot + ")\n";
+}
+
+// With no gems and no microfilms, none of the page's buttons but its CLOSE answers with the refusal
+// whose store button leads to this same page.
+void SeesExpectNoWayBackToItself(cPopupManager& popups, const char* pageName, Managed::StringObject* refusal, std::string& problems)
+{
+    std::vector<GameObject*> shown;
+    SeesShownUnder(*SeesFind(pageName), shown);
+    const std::string close = std::string(pageName) + " Close";
+    for (GameObject* button : shown)
+    {
+        const std::string name = button->GetName();
+        if (InProcessBootScriptOn<OrvexEngine::UI::Button>(button) == nullptr || name == close)
+            continue;
+        if (!BuiltRun::TapObject(*button, problems))
+            return;
+        if (BuiltRun::StepUntil(60, problems, [&] { return popups.IsPopupActive(refusal); }))
+            problems += std::string("\"") + pageName + "\"'s \"" + name + "\" answers with the refusal whose store button leads back to \"" +
+                        pageName + "\"\n";
+        // Whatever it answered (another currency's refusal) is tapped away, as the player would.
+        if (!BuiltRun::TapPopupsAway(problems))
+            return;
+    }
+}
+
+// The player's gems and microfilms taken to none for a body, given back after.
+struct SeesNoCurrency
+{
+    int gems = 0;
+    int microfilms = 0;
+
+    static void SetTo(const char* currency, int balance)
+    {
+        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+        Managed::StringObject* id = Managed::StringNew(currency);
+        const int now = store->GetItemBalance(id);
+        if (now > balance)
+            store->TakeItem(id, now - balance, Managed::StringNew("test"));
+        else if (now < balance)
+            store->GiveItemForFree(id, balance - now, Managed::StringNew("test"));
+    }
+    bool Begin(std::string& problems)
+    {
+        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+        if (store == nullptr)
+        {
+            problems += "no store manager\n";
+            return false;
+        }
+        gems = store->GetItemBalance(Managed::StringNew("currency_gems"));
+        microfilms = store->GetItemBalance(Managed::StringNew("currency_microfilms"));
+        SetTo("currency_gems", 0);
+        SetTo("currency_microfilms", 0);
+        return true;
+    }
+    ~SeesNoCurrency()
+    {
+        if (Quillon::cQuilStoreManager::GetInstance() != nullptr)
+        {
+            SetTo("currency_gems", gems);
+            SetTo("currency_microfilms", microfilms);
+        }
+    }
+};
+
+// GEMS and MICROFILMS over MISSIONS and over the results hide what lies under them; the microfilm
+// page offers no row whose refusal would send the player back to the microfilm page.
+std::string SeesTheCurrencyPages()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    SeesNoCurrency none;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems) || !none.Begin(problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups == nullptr || !BuiltRun::StepUntil(600, problems, [&] { return popups->m_PopupsInitialised; }))
+        return problems + "the popup manager never gathered its popups\n";
+    // Each page as a failed purchase opens it, through its refusal's store button, over MISSIONS
+    // and over the results.
+    const struct
+    {
+        const char* refusal;
+        const char* page;
+    } pages[] = {{"popup_not_enough_gems", "Gradient_BG_Gems"}, {"popup_not_enough_microfilms", "Gradient_BG_Microfilms"}};
+    const auto overThePage = [&](const char* under, const std::string& prefix) {
+        for (const auto& page : pages)
+        {
+            g_SeesStage = page.refusal;
+            Managed::StringObject* refusal = Managed::StringNew(page.refusal);
+            popups->OpenPopup(refusal);
+            if (!BuiltRun::StepUntil(60, problems, [&] { return popups->IsPopupActive(refusal); }) || !BuiltRun::StepFrames(30, problems) ||
+                !SeesTap("Store", problems) || !SeesWaitFor(page.page, true, problems))
+            {
+                problems += std::string(page.refusal) + "'s store button did not open " + page.page + " over " + under + "\n";
+                return false;
+            }
+            SeesExpectOpaque(page.page, (prefix + page.page).c_str(), problems);
+            if (prefix == "missions-")
+                SeesExpectNoWayBackToItself(*popups, page.page, refusal, problems);
+            const std::string close = std::string(page.page) + " Close";
+            if (!SeesTap(close.c_str(), problems) || !SeesWaitFor(page.page, false, problems))
+            {
+                problems += std::string(page.page) + "'s CLOSE did not close it\n";
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!SeesTap("Missions", problems) || !SeesWaitFor("Mission_Objectives", true, problems))
+        return problems + "MISSIONS did not open its overlay\n";
+    if (!overThePage("the missions", "missions-"))
+        return problems;
+    if (!SeesTap("Missions Close", problems) || !SeesWaitFor("Mission_Objectives", false, problems))
+        return problems + "the missions' CLOSE did not close them\n";
+
+    // Over the results, with the results' character on show.
+    cUIManager* ui = cUIManager::GetInstance();
+    g_SeesStage = "running to the results";
+    if (!SeesTapPlay(run, problems) || !BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }) ||
+        !BuiltRun::StepUntil(60 * 20, problems, [&] { return ui->IsPageVisible(Managed::StringNew("Results_Results")); }) ||
+        !BuiltRun::StepUntil(120, problems, [&] { return !ui->IsWaitingForPages(); }) || !BuiltRun::StepFrames(60, problems) ||
+        !BuiltRun::TapPopupsAway(problems))
+        return problems + "the run did not reach the results\n";
+    overThePage("the results", "results-");
+    return problems;
+}
+
 template <std::string (*Play)()> std::string SeesCatching()
 {
     return BuiltRun::PlayCatchingScriptErrors(Play, g_SeesStage);
@@ -475,6 +738,8 @@ template <std::string (*Play)()> std::string SeesCatching()
     {"PlayerSeesGLTest.TheHubShowsItsTopBarAfterPauseAndHome", &SeesCatching<&SeesTheHubsTopBarAfterPauseAndHome>},
     {"PlayerSeesGLTest.TheRunsHudIsReadable", &SeesCatching<&SeesTheRunsHud>},
     {"PlayerSeesGLTest.TheResultsBestScoreHasALabel", &SeesCatching<&SeesTheResultsBestScoreLabelled>},
+    {"PlayerSeesGLTest.TheSettingsButtonsAreLabelledAndItsTitleStaysItsOwn", &SeesCatching<&SeesTheSettingsPage>},
+    {"PlayerSeesGLTest.TheCurrencyPagesHideWhatLiesUnderThem", &SeesCatching<&SeesTheCurrencyPages>},
 });
 
 class PlayerSeesGLTest : public BuiltRun::BuiltRunTest
@@ -502,5 +767,15 @@ TEST_F(PlayerSeesGLTest, TheRunsHudIsReadable)
 TEST_F(PlayerSeesGLTest, TheResultsBestScoreHasALabel)
 {
     ExpectTheRunHeld(&SeesCatching<&SeesTheResultsBestScoreLabelled>);
+}
+
+TEST_F(PlayerSeesGLTest, TheSettingsButtonsAreLabelledAndItsTitleStaysItsOwn)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesTheSettingsPage>);
+}
+
+TEST_F(PlayerSeesGLTest, TheCurrencyPagesHideWhatLiesUnderThem)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesTheCurrencyPages>);
 }
 } // namespace
