@@ -509,52 +509,6 @@ void SeesExpectLabelledButtons(const char* pageName, std::string& problems)
     }
 }
 
-// SETTINGS as a player meets it: every button labelled; the second button of its strip opens the
-// missions, whose CLOSE comes back to the settings still titled "SETTINGS"; each page keeps its
-// own title.
-std::string SeesTheSettingsPage()
-{
-    std::string problems;
-    BuiltRun::RunObjects run;
-    BuiltRun::ReturningPlayer returning;
-    if (!returning.Begin(problems) || !SeesReady(1, run, problems))
-        return problems;
-    GameObject* title = SeesFind("Settings Tabs Title");
-    if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems) || title == nullptr)
-        return problems + "SETTINGS did not open its page, or the page has no title\n";
-    PngFrameTest::RgbaFrame frame;
-    if (!SeesShoot("settings", frame, problems))
-        return problems;
-    SeesExpectLabelledButtons("Settings", problems);
-    if (SeesTextOf(title) != "SETTINGS")
-        problems += "the settings page opened titled \"" + SeesTextOf(title) + "\"\n";
-
-    if (!SeesTap("Settings Tab Missions", problems) || !SeesWaitFor("Mission_Objectives", true, problems))
-        return problems + "the settings' second button did not open the missions\n";
-    if (!SeesShoot("settings-missions", frame, problems))
-        return problems;
-    SeesExpectLabelledButtons("Mission_Objectives", problems);
-    if (!SeesTap("Missions Close", problems) || !SeesWaitFor("Mission_Objectives", false, problems))
-        return problems + "the missions' CLOSE did not close them\n";
-    if (!SeesVisible("Settings"))
-        problems += "after the missions' CLOSE the settings page is gone (pages " + InProcessBootPagesOnScreen() + ")\n";
-    if (!SeesShoot("settings-after-missions", frame, problems))
-        return problems;
-    if (SeesTextOf(title) != "SETTINGS")
-        problems += "after the missions' CLOSE the settings page is titled \"" + SeesTextOf(title) + "\" (settings-after-missions)\n";
-    SeesExpectLabelledButtons("Settings", problems);
-    if (!SeesTap("Settings Close", problems) || !SeesWaitFor("Settings", false, problems))
-        return problems + "the settings' CLOSE did not close them\n";
-    // Open again: still its own title.
-    if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems))
-        return problems + "SETTINGS did not open its page again\n";
-    if (SeesTextOf(title) != "SETTINGS")
-        problems += "the settings page opened again titled \"" + SeesTextOf(title) + "\"\n";
-    if (!SeesTap("Settings Close", problems) || !SeesWaitFor("Settings", false, problems))
-        return problems + "the settings' CLOSE did not close them\n";
-    return problems;
-}
-
 // A full-screen page hides what lies under it: away from its own texts and buttons (at its left
 // and right margins, at several heights) the frame shows the page's own colour, the same over the
 // hub and over the page it came over.
@@ -600,6 +554,52 @@ void SeesExpectOpaque(const char* pageName, const char* shot, std::string& probl
     if (wrong > 0)
         problems += std::string("\"") + pageName + "\" lets what lies under it show through: " + std::to_string(wrong) +
                     " of its bare points are not its " + PngFrameTest::ColorText(want) + ", the first " + first + " (" + shot + ")\n";
+}
+
+// SETTINGS as a player meets it: every button labelled; the second button of its strip opens the
+// missions, whose CLOSE comes back to the settings still titled "SETTINGS"; each page keeps its
+// own title.
+std::string SeesTheSettingsPage()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems))
+        return problems;
+    GameObject* title = SeesFind("Settings Tabs Title");
+    if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems) || title == nullptr)
+        return problems + "SETTINGS did not open its page, or the page has no title\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!SeesShoot("settings", frame, problems))
+        return problems;
+    SeesExpectLabelledButtons("Settings", problems);
+    if (SeesTextOf(title) != "SETTINGS")
+        problems += "the settings page opened titled \"" + SeesTextOf(title) + "\"\n";
+
+    if (!SeesTap("Settings Tab Missions", problems) || !SeesWaitFor("Mission_Objectives", true, problems))
+        return problems + "the settings' second button did not open the missions\n";
+    // The missions over the settings show their own title alone.
+    SeesExpectOpaque("Mission_Objectives", "settings-missions", problems);
+    SeesExpectLabelledButtons("Mission_Objectives", problems);
+    if (!SeesTap("Missions Close", problems) || !SeesWaitFor("Mission_Objectives", false, problems))
+        return problems + "the missions' CLOSE did not close them\n";
+    if (!SeesVisible("Settings"))
+        problems += "after the missions' CLOSE the settings page is gone (pages " + InProcessBootPagesOnScreen() + ")\n";
+    if (!SeesShoot("settings-after-missions", frame, problems))
+        return problems;
+    if (SeesTextOf(title) != "SETTINGS")
+        problems += "after the missions' CLOSE the settings page is titled \"" + SeesTextOf(title) + "\" (settings-after-missions)\n";
+    SeesExpectLabelledButtons("Settings", problems);
+    if (!SeesTap("Settings Close", problems) || !SeesWaitFor("Settings", false, problems))
+        return problems + "the settings' CLOSE did not close them\n";
+    // Open again: still its own title.
+    if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems))
+        return problems + "SETTINGS did not open its page again\n";
+    if (SeesTextOf(title) != "SETTINGS")
+        problems += "the settings page opened again titled \"" + SeesTextOf(title) + "\"\n";
+    if (!SeesTap("Settings Close", problems) || !SeesWaitFor("Settings", false, problems))
+        return problems + "the settings' CLOSE did not close them\n";
+    return problems;
 }
 
 // With no gems and no microfilms, none of the page's buttons but its CLOSE answers with the refusal
