@@ -12,6 +12,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/World/CameraManager.h"
 #include "Game/Run/StartCounter.h"
+#include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -728,6 +729,81 @@ std::string SeesTheCurrencyPages()
     return problems;
 }
 
+
+// The after-run offers, as the suggestion's event opens them, bought without the currency: the
+// refusal ("Not enough ...") shows at once, over the offer, which stays under it.
+std::string SeesTheOffersRefuseAtOnce()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    SeesNoCurrency none;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems) || !none.Begin(problems))
+        return problems;
+    cPopupManager* popups = cPopupManager::GetInstance();
+    cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance();
+    if (popups == nullptr || suggestions == nullptr ||
+        !BuiltRun::StepUntil(600, problems, [&] { return popups->m_PopupsInitialised && !popups->AreAnyPopupsActive(); }))
+        return problems + "no popup or suggestion manager, or the popups are never ready\n";
+    const struct
+    {
+        OrvexEngine::Events::OrvexEvent* suggest;
+        const char* offer;
+        const char* shot;
+    } offers[] = {{suggestions->m_Action_SuggestArea, "popup_Suggested_Purchase_Area", "offer-area"},
+                  {suggestions->m_Action_SuggestSlowmo, "popup_Suggested_Purchase_Upgrade", "offer-gadget"}};
+    for (const auto& offer : offers)
+    {
+        g_SeesStage = offer.offer;
+        Managed::StringObject* name = Managed::StringNew(offer.offer);
+        offer.suggest->Invoke();
+        if (!BuiltRun::StepUntil(300, problems, [&] { return popups->IsPopupActive(name); }) || !BuiltRun::StepFrames(30, problems))
+            return problems + offer.offer + " did not open\n";
+        PngFrameTest::RgbaFrame frame;
+        if (!SeesShoot(offer.shot, frame, problems) || !SeesTap("Buy", problems))
+            return problems;
+        Managed::StringObject* refusals[2] = {Managed::StringNew("popup_not_enough_gems"), Managed::StringNew("popup_not_enough_microfilms")};
+        Managed::StringObject* shown = nullptr;
+        BuiltRun::StepUntil(30, problems, [&] {
+            for (Managed::StringObject* refusal : refusals)
+                if (popups->IsPopupActive(refusal))
+                    shown = refusal;
+            return shown != nullptr;
+        });
+        if (shown == nullptr)
+            problems += std::string("half a second after Buy on \"") + offer.offer + "\" without the currency no refusal shows (" +
+                        std::to_string(popups->GetNumberOfActivePopups()) + " popups open, " +
+                        (popups->AreAnyPopupsInQueue() ? "some" : "none") + " queued)\n";
+        else
+        {
+            if (!popups->IsPopupActive(name))
+                problems += std::string("the refusal closed \"") + offer.offer + "\" under it\n";
+            const std::string refusalShot = std::string(offer.shot) + "-refusal";
+            GameObject* refusal = SeesFind(Managed::StringToUTF8(shown).c_str());
+            auto* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(refusal);
+            UiLayout::Box box;
+            if (!BuiltRun::StepFrames(30, problems) || !SeesShoot(refusalShot.c_str(), frame, problems) || image == nullptr ||
+                !UiLayout::BoxOf(refusal, box))
+                return problems + "no frame or no box of the refusal\n";
+            // Drawn over the offer: its own colour near its corner.
+            const std::array<int, 3> want = SeesColorOf(*image);
+            const std::array<int, 3> got = SeesColorAt(frame, box.left + 4.0f, box.top - 4.0f);
+            if (!SeesNear(got, want, 24))
+                problems += "at the refusal's corner the frame is " + PngFrameTest::ColorText(got) + ", not its " +
+                            PngFrameTest::ColorText(want) + " (" + refusalShot + ")\n";
+        }
+        g_SeesStage = "closing the offer";
+        if (shown != nullptr && (!SeesTap("Cancel", problems) ||
+                                 !BuiltRun::StepUntil(120, problems, [&] { return !popups->IsPopupActive(shown); })))
+            return problems + "the refusal's Cancel did not close it\n";
+        if (!BuiltRun::TapPopupsAway(problems))
+            return problems;
+        if (!BuiltRun::StepUntil(300, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
+            return problems + "the popups did not all go\n";
+    }
+    return problems;
+}
+
 template <std::string (*Play)()> std::string SeesCatching()
 {
     return BuiltRun::PlayCatchingScriptErrors(Play, g_SeesStage);
@@ -740,6 +816,7 @@ template <std::string (*Play)()> std::string SeesCatching()
     {"PlayerSeesGLTest.TheResultsBestScoreHasALabel", &SeesCatching<&SeesTheResultsBestScoreLabelled>},
     {"PlayerSeesGLTest.TheSettingsButtonsAreLabelledAndItsTitleStaysItsOwn", &SeesCatching<&SeesTheSettingsPage>},
     {"PlayerSeesGLTest.TheCurrencyPagesHideWhatLiesUnderThem", &SeesCatching<&SeesTheCurrencyPages>},
+    {"PlayerSeesGLTest.TheAfterRunOffersRefuseAtOnceOverTheOffer", &SeesCatching<&SeesTheOffersRefuseAtOnce>},
 });
 
 class PlayerSeesGLTest : public BuiltRun::BuiltRunTest
@@ -777,5 +854,10 @@ TEST_F(PlayerSeesGLTest, TheSettingsButtonsAreLabelledAndItsTitleStaysItsOwn)
 TEST_F(PlayerSeesGLTest, TheCurrencyPagesHideWhatLiesUnderThem)
 {
     ExpectTheRunHeld(&SeesCatching<&SeesTheCurrencyPages>);
+}
+
+TEST_F(PlayerSeesGLTest, TheAfterRunOffersRefuseAtOnceOverTheOffer)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesTheOffersRefuseAtOnce>);
 }
 } // namespace
