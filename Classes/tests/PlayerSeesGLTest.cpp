@@ -4,11 +4,13 @@
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
+#include "Classes/tests/TrackPilotTestSupport.h"
 #include "Classes/tests/UiLayoutTestSupport.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Run/BoostsManager.h"
 #include "Game/Run/EasyMenu.h"
+#include "Game/Run/RunCallLog.h"
 #include "Game/Run/GameManager.h"
 #include "Game/World/CameraManager.h"
 #include "Game/Run/StartCounter.h"
@@ -804,6 +806,77 @@ std::string SeesTheOffersRefuseAtOnce()
     return problems;
 }
 
+
+// The crash at the laser gate as a player meets it (this seed: right past the first block, back to
+// the middle lane at 100 m, into the gate near 139 m): while the death runs, before GAME OVER, the
+// picture is not a still: the runner's disintegration shows where the runner was, in view of the
+// camera, and moves from frame to frame.
+std::string SeesLaserDeath()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems) || !SeesTapPlay(run, problems))
+        return problems;
+    g_SeesStage = "running to the laser gate";
+    if (!BuiltRun::StepUntil(600, problems, [&] { return run.game->IsRunnerMode() && !run.game->m_StartCounter->IsShowing(); }) ||
+        !BuiltRun::Swipe(40.0f, 0.0f, problems) ||
+        !BuiltRun::StepUntil(60 * 30, problems, [&] { return run.game->m_bRunnerDead || run.game->m_fDistancePerRun > 100.0f; }) ||
+        !BuiltRun::Swipe(-40.0f, 0.0f, problems))
+        return problems + "the run did not reach 100 m\n";
+    RunCallLog().clear();
+    if (!BuiltRun::StepUntil(60 * 30, problems, [&] { return run.game->m_bRunnerDead; }))
+        return problems + "the runner never crashed\n";
+    if (std::find(RunCallLog().begin(), RunCallLog().end(), "cAnimationController.TriggerAnimation 5") == RunCallLog().end())
+        return problems + "the runner crashed at " + std::to_string(run.game->m_fDistancePerRun) + " m, not into the laser gate\n";
+
+    GameObject* cameraObject = FindBootGameObject("Main Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    if (camera == nullptr || !run.controller->m_RunnerHolder)
+        return problems + "no run camera or runner holder\n";
+    const OrvexEngine::Vector3 holder = run.controller->m_RunnerHolder->get_transform()->get_position();
+    g_SeesStage = "the laser death";
+    std::vector<PngFrameTest::RgbaFrame> frames;
+    int shownFrames = 0;
+    int inView = 0;
+    for (int shot = 0; shot < 12 && !SeesVisible("GameOver"); ++shot)
+    {
+        PngFrameTest::RgbaFrame frame;
+        const std::string name = "laser-" + std::to_string(shot);
+        if (!SeesShoot(name.c_str(), frame, problems))
+            return problems;
+        // Where the runner was, on screen: the effect's pixels lie around it.
+        const Vector3f at = camera->WorldToScreenPoint(Vector3f(holder.x, holder.y + 1.0f, holder.z));
+        if (at.z > 0.0f && at.x > frame.width * 0.2f && at.x < frame.width * 0.8f && at.y > 0.0f && at.y < frame.height * 0.7f)
+            ++inView;
+        int shown = 0;
+        for (int dy = -30; dy <= 30; ++dy)
+            for (int dx = -30; dx <= 30; ++dx)
+            {
+                const std::array<int, 3> pixel = SeesColorAt(frame, at.x + float(dx), at.y + float(dy));
+                shown += pixel[0] > 180 && pixel[1] > 80 && pixel[1] < 170 && pixel[2] < 110;
+            }
+        shownFrames += shown >= 4;
+        frames.push_back(frame);
+        if (!BuiltRun::StepFrames(9, problems))
+            return problems;
+    }
+    int changes = 0;
+    for (size_t i = 1; i < frames.size(); ++i)
+        changes += PngFrameTest::CountPixelsBeyond(frames[i], frames[i - 1], 8).count > 20;
+    if (frames.size() < 4)
+        problems += "GAME OVER came after " + std::to_string(frames.size()) + " frames of the laser death\n";
+    if (shownFrames < int(frames.size()) / 2)
+        problems += "the runner's disintegration shows in " + std::to_string(shownFrames) + " of the " + std::to_string(frames.size()) +
+                    " frames before GAME OVER (laser-*)\n";
+    if (changes < int(frames.size()) / 2)
+        problems += "the picture stands still: " + std::to_string(changes) + " of " + std::to_string(frames.size() - 1) +
+                    " frames of the laser death differ from the one before (laser-*)\n";
+    if (inView < int(frames.size()))
+        problems += "the place of the death leaves the camera's view in " + std::to_string(int(frames.size()) - inView) + " frames\n";
+    return problems;
+}
+
 template <std::string (*Play)()> std::string SeesCatching()
 {
     return BuiltRun::PlayCatchingScriptErrors(Play, g_SeesStage);
@@ -817,6 +890,7 @@ template <std::string (*Play)()> std::string SeesCatching()
     {"PlayerSeesGLTest.TheSettingsButtonsAreLabelledAndItsTitleStaysItsOwn", &SeesCatching<&SeesTheSettingsPage>},
     {"PlayerSeesGLTest.TheCurrencyPagesHideWhatLiesUnderThem", &SeesCatching<&SeesTheCurrencyPages>},
     {"PlayerSeesGLTest.TheAfterRunOffersRefuseAtOnceOverTheOffer", &SeesCatching<&SeesTheOffersRefuseAtOnce>},
+    {"PlayerSeesGLTest.TheLaserDeathIsDrawn", &SeesCatching<&SeesLaserDeath>},
 });
 
 class PlayerSeesGLTest : public BuiltRun::BuiltRunTest
@@ -859,5 +933,10 @@ TEST_F(PlayerSeesGLTest, TheCurrencyPagesHideWhatLiesUnderThem)
 TEST_F(PlayerSeesGLTest, TheAfterRunOffersRefuseAtOnceOverTheOffer)
 {
     ExpectTheRunHeld(&SeesCatching<&SeesTheOffersRefuseAtOnce>);
+}
+
+TEST_F(PlayerSeesGLTest, TheLaserDeathIsDrawn)
+{
+    ExpectTheRunHeld(&SeesCatching<&SeesLaserDeath>);
 }
 } // namespace
