@@ -1,6 +1,11 @@
-// What a player sees on the built sample, checked in the frames the player shows: screens entered
-// by taps through the touch table on the scene's own buttons, the level loaded on fixed seeds and
-// played at the fixed frame time.
+// What a player sees on the built sample, checked in the frames the player shows (kept beside the
+// test program as "PlayerSeesGLTest-*.png"): screens entered by taps and swipes through the touch
+// table on the scene's own buttons, the level loaded on fixed seeds and played at the fixed frame
+// time. The countdown's digits after PLAY, RESUME and RETRY; the hub's top bar after PAUSE and
+// HOME; the run's HUD (the slow motion's bar clear of the runner, the pause button's icon, darkened
+// under the pause page); the results' labelled best score; SETTINGS' labels and title; GEMS and
+// MICROFILMS opaque over MISSIONS and the results, and no row leading back to its own page; the
+// refusal of an after-run offer's Buy at once over the offer; the laser death drawn.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -117,16 +122,6 @@ bool SeesShoot(const char* name, PngFrameTest::RgbaFrame& frame, std::string& pr
 {
     const std::string kept = std::string("PlayerSeesGLTest-") + name + ".png";
     return BuiltRun::ShootNextFrame(kept.c_str(), frame, problems);
-}
-
-// The screen box of the named object (pixels from the bottom left); false, with the reason, when
-// there is none.
-[[maybe_unused]] bool SeesBox(const char* name, UiLayout::Box& box, std::string& problems)
-{
-    if (UiLayout::BoxOf(SeesFind(name), box))
-        return true;
-    problems += std::string("no screen box for \"") + name + "\"\n";
-    return false;
 }
 
 // The frame's colour at a point of the screen (pixels from the bottom left), clamped to the frame.
@@ -275,8 +270,8 @@ bool SeesRunnerBox(const PngFrameTest::RgbaFrame& frame, UiLayout::Box& box)
     return any;
 }
 
-// The top bar, its gems and microfilms counts, drawn at the top of the hub: its own yellow beside
-// the counts, and the counts' texts shown.
+// The top bar, with the gems and microfilms counts, shown and drawn at the top of the hub: its own
+// yellow at its corner, beside the counts.
 void SeesExpectTheTopBar(const char* when, std::string& problems)
 {
     GameObject* bar = SeesFind("Top Bar");
@@ -512,9 +507,9 @@ void SeesExpectLabelledButtons(const char* pageName, std::string& problems)
     }
 }
 
-// A full-screen page hides what lies under it: away from its own texts and buttons (at its left
-// and right margins, at several heights) the frame shows the page's own colour, the same over the
-// hub and over the page it came over.
+// A full-screen page hides what lies under it: it is drawn opaque, and at the points of a grid over
+// it away from its own texts and buttons the frame shows the page's own colour, whatever lies under
+// it.
 void SeesExpectOpaque(const char* pageName, const char* shot, std::string& problems)
 {
     GameObject* page = SeesFind(pageName);
@@ -559,9 +554,9 @@ void SeesExpectOpaque(const char* pageName, const char* shot, std::string& probl
                     " of its bare points are not its " + PngFrameTest::ColorText(want) + ", the first " + first + " (" + shot + ")\n";
 }
 
-// SETTINGS as a player meets it: every button labelled; the second button of its strip opens the
-// missions, whose CLOSE comes back to the settings still titled "SETTINGS"; each page keeps its
-// own title.
+// SETTINGS as a player meets it: every button labelled; its second button, MISSIONS, opens the
+// missions (opaque over the settings), whose CLOSE comes back to the settings still titled
+// "SETTINGS"; opened again, still its own title.
 std::string SeesTheSettingsPage()
 {
     std::string problems;
