@@ -25,7 +25,6 @@
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/ObjectModel/Transform.h"
-#include "Runtime/PlatformServices/Math/Random.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
 #include "ScriptApi/UiLibrary/UI/Image.h"
@@ -103,12 +102,10 @@ bool SeesWaitFor(const char* page, bool visible, std::string& problems)
 // "MainScene" anew on the seed for a returning player, the hub up and ready to take "Play".
 bool SeesReady(uint32_t seed, BuiltRun::RunObjects& run, std::string& problems)
 {
+    // The clocks aligned first, so that a run meets its contacts on the same frames whatever ran
+    // before it.
     g_SeesStage = "loading the level";
-    SeedGlobalRandom(seed);
-    if (!BuiltRun::LoadLevelAndStart("MainScene", problems))
-        return false;
-    run = BuiltRun::FindRunObjects(problems);
-    if (!problems.empty())
+    if (!BuiltRun::LoadTheRunLevel(seed, run, problems))
         return false;
     // The run's camera on, as the boot's overlay turns it on once a player's loading has ended (the
     // shared run keeps that overlay idle).
@@ -343,6 +340,20 @@ std::string SeesTheRunsHud()
     cBoostsManager* boosts = run.game->m_BoostsManager;
     if (boosts == nullptr)
         return "the game has no gadget manager\n";
+    // The body leaves the run before its end: the slow motion's bar, which the run's end would take
+    // away, goes with it (the HUD outlives the level).
+    struct SloMoBarGone
+    {
+        ~SloMoBarGone()
+        {
+            if (cEasyMenu* menu = cEasyMenu::GetInstance())
+                if (cIngameProgressBar* bar = menu->GetBar(eProgressBar::SLOMO))
+                {
+                    bar->m_bVisible = false;
+                    bar->DisableBar();
+                }
+        }
+    } sloMoBarGone;
     if (!SeesTapPlay(run, problems))
         return problems;
     g_SeesStage = "waiting for the runner";
@@ -415,8 +426,14 @@ std::string SeesTheRunsHud()
     const std::array<int, 3> paused = SeesColorAt(frame, pauseBox.left + width * 0.12f, pauseBox.top - width * 0.12f);
     if (paused[0] + paused[1] + paused[2] > (face[0] + face[1] + face[2]) * 6 / 10)
         problems += "over the pause page the pause button's face stays bright: " + PngFrameTest::ColorText(paused) + " (paused)\n";
-    if (!SeesTap("Pause Resume", problems))
-        return problems;
+    // HOME from there: the hub shows none of the run's HUD.
+    if (!SeesTap("Pause Home", problems) ||
+        !BuiltRun::StepUntil(300, problems, [&] { return SeesVisible("HUB") && BuiltRun::TheHubTakesPlay(); }) ||
+        !BuiltRun::StepFrames(90, problems))
+        return problems + "five seconds after HOME the hub does not take \"Play\"\n";
+    if (cEasyMenu* menu = cEasyMenu::GetInstance(); menu != nullptr && menu->GetBar(eProgressBar::SLOMO) != nullptr)
+        if (OrvexEngine::Ref<OrvexEngine::Canvas> canvas = menu->GetBar(eProgressBar::SLOMO)->m_Canvas; canvas && canvas->get_enabled())
+            problems += "back on the hub after HOME the slow motion's bar is still drawn\n";
     return problems;
 }
 
