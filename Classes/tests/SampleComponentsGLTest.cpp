@@ -8,9 +8,9 @@
 // with the doubled crate score perk. On the results page the 3D UI camera comes on over the
 // model's area, the UI camera draws the model's layer, the best score is shown over a glow whose
 // material counts the time, the challenge opens Game Center for a player without an account, and
-// leaving through "HOME" logs the run's "Results" once. The microfilms page's special offer, once
-// bought, shows its character on the unlocked screen, while which the popup camera draws the
-// results model's layer.
+// leaving through "HOME" logs the run's "Results" once. The gems page's special offer (priced in
+// microfilms), once bought, shows its character on the unlocked screen, while which the popup
+// camera draws the results model's layer.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -477,7 +477,7 @@ std::string CratesShowTheirPointsAndTheResultsLogTheRun()
     return BuiltRun::PlayCatchingScriptErrors(&SampleRunPlay, g_SampleComponentsStage);
 }
 
-// The microfilms page's special offer, bought with microfilms given for it.
+// The gems page's special offer, bought with microfilms given for it.
 std::string SampleSpecialOfferPlay()
 {
     using namespace BuiltRun;
@@ -500,8 +500,8 @@ std::string SampleSpecialOfferPlay()
     store->GiveItemForFree(microfilms, 25, SampleText("test"));
 
     // As after a purchase the player could not afford: the not-enough popup's "Store".
-    g_SampleComponentsStage = "opening the microfilms page";
-    Managed::StringObject* refusal = SampleText("popup_not_enough_microfilms");
+    g_SampleComponentsStage = "opening the gems page";
+    Managed::StringObject* refusal = SampleText("popup_not_enough_gems");
     // The popups exist once the manager has gathered them, a while after the boot (the first body of
     // a shared run comes sooner); what the hub shows first (a notice the boot or an earlier body
     // queued) is tapped away as the player would, or the refusal waits behind it.
@@ -511,7 +511,7 @@ std::string SampleSpecialOfferPlay()
         return problems;
     popups->OpenPopup(refusal);
     if (!StepUntil(60, problems, [&] { return popups->IsPopupActive(refusal); }) || !StepFrames(30, problems))
-        return problems + "the not-enough-microfilms popup did not open (" +
+        return problems + "the not-enough-gems popup did not open (" +
                std::to_string(popups->GetNumberOfActivePopups()) + " popups open, " +
                (popups->AreAnyPopupsInQueue() ? "some" : "none") + " queued)\n";
     GameObject* storeButton = nullptr;
@@ -523,13 +523,13 @@ std::string SampleSpecialOfferPlay()
                 static_cast<GameObject*>(object)->IsActiveInHierarchy())
                 storeButton = static_cast<GameObject*>(object);
     }
-    if (storeButton == nullptr || !TapObject(*storeButton, problems) || !SampleWaitFor("Gradient_BG_Microfilms", true, problems))
-        return problems + "the not-enough popup's store button did not open the microfilms page\n";
+    if (storeButton == nullptr || !TapObject(*storeButton, problems) || !SampleWaitFor("Gradient_BG_Gems", true, problems))
+        return problems + "the not-enough popup's store button did not open the gems page\n";
     if (!StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive(); }))
-        return problems + "the not-enough popup stays over the microfilms page\n";
+        return problems + "the not-enough popup stays over the gems page\n";
     auto* cell = InProcessBootScriptOn<cStoreSpecialItem>(FindBootGameObject("Microfilms Special"));
     if (cell == nullptr)
-        return problems + "the microfilms page has no special offer\n";
+        return problems + "the gems page has no special offer\n";
 
     g_SampleComponentsStage = "buying the special offer";
     if (!SampleTap("Microfilms Special Buy", problems))
@@ -565,8 +565,8 @@ std::string SampleSpecialOfferPlay()
     const int32_t left = store->GetItemBalance(microfilms);
     if (left > held)
         store->TakeItem(microfilms, left - held, SampleText("test"));
-    if (SampleTap("Gradient_BG_Microfilms Close", problems))
-        SampleWaitFor("Gradient_BG_Microfilms", false, problems);
+    if (SampleTap("Gradient_BG_Gems Close", problems))
+        SampleWaitFor("Gradient_BG_Gems", false, problems);
     return problems;
 }
 

@@ -788,7 +788,8 @@ void cEasyMenu::ButtonQuitPressed()
     EasyMenuCloseGestures(game);
     cUIManager& ui = *EasyMenuNeed(cUIManager::GetInstance());
     ui.HidePage(EasyMenuTexts().pausePage, false);
-    ui.TryShowPage(EasyMenuTexts().hub, true);
+    // The hub as every way back shows it: the menu on its hub page, with its top bar.
+    ShowHUB();
     game.SetPause(false);
     game.RestartGame();
     game.m_AnimationController->TriggerGameStarted(false);

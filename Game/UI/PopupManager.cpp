@@ -334,6 +334,9 @@ cPopupBase* cPopupManager::HeadPopup(Managed::StringObject* head)
 bool cPopupManager::TryOpenHead(cPopupBase* popup, Managed::StringObject* name)
 {
     Ref<OrvexEngine::GameObject> object = popup->get_gameObject();
+    // A popup opening over others is drawn over them: the popups are siblings, drawn in order.
+    if (m_ActivePopups->m_Size > 0)
+        object->get_transform()->SetAsLastSibling();
     object->SetActive(true);
     if (!popup->OpenPopup(false))
     {

@@ -100,8 +100,10 @@ void cUIPage::SetState(ePageState state)
         m_OnPageExitStart->Invoke();
         break;
     case PAGE_STATE_VISIBLE:
-        // Undo whatever the in-clip left of the page's place and size.
-        get_transform()->set_position(m_OriginalPosition);
+        // Undo whatever the in-clip left of the page's place and size. The place is kept in the
+        // parent's space: a camera canvas moves with its camera, and a world position taken at
+        // registration would put the page where the camera was then.
+        get_transform()->set_localPosition(m_OriginalPosition);
         if (m_RectTransform)
             m_RectTransform->set_sizeDelta(m_OriginalSizeDelta);
         m_OnPageEnterFinished->Invoke();
@@ -132,7 +134,7 @@ void cUIPage::RegisterPageGroup(cUIPageGroup* pageGroup)
 {
     m_PageGroup = pageGroup;
     m_RectTransform = GetComponent<OrvexEngine::RectTransform>();
-    m_OriginalPosition = get_transform()->get_position();
+    m_OriginalPosition = get_transform()->get_localPosition();
     if (m_RectTransform)
         m_OriginalSizeDelta = m_RectTransform->get_sizeDelta();
 }

@@ -58,7 +58,7 @@ struct cUIPage : OrvexEngine::MonoBehaviour
     Managed::StringObject* m_PlayingAnimation;
     float m_AnimationSpeed = 0.0f;
     OrvexEngine::Ref<OrvexEngine::RectTransform> m_RectTransform;
-    OrvexEngine::Vector3 m_OriginalPosition{};
+    OrvexEngine::Vector3 m_OriginalPosition{}; // in the parent's space
     OrvexEngine::Vector2 m_OriginalSizeDelta{};
     OrvexEngine::Ref<OrvexEngine::Canvas> m_Canvas;
     Managed::StringObject* m_PageName;

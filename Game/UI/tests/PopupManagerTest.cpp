@@ -174,6 +174,30 @@ TEST_F(PopupTest, AShowOverPopupOpensOnTopAndTakesTheBackKeyAndTheTopMostClose)
     OrvexEngine::EventSystems::EventSystem::set_current(nullptr);
 }
 
+// The popups are siblings drawn in child order, and touches go to what is drawn on top: one opening
+// over open popups goes last, above them and the background; one opening alone keeps its place.
+TEST_F(PopupTest, APopupOpeningOverOthersIsDrawnAboveThemAndOneOpeningAloneKeepsItsPlace)
+{
+    cPopupManager* manager = MakePopupManager(true);
+    cTestPopup* over = MakePopup("popup_over", false, true);
+    cTestPopup* below = MakePopup("popup_below");
+    MakePopup("popup_other");
+    Initialise(manager);
+    const auto index = [](cTestPopup* popup) { return NativeObject(popup).GetTransform().GetSiblingIndex(); };
+    ASSERT_EQ(index(over), 1) << "after the background";
+    ASSERT_EQ(index(below), 2);
+
+    manager->OpenPopup(Str("popup_below"));
+    Frame();
+    ASSERT_TRUE(manager->IsPopupActive(Str("popup_below")));
+    EXPECT_EQ(index(below), 2) << "opened alone, left where the scene put it";
+    manager->OpenPopup(Str("popup_over"));
+    Frame();
+    ASSERT_EQ(NamesOf(manager->m_ActivePopups), (std::vector<std::string>{"popup_over", "popup_below"}));
+    EXPECT_EQ(index(over), 3) << "opened over popup_below, yet drawn under it";
+    EXPECT_GT(index(over), index(below));
+}
+
 TEST_F(PopupTest, ARefusedOpenKeepsTheNameAtTheHeadAndTriesAgainEachFrame)
 {
     cPopupManager* manager = MakePopupManager();

@@ -227,6 +227,33 @@ TEST_F(UIPageTest, AnInClipIsFrozenForItsDelayThenRunsAndThePageReturnsToItsRegi
     EXPECT_EQ(rect->get_sizeDelta().y, 100.0f);
 }
 
+// A camera canvas moves with its camera and a canvas scales with the screen: a page comes back to
+// its place in its parent, wherever the parent went and however it was scaled since registration.
+TEST_F(UIPageTest, APageComesBackToItsPlaceInAParentThatMovedAndScaledSinceRegistration)
+{
+    MakeManager();
+    cUIPageGroup* group = MakeGroup("Group", GROUP_TYPE_OVERLAY, {"Panel"}, true);
+    cUIPage* page = (*group->m_PageList)[0];
+    page->get_transform()->set_localPosition({10.0f, 20.0f, 5.0f});
+    Frame(); // registered, off
+    ASSERT_FALSE(ObjectActive(page));
+
+    OrvexEngine::Ref<OrvexEngine::Transform> parent = group->get_transform();
+    parent->set_position({500.0f, -40.0f, 30.0f});
+    parent->set_localScale({2.0f, 2.0f, 2.0f});
+    ASSERT_TRUE(group->ShowPage(Str("Panel")));
+    for (int frame = 0; frame < 30 && page->m_State == PAGE_STATE_SHOWING; ++frame)
+        Frame();
+    ASSERT_EQ(page->m_State, PAGE_STATE_VISIBLE);
+    const OrvexEngine::Vector3 local = page->get_transform()->get_localPosition();
+    EXPECT_FLOAT_EQ(local.x, 10.0f);
+    EXPECT_FLOAT_EQ(local.y, 20.0f);
+    EXPECT_FLOAT_EQ(local.z, 5.0f);
+    const OrvexEngine::Vector3 world = page->get_transform()->get_position();
+    EXPECT_FLOAT_EQ(world.x, 520.0f) << "the page stayed where the parent was at registration";
+    EXPECT_FLOAT_EQ(world.y, 0.0f);
+}
+
 TEST_F(UIPageTest, WithoutAnInClipNameEnterFinishedPrecedesEnterStart)
 {
     MakeManager();

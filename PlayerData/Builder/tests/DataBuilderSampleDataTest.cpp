@@ -1795,11 +1795,12 @@ protected:
         // their images, handlers, badge, platform switch and labels (14), picture, version line and
         // gradient (5) and close button (3), the results model's camera set-up and layer (2), the
         // results page's best score and challenge button (9), the held-back reward (1), the
-        // microfilms page's special offer (8) and the unlocked screen's popup camera layer (1);
+        // gems page's special offer (8) and the unlocked screen's popup camera layer (1);
         // the daily challenge's two top sections and the mission toast's banner (2); the six
         // toasts' canvas scalers, which lay them out in the UI's units (6); the goodies page's buy
-        // buttons' "BUY" labels (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1058u);
+        // buttons' "BUY" labels (6); the pause icon's two bars (2), the pause page group's
+        // raycaster (1), the results' "BEST" label (1) and the settings tabs' two labels (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1064u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

@@ -740,6 +740,12 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the goodies page's six buy buttons' "BUY" labels (object,
                                        // rect, canvas renderer, text) (216000 to 216023)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the pause icon's two bars (object, rect, canvas renderer,
+                                       // image), the pause page group's canvas and raycaster, the
+                                       // results' "BEST" label and the settings tabs' two labels
+                                       // (object, rect, canvas renderer, text) (223810 to 223849)
+                                       1, 224, 222, 114, 1, 224, 222, 114, 223, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
