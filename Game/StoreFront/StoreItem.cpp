@@ -870,8 +870,24 @@ void cMysteryBoxStoreItem::Purchase()
     PurchaseItem();
 }
 
+// Whether the store's one purchase record still holds this cell's callbacks: a purchase started
+// elsewhere before ours ended replaces the record, and then neither of our callbacks comes.
+static bool StoreRecordAwaitsCell(const cStoreItem* cell)
+{
+    const Quillon::sPurchaseItem* record = Quillon::cQuilStoreManager::m_PurchaseItem;
+    if (record == nullptr)
+        return false;
+    const auto targets = [cell](const Managed::DelegateObject* callback) {
+        return callback != nullptr && callback->m_Target == cell;
+    };
+    return targets(record->m_SuccessfulCallback) || targets(record->m_FailedCallback);
+}
+
 void cMysteryBoxStoreItem::Update()
 {
+    // A purchase the record dropped has ended without its outcome: the guard opens as after one.
+    if (m_bPurchasing && m_fPurchasingDelay <= 0.0f && !StoreRecordAwaitsCell(this))
+        m_fPurchasingDelay = kPurchasingDelay;
     if (m_fPurchasingDelay <= 0.0f)
         return;
     m_fPurchasingDelay -= OrvexEngine::Time::get_deltaTime();

@@ -10,6 +10,7 @@
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UITabs.h"
 #include "Game/UI/UITextAndEffects.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/TextComponents/TextComponents.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
@@ -494,6 +495,46 @@ TEST_F(ScrollSnapTest, PositionsOutsideTheRecordFallBackAndXDistanceIgnoresTheOt
     m_Snap->ResetToDefault(1);
     ASSERT_EQ(m_Snap->m_Positions->m_Size, 1);
     EXPECT_NEAR(m_Snap->FindScreenPos(0).x, m_X[0], 1e-3f);
+}
+
+// The list's index error, or "" when the call read a position.
+template <typename Read> std::string ScrollSnapIndexError(Read read)
+{
+    try
+    {
+        read();
+    }
+    catch (const Managed::ManagedException& raised)
+    {
+        return reinterpret_cast<Managed::ObjectHeader*>(raised.Get())->m_Class->m_Name;
+    }
+    return "";
+}
+
+TEST_F(ScrollSnapTest, AnUnknownScreenRaisesTheListsIndexErrorInsteadOfReadingPastIt)
+{
+    RestOn(2);
+    // A glide to a screen that was never measured goes to the current one and leaves that unknown
+    // screen current.
+    m_Snap->MoveToScreen(7, true);
+    Settle();
+    ASSERT_EQ(m_Snap->GetCurrentScreen(), 7);
+    EXPECT_FLOAT_EQ(ContentX(), m_X[2]) << "the glide went nowhere";
+    const std::string error = "ArgumentOutOfRangeException";
+    EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->FindScreenPos(-1); }), error) << "the fallback screen is outside the list";
+    EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->StartScroll(9); }), error);
+    for (int index : {-1, 4, 100})
+    {
+        EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->GetItemDistance(index); }), error) << index;
+        EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->GetItemXDistance(index); }), error) << index;
+    }
+    EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->GetItemXDistance(3); }), "") << "the last screen reads";
+    // A known screen still takes the list on.
+    m_Snap->m_NoManualScrolling = true;
+    m_Snap->MoveToScreen(1, true);
+    Settle();
+    EXPECT_EQ(m_Snap->GetCurrentScreen(), 1);
+    EXPECT_FLOAT_EQ(ContentX(), m_X[1]);
 }
 
 // ---- text, fade and gradient helpers
