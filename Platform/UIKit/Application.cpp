@@ -1,5 +1,6 @@
 #include "Platform/UIKit/Application.h"
 
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -7,8 +8,13 @@
 #include "Platform/UIKit/Device.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace UIKit
 {
@@ -187,11 +193,49 @@ bool Application::IsValidURL(const char* url)
     return true;
 }
 
+namespace
+{
+bool DeskHasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value != nullptr && value[0] != '\0')
+            return true;
+    return false;
+}
+
+// The desktop's opener, left running on its own: the shell starts it in the background and
+// returns at once, so the tap's frame does not wait for a browser and no child is left unreaped.
+void OpenWithDeskOpener(const char* url)
+{
+    char* const argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                          const_cast<char*>("xdg-open \"$1\" </dev/null >/dev/null 2>&1 &"), const_cast<char*>("sh"),
+                          const_cast<char*>(url), nullptr};
+    pid_t shell = 0;
+    if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, argv, ::environ) != 0)
+    {
+        Foundation::SystemLog("Opening %s failed: the desktop's opener could not be started\n", url);
+        return;
+    }
+    int status = 0;
+    while (waitpid(shell, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+}
+} // namespace
+
 bool Application::OpenURL(const char* url)
 {
     if (!IsValidURL(url))
         return false;
-    m_OpenedURLs.emplace_back(url);
+    Foundation::SystemLog("Opening %s\n", url);
+    // Tests read the addresses and open nothing; the player keeps no list.
+    if (Foundation::AreCallRecordsKept())
+    {
+        m_OpenedURLs.emplace_back(url);
+        return true;
+    }
+    if (DeskHasDisplay())
+        OpenWithDeskOpener(url);
     return true;
 }
 

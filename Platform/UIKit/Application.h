@@ -123,8 +123,10 @@ public:
     // Every types mask registered, in order (tests).
     const std::vector<unsigned>& RegisteredNotificationTypes() const { return m_RegisteredNotificationTypes; }
 
-    // Opening a URL: recorded, answers whether the text is a URL (non-empty, no blanks or
-    // control characters, a scheme before ':').
+    // Opening a URL: answers whether the text is a URL (non-empty, no blanks or control
+    // characters, a scheme before ':'). A URL is logged ("Opening <url>") and, on a desk with a
+    // display, handed to the desktop's opener (xdg-open). While the call records are on
+    // (Platform/Foundation/CallRecords.h: tests) it is only added to OpenedURLs instead.
     bool OpenURL(const char* url);
     const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
     static bool IsValidURL(const char* url);

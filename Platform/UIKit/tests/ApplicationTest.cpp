@@ -1,3 +1,4 @@
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -7,13 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace UIKit;
 
 namespace
 {
+// This program's tests read the opened addresses: the call records are on before they start.
+const bool s_ApplicationTestsKeepCallRecords = (Foundation::SetCallRecordsKept(true), true);
+
 std::vector<std::string> g_Trace;
 
 // Records each message, and what the application's state was when it arrived.
@@ -220,6 +232,68 @@ TEST_F(ApplicationTest, OpeningAUrlIsRecordedWhenTheTextIsAUrl)
         EXPECT_EQ(c.opened, application->OpenURL(c.text)) << (c.text ? c.text : "(null)");
     EXPECT_EQ((std::vector<std::string>{"https://example.org/a?b=c", "mailto:someone@example.org", "itms-apps://x"}),
               application->OpenedURLs());
+}
+
+// As the player has it (no records): each address is logged and handed to the desktop's opener when
+// a display is there, and no list is kept. The opener here is a script first on the path that
+// writes its argument to a file of the test's own folder.
+TEST_F(ApplicationTest, ThePlayerLogsEachAddressAndHandsItToTheDesktopsOpener)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(s_ApplicationTestsKeepCallRecords);
+    Application* application = CreateSharedApplication("RecordingDelegate");
+    ASSERT_NE(nullptr, application);
+    char pattern[] = "/tmp/orvex-open-url-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path folder = pattern;
+    const fs::path opened = folder / "opened";
+    {
+        std::ofstream opener(folder / "xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    }
+    fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+    const char* pathBefore = std::getenv("PATH");
+    const std::string path = pathBefore != nullptr ? pathBefore : "";
+    const char* displayBefore = std::getenv("DISPLAY");
+    const std::string display = displayBefore != nullptr ? displayBefore : "";
+    const char* waylandBefore = std::getenv("WAYLAND_DISPLAY");
+    const std::string wayland = waylandBefore != nullptr ? waylandBefore : "";
+    setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    const Foundation::SystemLogSink sink = Foundation::GetSystemLogSink();
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    Foundation::ClearRecordedSystemLog();
+    Foundation::SetCallRecordsKept(false);
+
+    unsetenv("DISPLAY");
+    EXPECT_TRUE(application->OpenURL("https://example.org/without-a-display"));
+    setenv("DISPLAY", ":97", 1);
+    EXPECT_TRUE(application->OpenURL("https://example.org/follow?us=1"));
+    EXPECT_FALSE(application->OpenURL("not a url"));
+    const auto readOpened = [&] {
+        std::ifstream in(opened);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The opener runs on its own: wait for its line (a loaded machine may take a while).
+    for (int i = 0; i < 2000 && readOpened().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    Foundation::SetCallRecordsKept(true);
+    const std::vector<std::string> log = Foundation::GetRecordedSystemLog();
+    Foundation::SetSystemLogSink(sink);
+    setenv("PATH", path.c_str(), 1);
+    if (displayBefore != nullptr)
+        setenv("DISPLAY", display.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    if (waylandBefore != nullptr)
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_EQ(readOpened(), "https://example.org/follow?us=1\n") << "only the address opened with a display reaches the opener";
+    EXPECT_EQ(log, (std::vector<std::string>{"Opening https://example.org/without-a-display\n",
+                                             "Opening https://example.org/follow?us=1\n"}));
+    EXPECT_TRUE(application->OpenedURLs().empty()) << "the player keeps no list";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
 }
 
 TEST_F(ApplicationTest, NotificationSettingsAndTheSettingsPageFollowTheSystemAndTheUser)
