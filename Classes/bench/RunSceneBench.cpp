@@ -34,11 +34,13 @@
 #include "Game/Run/CharacterController.h"
 #include "Game/Run/EasyMenu.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
@@ -54,6 +56,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
+#include <malloc.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -76,6 +79,18 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEX_RUN_BENCH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEX_RUN_BENCH_ASAN 1
+#endif
+#ifdef ORVEX_RUN_BENCH_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 // Requests made of the memory manager's entry points since the process started.
 std::atomic<long> g_RunSceneBenchAllocationRequests{0};
@@ -418,6 +433,7 @@ const std::string& RunSceneBundle()
 constexpr const char* kRunSceneChildVariable = "ORVEX_RUN_SCENE_CHILD";
 
 [[noreturn]] void RunSceneSoakChild(int out, const std::string& bundle);
+[[noreturn]] void RunSceneManyRunsChild(int out, const std::string& bundle);
 
 [[noreturn]] void ExecRunSceneChild(int out, const std::string& bundle, const char* mode)
 {
@@ -449,6 +465,8 @@ void BM_RunSceneChildEntry(benchmark::State& state)
     g_RunSceneBenchJobWorkers = workers;
     if (std::strcmp(mode, "soak") == 0)
         RunSceneSoakChild(out, bundle);
+    if (std::strcmp(mode, "runs") == 0)
+        RunSceneManyRunsChild(out, bundle);
     RunSceneChild(out, bundle, std::strcmp(mode, "run") == 0);
 }
 
@@ -907,6 +925,89 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
     return figures;
 }
 
+// The many-runs check: twenty runs of the recorded touches from the hub the results go back to,
+// with the records only tests read as the player has them (off). The heap after the last run's
+// results may exceed the heap after the 2nd's by at most 64 KB: a record that grew with each jump,
+// gem, gadget or bar update would take more. Each measurement follows a full collection with its
+// finalizers and the frames that run their releases, and leaves out the memory manager's own
+// bookkeeping (as the hub-idle check measures); under AddressSanitizer the heap is its allocated
+// bytes, else malloc's in-use bytes.
+constexpr int kRunSceneManyRuns = 20;
+constexpr long long kRunSceneManyRunsHeapAllowance = 64 * 1024;
+
+struct RunSceneManyRunsFigures
+{
+    long long heapSecondRun = 0;
+    long long heapLastRun = 0;
+    int runs = 0;
+    char problem[256] = {};
+};
+
+long long RunSceneHeapBytes()
+{
+    Managed::GarbageCollect();
+    Managed::WaitForPendingFinalizers();
+    for (int i = 0; i < 2; ++i)
+        StepInProcessBootFrame();
+    std::set<const BaseAllocator*> allocators;
+    long long bookkeeping = 0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        if (const BaseAllocator* allocator = AllocatorForLabel(MemLabelIdentifier(label));
+            allocator != nullptr && allocators.insert(allocator).second)
+            bookkeeping += static_cast<long long>(allocator->GetOverheadBytes());
+#ifdef ORVEX_RUN_BENCH_ASAN
+    const long long heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const long long heap = static_cast<long long>(mallinfo2().uordblks);
+#endif
+    return heap - bookkeeping;
+}
+
+[[noreturn]] void RunSceneManyRunsChild(int out, const std::string& bundle)
+{
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    RunSceneManyRunsFigures figures;
+    if (RunSceneBootToTheHub(bundle))
+    {
+        if (cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance())
+            suggestions->m_RunFrequency = 0x7fffffff;
+        // As the player has them: the boot's in-process support turned them on for its checks.
+        // ORVEX_RUN_BENCH_RECORDS=1 keeps them on, to see what they cost.
+        const char* records = std::getenv("ORVEX_RUN_BENCH_RECORDS");
+        SetServiceCallsRecorded(records != nullptr && std::string(records) == "1");
+        const std::vector<RunSceneTouch> touches = RunSceneTouches();
+        while (figures.runs < kRunSceneManyRuns)
+        {
+            std::string why;
+            if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why, false))
+            {
+                std::snprintf(figures.problem, sizeof(figures.problem), "run %d: %s (pages %s)", figures.runs + 1, why.c_str(),
+                              InProcessBootPagesOnScreen().c_str());
+                break;
+            }
+            RunSceneSoakRun run;
+            if (!RunScenePlayOneRun(touches, run, -1))
+            {
+                std::snprintf(figures.problem, sizeof(figures.problem), "run %d: no results within %d frames", figures.runs + 1,
+                              kRunSceneSoakRunFrameLimit);
+                break;
+            }
+            ++figures.runs;
+            if (figures.runs == 2)
+                figures.heapSecondRun = RunSceneHeapBytes();
+            if (figures.runs == kRunSceneManyRuns)
+                figures.heapLastRun = RunSceneHeapBytes();
+            std::fprintf(stderr, "many runs: run %d ended at %s\n", figures.runs, run.end.c_str());
+        }
+    }
+    else
+        std::snprintf(figures.problem, sizeof(figures.problem), "the sample did not reach the hub");
+    const ssize_t written = write(out, &figures, sizeof(figures));
+    std::_Exit(written == ssize_t(sizeof(figures)) ? 0 : 1);
+}
+
 [[noreturn]] void RunSceneSoakChild(int out, const std::string& bundle)
 {
     const int devNull = open("/dev/null", O_WRONLY);
@@ -963,6 +1064,36 @@ void BM_RunSceneSoakTenMinutes(benchmark::State& state)
     state.counters["last_run_second_half_live_bytes_per_frame"] = figures.lastRunSecondHalfLiveBytesPerFrame;
 }
 BENCHMARK(BM_RunSceneSoakTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Fails (an error of the benchmark) when the heap grew by more than the allowance from the 2nd
+// run's results to the 20th's.
+void BM_RunSceneTwentyRunsHeap(benchmark::State& state)
+{
+    RunSceneManyRunsFigures figures;
+    std::string problem;
+    for (auto _ : state)
+    {
+        RunSceneChildFigures("runs", figures, problem);
+        state.SetIterationTime(1.0);
+    }
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    state.counters["runs"] = figures.runs;
+    state.counters["heap_bytes_2nd_run"] = double(figures.heapSecondRun);
+    state.counters["heap_bytes_last_run"] = double(figures.heapLastRun);
+    state.counters["heap_growth_bytes"] = double(figures.heapLastRun - figures.heapSecondRun);
+    if (figures.heapLastRun - figures.heapSecondRun > kRunSceneManyRunsHeapAllowance)
+    {
+        const std::string grew = "the heap grew by " + std::to_string(figures.heapLastRun - figures.heapSecondRun) +
+                                 " bytes from the 2nd run's results to the 20th's (allowed " +
+                                 std::to_string(kRunSceneManyRunsHeapAllowance) + ")";
+        state.SkipWithError(grew.c_str());
+    }
+}
+BENCHMARK(BM_RunSceneTwentyRunsHeap)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
 
 // The counters the linker puts in front of the memory manager's entry points (their mangled names,
