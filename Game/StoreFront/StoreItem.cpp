@@ -516,6 +516,15 @@ void cStoreItem::SetupCurrencyIconWithCurrencyIdSlot(Managed::StringObject* curr
     ShowCurrencyIcon(true);
     const float width = static_cast<float>(m_CurrencyTexture->get_width());
     const float height = static_cast<float>(m_CurrencyTexture->get_height());
+    // A cell refreshed again (the in-run drone's, every run) keeps the sprite of the same icon: a
+    // new one each refresh would stay loaded until the next level load unloads unused assets.
+    const OrvexEngine::Ref<OrvexEngine::Sprite> shown = m_CurrencyIcon->get_sprite();
+    if (shown && shown->get_texture() == m_CurrencyTexture.Get())
+    {
+        const OrvexEngine::Rect rect = shown->get_rect();
+        if (rect.get_x() == 0.0f && rect.get_y() == 0.0f && rect.get_width() == width && rect.get_height() == height)
+            return;
+    }
     m_CurrencyIcon->set_sprite(OrvexEngine::Sprite::Create(m_CurrencyTexture.Get(), OrvexEngine::Rect(0.0f, 0.0f, width, height),
                                                            OrvexEngine::Vector2(0.5f, 0.5f)));
 }

@@ -46,6 +46,7 @@
 #include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
+#include "Runtime/GraphicsResources/Sprite.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/UI/ScrollRect.h"
 #include "Game/tests/ScriptComponentTestSupport.h"
@@ -294,6 +295,24 @@ TEST_F(StoreCellsAndCategoriesTest, CellShowsNameDescriptionAndTheGemIconAsAWhol
     EXPECT_EQ(sprite->get_rect().get_width(), 8.0f);
     EXPECT_EQ(sprite->get_rect().get_height(), 4.0f);
     EXPECT_EQ(sprite->get_texture(), m_GemIcon);
+}
+
+// A cell refreshed again (the in-run drone's is refreshed every run) keeps its icon's sprite: a new
+// one each time would stay loaded until the next level load unloads unused assets.
+TEST_F(StoreCellsAndCategoriesTest, ARefreshedCellKeepsTheSpriteOfTheSameIcon)
+{
+    cStoreItem* cell = FullCell("Standard_Drone");
+    cell->Refresh();
+    OrvexEngine::Ref<OrvexEngine::Sprite> first = cell->m_CurrencyIcon->get_sprite();
+    ASSERT_TRUE(first);
+    std::vector<::Object*> before;
+    FindObjectsOfType(::Sprite::kClassID, &before, false);
+    for (int i = 0; i < 3; ++i)
+        cell->Refresh();
+    std::vector<::Object*> after;
+    FindObjectsOfType(::Sprite::kClassID, &after, false);
+    EXPECT_EQ(cell->m_CurrencyIcon->get_sprite().Get(), first.Get());
+    EXPECT_EQ(after.size(), before.size()) << "each refresh made a sprite";
 }
 
 TEST_F(StoreCellsAndCategoriesTest, AnOwnedImageSwitchesPriceIconAndBuyHolderByOwnedState)
