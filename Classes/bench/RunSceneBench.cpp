@@ -32,7 +32,9 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/BoostsManager.h"
 #include "Game/Run/EasyMenu.h"
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/ServiceCallRecords.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
@@ -48,6 +50,7 @@
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
@@ -72,6 +75,7 @@
 #include <execinfo.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -804,7 +808,8 @@ struct RunSceneSoakRun
     std::string end;
 };
 
-bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, int trackFrom)
+bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, int trackFrom,
+                        const std::function<void(int frame)>& beforeFrame = {})
 {
     UIKit::Touch finger;
     size_t next = 0;
@@ -820,6 +825,8 @@ bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakR
             RunSceneLiveCounters(blocks, run.liveBytesAfterSecond);
         if (trackFrom >= 0 && frame == trackFrom)
             g_RunSceneKeptTracking = true;
+        if (beforeFrame)
+            beforeFrame(frame);
         StepInProcessBootFrame();
         run.frames = frame + 1;
         cUIManager* ui = cUIManager::GetInstance();
@@ -926,9 +933,13 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
 }
 
 // The many-runs check: twenty runs of the recorded touches from the hub the results go back to,
-// with the records only tests read as the player has them (off). The heap after the last run's
-// results may exceed the heap after the 2nd's by at most 64 KB: a record that grew with each jump,
-// gem, gadget or bar update would take more. Each measurement follows a full collection with its
+// each with a gadget (the magnet) and a drone launched from its in-run button (a drone granted at
+// the hub before each run), with the records only tests read as the player has them (off;
+// ORVEX_RUN_BENCH_RECORDS=1 keeps them on). The heap after the last run's results may exceed the
+// heap after the 2nd's by at most 64 KB: a record that grew with each jump, gem, gadget or bar
+// update would take more. The runs after the first differ (the touches were recorded for the
+// first), so the track's pools may still grow to what a later run meets at once;
+// ORVEX_RUN_BENCH_OBJECTS=1 lists the objects whose count changed. Each measurement follows a full collection with its
 // finalizers and the frames that run their releases, and leaves out the memory manager's own
 // bookkeeping (as the hub-idle check measures); under AddressSanitizer the heap is its allocated
 // bytes, else malloc's in-use bytes.
@@ -940,8 +951,73 @@ struct RunSceneManyRunsFigures
     long long heapSecondRun = 0;
     long long heapLastRun = 0;
     int runs = 0;
+    int gadgets = 0; // gadgets started
+    int drones = 0;  // drones launched from their in-run button
     char problem[256] = {};
 };
+
+// A drone for the coming run, as the store grants one (its order queue runs in the frames).
+void RunSceneGiveADrone()
+{
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    if (store == nullptr)
+        return;
+    Managed::StringObject* drone = Managed::StringNew("Standard_Drone");
+    const int32_t before = store->GetItemBalance(drone);
+    store->GiveItemForFree(drone, 1, Managed::StringNew("Bench"));
+    for (int frame = 0; frame < 120 && store->GetItemBalance(drone) == before; ++frame)
+        StepInProcessBootFrame();
+}
+
+// Each run uses a gadget once the runner runs (the magnet, started as its pickup starts it) and
+// launches its drone with a click on the drone's in-run button once that shows.
+struct RunSceneGadgetsAndDrone
+{
+    RunSceneManyRunsFigures& figures;
+    bool gadget = false;
+    bool drone = false;
+
+    void operator()(int)
+    {
+        cGameManager* game = cGameManager::GetInstance();
+        if (game == nullptr || !game->IsRunnerAliveAndRunnerMode())
+            return;
+        if (!gadget && game->m_BoostsManager != nullptr)
+        {
+            game->m_BoostsManager->EnableBoost(BOOST_MAGNET);
+            gadget = true;
+            ++figures.gadgets;
+        }
+        cEasyMenu* menu = cEasyMenu::GetInstance();
+        cIngameButton* button = menu != nullptr ? menu->GetButton(eButton::INGAME_USE_DRONE) : nullptr;
+        if (drone || button == nullptr || !button->m_bVisible || !button->m_Canvas || !button->m_Canvas->get_enabled())
+            return;
+        // The button's click event, as a click raises it (the HUD's slide clips leave the buttons
+        // where a touch does not reach them).
+        OrvexEngine::Ref<OrvexEngine::UI::Button> click = button->GetComponent<OrvexEngine::UI::Button>();
+        if (!click)
+            return;
+        click->get_onClick()->Invoke();
+        drone = true;
+        ++figures.drones;
+    }
+};
+
+// The live engine objects by class, game objects by class and name.
+std::map<std::string, int> RunSceneObjectCounts()
+{
+    std::vector<Object*> all;
+    FindObjectsOfType(Object::kClassID, &all, false);
+    std::map<std::string, int> counts;
+    for (Object* object : all)
+    {
+        std::string name = object->GetClassName();
+        if (const GameObject* gameObject = dynamic_cast<const GameObject*>(object))
+            name += std::string(" ") + gameObject->GetName();
+        ++counts[name];
+    }
+    return counts;
+}
 
 long long RunSceneHeapBytes()
 {
@@ -978,6 +1054,7 @@ long long RunSceneHeapBytes()
         const char* records = std::getenv("ORVEX_RUN_BENCH_RECORDS");
         SetServiceCallsRecorded(records != nullptr && std::string(records) == "1");
         const std::vector<RunSceneTouch> touches = RunSceneTouches();
+        std::map<std::string, int> secondRunObjects;
         while (figures.runs < kRunSceneManyRuns)
         {
             std::string why;
@@ -987,18 +1064,42 @@ long long RunSceneHeapBytes()
                               InProcessBootPagesOnScreen().c_str());
                 break;
             }
+            RunSceneGiveADrone();
             RunSceneSoakRun run;
-            if (!RunScenePlayOneRun(touches, run, -1))
+            RunSceneGadgetsAndDrone use{figures};
+            if (!RunScenePlayOneRun(touches, run, -1, std::ref(use)))
             {
                 std::snprintf(figures.problem, sizeof(figures.problem), "run %d: no results within %d frames", figures.runs + 1,
                               kRunSceneSoakRunFrameLimit);
                 break;
             }
             ++figures.runs;
+            // ORVEX_RUN_BENCH_OBJECTS=1: the objects whose count changed from the 2nd run's results
+            // to the last's, on standard error.
+            const char* objects = std::getenv("ORVEX_RUN_BENCH_OBJECTS");
+            if (objects != nullptr && std::string(objects) == "1")
+            {
+                if (figures.runs == 2)
+                    secondRunObjects = RunSceneObjectCounts();
+                if (figures.runs == kRunSceneManyRuns)
+                    for (const auto& [name, count] : RunSceneObjectCounts())
+                        if (count != secondRunObjects[name])
+                            std::fprintf(stderr, "objects %s: %d after the 2nd run, %d after the last\n", name.c_str(),
+                                         secondRunObjects[name], count);
+            }
             if (figures.runs == 2)
+            {
                 figures.heapSecondRun = RunSceneHeapBytes();
+                // ORVEX_RUN_BENCH_KEPT=1: the sites of what the later runs keep, at the end.
+                if (const char* kept = std::getenv("ORVEX_RUN_BENCH_KEPT"); kept != nullptr && std::string(kept) == "1")
+                    g_RunSceneKeptTracking = true;
+            }
             if (figures.runs == kRunSceneManyRuns)
+            {
                 figures.heapLastRun = RunSceneHeapBytes();
+                if (g_RunSceneKeptTracking)
+                    RunSceneKeptReport(0);
+            }
             std::fprintf(stderr, "many runs: run %d ended at %s\n", figures.runs, run.end.c_str());
         }
     }
@@ -1082,6 +1183,8 @@ void BM_RunSceneTwentyRunsHeap(benchmark::State& state)
         return;
     }
     state.counters["runs"] = figures.runs;
+    state.counters["gadgets"] = figures.gadgets;
+    state.counters["drones"] = figures.drones;
     state.counters["heap_bytes_2nd_run"] = double(figures.heapSecondRun);
     state.counters["heap_bytes_last_run"] = double(figures.heapLastRun);
     state.counters["heap_growth_bytes"] = double(figures.heapLastRun - figures.heapSecondRun);
