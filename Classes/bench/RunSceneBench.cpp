@@ -950,6 +950,8 @@ struct RunSceneManyRunsFigures
 {
     long long heapSecondRun = 0;
     long long heapLastRun = 0;
+    double liveBytesSecondRun = 0.0; // the memory manager's live bytes, at the same moments
+    double liveBytesLastRun = 0.0;
     int runs = 0;
     int gadgets = 0; // gadgets started
     int drones = 0;  // drones launched from their in-run button
@@ -1090,6 +1092,8 @@ long long RunSceneHeapBytes()
             if (figures.runs == 2)
             {
                 figures.heapSecondRun = RunSceneHeapBytes();
+                double blocks = 0.0;
+                RunSceneLiveCounters(blocks, figures.liveBytesSecondRun);
                 // ORVEX_RUN_BENCH_KEPT=1: the sites of what the later runs keep, at the end.
                 if (const char* kept = std::getenv("ORVEX_RUN_BENCH_KEPT"); kept != nullptr && std::string(kept) == "1")
                     g_RunSceneKeptTracking = true;
@@ -1097,6 +1101,8 @@ long long RunSceneHeapBytes()
             if (figures.runs == kRunSceneManyRuns)
             {
                 figures.heapLastRun = RunSceneHeapBytes();
+                double blocks = 0.0;
+                RunSceneLiveCounters(blocks, figures.liveBytesLastRun);
                 if (g_RunSceneKeptTracking)
                     RunSceneKeptReport(0);
             }
@@ -1188,11 +1194,14 @@ void BM_RunSceneTwentyRunsHeap(benchmark::State& state)
     state.counters["heap_bytes_2nd_run"] = double(figures.heapSecondRun);
     state.counters["heap_bytes_last_run"] = double(figures.heapLastRun);
     state.counters["heap_growth_bytes"] = double(figures.heapLastRun - figures.heapSecondRun);
+    state.counters["live_bytes_growth"] = figures.liveBytesLastRun - figures.liveBytesSecondRun;
     if (figures.heapLastRun - figures.heapSecondRun > kRunSceneManyRunsHeapAllowance)
     {
         const std::string grew = "the heap grew by " + std::to_string(figures.heapLastRun - figures.heapSecondRun) +
                                  " bytes from the 2nd run's results to the 20th's (allowed " +
-                                 std::to_string(kRunSceneManyRunsHeapAllowance) + ")";
+                                 std::to_string(kRunSceneManyRunsHeapAllowance) + "; the memory manager's live bytes by " +
+                                 std::to_string(static_cast<long long>(figures.liveBytesLastRun - figures.liveBytesSecondRun)) +
+                                 ")";
         state.SkipWithError(grew.c_str());
     }
 }
