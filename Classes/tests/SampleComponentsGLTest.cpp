@@ -5,8 +5,8 @@
 // store badge takes this platform's sprite, the other platform's store button is switched off, the
 // version line's box fits its text and the backdrop fades from top to foot; the links open their
 // addresses, and as the player has it on a desk with a display the website goes to the desktop's
-// opener with an "Opening <address>" line and no list kept. In a run, a crate the runner slides through bursts and shows "+200" over it, "+400"
-// with the doubled crate score perk. On the results page the 3D UI camera comes on over the
+// opener with an "Opening <address>" line and no list kept. In a run, a crate the runner slides
+// through bursts and shows "+200" over it, "+400" with the doubled crate score perk. On the results page the 3D UI camera comes on over the
 // model's area, the UI camera draws the model's layer, the best score is shown over a glow whose
 // material counts the time, the challenge opens Game Center for a player without an account, and
 // leaving through "HOME" logs the run's "Results" once. The microfilms page's special offer, once
