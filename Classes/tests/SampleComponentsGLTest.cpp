@@ -163,8 +163,9 @@ std::string SampleURLsText(const std::vector<std::string>& urls, size_t from)
 }
 
 // As the player has it (no call records) on a desk with a display: a tap on "WEBSITE" logs
-// "Opening <site>" and hands the site to the desktop's opener, here a script first on the path that
-// writes its argument to a file of this check's own folder; the application keeps no list.
+// "Opening <site>" and hands the site to the desktop's opener, here a script of this check's own
+// folder (named through the application's test seam: the environment, which engine threads read,
+// stays as it is) that writes its argument to a file there; the application keeps no list.
 std::string SampleWebsiteOpensOnTheDesk(const std::string& site)
 {
     namespace fs = std::filesystem;
@@ -176,10 +177,7 @@ std::string SampleWebsiteOpensOnTheDesk(const std::string& site)
     const fs::path opened = folder / "opened";
     std::ofstream(folder / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
     fs::permissions(folder / "xdg-open", fs::perms::owner_all);
-    const char* path = std::getenv("PATH");
-    setenv("PATH", (folder.string() + ":" + (path != nullptr ? path : "")).c_str(), 1);
-    setenv("DISPLAY", ":97", 1);
-    unsetenv("WAYLAND_DISPLAY");
+    UIKit::Application::SetDeskOpenerForTesting((folder / "xdg-open").c_str(), true);
     const Foundation::SystemLogSink sink = Foundation::GetSystemLogSink();
     Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
     Foundation::ClearRecordedSystemLog();
@@ -193,6 +191,7 @@ std::string SampleWebsiteOpensOnTheDesk(const std::string& site)
     if (SampleTap("Settings Website", problems))
         BuiltRun::StepUntil(600, problems, [&] { return !readOpened().empty(); });
     SetServiceCallsRecorded(true);
+    UIKit::Application::ResetDeskOpenerForTesting();
     const std::vector<std::string> log = Foundation::GetRecordedSystemLog();
     Foundation::SetSystemLogSink(sink);
     if (readOpened() != site + "\n")
