@@ -70,8 +70,21 @@ size_t OfflineReportsCount(LoopbackHttpServer& server, const std::string& method
     };
     for (int frame = 0; frame < kOfflineReportsFrameLimit && !arrived(); ++frame)
         StepInProcessBootFrame();
-    // A few more frames for the failed download's warning and any repeat.
-    for (int frame = 0; frame < 120; ++frame)
+    // Then until each download that reached the service has logged its failure: a crash-log tick
+    // may start another download meanwhile, so no fixed count of frames settles it. The counts
+    // checked are the ones that met, read together.
+    const std::string& console = InProcessBootConsole();
+    size_t warnings = 0;
+    size_t downloads = 0;
+    const auto settled = [&] {
+        warnings = 0;
+        for (size_t at = console.find("503: Service Unavailable"); at != std::string::npos;
+             at = console.find("503: Service Unavailable", at + 1))
+            ++warnings;
+        downloads = OfflineReportsCount(config, "GET", "/config/production");
+        return warnings >= 1 && warnings == downloads;
+    };
+    for (int frame = 0; frame < kOfflineReportsFrameLimit && !settled(); ++frame)
         StepInProcessBootFrame();
     std::string problems;
     if (OfflineReportsCount(survey, "POST", "/HWStats.cgi") != 1)
@@ -93,12 +106,6 @@ size_t OfflineReportsCount(LoopbackHttpServer& server, const std::string& method
     if (OfflineReportsCount(config, "GET", "/config/production") == 0)
         problems += "the crash-log client never asked its configuration service\n";
     // One warning per failed download, and a download only per lookup the client made.
-    const std::string& console = InProcessBootConsole();
-    size_t warnings = 0;
-    for (size_t at = console.find("503: Service Unavailable"); at != std::string::npos;
-         at = console.find("503: Service Unavailable", at + 1))
-        ++warnings;
-    const size_t downloads = OfflineReportsCount(config, "GET", "/config/production");
     if (warnings == 0 || warnings != downloads)
         problems += "the configuration's " + std::to_string(downloads) + " failed downloads were logged " +
                     std::to_string(warnings) + " times\n";
