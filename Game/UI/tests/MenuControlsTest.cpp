@@ -10,6 +10,7 @@
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UITabs.h"
 #include "Game/UI/UITextAndEffects.h"
+#include "Game/VirtualGoods/tests/StoreKitScriptTestSupport.h"
 #include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/TextComponents/TextComponents.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
@@ -497,18 +498,12 @@ TEST_F(ScrollSnapTest, PositionsOutsideTheRecordFallBackAndXDistanceIgnoresTheOt
     EXPECT_NEAR(m_Snap->FindScreenPos(0).x, m_X[0], 1e-3f);
 }
 
-// The list's index error, or "" when the call read a position.
-template <typename Read> std::string ScrollSnapIndexError(Read read)
+// The list's index error: its class and message.
+template <typename Read> void ExpectTheListsIndexError(Read read, const std::string& what)
 {
-    try
-    {
-        read();
-    }
-    catch (const Managed::ManagedException& raised)
-    {
-        return reinterpret_cast<Managed::ObjectHeader*>(raised.Get())->m_Class->m_Name;
-    }
-    return "";
+    const StoreKitScriptTests::RaisedError raised = StoreKitScriptTests::CatchRaised(read);
+    EXPECT_EQ(raised.m_Class, "ArgumentOutOfRangeException") << what;
+    EXPECT_EQ(raised.m_Message, "Index was out of range. Must be non-negative and less than the size of the collection.") << what;
 }
 
 TEST_F(ScrollSnapTest, AnUnknownScreenRaisesTheListsIndexErrorInsteadOfReadingPastIt)
@@ -520,15 +515,14 @@ TEST_F(ScrollSnapTest, AnUnknownScreenRaisesTheListsIndexErrorInsteadOfReadingPa
     Settle();
     ASSERT_EQ(m_Snap->GetCurrentScreen(), 7);
     EXPECT_FLOAT_EQ(ContentX(), m_X[2]) << "the glide went nowhere";
-    const std::string error = "ArgumentOutOfRangeException";
-    EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->FindScreenPos(-1); }), error) << "the fallback screen is outside the list";
-    EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->StartScroll(9); }), error);
+    ExpectTheListsIndexError([&] { m_Snap->FindScreenPos(-1); }, "the fallback screen is outside the list");
+    ExpectTheListsIndexError([&] { m_Snap->StartScroll(9); }, "StartScroll(9)");
     for (int index : {-1, 4, 100})
     {
-        EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->GetItemDistance(index); }), error) << index;
-        EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->GetItemXDistance(index); }), error) << index;
+        ExpectTheListsIndexError([&] { m_Snap->GetItemDistance(index); }, "GetItemDistance(" + std::to_string(index) + ")");
+        ExpectTheListsIndexError([&] { m_Snap->GetItemXDistance(index); }, "GetItemXDistance(" + std::to_string(index) + ")");
     }
-    EXPECT_EQ(ScrollSnapIndexError([&] { m_Snap->GetItemXDistance(3); }), "") << "the last screen reads";
+    EXPECT_FALSE(StoreKitScriptTests::CatchRaised([&] { m_Snap->GetItemXDistance(3); }).Raised()) << "the last screen reads";
     // A known screen still takes the list on.
     m_Snap->m_NoManualScrolling = true;
     m_Snap->MoveToScreen(1, true);
