@@ -363,6 +363,10 @@ TEST_F(SingleUseStoreItemsTest, ABriefcasePurchaseTheStoreDroppedOpensTheCellAga
     Give("currency_gems", 2 * PriceOf("Mystery_Box") + PriceOf("Standard_Drone"));
     cell->Purchase();
     ASSERT_TRUE(cell->m_bPurchasing);
+    // While the record still awaits the cell, a frame leaves the guard shut and its delay unstarted.
+    Step();
+    EXPECT_TRUE(cell->m_bPurchasing);
+    EXPECT_EQ(cell->m_fPurchasingDelay, 0.0f) << "the guard opened while the store's record still awaited the cell";
     // A second purchase within the store's announcement delay takes its one purchase record.
     drone->PurchaseItem();
     ASSERT_TRUE(StepUntil([&] { return Stat(INTSTAT_DRONES_PURCHASED, STATPERIOD_ALL_TIME) == 1; }));
