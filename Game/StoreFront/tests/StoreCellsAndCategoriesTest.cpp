@@ -315,6 +315,22 @@ TEST_F(StoreCellsAndCategoriesTest, ARefreshedCellKeepsTheSpriteOfTheSameIcon)
     EXPECT_EQ(after.size(), before.size()) << "each refresh made a sprite";
 }
 
+// Only the sprite the cell made is reused: one of the same icon and rectangle set by others (here
+// with its pivot at a corner) may be shaped otherwise, so a refresh shows the cell's own.
+TEST_F(StoreCellsAndCategoriesTest, ARefreshedCellReplacesASpriteItDidNotMake)
+{
+    cStoreItem* cell = FullCell("Standard_Drone");
+    cell->Refresh();
+    OrvexEngine::Ref<OrvexEngine::Sprite> own = cell->m_CurrencyIcon->get_sprite();
+    ASSERT_TRUE(own);
+    OrvexEngine::Ref<OrvexEngine::Sprite> other =
+        OrvexEngine::Sprite::Create(m_GemIcon, own->get_rect(), OrvexEngine::Vector2(0.0f, 0.0f));
+    ASSERT_TRUE(other);
+    cell->m_CurrencyIcon->set_sprite(other);
+    cell->Refresh();
+    EXPECT_EQ(cell->m_CurrencyIcon->get_sprite().Get(), own.Get()) << "the refresh kept a sprite the cell did not make";
+}
+
 TEST_F(StoreCellsAndCategoriesTest, AnOwnedImageSwitchesPriceIconAndBuyHolderByOwnedState)
 {
     cStoreItem* cell = FullCell("wallpaper_spydrop");
