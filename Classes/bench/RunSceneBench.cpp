@@ -32,13 +32,17 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/Run/CharacterController.h"
+#include "Game/Run/BoostsManager.h"
 #include "Game/Run/EasyMenu.h"
+#include "Game/Economy/QuilStoreManager.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/Random.h"
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
@@ -46,6 +50,7 @@
 #include "Platform/UIKit/View.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "ScriptApi/GameObject.h"
+#include "ScriptApi/UiLibrary/UI/Button.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
@@ -54,6 +59,7 @@
 
 #include <benchmark/benchmark.h>
 #include <gc/gc.h>
+#include <malloc.h>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -69,6 +75,7 @@
 #include <execinfo.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -76,6 +83,18 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORVEX_RUN_BENCH_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ORVEX_RUN_BENCH_ASAN 1
+#endif
+#ifdef ORVEX_RUN_BENCH_ASAN
+#include <sanitizer/allocator_interface.h>
+#endif
 
 // Requests made of the memory manager's entry points since the process started.
 std::atomic<long> g_RunSceneBenchAllocationRequests{0};
@@ -418,6 +437,7 @@ const std::string& RunSceneBundle()
 constexpr const char* kRunSceneChildVariable = "ORVEX_RUN_SCENE_CHILD";
 
 [[noreturn]] void RunSceneSoakChild(int out, const std::string& bundle);
+[[noreturn]] void RunSceneManyRunsChild(int out, const std::string& bundle);
 
 [[noreturn]] void ExecRunSceneChild(int out, const std::string& bundle, const char* mode)
 {
@@ -449,6 +469,8 @@ void BM_RunSceneChildEntry(benchmark::State& state)
     g_RunSceneBenchJobWorkers = workers;
     if (std::strcmp(mode, "soak") == 0)
         RunSceneSoakChild(out, bundle);
+    if (std::strcmp(mode, "runs") == 0)
+        RunSceneManyRunsChild(out, bundle);
     RunSceneChild(out, bundle, std::strcmp(mode, "run") == 0);
 }
 
@@ -786,7 +808,8 @@ struct RunSceneSoakRun
     std::string end;
 };
 
-bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, int trackFrom)
+bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakRun& run, int trackFrom,
+                        const std::function<void(int frame)>& beforeFrame = {})
 {
     UIKit::Touch finger;
     size_t next = 0;
@@ -802,6 +825,8 @@ bool RunScenePlayOneRun(const std::vector<RunSceneTouch>& touches, RunSceneSoakR
             RunSceneLiveCounters(blocks, run.liveBytesAfterSecond);
         if (trackFrom >= 0 && frame == trackFrom)
             g_RunSceneKeptTracking = true;
+        if (beforeFrame)
+            beforeFrame(frame);
         StepInProcessBootFrame();
         run.frames = frame + 1;
         cUIManager* ui = cUIManager::GetInstance();
@@ -907,6 +932,189 @@ RunSceneSoakFigures RunSceneSoak(const std::vector<RunSceneTouch>& touches)
     return figures;
 }
 
+// The many-runs check: twenty runs of the recorded touches from the hub the results go back to,
+// each with a gadget (the magnet) and a drone launched from its in-run button (a drone granted at
+// the hub before each run), with the records only tests read as the player has them (off;
+// ORVEX_RUN_BENCH_RECORDS=1 keeps them on). The heap after the last run's results may exceed the
+// heap after the 2nd's by at most 64 KB: a record that grew with each jump, gem, gadget or bar
+// update would take more. The runs after the first differ (the touches were recorded for the
+// first), so the track's pools may still grow to what a later run meets at once;
+// ORVEX_RUN_BENCH_OBJECTS=1 lists the objects whose count changed. Each measurement follows a full collection with its
+// finalizers and the frames that run their releases, and leaves out the memory manager's own
+// bookkeeping (as the hub-idle check measures); under AddressSanitizer the heap is its allocated
+// bytes, else malloc's in-use bytes.
+constexpr int kRunSceneManyRuns = 20;
+constexpr long long kRunSceneManyRunsHeapAllowance = 64 * 1024;
+
+struct RunSceneManyRunsFigures
+{
+    long long heapSecondRun = 0;
+    long long heapLastRun = 0;
+    double liveBytesSecondRun = 0.0; // the memory manager's live bytes, at the same moments
+    double liveBytesLastRun = 0.0;
+    int runs = 0;
+    int gadgets = 0; // gadgets started
+    int drones = 0;  // drones launched from their in-run button
+    char problem[256] = {};
+};
+
+// A drone for the coming run, as the store grants one (its order queue runs in the frames).
+void RunSceneGiveADrone()
+{
+    Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
+    if (store == nullptr)
+        return;
+    Managed::StringObject* drone = Managed::StringNew("Standard_Drone");
+    const int32_t before = store->GetItemBalance(drone);
+    store->GiveItemForFree(drone, 1, Managed::StringNew("Bench"));
+    for (int frame = 0; frame < 120 && store->GetItemBalance(drone) == before; ++frame)
+        StepInProcessBootFrame();
+}
+
+// Each run uses a gadget once the runner runs (the magnet, started as its pickup starts it) and
+// launches its drone with a click on the drone's in-run button once that shows.
+struct RunSceneGadgetsAndDrone
+{
+    RunSceneManyRunsFigures& figures;
+    bool gadget = false;
+    bool drone = false;
+
+    void operator()(int)
+    {
+        cGameManager* game = cGameManager::GetInstance();
+        if (game == nullptr || !game->IsRunnerAliveAndRunnerMode())
+            return;
+        if (!gadget && game->m_BoostsManager != nullptr)
+        {
+            game->m_BoostsManager->EnableBoost(BOOST_MAGNET);
+            gadget = true;
+            ++figures.gadgets;
+        }
+        cEasyMenu* menu = cEasyMenu::GetInstance();
+        cIngameButton* button = menu != nullptr ? menu->GetButton(eButton::INGAME_USE_DRONE) : nullptr;
+        if (drone || button == nullptr || !button->m_bVisible || !button->m_Canvas || !button->m_Canvas->get_enabled())
+            return;
+        // The button's click event, as a click raises it (the HUD's slide clips leave the buttons
+        // where a touch does not reach them).
+        OrvexEngine::Ref<OrvexEngine::UI::Button> click = button->GetComponent<OrvexEngine::UI::Button>();
+        if (!click)
+            return;
+        click->get_onClick()->Invoke();
+        drone = true;
+        ++figures.drones;
+    }
+};
+
+// The live engine objects by class, game objects by class and name.
+std::map<std::string, int> RunSceneObjectCounts()
+{
+    std::vector<Object*> all;
+    FindObjectsOfType(Object::kClassID, &all, false);
+    std::map<std::string, int> counts;
+    for (Object* object : all)
+    {
+        std::string name = object->GetClassName();
+        if (const GameObject* gameObject = dynamic_cast<const GameObject*>(object))
+            name += std::string(" ") + gameObject->GetName();
+        ++counts[name];
+    }
+    return counts;
+}
+
+long long RunSceneHeapBytes()
+{
+    Managed::GarbageCollect();
+    Managed::WaitForPendingFinalizers();
+    for (int i = 0; i < 2; ++i)
+        StepInProcessBootFrame();
+    std::set<const BaseAllocator*> allocators;
+    long long bookkeeping = 0;
+    for (int label = 0; label < kMemLabelCount; ++label)
+        if (const BaseAllocator* allocator = AllocatorForLabel(MemLabelIdentifier(label));
+            allocator != nullptr && allocators.insert(allocator).second)
+            bookkeeping += static_cast<long long>(allocator->GetOverheadBytes());
+#ifdef ORVEX_RUN_BENCH_ASAN
+    const long long heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const long long heap = static_cast<long long>(mallinfo2().uordblks);
+#endif
+    return heap - bookkeeping;
+}
+
+[[noreturn]] void RunSceneManyRunsChild(int out, const std::string& bundle)
+{
+    const int devNull = open("/dev/null", O_WRONLY);
+    dup2(devNull, STDOUT_FILENO);
+    TimeManager::SetRealTimeFunction(&InProcessBootNow);
+    RunSceneManyRunsFigures figures;
+    if (RunSceneBootToTheHub(bundle))
+    {
+        if (cSuggestedPurchaseManager* suggestions = cSuggestedPurchaseManager::GetInstance())
+            suggestions->m_RunFrequency = 0x7fffffff;
+        // As the player has them: the boot's in-process support turned them on for its checks.
+        // ORVEX_RUN_BENCH_RECORDS=1 keeps them on, to see what they cost.
+        const char* records = std::getenv("ORVEX_RUN_BENCH_RECORDS");
+        SetServiceCallsRecorded(records != nullptr && std::string(records) == "1");
+        const std::vector<RunSceneTouch> touches = RunSceneTouches();
+        std::map<std::string, int> secondRunObjects;
+        while (figures.runs < kRunSceneManyRuns)
+        {
+            std::string why;
+            if (figures.runs > 0 && !RunSceneNextRunFromTheHub(why, false))
+            {
+                std::snprintf(figures.problem, sizeof(figures.problem), "run %d: %s (pages %s)", figures.runs + 1, why.c_str(),
+                              InProcessBootPagesOnScreen().c_str());
+                break;
+            }
+            RunSceneGiveADrone();
+            RunSceneSoakRun run;
+            RunSceneGadgetsAndDrone use{figures};
+            if (!RunScenePlayOneRun(touches, run, -1, std::ref(use)))
+            {
+                std::snprintf(figures.problem, sizeof(figures.problem), "run %d: no results within %d frames", figures.runs + 1,
+                              kRunSceneSoakRunFrameLimit);
+                break;
+            }
+            ++figures.runs;
+            // ORVEX_RUN_BENCH_OBJECTS=1: the objects whose count changed from the 2nd run's results
+            // to the last's, on standard error.
+            const char* objects = std::getenv("ORVEX_RUN_BENCH_OBJECTS");
+            if (objects != nullptr && std::string(objects) == "1")
+            {
+                if (figures.runs == 2)
+                    secondRunObjects = RunSceneObjectCounts();
+                if (figures.runs == kRunSceneManyRuns)
+                    for (const auto& [name, count] : RunSceneObjectCounts())
+                        if (count != secondRunObjects[name])
+                            std::fprintf(stderr, "objects %s: %d after the 2nd run, %d after the last\n", name.c_str(),
+                                         secondRunObjects[name], count);
+            }
+            if (figures.runs == 2)
+            {
+                figures.heapSecondRun = RunSceneHeapBytes();
+                double blocks = 0.0;
+                RunSceneLiveCounters(blocks, figures.liveBytesSecondRun);
+                // ORVEX_RUN_BENCH_KEPT=1: the sites of what the later runs keep, at the end.
+                if (const char* kept = std::getenv("ORVEX_RUN_BENCH_KEPT"); kept != nullptr && std::string(kept) == "1")
+                    g_RunSceneKeptTracking = true;
+            }
+            if (figures.runs == kRunSceneManyRuns)
+            {
+                figures.heapLastRun = RunSceneHeapBytes();
+                double blocks = 0.0;
+                RunSceneLiveCounters(blocks, figures.liveBytesLastRun);
+                if (g_RunSceneKeptTracking)
+                    RunSceneKeptReport(0);
+            }
+            std::fprintf(stderr, "many runs: run %d ended at %s\n", figures.runs, run.end.c_str());
+        }
+    }
+    else
+        std::snprintf(figures.problem, sizeof(figures.problem), "the sample did not reach the hub");
+    const ssize_t written = write(out, &figures, sizeof(figures));
+    std::_Exit(written == ssize_t(sizeof(figures)) ? 0 : 1);
+}
+
 [[noreturn]] void RunSceneSoakChild(int out, const std::string& bundle)
 {
     const int devNull = open("/dev/null", O_WRONLY);
@@ -963,6 +1171,41 @@ void BM_RunSceneSoakTenMinutes(benchmark::State& state)
     state.counters["last_run_second_half_live_bytes_per_frame"] = figures.lastRunSecondHalfLiveBytesPerFrame;
 }
 BENCHMARK(BM_RunSceneSoakTenMinutes)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Fails (an error of the benchmark) when the heap grew by more than the allowance from the 2nd
+// run's results to the 20th's.
+void BM_RunSceneTwentyRunsHeap(benchmark::State& state)
+{
+    RunSceneManyRunsFigures figures;
+    std::string problem;
+    for (auto _ : state)
+    {
+        RunSceneChildFigures("runs", figures, problem);
+        state.SetIterationTime(1.0);
+    }
+    if (!problem.empty())
+    {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    state.counters["runs"] = figures.runs;
+    state.counters["gadgets"] = figures.gadgets;
+    state.counters["drones"] = figures.drones;
+    state.counters["heap_bytes_2nd_run"] = double(figures.heapSecondRun);
+    state.counters["heap_bytes_last_run"] = double(figures.heapLastRun);
+    state.counters["heap_growth_bytes"] = double(figures.heapLastRun - figures.heapSecondRun);
+    state.counters["live_bytes_growth"] = figures.liveBytesLastRun - figures.liveBytesSecondRun;
+    if (figures.heapLastRun - figures.heapSecondRun > kRunSceneManyRunsHeapAllowance)
+    {
+        const std::string grew = "the heap grew by " + std::to_string(figures.heapLastRun - figures.heapSecondRun) +
+                                 " bytes from the 2nd run's results to the 20th's (allowed " +
+                                 std::to_string(kRunSceneManyRunsHeapAllowance) + "; the memory manager's live bytes by " +
+                                 std::to_string(static_cast<long long>(figures.liveBytesLastRun - figures.liveBytesSecondRun)) +
+                                 ")";
+        state.SkipWithError(grew.c_str());
+    }
+}
+BENCHMARK(BM_RunSceneTwentyRunsHeap)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 } // namespace
 
 // The counters the linker puts in front of the memory manager's entry points (their mangled names,

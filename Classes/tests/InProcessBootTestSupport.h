@@ -82,6 +82,14 @@ inline int& InProcessBootJobWorkers()
     return workers;
 }
 
+// Whether the next boot runs as a player does, without "-batchmode automated" (the hardware
+// survey then goes to the network); the other boots keep them.
+inline bool& InProcessBootInteractive()
+{
+    static bool interactive = false;
+    return interactive;
+}
+
 // Starts the shell and engine on the bundle in this process, as the player does (OpenGL ES on
 // Mesa, stepped display link, the console captured); the first scene is loaded on return. The
 // device is the small phone, or the one a device settings file describes, as the player's -device
@@ -121,6 +129,11 @@ inline void StartInProcessBoot(const std::filesystem::path& bundle, const std::f
     static std::string workers;
     static const char* argv[] = {"orvex_shell_gl_tests", "-batchmode", "automated", nullptr, nullptr, nullptr};
     int argc = 3;
+    if (InProcessBootInteractive())
+    {
+        argv[1] = nullptr;
+        argc = 1;
+    }
     if (InProcessBootJobWorkers() >= 0)
     {
         workers = std::to_string(InProcessBootJobWorkers());

@@ -4,8 +4,9 @@
 // page shows (and let go when it closes), the links take taps once the page's set-up has run, the
 // store badge takes this platform's sprite, the other platform's store button is switched off, the
 // version line's box fits its text and the backdrop fades from top to foot; the links open their
-// addresses. In a run, a crate the runner slides through bursts and shows "+200" over it, "+400"
-// with the doubled crate score perk. On the results page the 3D UI camera comes on over the
+// addresses, and as the player has it on a desk with a display the website goes to the desktop's
+// opener with an "Opening <address>" line and no list kept. In a run, a crate the runner slides
+// through bursts and shows "+200" over it, "+400" with the doubled crate score perk. On the results page the 3D UI camera comes on over the
 // model's area, the UI camera draws the model's layer, the best score is shown over a glow whose
 // material counts the time, the challenge opens Game Center for a player without an account, and
 // leaving through "HOME" logs the run's "Results" once. The gems page's special offer (priced in
@@ -42,6 +43,7 @@
 #include "Platform/ManagedRuntime/NumberFormat.h"
 #include "Platform/TextComponents/TextMeshPro.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Platform/Foundation/SystemLog.h"
 #include "Platform/UIKit/Application.h"
 #include "Runtime/CameraRendering/Camera.h"
 #include "Runtime/ObjectModel/GameObject.h"
@@ -62,8 +64,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
 
 namespace
 {
@@ -152,6 +160,50 @@ std::string SampleURLsText(const std::vector<std::string>& urls, size_t from)
     for (size_t i = from; i < urls.size(); ++i)
         text += " \"" + urls[i] + "\"";
     return text.empty() ? " none" : text;
+}
+
+// As the player has it (no call records) on a desk with a display: a tap on "WEBSITE" logs
+// "Opening <site>" and hands the site to the desktop's opener, here a script of this check's own
+// folder (named through the application's test seam: the environment, which engine threads read,
+// stays as it is) that writes its argument to a file there; the application keeps no list.
+std::string SampleWebsiteOpensOnTheDesk(const std::string& site)
+{
+    namespace fs = std::filesystem;
+    g_SampleComponentsStage = "opening the website on the desk";
+    char pattern[] = "/tmp/orvex-sample-opener-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return "no folder for the desktop's opener\n";
+    const fs::path folder = pattern;
+    const fs::path opened = folder / "opened";
+    std::ofstream(folder / "xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+    fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+    UIKit::Application::SetDeskOpenerForTesting((folder / "xdg-open").c_str(), true);
+    const Foundation::SystemLogSink sink = Foundation::GetSystemLogSink();
+    Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+    Foundation::ClearRecordedSystemLog();
+    const size_t listed = SampleOpenedURLs().size();
+    SetServiceCallsRecorded(false);
+    std::string problems;
+    const auto readOpened = [&] {
+        std::ifstream in(opened);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    if (SampleTap("Settings Website", problems))
+        BuiltRun::StepUntil(600, problems, [&] { return !readOpened().empty(); });
+    SetServiceCallsRecorded(true);
+    UIKit::Application::ResetDeskOpenerForTesting();
+    const std::vector<std::string> log = Foundation::GetRecordedSystemLog();
+    Foundation::SetSystemLogSink(sink);
+    if (readOpened() != site + "\n")
+        problems += "a tap on \"WEBSITE\" on a desk with a display handed \"" + readOpened() + "\" to the desktop's opener, not " +
+                    site + "\n";
+    if (std::find(log.begin(), log.end(), "Opening " + site + "\n") == log.end())
+        problems += "a tap on \"WEBSITE\" did not log \"Opening " + site + "\"\n";
+    if (SampleOpenedURLs().size() != listed)
+        problems += "the player kept the opened address in a list\n";
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return problems;
 }
 
 // The hub's missions bar and its settings page.
@@ -251,6 +303,7 @@ std::string SampleHubPlay()
         opened.size() != before + 3 || !std::equal(expected.begin(), expected.end(), opened.begin() + long(before)))
         problems += "the taps on \"FOLLOW US\" and \"WEBSITE\" opened" + SampleURLsText(opened, before) + ", not the app link, " +
                     "the browser link and the site (" + expected[0] + ", " + expected[1] + ", " + expected[2] + ")\n";
+    problems += SampleWebsiteOpensOnTheDesk(expected[2]);
 
     g_SampleComponentsStage = "closing the settings";
     if (!SampleTap("Settings Close", problems) || !SampleWaitFor("Settings", false, problems))

@@ -1,6 +1,7 @@
 #include "Game/Run/GameManager.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/World/AudioManager.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -118,7 +119,8 @@ std::vector<std::string>& cGameManager::Calls()
 
 void cGameManager::ResetMissionDistances()
 {
-    Calls().push_back("ResetMissionDistances");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("ResetMissionDistances");
     m_fDistancePerMissionSet = 0.0f;
     m_fDistanceJunglePerMissionSet = 0.0f;
     m_fDistanceBasePerMissionSet = 0.0f;

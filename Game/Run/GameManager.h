@@ -211,7 +211,8 @@ struct cGameManager : OrvexEngine::MonoBehaviour
     void StartFullScreenTransitionOnDroneCollision();
     bool IsGameLoaded();
 
-    // Every streak closer and distance reset called, in order (tests clear it).
+    // Every streak closer and distance reset called, in order, kept only while the call records are
+    // on (tests; Game/Services/ServiceCallRecords.h); tests clear it.
     static std::vector<std::string>& Calls();
 
     static void RegisterManagedClass();

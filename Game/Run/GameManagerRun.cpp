@@ -23,6 +23,7 @@
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/Services/QuilApp.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
@@ -444,7 +445,8 @@ void GameRunCloseStreak(const sGameRunStreak& streak)
 
 void cGameManager::JumpedStats()
 {
-    Calls().push_back("JumpedStats");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("JumpedStats");
     GameRunCloseStreak({INTSTAT_DISTANCE_RUN_NO_JUMPING, INTSTAT_HIGH_DISTANCE_RUN_NO_JUMPING,
                         MISSION_EVENT_DISTANCE_NO_JUMPING});
     m_fDistancePerRunNoJump = 0.0f;
@@ -452,7 +454,8 @@ void cGameManager::JumpedStats()
 
 void cGameManager::SlidStats()
 {
-    Calls().push_back("SlidStats");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("SlidStats");
     GameRunCloseStreak({INTSTAT_DISTANCE_RUN_NO_SLIDING, INTSTAT_HIGH_DISTANCE_RUN_NO_SLIDING,
                         MISSION_EVENT_DISTANCE_NO_SLIDING});
     m_fDistancePerRunNoSlide = 0.0f;
@@ -460,14 +463,16 @@ void cGameManager::SlidStats()
 
 void cGameManager::GemCollectedStats()
 {
-    Calls().push_back("GemCollectedStats");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("GemCollectedStats");
     GameRunCloseStreak({INTSTAT_DISTANCE_RUN_NO_GEMS, INTSTAT_HIGH_DISTANCE_RUN_NO_GEMS, MISSION_EVENT_DISTANCE_NO_GEMS});
     m_fDistancePerRunNoGems = 0.0f;
 }
 
 void cGameManager::GadgetUsedStats()
 {
-    Calls().push_back("GadgetUsedStats");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("GadgetUsedStats");
     GameRunCloseStreak({INTSTAT_DISTANCE_RUN_NO_GADGETS, INTSTAT_HIGH_DISTANCE_RUN_NO_GADGETS,
                         MISSION_EVENT_DISTANCE_NO_GADGETS});
     m_fDistancePerRunNoGadgets = 0.0f;

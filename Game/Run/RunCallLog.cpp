@@ -1,11 +1,8 @@
 #include "Game/Run/RunCallLog.h"
 
-#include <utility>
+#include "Game/Services/ServiceCallRecords.h"
 
-namespace
-{
-bool g_RunCallLogEnabled = true;
-}
+#include <utility>
 
 std::vector<std::string>& RunCallLog()
 {
@@ -15,22 +12,17 @@ std::vector<std::string>& RunCallLog()
 
 void RunCallLogAdd(const char* call)
 {
-    if (g_RunCallLogEnabled)
+    if (AreServiceCallsRecorded())
         RunCallLog().emplace_back(call);
 }
 
 void RunCallLogAdd(std::string call)
 {
-    if (g_RunCallLogEnabled)
+    if (AreServiceCallsRecorded())
         RunCallLog().push_back(std::move(call));
-}
-
-void RunCallLogEnable(bool enable)
-{
-    g_RunCallLogEnabled = enable;
 }
 
 bool RunCallLogEnabled()
 {
-    return g_RunCallLogEnabled;
+    return AreServiceCallsRecorded();
 }

@@ -1,16 +1,13 @@
 #include "Game/Services/ServiceCallRecords.h"
 
-namespace
-{
-bool s_ServiceCallsRecorded = false;
-} // namespace
+#include "Platform/Foundation/CallRecords.h"
 
 bool AreServiceCallsRecorded()
 {
-    return s_ServiceCallsRecorded;
+    return Foundation::AreCallRecordsKept();
 }
 
 void SetServiceCallsRecorded(bool recorded)
 {
-    s_ServiceCallsRecorded = recorded;
+    Foundation::SetCallRecordsKept(recorded);
 }

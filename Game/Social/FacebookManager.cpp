@@ -3,6 +3,7 @@
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/GameClasses.h"
 #include "Game/Run/GameInit.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/Social/FBSharing.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/FBLoginRewards.h"
@@ -154,6 +155,8 @@ void cFacebookManager::Start()
     Managed::StringObject* key = Managed::StringNew(kFBFirstTimeKey);
     if (!OrvexEngine::PlayerPrefs::HasKey(key))
         OrvexEngine::PlayerPrefs::SetInt(key, 0);
+    if (!OrvexEngine::Ref<QVSocial::cFBLoginRewards>(m_FBLoginRewards))
+        m_FBLoginRewards = GetComponent<QVSocial::cFBLoginRewards>().Get();
     if (!OrvexEngine::Ref<QVSocial::cFBSharing>(m_SharingStories))
         m_SharingStories = GetComponent<QVSocial::cFBSharing>().Get();
     if (FbManagerProfileInScene())
@@ -183,12 +186,17 @@ void cFacebookManager::CallFBInit()
 
 void cFacebookManager::OnInitComplete(bool fromKestro)
 {
-    Calls().push_back(std::string("OnInitComplete ") + (fromKestro ? "True" : "False"));
+    if (AreServiceCallsRecorded())
+        Calls().push_back(std::string("OnInitComplete ") + (fromKestro ? "True" : "False"));
     m_IsInitialised = true;
-    // a login kept from an earlier launch is never a first login
-    m_FirstTimeLogin = false;
     if (Facebook::FB::get_IsLoggedIn())
+    {
         CallGetMeAndFriends();
+        // A login kept from an earlier launch settles its rewards now, and is never a first login.
+        m_FirstTimeLogin = false;
+        if (m_FBLoginRewards != nullptr)
+            m_QueueGiveLoginRewards = true;
+    }
     else if (fromKestro)
     {
         m_LoginFromKestroTimer = 0.0f;
@@ -277,21 +285,24 @@ void cFacebookManager::LoginCallback(Facebook::FBResult* result)
 
 void cFacebookManager::FBLoginCallback_Failed(Managed::StringObject*)
 {
-    Calls().push_back("FBLoginCallback_Failed");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("FBLoginCallback_Failed");
     m_State = STATE_NOT_LOGGED_IN;
     OnFBLoginFailed.Raise();
 }
 
 void cFacebookManager::FBLoginCallback_Cancelled()
 {
-    Calls().push_back("FBLoginCallback_Cancelled");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("FBLoginCallback_Cancelled");
     m_State = STATE_NOT_LOGGED_IN;
     OnFBLoginCancelled.Raise();
 }
 
 void cFacebookManager::FBLoginCallback_Success()
 {
-    Calls().push_back("FBLoginCallback_Success");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("FBLoginCallback_Success");
     m_State = STATE_LOGGED_IN;
     CallGetMeAndFriends();
     Managed::StringObject* key = Managed::StringNew(kFBFirstTimeKey);
@@ -317,7 +328,8 @@ void cFacebookManager::CallFBLogout()
 
 void cFacebookManager::FBLogoutCallback()
 {
-    Calls().push_back("FBLogoutCallback");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("FBLogoutCallback");
     m_State = STATE_NOT_LOGGED_IN;
     cQVDatabaseController* database = cQVDatabaseController::GetInstance();
     if (m_UseDatabase && database != nullptr)
@@ -603,7 +615,8 @@ Managed::Enumerator cFacebookManager::LoadPictureEnumerator(Managed::StringObjec
 
 void cFacebookManager::ProcessLoginRewards()
 {
-    Calls().push_back("ProcessLoginRewards");
+    if (AreServiceCallsRecorded())
+        Calls().push_back("ProcessLoginRewards");
     if (m_FBLoginRewards != nullptr)
         m_QueueGiveLoginRewards = true;
 }

@@ -148,7 +148,8 @@ struct cFacebookManager : OrvexEngine::MonoBehaviour
     void RequestPermissionListCallback(Facebook::FBResult* result);
 
     // The store kit profile's calls and the hub's, written down in order ("OnInitComplete True",
-    // "FBLogoutCallback", "ProcessLoginRewards"), for the callers' tests.
+    // "FBLogoutCallback", "ProcessLoginRewards"), for the callers' tests: kept only while the call
+    // records are on (Game/Services/ServiceCallRecords.h).
     static std::vector<std::string>& Calls();
     // Tests: the instance and every event's handlers.
     static void ResetForTesting();

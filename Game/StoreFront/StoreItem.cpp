@@ -516,8 +516,22 @@ void cStoreItem::SetupCurrencyIconWithCurrencyIdSlot(Managed::StringObject* curr
     ShowCurrencyIcon(true);
     const float width = static_cast<float>(m_CurrencyTexture->get_width());
     const float height = static_cast<float>(m_CurrencyTexture->get_height());
-    m_CurrencyIcon->set_sprite(OrvexEngine::Sprite::Create(m_CurrencyTexture.Get(), OrvexEngine::Rect(0.0f, 0.0f, width, height),
-                                                           OrvexEngine::Vector2(0.5f, 0.5f)));
+    // A cell refreshed again (the in-run drone's, every run) reuses the sprite it made for the same
+    // icon: a new one each refresh would stay loaded until the next level load unloads unused
+    // assets. Only its own: a sprite set by others may differ in pivot or pixels per unit.
+    if (m_CurrencySprite && m_CurrencySprite->get_texture() == m_CurrencyTexture.Get())
+    {
+        const OrvexEngine::Rect rect = m_CurrencySprite->get_rect();
+        if (rect.get_x() == 0.0f && rect.get_y() == 0.0f && rect.get_width() == width && rect.get_height() == height)
+        {
+            if (m_CurrencyIcon->get_sprite().Get() != m_CurrencySprite.Get())
+                m_CurrencyIcon->set_sprite(m_CurrencySprite);
+            return;
+        }
+    }
+    m_CurrencySprite = OrvexEngine::Sprite::Create(m_CurrencyTexture.Get(), OrvexEngine::Rect(0.0f, 0.0f, width, height),
+                                                   OrvexEngine::Vector2(0.5f, 0.5f));
+    m_CurrencyIcon->set_sprite(m_CurrencySprite);
 }
 
 void cStoreItem::SetupPricingDisplaySlot(Managed::StringObject*, bool showCurrencyIcon)
@@ -712,6 +726,7 @@ void cStoreItem::RegisterManagedClass()
             .Field("m_CurrencyIconSize", &C::m_CurrencyIconSize)
             .Field("m_CurrencyIcon", &C::m_CurrencyIcon)
             .Field("m_CurrencyTexture", &C::m_CurrencyTexture, state)
+            .Field("m_CurrencySprite", &C::m_CurrencySprite, state)
             .Field("m_NameText", &C::m_NameText)
             .Field("m_DescriptionText", &C::m_DescriptionText)
             .Field("m_PriceText", &C::m_PriceText)
@@ -870,8 +885,24 @@ void cMysteryBoxStoreItem::Purchase()
     PurchaseItem();
 }
 
+// Whether the store's one purchase record still holds this cell's callbacks: a purchase started
+// elsewhere before ours ended replaces the record, and then neither of our callbacks comes.
+static bool StoreRecordAwaitsCell(const cStoreItem* cell)
+{
+    const Quillon::sPurchaseItem* record = Quillon::cQuilStoreManager::m_PurchaseItem;
+    if (record == nullptr)
+        return false;
+    const auto targets = [cell](const Managed::DelegateObject* callback) {
+        return callback != nullptr && callback->m_Target == cell;
+    };
+    return targets(record->m_SuccessfulCallback) || targets(record->m_FailedCallback);
+}
+
 void cMysteryBoxStoreItem::Update()
 {
+    // A purchase the record dropped has ended without its outcome: the guard opens as after one.
+    if (m_bPurchasing && m_fPurchasingDelay <= 0.0f && !StoreRecordAwaitsCell(this))
+        m_fPurchasingDelay = kPurchasingDelay;
     if (m_fPurchasingDelay <= 0.0f)
         return;
     m_fPurchasingDelay -= OrvexEngine::Time::get_deltaTime();

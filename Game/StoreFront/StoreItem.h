@@ -63,6 +63,7 @@ struct cStoreItem : OrvexEngine::MonoBehaviour
     int32_t m_CurrencyIconSize = Quillon::CURRENCY_ICON_SMALL; // eCurrencyIconSizes
     OrvexEngine::Ref<OrvexEngine::UI::Image> m_CurrencyIcon;
     OrvexEngine::Ref<OrvexEngine::Texture2D> m_CurrencyTexture; // state: the last icon received
+    OrvexEngine::Ref<OrvexEngine::Sprite> m_CurrencySprite;     // state: the icon's sprite this cell made
     cTemporaryTextHolder* m_NameText = nullptr;
     cTemporaryTextHolder* m_DescriptionText = nullptr;
     cTemporaryTextHolder* m_PriceText = nullptr;

@@ -19,8 +19,13 @@ using OrvexEngine::Vector3;
 
 namespace
 {
+// The list's indexer: a screen number outside the measured positions (a glide that ended on an
+// unknown screen leaves it current) raises the list's index error instead of reading past it.
 Vector3 ScrollBoxSnapPositionAt(Managed::List<Vector3>* positions, int32_t index)
 {
+    if (index < 0 || index >= positions->m_Size)
+        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentOutOfRangeException,
+                                             "Index was out of range. Must be non-negative and less than the size of the collection."));
     return *static_cast<Vector3*>(Managed::ListElementAddress(positions, index));
 }
 
@@ -76,10 +81,7 @@ void cScrollBoxSnap::ResetToDefault(int32_t numScreens)
         const Vector3 position = content.get_localPosition();
         Managed::ListAdd(m_Positions, &position);
     }
-    // Without a screen there is no position to rest on (the script's own index error).
-    if (m_Positions->m_Size == 0)
-        Managed::Raise(Managed::ExceptionNew(Managed::Corlib().m_ArgumentOutOfRangeException,
-                                             "Index was out of range. Must be non-negative and less than the size of the collection."));
+    // Without a screen there is no position to rest on: the next line raises the list's index error.
     content.set_localPosition(ScrollBoxSnapPositionAt(m_Positions, 0));
     m_LerpTarget = ScrollBoxSnapPositionAt(m_Positions, 0);
     // The vertical position for either axis, as the list has always been set.

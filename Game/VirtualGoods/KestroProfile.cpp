@@ -1,6 +1,7 @@
 #include "Game/VirtualGoods/KestroProfile.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/VirtualGoods/KestroSync.h"
 #include "Game/VirtualGoods/KestroUtils.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -207,8 +208,9 @@ std::vector<std::string>& KestroProfile::GrantedPermissions()
 
 void KestroProfile::SetBasicLoginPermissionRequest(Provider* provider, Managed::StringObject* permission, bool clearFirst)
 {
-    Calls().push_back("SetBasicLoginPermissionRequest " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
-                      (clearFirst ? " True" : " False"));
+    if (AreServiceCallsRecorded())
+        Calls().push_back("SetBasicLoginPermissionRequest " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
+                          (clearFirst ? " True" : " False"));
     if (provider == Provider::FACEBOOK)
         s_LoginPermissions = clearFirst || s_LoginPermissions.empty() ? ProfileCallText(permission)
                                                                       : s_LoginPermissions + "," + ProfileCallText(permission);
@@ -251,7 +253,8 @@ struct ProfileLoginAnswer : Managed::ObjectHeader
 // every login ends in one of the outcome events, a refused one (offline, say) in the failure.
 void KestroProfile::Login(Provider* provider, Managed::StringObject* payload, Managed::ObjectHeader*)
 {
-    Calls().push_back("Login " + ProfileCallProvider(provider) + " " + ProfileCallText(payload));
+    if (AreServiceCallsRecorded())
+        Calls().push_back("Login " + ProfileCallProvider(provider) + " " + ProfileCallText(payload));
     if (provider == nullptr || provider != Provider::FACEBOOK)
         return;
     auto* answer = static_cast<ProfileLoginAnswer*>(Managed::ObjectNewConstructed(Managed::ClassOf<ProfileLoginAnswer>()));
@@ -267,15 +270,17 @@ void KestroProfile::Login(Provider* provider, Managed::StringObject* payload, Ma
 
 void KestroProfile::Logout(Provider* provider)
 {
-    Calls().push_back("Logout " + ProfileCallProvider(provider));
+    if (AreServiceCallsRecorded())
+        Calls().push_back("Logout " + ProfileCallProvider(provider));
     if (provider != nullptr && provider == Provider::FACEBOOK)
         s_FacebookLoggedIn = false;
 }
 
 bool KestroProfile::CheckForPermission(Provider* provider, Managed::StringObject* permission, bool makeAPICall)
 {
-    Calls().push_back("CheckForPermission " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
-                      (makeAPICall ? " True" : " False"));
+    if (AreServiceCallsRecorded())
+        Calls().push_back("CheckForPermission " + ProfileCallProvider(provider) + " " + ProfileCallText(permission) +
+                          (makeAPICall ? " True" : " False"));
     if (!IsLoggedIn(provider))
         return false;
     const std::string wanted = ProfileCallText(permission);

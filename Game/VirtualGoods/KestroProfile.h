@@ -89,6 +89,7 @@ struct KestroProfile : Managed::ObjectHeader
     static void Logout(Provider* provider);
     // Whether the provider's login holds and the permission was granted (tests grant them).
     static bool CheckForPermission(Provider* provider, Managed::StringObject* permission, bool makeAPICall);
+    // The calls above in order, kept only while the call records are on (tests).
     static std::vector<std::string>& Calls();
     static std::vector<std::string>& GrantedPermissions();
 

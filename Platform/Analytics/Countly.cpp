@@ -1,5 +1,6 @@
 #include "Platform/Analytics/Countly.h"
 
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/URLConnection.h"
 
@@ -148,7 +149,8 @@ void Countly::start(const std::string& appKey, const std::string& host)
     call.kind = CountlyCall::kStart;
     call.appKey = appKey;
     call.host = host;
-    state.calls.push_back(std::move(call));
+    if (Foundation::AreCallRecordsKept())
+        state.calls.push_back(std::move(call));
     state.started = true;
     state.appKey = appKey;
     state.host = host;
@@ -162,16 +164,20 @@ void Countly::recordEvent(const std::string& key, const Parameters& segmentation
     call.segmentation = segmentation;
     call.count = count;
     call.sum = sum;
-    state.calls.push_back(std::move(call));
-    if (!state.started || !CountlyIsHttpHost(state.host))
+    // Only tests read the calls: kept while the call records are on; the post goes out either way.
+    const bool posting = state.started && CountlyIsHttpHost(state.host);
+    const bool full = posting && PendingPostCount() >= kMaxPendingPosts;
+    std::string body = posting && !full ? CountlyBody(state, call) : std::string();
+    if (Foundation::AreCallRecordsKept())
+        state.calls.push_back(std::move(call));
+    if (!posting)
         return;
-    const CountlyCall& recorded = state.calls.back();
-    if (PendingPostCount() >= kMaxPendingPosts)
+    if (full)
     {
         CountlyPostFailed(state.host, "too many posts waiting");
         return;
     }
-    state.waiting.emplace_back(state.host, CountlyBody(state, recorded));
+    state.waiting.emplace_back(state.host, std::move(body));
     CountlyStartNextPost();
 }
 

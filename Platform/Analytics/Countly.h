@@ -39,7 +39,8 @@ public:
 
     static bool IsStarted();
     static const std::string& Host();
-    // Every call since the last reset, oldest first.
+    // Every call since the last reset, oldest first, kept only while the call records are on
+    // (Platform/Foundation/CallRecords.h: tests).
     static const std::vector<CountlyCall>& Calls();
     // Posts still running, and posts that ended in a failure or a status other than 2xx.
     static int PendingPostCount();

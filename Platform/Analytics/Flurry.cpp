@@ -1,5 +1,7 @@
 #include "Platform/Analytics/Flurry.h"
 
+#include "Platform/Foundation/CallRecords.h"
+
 namespace AnalyticsClients
 {
 namespace
@@ -16,6 +18,13 @@ FlurryState& FlurryClientState()
     return *s_State;
 }
 
+// Only tests read the calls: kept while the call records are on.
+void FlurryRecord(FlurryCall&& call)
+{
+    if (Foundation::AreCallRecordsKept())
+        FlurryClientState().calls.push_back(std::move(call));
+}
+
 FlurryCall FlurryCallOf(FlurryCall::Kind kind, const std::string& text)
 {
     FlurryCall call;
@@ -27,13 +36,13 @@ FlurryCall FlurryCallOf(FlurryCall::Kind kind, const std::string& text)
 
 void Flurry::setAppVersion(const std::string& version)
 {
-    FlurryClientState().calls.push_back(FlurryCallOf(FlurryCall::kSetAppVersion, version));
+    FlurryRecord(FlurryCallOf(FlurryCall::kSetAppVersion, version));
 }
 
 void Flurry::startSession(const std::string& appId)
 {
     FlurryState& state = FlurryClientState();
-    state.calls.push_back(FlurryCallOf(FlurryCall::kStartSession, appId));
+    FlurryRecord(FlurryCallOf(FlurryCall::kStartSession, appId));
     if (!appId.empty())
         state.sessionStarted = true;
 }
@@ -46,7 +55,7 @@ FlurryEventRecordStatus Flurry::logEvent(const std::string& name, const Paramete
     call.timed = timed;
     call.status = state.sessionStarted && !name.empty() ? kFlurryEventRecorded : kFlurryEventFailed;
     const FlurryEventRecordStatus status = call.status;
-    state.calls.push_back(std::move(call));
+    FlurryRecord(std::move(call));
     return status;
 }
 
@@ -54,7 +63,7 @@ void Flurry::endTimedEvent(const std::string& name, const Parameters& parameters
 {
     FlurryCall call = FlurryCallOf(FlurryCall::kEndTimedEvent, name);
     call.parameters = parameters;
-    FlurryClientState().calls.push_back(std::move(call));
+    FlurryRecord(std::move(call));
 }
 
 bool Flurry::IsSessionStarted()

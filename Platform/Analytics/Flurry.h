@@ -45,7 +45,8 @@ public:
     static void endTimedEvent(const std::string& name, const Parameters& parameters);
 
     static bool IsSessionStarted();
-    // Every call since the last reset, oldest first.
+    // Every call since the last reset, oldest first, kept only while the call records are on
+    // (Platform/Foundation/CallRecords.h: tests).
     static const std::vector<FlurryCall>& Calls();
     // Forgets the calls, keeping the session (benchmarks).
     static void ClearCalls();

@@ -1,5 +1,6 @@
 #include "Platform/GameKit/GameKit.h"
 
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/SettingsFile.h"
 
 #include <png.h>
@@ -63,6 +64,8 @@ struct GameKitService::State
     Foundation::SettingsFile settings;
     bool authenticated = false;
     std::vector<std::string> log;
+    // The screen on show reports its closing here (empty: none, or one that reports nothing).
+    std::function<void()> screenClosed;
 
     // The answers, read under the mutex.
     std::string Error(const char* key) const { return settings.GetString(key, ""); }
@@ -169,7 +172,8 @@ void GameKitService::Post(const std::string& logLine, std::function<void(State&)
 {
     {
         std::lock_guard<std::mutex> lock(m_State->mutex);
-        m_State->log.push_back(logLine);
+        if (Foundation::AreCallRecordsKept())
+            m_State->log.push_back(logLine);
         m_State->queue.push_back(std::move(work));
     }
     m_State->wake.notify_one();
@@ -436,14 +440,16 @@ void GameKitService::IssueScoreChallenge(const std::string& category, const std:
                                          const std::string&)
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
-    m_State->log.push_back("issueScoreChallenge " + category + " " + JoinGameKitIDs(playerIDs));
+    if (Foundation::AreCallRecordsKept())
+        m_State->log.push_back("issueScoreChallenge " + category + " " + JoinGameKitIDs(playerIDs));
 }
 
 void GameKitService::IssueAchievementChallenge(const std::string& identifier,
                                                const std::vector<std::string>& playerIDs, const std::string&)
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
-    m_State->log.push_back("issueAchievementChallenge " + identifier + " " + JoinGameKitIDs(playerIDs));
+    if (Foundation::AreCallRecordsKept())
+        m_State->log.push_back("issueAchievementChallenge " + identifier + " " + JoinGameKitIDs(playerIDs));
 }
 
 bool GameKitService::CanComposeChallenge() const
@@ -471,29 +477,65 @@ void GameKitService::ComposeChallenge(const std::string& kind, const std::string
 void GameKitService::ShowLeaderboardScreen(const std::string& category)
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
-    m_State->log.push_back("showLeaderboard " + category);
+    if (Foundation::AreCallRecordsKept())
+        m_State->log.push_back("showLeaderboard " + category);
+    m_State->screenClosed = nullptr;
 }
 
 void GameKitService::ShowAchievementsScreen()
 {
+    ShowAchievementsScreen(nullptr);
+}
+
+void GameKitService::ShowLeaderboardScreen(const std::string& category, int timeScope, std::function<void()> closed)
+{
     std::lock_guard<std::mutex> lock(m_State->mutex);
-    // g++ 12 reports the copy of a 16-character literal into a string's heap buffer as past the
-    // end of the string object and of the literal; the 17 bytes go to the allocated buffer.
+    if (Foundation::AreCallRecordsKept())
+        m_State->log.push_back("showLeaderboard " + category + " " + std::to_string(timeScope));
+    m_State->screenClosed = std::move(closed);
+}
+
+void GameKitService::ShowAchievementsScreen(std::function<void()> closed)
+{
+    std::lock_guard<std::mutex> lock(m_State->mutex);
+    if (Foundation::AreCallRecordsKept())
+    {
+        // g++ 12 reports the copy of a 16-character literal into a string's heap buffer as past the
+        // end of the string object and of the literal; the 17 bytes go to the allocated buffer.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
-    m_State->log.push_back("showAchievements");
+        m_State->log.push_back("showAchievements");
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
+    }
+    m_State->screenClosed = std::move(closed);
+}
+
+void GameKitService::CloseScreen()
+{
+    std::function<void()> closed;
+    {
+        std::lock_guard<std::mutex> lock(m_State->mutex);
+        if (Foundation::AreCallRecordsKept())
+            m_State->log.push_back("screenClosed");
+        closed.swap(m_State->screenClosed);
+    }
+    // outside the lock: the handler dismisses the screen through this service
+    if (closed)
+        closed();
 }
 
 void GameKitService::DismissScreen()
 {
     std::lock_guard<std::mutex> lock(m_State->mutex);
-    m_State->log.push_back("dismissScreen");
+    if (Foundation::AreCallRecordsKept())
+        m_State->log.push_back("dismissScreen");
+    // dismissed by the application itself: the screen reports no closing
+    m_State->screenClosed = nullptr;
 }
 
 void GameKitService::WaitUntilIdle()

@@ -149,6 +149,14 @@ public:
     // "showLeaderboard <id>" and "showAchievements"; the dismissal is logged as "dismissScreen".
     void ShowLeaderboardScreen(const std::string& category);
     void ShowAchievementsScreen();
+    // The same screens with their delegate: `closed` runs when the player closes the screen
+    // (CloseScreen), not when the application dismisses it. The leaderboard's is logged as
+    // "showLeaderboard <id> <time scope>". A screen shown later replaces one on show.
+    void ShowLeaderboardScreen(const std::string& category, int timeScope, std::function<void()> closed);
+    void ShowAchievementsScreen(std::function<void()> closed);
+    // The player closes the screen on show (its Done button; logged as "screenClosed"): its
+    // `closed` runs on the calling thread.
+    void CloseScreen();
     void DismissScreen();
 
     // Tests: waits until every request made so far has completed.

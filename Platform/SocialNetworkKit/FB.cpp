@@ -1,5 +1,6 @@
 #include "Platform/SocialNetworkKit/FB.h"
 
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SettingsFile.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -48,6 +49,13 @@ void SocialKitLoad(const std::string& path)
     std::string error;
     if (!session.settings.Load(path.c_str(), &error))
         Foundation::SystemLog("Social network settings \"%s\" not read: %s", path.c_str(), error.c_str());
+}
+
+// The calls and the feed dialogs asked for: only tests read them, kept while the call records are on.
+void SocialKitRecordCall(SocialKitSession& session, std::string call)
+{
+    if (Foundation::AreCallRecordsKept())
+        session.callLog.push_back(std::move(call));
 }
 
 SocialKitSession& LoadedSession()
@@ -228,7 +236,7 @@ void HideOrvexDelegate::RegisterManagedClass()
 void FB::Init(InitDelegate* onInitComplete, HideOrvexDelegate*, Managed::StringObject*)
 {
     SocialKitSession& session = LoadedSession();
-    session.callLog.push_back("Init");
+    SocialKitRecordCall(session, "Init");
     auto held = std::make_shared<SocialKitHeldDelegate>(onInitComplete);
     Foundation::RunLoop::Main().Perform(
         [held]
@@ -252,7 +260,7 @@ void FB::Init(InitDelegate* onInitComplete, HideOrvexDelegate*, Managed::StringO
 void FB::Login(Managed::StringObject* scope, FacebookDelegate* callback)
 {
     SocialKitSession& session = LoadedSession();
-    session.callLog.push_back("Login " + SocialKitText(scope));
+    SocialKitRecordCall(session, "Login " + SocialKitText(scope));
     const std::string outcome = session.settings.GetString("login", "fail");
     auto held = std::make_shared<SocialKitHeldDelegate>(callback);
     Foundation::RunLoop::Main().Perform(
@@ -285,7 +293,7 @@ void FB::Login(Managed::StringObject* scope, FacebookDelegate* callback)
 void FB::Logout()
 {
     SocialKitSession& session = LoadedSession();
-    session.callLog.push_back("Logout");
+    SocialKitRecordCall(session, "Logout");
     session.loggedIn = false;
     session.userId.clear();
     session.accessToken.clear();
@@ -295,7 +303,7 @@ void FB::API(Managed::StringObject* query, HttpMethod method, FacebookDelegate* 
 {
     SocialKitSession& session = LoadedSession();
     const std::string path = SocialKitText(query);
-    session.callLog.push_back("API " + path);
+    SocialKitRecordCall(session, "API " + path);
     const std::string base = session.settings.GetString("graph.url");
     if (method != HttpMethod::GET)
     {
@@ -326,11 +334,12 @@ void FB::Feed(Managed::StringObject* toId, Managed::StringObject* link, Managed:
               Managed::StringObject* reference, Managed::ObjectHeader* properties, FacebookDelegate* callback)
 {
     SocialKitSession& session = LoadedSession();
-    session.callLog.push_back("Feed " + SocialKitText(link));
-    session.feeds.push_back({SocialKitText(toId), SocialKitText(link), SocialKitText(linkName), SocialKitText(linkCaption),
-                             SocialKitText(linkDescription), SocialKitText(picture), SocialKitText(mediaSource),
-                             SocialKitText(actionName), SocialKitText(actionLink), SocialKitText(reference),
-                             properties != nullptr, callback != nullptr});
+    SocialKitRecordCall(session, "Feed " + SocialKitText(link));
+    if (Foundation::AreCallRecordsKept())
+        session.feeds.push_back({SocialKitText(toId), SocialKitText(link), SocialKitText(linkName), SocialKitText(linkCaption),
+                                 SocialKitText(linkDescription), SocialKitText(picture), SocialKitText(mediaSource),
+                                 SocialKitText(actionName), SocialKitText(actionLink), SocialKitText(reference),
+                                 properties != nullptr, callback != nullptr});
     const std::string outcome = session.settings.GetString("feed", "fail");
     if (outcome == "succeed")
         SocialKitAnswerLater(callback, "", false, "{\"post_id\":\"1\"}");

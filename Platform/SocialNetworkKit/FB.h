@@ -86,6 +86,8 @@ struct FB : Managed::ObjectHeader
     static void ResetForTesting(const std::string& settingsPath);
     // Tests of the SDK's callers: a login held (or none), with the settings' user and token.
     static void SetLoggedInForTesting(bool loggedIn);
+    // Tests: the calls and the feed dialogs are kept only while the call records are on
+    // (Platform/Foundation/CallRecords.h).
     static std::vector<std::string> TakeCallLog();
     // Tests: the feed dialogs opened so far, every text as given ("" for null).
     struct FeedRecord

@@ -1,5 +1,6 @@
 #include "Platform/UIKit/Application.h"
 
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -7,8 +8,18 @@
 #include "Platform/UIKit/Device.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace UIKit
 {
@@ -187,11 +198,101 @@ bool Application::IsValidURL(const char* url)
     return true;
 }
 
+namespace
+{
+// What the desk opens addresses with; tests name their own opener and display instead of changing
+// the process's environment, which engine threads read.
+struct DeskOpener
+{
+    std::string m_Program = "xdg-open";
+    bool m_DisplayGiven = false;
+    bool m_HasDisplay = false;
+};
+
+DeskOpener& TheDeskOpener()
+{
+    static DeskOpener opener;
+    return opener;
+}
+
+bool DeskHasDisplay()
+{
+    const DeskOpener& opener = TheDeskOpener();
+    if (opener.m_DisplayGiven)
+        return opener.m_HasDisplay;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value != nullptr && value[0] != '\0')
+            return true;
+    return false;
+}
+
+// The desktop's opener gets the address as its one argument (no shell reads it), nothing of the
+// game's: its standard streams are /dev/null, no other descriptor stays open, its own session and
+// the signals as a new program has them. A thread of its own waits for it, so the tap's frame does
+// not wait for a browser and no child is left unreaped.
+void OpenWithDeskOpener(const char* url)
+{
+    const std::string program = TheDeskOpener().m_Program;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    sigaddset(&signals, SIGCHLD);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    char* const argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(url), nullptr};
+    pid_t child = 0;
+    const int failed = posix_spawnp(&child, program.c_str(), &actions, &attributes, argv, ::environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+    {
+        Foundation::SystemLog("Opening %s failed: %s\n", url, std::error_code(failed, std::generic_category()).message().c_str());
+        return;
+    }
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }).detach();
+}
+} // namespace
+
+void Application::SetDeskOpenerForTesting(const char* opener, bool hasDisplay)
+{
+    DeskOpener& desk = TheDeskOpener();
+    desk.m_Program = opener != nullptr ? opener : "xdg-open";
+    desk.m_DisplayGiven = true;
+    desk.m_HasDisplay = hasDisplay;
+}
+
+void Application::ResetDeskOpenerForTesting()
+{
+    TheDeskOpener() = DeskOpener();
+}
+
 bool Application::OpenURL(const char* url)
 {
     if (!IsValidURL(url))
         return false;
-    m_OpenedURLs.emplace_back(url);
+    Foundation::SystemLog("Opening %s\n", url);
+    // Tests read the addresses and open nothing; the player keeps no list.
+    if (Foundation::AreCallRecordsKept())
+    {
+        m_OpenedURLs.emplace_back(url);
+        return true;
+    }
+    if (DeskHasDisplay())
+        OpenWithDeskOpener(url);
     return true;
 }
 

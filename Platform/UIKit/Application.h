@@ -123,11 +123,19 @@ public:
     // Every types mask registered, in order (tests).
     const std::vector<unsigned>& RegisteredNotificationTypes() const { return m_RegisteredNotificationTypes; }
 
-    // Opening a URL: recorded, answers whether the text is a URL (non-empty, no blanks or
-    // control characters, a scheme before ':').
+    // Opening a URL: answers whether the text is a URL (non-empty, no blanks or control
+    // characters, a scheme before ':'). A URL is logged ("Opening <url>") and, on a desk with a
+    // display, handed to the desktop's opener (xdg-open) as its one argument; when the opener
+    // cannot start, "Opening <url> failed: <reason>" is logged too. While the call records are on
+    // (Platform/Foundation/CallRecords.h: tests) it is only added to OpenedURLs instead.
     bool OpenURL(const char* url);
     const std::vector<std::string>& OpenedURLs() const { return m_OpenedURLs; }
     static bool IsValidURL(const char* url);
+    // Tests name the desktop's opener (a path, or a name looked up on PATH; null for xdg-open) and
+    // whether the desk has a display, instead of changing the process's environment; the reset
+    // goes back to xdg-open and the display the environment names. Main thread.
+    static void SetDeskOpenerForTesting(const char* opener, bool hasDisplay);
+    static void ResetDeskOpenerForTesting();
 
     // The key window: the last one made key and visible.
     Window* KeyWindow() const { return m_KeyWindow; }

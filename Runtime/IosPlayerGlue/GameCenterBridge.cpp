@@ -108,6 +108,15 @@ struct GameCenterBridge::Shared
     bool hasPendingPhoto = false;
     std::optional<GameKit::Image> pendingPhoto; // none: a blank image
     std::atomic<bool> showCompletionBanner{false};
+    // The screens' shared wrappers (their delegates): made on first show, dropped when the kit
+    // reports the screen closed. Main thread.
+    struct ScreenWrapper
+    {
+        std::string category; // the leaderboard's; empty: the default board
+        int timeScope = 2;
+    };
+    std::shared_ptr<ScreenWrapper> achievementWrapper;
+    std::shared_ptr<ScreenWrapper> leaderboardWrapper;
 
     void SetPendingPhoto(const GameKit::Image* photo)
     {
@@ -573,9 +582,62 @@ void GameCenterBridge::SetShowCompletionBanner(bool show)
     m_Shared->showCompletionBanner.store(show);
 }
 
-void GameCenterBridge::ShowAchievementsUI() {}
-void GameCenterBridge::ShowLeaderboardUI() {}
-void GameCenterBridge::ShowSpecificLeaderboardUI(const std::string&, int) {}
+void GameCenterBridge::ShowAchievementsUI()
+{
+    if (!m_Available)
+        return;
+    if (!m_Shared->achievementWrapper)
+        m_Shared->achievementWrapper = std::make_shared<Shared::ScreenWrapper>();
+    GameKit::GameKitService& service = m_Service;
+    std::weak_ptr<Shared> shared = m_Shared;
+    // The wrapper's "did finish": drop the shared instance, then dismiss the screen.
+    m_Service.ShowAchievementsScreen(
+        [shared, &service]
+        {
+            if (std::shared_ptr<Shared> alive = shared.lock())
+                alive->achievementWrapper.reset();
+            service.DismissScreen();
+        });
+}
+
+void GameCenterBridge::ShowLeaderboardUI()
+{
+    ShowLeaderboardScreen(nullptr, 2);
+}
+
+void GameCenterBridge::ShowSpecificLeaderboardUI(const std::string& category, int timeScope)
+{
+    ShowLeaderboardScreen(&category, timeScope);
+}
+
+void GameCenterBridge::ShowLeaderboardScreen(const std::string* category, int timeScope)
+{
+    if (!m_Available)
+        return;
+    if (!m_Shared->leaderboardWrapper)
+        m_Shared->leaderboardWrapper = std::make_shared<Shared::ScreenWrapper>();
+    // Without an identifier the screen keeps its default board and time scope.
+    if (category != nullptr)
+    {
+        m_Shared->leaderboardWrapper->category = *category;
+        m_Shared->leaderboardWrapper->timeScope = timeScope;
+    }
+    const Shared::ScreenWrapper& wrapper = *m_Shared->leaderboardWrapper;
+    GameKit::GameKitService& service = m_Service;
+    std::weak_ptr<Shared> shared = m_Shared;
+    m_Service.ShowLeaderboardScreen(category != nullptr ? wrapper.category : std::string(), category != nullptr ? wrapper.timeScope : 2,
+                                    [shared, &service]
+                                    {
+                                        if (std::shared_ptr<Shared> alive = shared.lock())
+                                            alive->leaderboardWrapper.reset();
+                                        service.DismissScreen();
+                                    });
+}
+
+bool GameCenterBridge::IsScreenWrapperHeld(bool leaderboard) const
+{
+    return leaderboard ? m_Shared->leaderboardWrapper != nullptr : m_Shared->achievementWrapper != nullptr;
+}
 
 struct GameCenterRequest::Owner
 {

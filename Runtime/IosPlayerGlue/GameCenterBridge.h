@@ -124,10 +124,14 @@ public:
     // The top score of the leaderboard, to "ScoreLoaderCallbackWrapper".
     void LoadScores(const std::string& category);
     void SetShowCompletionBanner(bool show);
-    // This kit has no screens of its own: nothing is shown (as with any absent platform class).
+    // The kit's achievement and leaderboard screens (the default board, or the given identifier
+    // and time scope), each through a shared wrapper made on first show and dropped when the kit
+    // reports the screen closed; the screen is then dismissed. Nothing without the kit.
     void ShowAchievementsUI();
     void ShowLeaderboardUI();
     void ShowSpecificLeaderboardUI(const std::string& category, int timeScope);
+    // Tests: whether the achievement (false) or leaderboard (true) screen's wrapper is held.
+    bool IsScreenWrapperHeld(bool leaderboard) const;
 
     ~GameCenterBridge();
     GameCenterBridge(const GameCenterBridge&) = delete;
@@ -139,6 +143,8 @@ public:
 private:
     explicit GameCenterBridge(GameKit::GameKitService& service);
     void LoadPlayers(const std::vector<std::string>& ids, bool friends);
+    // null: the default board.
+    void ShowLeaderboardScreen(const std::string* category, int timeScope);
 
     GameKit::GameKitService& m_Service;
     bool m_Available = false;

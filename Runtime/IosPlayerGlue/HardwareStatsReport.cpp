@@ -1,5 +1,7 @@
 #include "Runtime/IosPlayerGlue/HardwareStatsReport.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/SettingsFile.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/ScreenManager.h"
 #include "Runtime/IosPlayerGlue/PlayerInterface.h"
@@ -35,6 +37,13 @@ std::string Decimal(long long value)
 
 HardwareStatsSettings& GetHardwareStatsSettings()
 {
+    // The host is the player's data: the bundle's Info setting "HardwareStatsHost", read once.
+    static bool s_HostRead = false;
+    if (!s_HostRead)
+    {
+        s_HostRead = true;
+        s_Settings.host = Foundation::Bundle::Main().Info().GetString("HardwareStatsHost", "");
+    }
     return s_Settings;
 }
 
@@ -174,7 +183,8 @@ void HardwareStatsReport(WWW** slot)
     if (GetPrefBool(kStatsDoneKey, false))
         return;
     // Without a service to post to there is no report to remember either.
-    if (s_Settings.host.empty())
+    const HardwareStatsSettings& stats = GetHardwareStatsSettings();
+    if (stats.host.empty())
         return;
     // Set before anything is sent: a report that fails is never repeated.
     SetPrefBool(kStatsDoneKey, true);
@@ -184,9 +194,9 @@ void HardwareStatsReport(WWW** slot)
         s_Hooks.gatherFacts(facts);
     else
         GatherHardwareStatsFacts(facts);
-    const std::string url = "http://" + s_Settings.host + kStatsPath;
+    const std::string url = "http://" + stats.host + kStatsPath;
     const WWWHeaders headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
-    const std::string body = BuildHardwareStatsForm(facts, s_Settings.salt);
+    const std::string body = BuildHardwareStatsForm(facts, stats.salt);
     WWW* request = CreateWWWRequest(url.c_str(), body.data(), static_cast<int>(body.size()), headers);
     if (slot != nullptr)
         *slot = request;

@@ -7,8 +7,8 @@
 
 class WWW;
 
-// Where the survey goes and how its device hash is salted. The host is empty until the player
-// sets one (no host: no report, and "StatsDone" stays unset).
+// Where the survey goes and how its device hash is salted. The host comes from the bundle's Info
+// setting "HardwareStatsHost" on first use (none: no report, and "StatsDone" stays unset).
 struct HardwareStatsSettings
 {
     std::string host;                                   // e.g. "stats.example.net"

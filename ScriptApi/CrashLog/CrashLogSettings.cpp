@@ -1,5 +1,7 @@
 #include "ScriptApi/CrashLog/CrashLogSettings.h"
 
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/SettingsFile.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Debug.h"
 
@@ -9,7 +11,14 @@ namespace OrvexEngine::CrashLog
 {
 CrashLogSettings& GetCrashLogSettings()
 {
-    static CrashLogSettings settings;
+    // The configuration service is the player's data: the bundle's Info setting
+    // "CrashLogConfigServiceBase", read on first use.
+    static CrashLogSettings settings = []
+    {
+        CrashLogSettings read;
+        read.configServiceBase = Foundation::Bundle::Main().Info().GetString("CrashLogConfigServiceBase", "");
+        return read;
+    }();
     return settings;
 }
 

@@ -10,8 +10,9 @@ namespace OrvexEngine::CrashLog
 {
 struct CrashLogSettings
 {
-    // The configuration service, e.g. "https://config.example.net"; empty: no download is made,
-    // lookups stay queued and nothing is posted.
+    // The configuration service, e.g. "https://config.example.net", from the bundle's Info setting
+    // "CrashLogConfigServiceBase" on first use; empty: no download is made, lookups stay queued and
+    // nothing is posted.
     std::string configServiceBase;
     // The connectivity check pings this address.
     std::string pingTarget = "8.8.8.8";

@@ -2,6 +2,7 @@
 // answers, the assembled arrays, and whole loads against the game-services fake.
 
 #include "ScriptApi/tests/SocialPlatformTestSupport.h"
+#include "Platform/Foundation/CallRecords.h"
 
 #include "Platform/ManagedRuntime/ManagedArray.h"
 
@@ -9,6 +10,9 @@
 
 namespace
 {
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+
 using namespace SocialPlatformTest;
 using Managed::StringObject;
 

@@ -3,6 +3,7 @@
 // leaderboard collected with its load in flight releases its request on the main thread.
 
 #include "ScriptApi/tests/SocialPlatformTestSupport.h"
+#include "Platform/Foundation/CallRecords.h"
 
 #include "Platform/ManagedRuntime/GCHandle.h"
 #include "Platform/ManagedRuntime/ManagedArray.h"
@@ -11,6 +12,9 @@
 
 namespace
 {
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+
 using namespace SocialPlatformTest;
 
 class SocialPlatformsThreadsTest : public Fixture

@@ -8,6 +8,7 @@
 
 #include "Game/GameClasses.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
 #include "Game/Progression/SaveDataStats.h"
@@ -131,7 +132,7 @@ private:
         m_Time->Reset();
         SetManagerPtrByIndex(kManagerIndexTimeManager, m_Time);
         m_Time->Update();
-        RunCallLogEnable(false);
+        SetServiceCallsRecorded(false);
 
         // The tunables of a level: running speeds for every area.
         auto* speeds = static_cast<Managed::Array<float>*>(Managed::ArrayNew(Managed::Corlib().m_Single, 6));

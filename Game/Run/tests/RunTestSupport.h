@@ -14,6 +14,7 @@
 #include "ScriptApi/UiLibrary/tests/UiEventTestSupport.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/Progression/MissionManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
 #include "Game/Progression/SaveDataComponentStats.h"
@@ -189,7 +190,7 @@ protected:
         cUIPage::OnPageShow.Clear();
         cUIPage::OnPageHide.Clear();
         cUIPage::OnPageClosedViaBackButton.Clear();
-        RunCallLogEnable(true);
+        SetServiceCallsRecorded(true);
     }
 
     // The tunables the run reads, as a level's tweakables set them: six per-area maximum speeds

@@ -4,6 +4,7 @@
 
 #include "Game/Services/AnalyticsInterface.h"
 #include "Game/Services/AnalyticsManager.h"
+#include "Game/Services/ServiceCallRecords.h"
 #include "Game/UI/bench/UIScriptWorldBenchSupport.h"
 #include "Platform/Analytics/Countly.h"
 #include "Platform/Analytics/Flurry.h"
@@ -63,6 +64,9 @@ World& TheWorld()
 
 void BM_AnalyticsManagerLogEvent(benchmark::State& state)
 {
+    // Each event's arrival at both clients is checked through their records, which stay off in
+    // the player and in the other benchmarks.
+    SetServiceCallsRecorded(true);
     World& world = TheWorld();
     for (auto _ : state)
     {
@@ -74,6 +78,7 @@ void BM_AnalyticsManagerLogEvent(benchmark::State& state)
         AnalyticsClients::Countly::ClearCalls();
         cAnalyticsManager::LoggedEvents().clear();
     }
+    SetServiceCallsRecorded(false);
 }
 BENCHMARK(BM_AnalyticsManagerLogEvent);
 

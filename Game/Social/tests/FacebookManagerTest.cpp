@@ -7,6 +7,7 @@
 
 #include "Game/Economy/StoreEventHandler.h"
 #include "Game/Progression/tests/DailyProgressionTestSupport.h"
+#include "Game/Social/FBLoginRewards.h"
 #include "Game/Social/FacebookManager.h"
 #include "Game/Social/FacebookUtil.h"
 #include "Game/Social/QVDatabaseController.h"
@@ -388,6 +389,25 @@ TEST_F(FacebookManagerTest, ALoginKeptFromALaunchFetchesFriendsAsNoFirstLogin)
     EXPECT_EQ(FacebookNames(), (FbStrings{"Ada", "Bob", "Cy"}));
     EXPECT_TRUE(m_Manager->IsLoggedIn());
     EXPECT_EQ(m_Manager->m_State, cFacebookManager::STATE_LOGGED_IN);
+}
+
+// The rewards component on the manager's own object (none set in the scene) is found at Start, and
+// a login kept from an earlier launch queues its rewards as no first login, with no database login
+// or hub visit needed.
+TEST_F(FacebookManagerTest, ALoginKeptFromALaunchGivesItsRewardsThroughTheComponentOnItsObject)
+{
+    Configure("logged.in = true\n");
+    UseManager();
+    int32_t rewardsId = 0;
+    auto* rewards = GameTests::AddScriptComponent<QVSocial::cFBLoginRewards>(*m_GameObjects.back(), &rewardsId);
+    m_Objects.push_back(rewardsId);
+    ASSERT_NE(rewards, nullptr);
+    m_Manager->m_FirstTimeLogin = true;
+    Settle(); // Start initialises the SDK, which finds the login
+    EXPECT_EQ(m_Manager->m_FBLoginRewards, rewards) << "the component on the manager's own object";
+    EXPECT_NE(rewards->m_RewardStatus, QVSocial::cFBLoginRewards::IDLE) << "the rewards were never asked for";
+    EXPECT_FALSE(m_Manager->m_FirstTimeLogin);
+    EXPECT_EQ(FbHeard::Events(), FbStrings{"InitComplete"});
 }
 
 TEST_F(FacebookManagerTest, FailedOrMalformedAnswersAddNobody)

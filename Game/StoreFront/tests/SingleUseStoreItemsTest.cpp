@@ -356,6 +356,29 @@ TEST_F(SingleUseStoreItemsTest, AFailedBriefcasePurchaseBlocksTheCellForAMoment)
     EXPECT_EQ(cell->m_fPurchasingDelay, 0.0f);
 }
 
+TEST_F(SingleUseStoreItemsTest, ABriefcasePurchaseTheStoreDroppedOpensTheCellAgain)
+{
+    auto* cell = MakeCell<cMysteryBoxStoreItem>("Mystery_Box");
+    auto* drone = MakeCell<cDroneStoreItem>("Standard_Drone");
+    Give("currency_gems", 2 * PriceOf("Mystery_Box") + PriceOf("Standard_Drone"));
+    cell->Purchase();
+    ASSERT_TRUE(cell->m_bPurchasing);
+    // While the record still awaits the cell, a frame leaves the guard shut and its delay unstarted.
+    Step();
+    EXPECT_TRUE(cell->m_bPurchasing);
+    EXPECT_EQ(cell->m_fPurchasingDelay, 0.0f) << "the guard opened while the store's record still awaited the cell";
+    // A second purchase within the store's announcement delay takes its one purchase record.
+    drone->PurchaseItem();
+    ASSERT_TRUE(StepUntil([&] { return Stat(INTSTAT_DRONES_PURCHASED, STATPERIOD_ALL_TIME) == 1; }));
+    EXPECT_EQ(Balance("Mystery_Box"), 1) << "the briefcase was bought; its outcome never reaches the cell";
+    EXPECT_TRUE(StepUntil([&] { return !cell->m_bPurchasing; }, 60)) << "the guard would stay on for the session";
+    cell->Purchase();
+    ASSERT_TRUE(cell->m_bPurchasing);
+    ASSERT_TRUE(StepUntil([&] { return cell->m_fPurchasingDelay > 0.0f; })) << "the next purchase's own outcome";
+    EXPECT_EQ(Balance("Mystery_Box"), 2);
+    EXPECT_TRUE(StepUntil([&] { return !cell->m_bPurchasing; }, 60));
+}
+
 // ---- the special item
 
 TEST_F(SingleUseStoreItemsTest, ASpecialItemsSuccessRaisesItsEventAndRefreshesALittleLater)

@@ -46,6 +46,7 @@
 #include "ScriptApi/UiLibrary/tests/UiScriptTestSupport.h"
 #include "ScriptApi/SpriteInternalCalls.h"
 #include "ScriptApi/TextureInternalCalls.h"
+#include "Runtime/GraphicsResources/Sprite.h"
 #include "ScriptApi/Transform.h"
 #include "ScriptApi/UiLibrary/UI/ScrollRect.h"
 #include "Game/tests/ScriptComponentTestSupport.h"
@@ -294,6 +295,40 @@ TEST_F(StoreCellsAndCategoriesTest, CellShowsNameDescriptionAndTheGemIconAsAWhol
     EXPECT_EQ(sprite->get_rect().get_width(), 8.0f);
     EXPECT_EQ(sprite->get_rect().get_height(), 4.0f);
     EXPECT_EQ(sprite->get_texture(), m_GemIcon);
+}
+
+// A cell refreshed again (the in-run drone's is refreshed every run) keeps its icon's sprite: a new
+// one each time would stay loaded until the next level load unloads unused assets.
+TEST_F(StoreCellsAndCategoriesTest, ARefreshedCellKeepsTheSpriteOfTheSameIcon)
+{
+    cStoreItem* cell = FullCell("Standard_Drone");
+    cell->Refresh();
+    OrvexEngine::Ref<OrvexEngine::Sprite> first = cell->m_CurrencyIcon->get_sprite();
+    ASSERT_TRUE(first);
+    std::vector<::Object*> before;
+    FindObjectsOfType(::Sprite::kClassID, &before, false);
+    for (int i = 0; i < 3; ++i)
+        cell->Refresh();
+    std::vector<::Object*> after;
+    FindObjectsOfType(::Sprite::kClassID, &after, false);
+    EXPECT_EQ(cell->m_CurrencyIcon->get_sprite().Get(), first.Get());
+    EXPECT_EQ(after.size(), before.size()) << "each refresh made a sprite";
+}
+
+// Only the sprite the cell made is reused: one of the same icon and rectangle set by others (here
+// with its pivot at a corner) may be shaped otherwise, so a refresh shows the cell's own.
+TEST_F(StoreCellsAndCategoriesTest, ARefreshedCellReplacesASpriteItDidNotMake)
+{
+    cStoreItem* cell = FullCell("Standard_Drone");
+    cell->Refresh();
+    OrvexEngine::Ref<OrvexEngine::Sprite> own = cell->m_CurrencyIcon->get_sprite();
+    ASSERT_TRUE(own);
+    OrvexEngine::Ref<OrvexEngine::Sprite> other =
+        OrvexEngine::Sprite::Create(m_GemIcon, own->get_rect(), OrvexEngine::Vector2(0.0f, 0.0f));
+    ASSERT_TRUE(other);
+    cell->m_CurrencyIcon->set_sprite(other);
+    cell->Refresh();
+    EXPECT_EQ(cell->m_CurrencyIcon->get_sprite().Get(), own.Get()) << "the refresh kept a sprite the cell did not make";
 }
 
 TEST_F(StoreCellsAndCategoriesTest, AnOwnedImageSwitchesPriceIconAndBuyHolderByOwnedState)

@@ -10,6 +10,8 @@
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UITabs.h"
 #include "Game/UI/UITextAndEffects.h"
+#include "Game/VirtualGoods/tests/StoreKitScriptTestSupport.h"
+#include "Platform/ManagedRuntime/ManagedException.h"
 #include "Platform/TextComponents/TextComponents.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
 #include "Runtime/AnimatorStateMachines/AnimatorScriptCalls.h"
@@ -494,6 +496,39 @@ TEST_F(ScrollSnapTest, PositionsOutsideTheRecordFallBackAndXDistanceIgnoresTheOt
     m_Snap->ResetToDefault(1);
     ASSERT_EQ(m_Snap->m_Positions->m_Size, 1);
     EXPECT_NEAR(m_Snap->FindScreenPos(0).x, m_X[0], 1e-3f);
+}
+
+// The list's index error: its class and message.
+template <typename Read> void ExpectTheListsIndexError(Read read, const std::string& what)
+{
+    const StoreKitScriptTests::RaisedError raised = StoreKitScriptTests::CatchRaised(read);
+    EXPECT_EQ(raised.m_Class, "ArgumentOutOfRangeException") << what;
+    EXPECT_EQ(raised.m_Message, "Index was out of range. Must be non-negative and less than the size of the collection.") << what;
+}
+
+TEST_F(ScrollSnapTest, AnUnknownScreenRaisesTheListsIndexErrorInsteadOfReadingPastIt)
+{
+    RestOn(2);
+    // A glide to a screen that was never measured goes to the current one and leaves that unknown
+    // screen current.
+    m_Snap->MoveToScreen(7, true);
+    Settle();
+    ASSERT_EQ(m_Snap->GetCurrentScreen(), 7);
+    EXPECT_FLOAT_EQ(ContentX(), m_X[2]) << "the glide went nowhere";
+    ExpectTheListsIndexError([&] { m_Snap->FindScreenPos(-1); }, "the fallback screen is outside the list");
+    ExpectTheListsIndexError([&] { m_Snap->StartScroll(9); }, "StartScroll(9)");
+    for (int index : {-1, 4, 100})
+    {
+        ExpectTheListsIndexError([&] { m_Snap->GetItemDistance(index); }, "GetItemDistance(" + std::to_string(index) + ")");
+        ExpectTheListsIndexError([&] { m_Snap->GetItemXDistance(index); }, "GetItemXDistance(" + std::to_string(index) + ")");
+    }
+    EXPECT_FALSE(StoreKitScriptTests::CatchRaised([&] { m_Snap->GetItemXDistance(3); }).Raised()) << "the last screen reads";
+    // A known screen still takes the list on.
+    m_Snap->m_NoManualScrolling = true;
+    m_Snap->MoveToScreen(1, true);
+    Settle();
+    EXPECT_EQ(m_Snap->GetCurrentScreen(), 1);
+    EXPECT_FLOAT_EQ(ContentX(), m_X[1]);
 }
 
 // ---- text, fade and gradient helpers

@@ -1,5 +1,6 @@
 // The analytics clients: what they record (the posts to a local server are the native layer's tests).
 #include "Platform/Analytics/Countly.h"
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Analytics/Flurry.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -12,6 +13,9 @@ using namespace AnalyticsClients;
 
 namespace
 {
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+
 class AnalyticsClientsTest : public ::testing::Test
 {
 protected:

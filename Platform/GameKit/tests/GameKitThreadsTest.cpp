@@ -1,4 +1,5 @@
 #include "Platform/GameKit/GameKit.h"
+#include "Platform/Foundation/CallRecords.h"
 
 #include "Platform/Foundation/SettingsFile.h"
 
@@ -10,6 +11,12 @@
 #include <thread>
 #include <vector>
 #include <unistd.h>
+
+namespace
+{
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+} // namespace
 
 TEST(GameKitServiceTest, AnswersFromItsSettingsFileOnItsOwnThreadInOrder)
 {

@@ -4,6 +4,7 @@
 // login outcomes, a login kept from an earlier launch, the feed dialog's outcomes and record.
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/URLConnection.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
 #include "Platform/ManagedRuntime/Corlib.h"
@@ -24,6 +25,9 @@
 
 namespace
 {
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+
 using Facebook::FB;
 using Facebook::FBResult;
 using Facebook::MiniJSON::Json;

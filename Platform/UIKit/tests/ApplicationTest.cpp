@@ -1,3 +1,4 @@
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -7,13 +8,28 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 using namespace UIKit;
 
 namespace
 {
+// This program's tests read the opened addresses: the call records are on before they start.
+const bool s_ApplicationTestsKeepCallRecords = (Foundation::SetCallRecordsKept(true), true);
+
 std::vector<std::string> g_Trace;
 
 // Records each message, and what the application's state was when it arrived.
@@ -220,6 +236,138 @@ TEST_F(ApplicationTest, OpeningAUrlIsRecordedWhenTheTextIsAUrl)
         EXPECT_EQ(c.opened, application->OpenURL(c.text)) << (c.text ? c.text : "(null)");
     EXPECT_EQ((std::vector<std::string>{"https://example.org/a?b=c", "mailto:someone@example.org", "itms-apps://x"}),
               application->OpenedURLs());
+}
+
+// As the player has it (no records): the desktop's opener is a script of the test's own folder,
+// named through the application's test seam (the process's environment stays as it is), that
+// writes what it was given and what it inherited to a file there.
+class DeskOpenerTest : public ApplicationTest
+{
+protected:
+    void SetUp() override
+    {
+        ApplicationTest::SetUp();
+        ASSERT_TRUE(s_ApplicationTestsKeepCallRecords);
+        m_Application = CreateSharedApplication("RecordingDelegate");
+        ASSERT_NE(nullptr, m_Application);
+        char pattern[] = "/tmp/orvex-open-url-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        // A descriptor the game holds open without close-on-exec, at a number no shell takes.
+        int pipe[2] = {-1, -1};
+        ASSERT_EQ(::pipe(pipe), 0);
+        m_GameDescriptor = fcntl(pipe[0], F_DUPFD, 100);
+        ::close(pipe[0]);
+        ::close(pipe[1]);
+        ASSERT_GE(m_GameDescriptor, 100);
+        const std::string out = (m_Folder / "opened").string();
+        const std::string fd = std::to_string(m_GameDescriptor);
+        std::ofstream(m_Folder / "opener")
+            << "#!/bin/sh\n"
+               "streams=\"$(readlink /proc/$$/fd/0) $(readlink /proc/$$/fd/1) $(readlink /proc/$$/fd/2)\"\n"
+               "read -r _ _ _ _ _ session _ < /proc/$$/stat\n"
+               "{\n"
+               "  printf 'pid %s\\n' \"$$\"\n"
+               "  printf 'arguments %s\\n' \"$#\"\n"
+               "  printf 'address %s\\n' \"$1\"\n"
+               "  printf 'streams %s\\n' \"$streams\"\n"
+               "  if [ -e /proc/$$/fd/" << fd << " ]; then echo 'game descriptor open'; else echo 'game descriptor closed'; fi\n"
+               "  if [ \"$session\" = \"$$\" ]; then echo 'own session'; else echo 'game session'; fi\n"
+               "} > '" << out << ".part'\n"
+               "mv '" << out << ".part' '" << out << "'\n";
+        std::filesystem::permissions(m_Folder / "opener", std::filesystem::perms::owner_all);
+        m_Sink = Foundation::GetSystemLogSink();
+        Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
+        Foundation::ClearRecordedSystemLog();
+        Foundation::SetCallRecordsKept(false);
+    }
+    void TearDown() override
+    {
+        Foundation::SetCallRecordsKept(true);
+        Foundation::SetSystemLogSink(m_Sink);
+        Application::ResetDeskOpenerForTesting();
+        if (m_GameDescriptor >= 0)
+            ::close(m_GameDescriptor);
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder, ignored);
+        ApplicationTest::TearDown();
+    }
+
+    std::string Opener() const { return (m_Folder / "opener").string(); }
+
+    // What the opener wrote, once it has (a loaded machine may take a while); "" if it never ran.
+    std::string WaitForTheOpener() const
+    {
+        const std::filesystem::path opened = m_Folder / "opened";
+        for (int i = 0; i < 4000 && !std::filesystem::exists(opened); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::ifstream in(opened);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    Application* m_Application = nullptr;
+    std::filesystem::path m_Folder;
+    int m_GameDescriptor = -1;
+    Foundation::SystemLogSink m_Sink = Foundation::SystemLogSink::kSyslog;
+};
+
+// Each address is logged and handed to the desktop's opener when a display is there; no list is
+// kept.
+TEST_F(DeskOpenerTest, ThePlayerLogsEachAddressAndHandsItToTheDesktopsOpener)
+{
+    Application::SetDeskOpenerForTesting(Opener().c_str(), false);
+    EXPECT_TRUE(m_Application->OpenURL("https://example.org/without-a-display"));
+    Application::SetDeskOpenerForTesting(Opener().c_str(), true);
+    EXPECT_TRUE(m_Application->OpenURL("https://example.org/follow?us=1"));
+    EXPECT_FALSE(m_Application->OpenURL("not a url"));
+    const std::string opened = WaitForTheOpener();
+
+    EXPECT_NE(opened.find("\naddress https://example.org/follow?us=1\n"), std::string::npos) << opened;
+    EXPECT_EQ(opened.find("without-a-display"), std::string::npos) << "only the address opened with a display reaches the opener";
+    EXPECT_EQ(Foundation::GetRecordedSystemLog(), (std::vector<std::string>{"Opening https://example.org/without-a-display\n",
+                                                                             "Opening https://example.org/follow?us=1\n"}));
+    EXPECT_TRUE(m_Application->OpenedURLs().empty()) << "the player keeps no list";
+}
+
+// An address is the opener's one argument, as given: quotes, back-quotes, ';', '|', '&' and "$(...)"
+// run nothing. The opener inherits nothing of the game: /dev/null for its streams, none of the
+// game's descriptors, a session of its own; and it is reaped once it ends.
+TEST_F(DeskOpenerTest, TheOpenerGetsTheAddressAloneAndNothingOfTheGame)
+{
+    const std::filesystem::path pwned = m_Folder / "pwned";
+    const std::string address = "https://e.org/?a='\"`id`;x|y&$(touch${IFS}" + pwned.string() + ")";
+    ASSERT_TRUE(Application::IsValidURL(address.c_str()));
+    Application::SetDeskOpenerForTesting(Opener().c_str(), true);
+    EXPECT_TRUE(m_Application->OpenURL(address.c_str()));
+    const std::string opened = WaitForTheOpener();
+
+    EXPECT_NE(opened.find("\narguments 1\naddress " + address + "\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("\nstreams /dev/null /dev/null /dev/null\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("\ngame descriptor closed\n"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("\nown session\n"), std::string::npos) << opened;
+    EXPECT_FALSE(std::filesystem::exists(pwned)) << "the address ran a command";
+    const pid_t pid = static_cast<pid_t>(std::atoi(opened.c_str() + std::strlen("pid ")));
+    ASSERT_GT(pid, 0) << opened;
+    // Gone, not a zombie: the process table forgets it once it is reaped.
+    bool reaped = false;
+    for (int i = 0; i < 4000 && !reaped; ++i)
+    {
+        reaped = kill(pid, 0) != 0 && errno == ESRCH;
+        if (!reaped)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(reaped) << "the opener was left unreaped";
+    EXPECT_EQ(Foundation::GetRecordedSystemLog(), (std::vector<std::string>{"Opening " + address + "\n"}));
+}
+
+TEST_F(DeskOpenerTest, AnOpenerThatCannotStartLogsTheFailure)
+{
+    Application::SetDeskOpenerForTesting((m_Folder / "missing-opener").c_str(), true);
+    EXPECT_TRUE(m_Application->OpenURL("https://example.org/a"));
+    EXPECT_EQ(Foundation::GetRecordedSystemLog(),
+              (std::vector<std::string>{"Opening https://example.org/a\n",
+                                        "Opening https://example.org/a failed: No such file or directory\n"}));
 }
 
 TEST_F(ApplicationTest, NotificationSettingsAndTheSettingsPageFollowTheSystemAndTheUser)

@@ -303,7 +303,8 @@ TEST_F(DataBuilderSampleDataTest, TheManagersHoldTheRunsSettings)
     }
     if (auto* settings = Only<PlayerSettings>(*mainData))
     {
-        EXPECT_FALSE(settings->submitAnalytics);
+        // The survey runs as a player's does, to the local stand-in the bundle's Info settings name.
+        EXPECT_TRUE(settings->submitAnalytics);
     }
     if (auto* time = Only<TimeManager>(*mainData))
     {

@@ -1,6 +1,7 @@
 // The Game Center bridge over the game-services fake, whose answers arrive on its worker thread.
 
 #include "Runtime/IosPlayerGlue/GameCenterBridge.h"
+#include "Platform/Foundation/CallRecords.h"
 
 #include "Platform/Foundation/SettingsFile.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -24,6 +25,9 @@
 
 namespace
 {
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+
 const char* s_SystemVersion = "10.3";
 const char* SystemVersion()
 {
@@ -450,4 +454,44 @@ TEST_F(GameCenterBridgeTest, AScriptLeaderboardFillsItsOwnerThenCompletesThrough
     Settle();
     EXPECT_TRUE(m_Scripts.Take().empty());
     EXPECT_EQ(std::vector<std::string>{"LeaderboardCallbackWrapper(0)"}, DrainQueue());
+}
+
+// The screens go to the kit through one shared wrapper each, which the kit's report of the
+// closed screen drops before the screen is dismissed; without the kit nothing is shown.
+TEST_F(GameCenterBridgeTest, TheScreensShowThroughTheKitAndDropTheirWrapperWhenClosed)
+{
+    GameCenterBridge& bridge = Bridge();
+    ServiceRequests();
+    bridge.ShowAchievementsUI();
+    EXPECT_TRUE(bridge.IsScreenWrapperHeld(false));
+    EXPECT_EQ(std::vector<std::string>{"showAchievements"}, ServiceRequests());
+    m_Service.CloseScreen();
+    EXPECT_FALSE(bridge.IsScreenWrapperHeld(false)) << "the closed screen's wrapper is dropped";
+    EXPECT_EQ((std::vector<std::string>{"screenClosed", "dismissScreen"}), ServiceRequests());
+
+    bridge.ShowLeaderboardUI();
+    EXPECT_TRUE(bridge.IsScreenWrapperHeld(true));
+    EXPECT_FALSE(bridge.IsScreenWrapperHeld(false));
+    m_Service.CloseScreen();
+    EXPECT_FALSE(bridge.IsScreenWrapperHeld(true));
+    bridge.ShowSpecificLeaderboardUI("board.best", 1);
+    EXPECT_TRUE(bridge.IsScreenWrapperHeld(true));
+    EXPECT_EQ((std::vector<std::string>{"showLeaderboard  2", "screenClosed", "dismissScreen", "showLeaderboard board.best 1"}),
+              ServiceRequests())
+        << "the default board with the all-time scope, then the given board and scope";
+    // The application's own dismissal is no report of the player's: the wrapper stays for the next show.
+    m_Service.DismissScreen();
+    EXPECT_TRUE(bridge.IsScreenWrapperHeld(true));
+    bridge.ShowLeaderboardUI();
+    m_Service.CloseScreen();
+    EXPECT_FALSE(bridge.IsScreenWrapperHeld(true));
+    ServiceRequests();
+
+    m_Settings.Set("available", "NO");
+    GameCenterBridge& absent = Bridge();
+    absent.ShowAchievementsUI();
+    absent.ShowSpecificLeaderboardUI("board.best", 1);
+    EXPECT_FALSE(absent.IsScreenWrapperHeld(false));
+    EXPECT_FALSE(absent.IsScreenWrapperHeld(true));
+    EXPECT_TRUE(ServiceRequests().empty());
 }

@@ -1,6 +1,7 @@
 // The countly client's posts to a local server: one JSON request per event, in order, and failed
 // posts dropped and logged once per host without the app key.
 #include "Platform/Analytics/Countly.h"
+#include "Platform/Foundation/CallRecords.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Runtime/PlatformServices/TestWebServer/LoopbackHttpServer.h"
@@ -23,6 +24,7 @@ protected:
     void SetUp() override
     {
         m_SavedSink = Foundation::GetSystemLogSink();
+        m_SavedRecordsKept = Foundation::AreCallRecordsKept();
         Foundation::RunLoop::Main().Reset();
         Countly::Reset();
         Foundation::SetSystemLogSink(Foundation::SystemLogSink::kRecording);
@@ -34,6 +36,7 @@ protected:
         Foundation::RunLoop::Main().Reset();
         Foundation::SetSystemLogSink(m_SavedSink);
         Foundation::ClearRecordedSystemLog();
+        Foundation::SetCallRecordsKept(m_SavedRecordsKept);
     }
 
     // Runs the loop until every post has ended.
@@ -59,6 +62,7 @@ protected:
     }
 
     Foundation::SystemLogSink m_SavedSink = Foundation::SystemLogSink::kSyslog;
+    bool m_SavedRecordsKept = false;
 };
 
 TEST_F(AnalyticsCountlyPostTest, CountlyPostsEachEventOnceToItsHostAsJson)
@@ -93,6 +97,36 @@ TEST_F(AnalyticsCountlyPostTest, CountlyPostsEachEventOnceToItsHostAsJson)
     ASSERT_EQ(Countly::Calls().size(), 4u);
     EXPECT_EQ(Countly::Calls()[0].key, "Before start");
     EXPECT_EQ(Countly::Calls()[1].kind, CountlyCall::kStart);
+    EXPECT_EQ(Countly::FailedPostCount(), 0);
+}
+
+// As the player has it (call records off): the event is not kept, and the server receives the same
+// body as for the same event recorded with the records on.
+TEST_F(AnalyticsCountlyPostTest, WithTheCallRecordsOffThePostsBodyIsTheSame)
+{
+    LoopbackHttpServer server;
+    LoopbackHttpServer::Route route;
+    route.body = {'{', '}'};
+    server.Serve("/i", route);
+    Countly::start("countly-key", server.Url(""));
+    Foundation::SetCallRecordsKept(true);
+    Countly::recordEvent("Social", Segmentation("Type", "GameCenter"), 3, 0.5);
+    UntilPostsEnd();
+    const size_t kept = Countly::Calls().size();
+    Foundation::SetCallRecordsKept(false);
+    Countly::recordEvent("Social", Segmentation("Type", "GameCenter"), 3, 0.5);
+    EXPECT_EQ(Countly::Calls().size(), kept) << "the event was kept with the records off";
+    UntilPostsEnd();
+
+    const std::vector<LoopbackHttpServer::Request> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].method, "POST");
+    EXPECT_EQ(requests[1].body, requests[0].body);
+    Json::Value body;
+    ASSERT_TRUE(Json::Reader().parse(requests[1].body, body)) << requests[1].body;
+    ASSERT_EQ(body["events"].size(), 1u);
+    EXPECT_EQ(body["events"][0]["key"].asString(), "Social");
+    EXPECT_EQ(body["events"][0]["segmentation"]["Type"].asString(), "GameCenter");
     EXPECT_EQ(Countly::FailedPostCount(), 0);
 }
 

@@ -1,6 +1,7 @@
 // The analytics layer: the parameter lists, which client each entry point reaches and when, the
 // countly server's switch and its saved state across launches, and the posts a local server sees.
 #include "Libraries/Plugins/iOS/Analytics/AnalyticsController.h"
+#include "Platform/Foundation/CallRecords.h"
 #include "Libraries/Plugins/iOS/Analytics/AnalyticsEntryPoints.h"
 #include "Libraries/Plugins/iOS/Analytics/ParamGatherer.h"
 #include "Libraries/Plugins/iOS/QuilAppTrunk/Async.h"
@@ -28,6 +29,9 @@ using AnalyticsClients::FlurryCall;
 
 namespace
 {
+// The call records this program's tests read are on before they start.
+[[maybe_unused]] const bool s_CallRecordsKeptForTests = (Foundation::SetCallRecordsKept(true), true);
+
 struct sGathererCase
 {
     const char* name;
