@@ -3,8 +3,8 @@
 // - MISSIONS opens its overlay and its CLOSE button brings the hub back; SHOP opens the store, each
 //   of its tabs shows its page, and the store's CLOSE brings the hub back; a not-enough popup shows
 //   at once over the popup that asked, and its store button opens the gems or microfilms page,
-//   whose CLOSE brings the hub back; offline, the hub's Facebook "Log In" ends in the login's
-//   failure and its label reads "Log In" again;
+//   whose CLOSE brings the hub back; offline, each tap on the hub's Facebook "Log In" ends in the
+//   login's failure, its sync popup goes and a notice says so, and its label reads "Log In" again;
 // - in a run the pause button pauses it, RESUME hides the pause page and counts down "3", "2", "1"
 //   with the game still paused, and the run goes on once the count ends; HOME on the pause page
 //   ends the run in the hub;
@@ -13,8 +13,8 @@
 //   indicator fills and empties while it shows;
 // - on the game-over page a tap outside the continue buttons shortens the continue countdown; the
 //   results page's RETRY starts the next run at once, and its SHOP opens the store, whose CLOSE
-//   leads to the hub; offline, the results page's SHARE starts the Facebook log-in, which fails,
-//   and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
+//   leads to the hub; offline, each SHARE on the results page starts the Facebook log-in, which
+//   fails with its notice, and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
 //   hub's Game Center "Log In" tries the sign-in and shows its refusal, opening no address;
 // - each running mission shows its skip with its price; the skip refuses at once without the gems
 //   and, with them, buys the mission's completion;
