@@ -53,6 +53,7 @@
 #include "ScriptApi/UiLibrary/UI/Button.h"
 #include "Runtime/IosPlayerGlue/TouchInput.h"
 #include "Runtime/ObjectModel/GameObjectUtility.h"
+#include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/ObjectModel/Memory/BaseAllocator.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -1105,6 +1106,44 @@ long long RunSceneHeapBytes()
                 RunSceneLiveCounters(blocks, figures.liveBytesLastRun);
                 if (g_RunSceneKeptTracking)
                     RunSceneKeptReport(0);
+            }
+            // ORVEX_RUN_BENCH_EACH_RUN=1: the heap, the live bytes and the engine objects after each
+            // run's results (a collection each time, so the check's own figures differ a little), to
+            // tell a pool still filling from a per-run leak.
+            if (const char* each = std::getenv("ORVEX_RUN_BENCH_EACH_RUN"); each != nullptr && std::string(each) == "1")
+            {
+                const long long heap = RunSceneHeapBytes();
+                double blocks = 0.0;
+                double live = 0.0;
+                RunSceneLiveCounters(blocks, live);
+                std::vector<Object*> all;
+                FindObjectsOfType(Object::kClassID, &all, false);
+                std::fprintf(stderr, "many runs: run %d heap %lld live %.0f objects %zu\n", figures.runs, heap, live, all.size());
+                static std::map<std::string, int> s_LastRunObjects;
+                const std::map<std::string, int> counts = RunSceneObjectCounts();
+                for (const auto& [name, count] : counts)
+                    if (figures.runs > 1 && count != s_LastRunObjects[name])
+                        std::fprintf(stderr, "many runs: run %d objects %s: %d -> %d\n", figures.runs, name.c_str(),
+                                     s_LastRunObjects[name], count);
+                s_LastRunObjects = counts;
+                // The track's pooled copies by the name of the object that holds them, and those in use.
+                std::map<std::string, int> holders;
+                int activeClones = 0;
+                for (Object* object : all)
+                    if (const GameObject* gameObject = dynamic_cast<const GameObject*>(object))
+                    {
+                        const std::string name = gameObject->GetName();
+                        if (name.size() < 7 || name.compare(name.size() - 7, 7, "(Clone)") != 0)
+                            continue;
+                        activeClones += gameObject->IsActiveInHierarchy() ? 1 : 0;
+                        const Transform* parent = gameObject->GetTransform().GetParent();
+                        ++holders[parent != nullptr && parent->GetGameObjectPtr() != nullptr ? parent->GetGameObjectPtr()->GetName()
+                                                                                             : "(none)"];
+                    }
+                std::string held;
+                for (const auto& [holder, count] : holders)
+                    held += " " + holder + "=" + std::to_string(count);
+                std::fprintf(stderr, "many runs: run %d copies in use %d, held by%s\n", figures.runs, activeClones, held.c_str());
             }
             std::fprintf(stderr, "many runs: run %d ended at %s\n", figures.runs, run.end.c_str());
         }

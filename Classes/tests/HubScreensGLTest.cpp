@@ -3,8 +3,8 @@
 // - MISSIONS opens its overlay and its CLOSE button brings the hub back; SHOP opens the store, each
 //   of its tabs shows its page, and the store's CLOSE brings the hub back; a not-enough popup shows
 //   at once over the popup that asked, and its store button opens the gems or microfilms page,
-//   whose CLOSE brings the hub back; offline, the hub's Facebook "Log In" ends in the login's
-//   failure and its label reads "Log In" again;
+//   whose CLOSE brings the hub back; offline, each tap on the hub's Facebook "Log In" ends in the
+//   login's failure, its sync popup goes and a notice says so, and its label reads "Log In" again;
 // - in a run the pause button pauses it, RESUME hides the pause page and counts down "3", "2", "1"
 //   with the game still paused, and the run goes on once the count ends; HOME on the pause page
 //   ends the run in the hub;
@@ -13,8 +13,8 @@
 //   indicator fills and empties while it shows;
 // - on the game-over page a tap outside the continue buttons shortens the continue countdown; the
 //   results page's RETRY starts the next run at once, and its SHOP opens the store, whose CLOSE
-//   leads to the hub; offline, the results page's SHARE starts the Facebook log-in, which fails,
-//   and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
+//   leads to the hub; offline, each SHARE on the results page starts the Facebook log-in, which
+//   fails with its notice, and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
 //   hub's Game Center "Log In" tries the sign-in and shows its refusal, opening no address;
 // - each running mission shows its skip with its price; the skip refuses at once without the gems
 //   and, with them, buys the mission's completion;
@@ -36,6 +36,7 @@
 #include "Game/Social/GameCenterManager.h"
 #include "Game/Social/SocialButtons.h"
 #include "Game/StoreFront/MessagePopups.h"
+#include "Game/StoreFront/StorePopupController.h"
 #include "Game/Run/StartCounter.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/ResultsCounters.h"
@@ -255,8 +256,58 @@ std::string HubScreensCurrencyPages()
     return problems;
 }
 
-// Offline, a tap on the hub's Facebook "Log In" ends in the manager's login failure, and once the
-// sync popup it opened has gone the label reads "Log In" again.
+// Offline, a log-in started by a tap (the hub's Facebook "Log In", the results' SHARE) fails: the
+// sync popup it showed goes, the notice says the log-in failed, and its OK brings the page back.
+// Each tap does so, the later ones too (a later tap once showed nothing and said nothing).
+bool HubScreensLogInFailureSaid(const char* tap, const char* page, std::string& problems)
+{
+    cPopupManager* popups = cPopupManager::GetInstance();
+    Managed::StringObject* notice = Managed::StringNew(cStorePopupController::kLoginFailedPopup);
+    Managed::StringObject* sync = Managed::StringNew(cStorePopupController::kSyncPopupName);
+    const auto failures = [] {
+        const std::vector<std::string>& calls = cFacebookManager::Calls();
+        return std::count(calls.begin(), calls.end(), "FBLoginCallback_Failed");
+    };
+    const auto before = failures();
+    if (!HubScreensTap(tap, problems))
+        return false;
+    g_HubScreensStage = "waiting for the log-in failure's notice";
+    if (!BuiltRun::StepUntil(300, problems, [&] { return failures() > before; }))
+    {
+        problems += std::string("five seconds after ") + tap + " the log-in has not failed\n";
+        return false;
+    }
+    if (!BuiltRun::StepUntil(120, problems, [&] { return popups->IsPopupActive(notice) && !popups->IsPopupActive(sync); }))
+    {
+        problems += std::string("two seconds after the log-in of ") + tap + " failed, " +
+                    (popups->IsPopupActive(sync) ? "the sync popup still shows" : "no notice of the failure shows") + "\n";
+        return false;
+    }
+    auto* simple = static_cast<cPopupSimple*>(popups->GetPopup(notice));
+    const auto text = [](const OrvexEngine::Ref<TMPro::TextMeshProUGUI>& component) {
+        return component ? Managed::StringToUTF8(component->get_text()) : std::string("(no text)");
+    };
+    if (simple == nullptr || text(simple->m_TitleComponent) != cStorePopupController::kLoginFailedTitle ||
+        text(simple->m_BodyComponent) != cStorePopupController::kLoginFailedBody)
+        problems += simple == nullptr ? std::string("no notice popup\n")
+                                      : "the notice reads \"" + text(simple->m_TitleComponent) + "\" / \"" +
+                                            text(simple->m_BodyComponent) + "\"\n";
+    if (!HubScreensTap("popup_simple OK", problems))
+        return false;
+    if (!BuiltRun::StepUntil(120, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
+    {
+        problems += std::string("the notice's OK after ") + tap + " did not close it\n";
+        return false;
+    }
+    if (!HubScreensVisible(page))
+        problems += std::string("after the notice of ") + tap + " \"" + page + "\" is not shown\n";
+    if (cFacebookManager* facebook = cFacebookManager::GetInstance(); facebook == nullptr || facebook->IsLoggingIn())
+        problems += std::string("after the failure of ") + tap + " the Facebook manager still logs in\n";
+    return problems.empty();
+}
+
+// Offline, each tap on the hub's Facebook "Log In" ends in the manager's login failure, said by
+// the notice, and the label reads "Log In" again.
 std::string HubScreensFacebookLogInOffline()
 {
     std::string problems;
@@ -272,18 +323,13 @@ std::string HubScreensFacebookLogInOffline()
     if (shown() != "Log In")
         return "before the tap the Facebook button reads \"" + shown() + "\"\n";
     cFacebookManager::Calls().clear();
-    if (!HubScreensTap("HUB Facebook", problems))
-        return problems;
-    g_HubScreensStage = "waiting for the log-in's end";
-    const auto failed = [] {
-        const std::vector<std::string>& calls = cFacebookManager::Calls();
-        return std::find(calls.begin(), calls.end(), "FBLoginCallback_Failed") != calls.end();
-    };
-    if (!BuiltRun::StepUntil(300, problems, failed))
-        problems += "five seconds after the tap the log-in has not failed\n";
-    if (!BuiltRun::StepUntil(60 * 15, problems, [&] { return !popups->AreAnyPopupsActive() && shown() == "Log In"; }))
-        problems += "fifteen seconds after the tap the Facebook button reads \"" + shown() + "\" (popups open " +
-                    std::to_string(popups->GetNumberOfActivePopups()) + ")\n";
+    for (int tap = 1; tap <= 2; ++tap)
+    {
+        if (!HubScreensLogInFailureSaid("HUB Facebook", "HUB", problems))
+            return problems + "(tap " + std::to_string(tap) + ")\n";
+        if (shown() != "Log In")
+            return problems + "after tap " + std::to_string(tap) + " the Facebook button reads \"" + shown() + "\"\n";
+    }
     return problems;
 }
 
@@ -801,8 +847,9 @@ std::string HubScreensCharacterCarousel()
     return problems;
 }
 
-// Offline, SHARE on the results page starts the Facebook log-in, which ends in its failure; once
-// the sync popup has gone, both Facebook buttons (the hub's and the friends panel's) read "Log In".
+// Offline, SHARE on the results page starts the Facebook log-in, which ends in its failure, said
+// by the notice; a second SHARE does the same; then both Facebook buttons (the hub's and the
+// friends panel's) read "Log In".
 std::string HubScreensShareLogInOffline()
 {
     std::string problems;
@@ -812,17 +859,10 @@ std::string HubScreensShareLogInOffline()
         return problems;
     if (!HubScreensToTheResults(run, false, problems))
         return problems;
-    cPopupManager* popups = cPopupManager::GetInstance();
     cFacebookManager::Calls().clear();
-    if (!HubScreensTap("Results Share", problems))
-        return problems;
-    g_HubScreensStage = "waiting for the share's log-in to end";
-    const auto called = [](const char* name) {
-        const std::vector<std::string>& calls = cFacebookManager::Calls();
-        return std::find(calls.begin(), calls.end(), name) != calls.end();
-    };
-    if (!BuiltRun::StepUntil(300, problems, [&] { return called("FBLoginCallback_Failed"); }))
-        problems += "five seconds after SHARE the log-in has not failed\n";
+    for (int tap = 1; tap <= 2; ++tap)
+        if (!HubScreensLogInFailureSaid("Results Share", "Results_Results", problems))
+            return problems + "(SHARE " + std::to_string(tap) + ")\n";
     const struct
     {
         const char* object;
@@ -831,13 +871,10 @@ std::string HubScreensShareLogInOffline()
         auto* label = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(FindBootGameObject(object));
         return label != nullptr ? Managed::StringToUTF8(label->get_text()) : std::string("(no label)");
     };
-    if (!BuiltRun::StepUntil(60 * 15, problems, [&] {
-            return !popups->AreAnyPopupsActive() && text(labels[0].object) == "Log In" && text(labels[1].object) == "Log In";
-        }))
+    if (!BuiltRun::StepUntil(60 * 2, problems,
+                             [&] { return text(labels[0].object) == "Log In" && text(labels[1].object) == "Log In"; }))
         for (const auto& label : labels)
-            problems += std::string("fifteen seconds after SHARE \"") + label.object + "\" reads \"" + text(label.object) + "\"\n";
-    if (cFacebookManager* facebook = cFacebookManager::GetInstance(); facebook == nullptr || facebook->IsLoggingIn())
-        problems += "after the failure the Facebook manager still logs in\n";
+            problems += std::string("after the failures \"") + label.object + "\" reads \"" + text(label.object) + "\"\n";
     return problems;
 }
 

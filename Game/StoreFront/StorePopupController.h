@@ -32,6 +32,7 @@ public:
     int32_t GetFlags() const { return m_Flags; }
 
 private:
+    bool IsOpenOrQueued() const;
     void Open() const;
 
     std::string m_Name;
@@ -44,11 +45,25 @@ struct cStorePopupController
 
     static inline std::unique_ptr<Popup> g_WaitPopup;
     static inline std::unique_ptr<Popup> g_SyncPopup;
+    static inline bool g_ManualLoginPending = false;      // a login the player started has not ended yet
+    static inline bool g_LoginFailedNoticeWanted = false; // its failure came before the notice's popup was added
+
+    // The notice a failed login the player started shows ("popup_simple", its texts set for it).
+    static constexpr const char* kLoginFailedPopup = "popup_simple";
+    static constexpr const char* kLoginFailedTitle = "Facebook";
+    static constexpr const char* kLoginFailedBody = "Could not log in to Facebook. Check your connection, then try again.";
+    static constexpr const char* kLoginFailedButton = "OK";
 
     static void initialise(Managed::StringObject* waitPopupName);
     static void popupAddedAction(Managed::StringObject* popupName);
     static void storeAccessDuringSyncAction(Managed::StringObject* actionName, bool bSilent);
     static void manualFBLoginAction();
+    // The Facebook manager's login outcomes: a failure or a cancel hides the sync popup the login
+    // showed, a failure then shows the notice.
+    static void manualFBLoginEndedAction(bool failed);
+    static void manualFBLoginSucceededAction();
+    // The notice of a failed login; false when the popup manager does not have its popup (yet).
+    static bool ShowLoginFailedNotice();
     static void startOfSyncAction();
     static void endOfSyncAction();
 };

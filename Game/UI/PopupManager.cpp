@@ -131,6 +131,10 @@ void cPopupManager::Start()
             cStorePopupController::g_WaitPopup->hide();
     });
     cFacebookManager::OnManualFBLoginCall.Add(nullptr, [](Managed::ObjectHeader*) { cStorePopupController::manualFBLoginAction(); });
+    cFacebookManager::OnFBLoginFailed.Add(nullptr, [](Managed::ObjectHeader*) { cStorePopupController::manualFBLoginEndedAction(true); });
+    cFacebookManager::OnFBLoginCancelled.Add(nullptr,
+                                             [](Managed::ObjectHeader*) { cStorePopupController::manualFBLoginEndedAction(false); });
+    cFacebookManager::OnFBLoginSuccess.Add(nullptr, [](Managed::ObjectHeader*) { cStorePopupController::manualFBLoginSucceededAction(); });
 }
 
 void cPopupManager::EnableGraphicRaycaster(bool enable)

@@ -337,6 +337,29 @@ TEST_F(CommonPopupsTest, TheSyncPopupWaitsForItsAnnouncementAndHidesFromTheQueue
     EXPECT_TRUE(Queue(manager).empty());
 }
 
+// A sync popup that closed itself (its time-out) while still wanted opens again on the next
+// request: a later log-in the player starts shows it instead of nothing.
+TEST_F(CommonPopupsTest, TheSyncPopupClosedByItselfWhileWantedOpensAgainOnTheNextRequest)
+{
+    cPopupManager* manager = MakeManager<cPopupWait, cPopupSync>({"popup_store_wait", "popup_sync"});
+    cPopupManager::OnPopupAdded.Add(nullptr, [](Managed::ObjectHeader*, Managed::StringObject* name) {
+        cStorePopupController::popupAddedAction(name);
+    });
+    cStorePopupController::initialise(Str("popup_store_wait"));
+    Register(manager);
+    cStorePopupController::manualFBLoginAction();
+    Step();
+    ASSERT_TRUE(manager->IsPopupActive(Str("popup_sync")));
+    manager->GetPopup(Str("popup_sync"))->ClosePopup(false); // as its time-out closes it
+    Step();
+    ASSERT_FALSE(manager->IsPopupActive(Str("popup_sync")));
+    EXPECT_EQ(cStorePopupController::g_SyncPopup->GetFlags(), Popup::kAdded | Popup::kWanted);
+    cStorePopupController::manualFBLoginAction();
+    EXPECT_EQ(Queue(manager), (std::vector<std::string>{"popup_sync"})) << "the second log-in shows it again";
+    Step();
+    EXPECT_TRUE(manager->IsPopupActive(Str("popup_sync")));
+}
+
 // The unlock popup: its contents for a high score (the empty queue's answer), the music and sounds,
 // and the taps that close it.
 class UnlockPopupTest : public CommonPopupsTest
