@@ -1891,7 +1891,7 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
 }
 
-// The mission data file is a text resource: three groups of three missions with ids 1 to 9, each
+// The mission data file is a text resource: four groups of three missions with ids 1 to 12, each
 // paid in gems; the managers object carries the mission manager with its save and sync settings.
 TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagersItsManager)
 {
@@ -1920,7 +1920,7 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
         EXPECT_EQ(field("Currency"), "currency_gems") << id;
         EXPECT_NE(field("Description").find("[ReachCount]"), std::string::npos) << id;
     }
-    EXPECT_EQ(id, 9);
+    EXPECT_EQ(id, 12);
 
     auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6390));
     ASSERT_NE(behaviour, nullptr);
