@@ -2,8 +2,8 @@
 // process): the boot scene's overlay waits for the store, loads "MainScene" in the background,
 // starts the camera, fades the loading picture away and shows the hub. The player is a returning
 // one (the tutorial played, set as the managers wake), so the hub comes up rather than the
-// tutorial. The boot scene's loading art shows its picture, loaded as the scene wakes, over the
-// loading screen, and lets it go with the boot scene. The loading label climbs as the game scene's managers report. Once the overlay is idle
+// tutorial. The loading screen's art shows its picture, loaded from the resources as it wakes. The
+// loading label climbs as the game scene's managers report. Once the overlay is idle
 // and the hub's slide has ended, the whole screen is checked against the committed golden image
 // (each channel within 8, at most 1% of the pixels beyond), but for the two lines of the daily
 // challenge's countdown, which follow the wall clock. Logged out everywhere, as in ./run (the
@@ -96,18 +96,16 @@ std::string HubBootExceptions()
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
 
-    // The boot scene's loading art: its picture, loaded as it woke, is drawn over the loading screen
-    // while the game loads, and let go with the boot scene.
-    int32_t artTexture = 0;
-    GameObject* artObject = FindBootGameObject("Boot Loading Art Picture");
+    // The loading screen's art: its picture, loaded from the resources as it woke, is drawn while
+    // the game loads.
+    GameObject* artObject = FindBootGameObject("Loading Art");
     auto* art = InProcessBootScriptOn<OrvexEngine::UI::Image>(artObject);
     OrvexEngine::Ref<OrvexEngine::Sprite> artSprite =
         art != nullptr && InProcessBootScriptOn<cCleanAssetLoader>(artObject) != nullptr ? art->get_sprite() : nullptr;
     if (!artSprite || Managed::StringToUTF8(artSprite->get_name()) != "loading_jungle" || !artSprite->get_texture())
-        problems += "the boot's loading art does not show \"2D/Loading Screen/loading_jungle\" as the boot starts\n";
+        problems += "the loading screen's art does not show \"2D/Loading Screen/loading_jungle\" as the boot starts\n";
     else
     {
-        artTexture = artSprite->get_texture()->GetInstanceID();
         const std::string shot = ShootInProcessBootFrame("HubBootGLTest-loading.png", results / "loading.png");
         PngFrameTest::RgbaFrame loading;
         if (!shot.empty() || !PngFrameTest::ReadPng(results / "loading.png", loading))
@@ -127,7 +125,6 @@ std::string HubBootExceptions()
         }
     }
     artSprite = nullptr;
-    art = nullptr;
 
     bool sawLoading = false;
     // The loading label's percentages, frame by frame, while the start-up component shows them.
@@ -155,10 +152,6 @@ std::string HubBootExceptions()
         problems += "the loaded level is \"" + GetLoadedLevelName() + "\"\n";
     if (cGameInit::GetInstance() != nullptr && cGameInit::GetInstance()->get_enabled())
         problems += "the start-up component is still enabled\n";
-    if (FindBootGameObject("Boot Loading Art Picture") != nullptr)
-        problems += "the boot's loading art outlived the boot scene\n";
-    else if (artTexture != 0 && FindObjectInMemory(artTexture) != nullptr)
-        problems += "the boot's loading art left its picture in memory\n";
     // The hub slides in over a quarter of a second.
     for (int i = 0; i < 30; ++i)
         StepInProcessBootFrame();

@@ -723,8 +723,10 @@ std::string HubOffersUnlockedCharacterPlay()
     };
     if (!StepUntil(300, problems, [&] { return called("FBLoginCallback_Failed") || called("FBLoginCallback_Success"); }))
         problems += "five seconds after SHARE on the unlocked screen no Facebook log-in was tried\n";
-    // What a sync notice may have put over it goes first.
-    StepUntil(60 * 10, problems, [&] { return popups->GetNumberOfActivePopups() == 1 && popups->IsPopupActive(unlocked); });
+    // Offline the log-in ends in the sync notice, which goes by itself.
+    Managed::StringObject* sync = HubOffersText("popup_sync");
+    if (!StepUntil(60 * 15, problems, [&] { return !popups->IsPopupActive(sync) && !popups->AreAnyPopupsInQueue(); }))
+        return problems + "fifteen seconds after SHARE the sync notice still shows\n";
 
     // Nothing holds the town's loading picture: the screen's close lets it go.
     g_HubOffersStage = "closing the unlocked screen";
