@@ -723,11 +723,6 @@ std::string HubOffersUnlockedCharacterPlay()
     };
     if (!StepUntil(300, problems, [&] { return called("FBLoginCallback_Failed") || called("FBLoginCallback_Success"); }))
         problems += "five seconds after SHARE on the unlocked screen no Facebook log-in was tried\n";
-    // Offline the log-in ends in the sync notice, which goes by itself.
-    Managed::StringObject* sync = HubOffersText("popup_sync");
-    if (!StepUntil(60 * 15, problems, [&] { return !popups->IsPopupActive(sync) && !popups->AreAnyPopupsInQueue(); }))
-        return problems + "fifteen seconds after SHARE the sync notice still shows\n";
-
     // Nothing holds the town's loading picture: the screen's close lets it go.
     g_HubOffersStage = "closing the unlocked screen";
     ResourceManager::Range town = GetResourceManager().GetPathRange("2d/loading screen/loading_town");
@@ -736,10 +731,14 @@ std::string HubOffersUnlockedCharacterPlay()
     const int32_t townID = town.first->second.GetInstanceID();
     if (InstanceIDToObjectOrLoad(townID) == nullptr)
         return problems + "the town's loading picture could not be loaded\n";
-    if (!TapPopupsAway(problems))
-        return problems;
+    GameObject* screen = FindBootGameObject("popup_unlocked_message");
+    if (screen == nullptr || !TapObject(*screen, problems) || !StepUntil(120, problems, [&] { return !popups->IsPopupActive(unlocked); }))
+        return problems + "a tap on the unlocked screen did not close it\n";
     if (!StepUntil(60, problems, [&] { return FindObjectInMemory(townID) == nullptr; }))
         problems += "a second after the unlocked screen closed the unused town picture is still in memory\n";
+    // Offline the log-in ends in the sync notice, which shows once the screen has gone and goes by itself.
+    if (!StepUntil(60 * 15, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
+        return problems + "fifteen seconds after the unlocked screen closed a notice still shows\n";
     if (!HubOffersTap("store_tabs Close", problems) || !HubOffersWaitFor("HUB", true, problems))
         return problems + "the store's CLOSE did not bring the hub back\n";
     return problems;
