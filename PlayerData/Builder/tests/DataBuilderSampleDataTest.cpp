@@ -996,8 +996,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
     // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
     // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
-    // opening, the prize's intro and loop).
-    ASSERT_EQ(clips.size(), 43u);
+    // opening, the prize's intro and loop), and the character page's swipe hint.
+    ASSERT_EQ(clips.size(), 44u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1798,8 +1798,12 @@ protected:
         // microfilms page's special offer (8) and the unlocked screen's popup camera layer (1);
         // the daily challenge's two top sections and the mission toast's banner (2); the six
         // toasts' canvas scalers, which lay them out in the UI's units (6); the goodies page's buy
-        // buttons' "BUY" labels (6).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1058u);
+        // buttons' "BUY" labels (6); the loading screen's art (2), the unlocked screen's resource
+        // unloading, character and share button (8), the suggested character and its camera layer
+        // (3), the hub's video and social buttons (9), the "new" badges (6), the gadget bars'
+        // indicators (10), the world scores page (10), the friends board's button and handlers (3)
+        // and the character page's swipe hint (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1112u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
