@@ -15,7 +15,6 @@
 #include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/RemoteDataManager.h"
-#include "Game/UI/HUBActions.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/UI/NotificationManager.h"
 #include "Game/VirtualGoods/StoreInventory.h"
