@@ -2,7 +2,8 @@
 // meets it (taps through the touch table, frames looked at):
 // - after the fifth run, quitting it from the pause page brings the hub back with the Facebook
 //   "like" button; its tap records the press and hides it, and the next such quit offers the
-//   Twitter "follow" button, which goes the same way;
+//   Twitter "follow" button, which goes the same way (the hub offers the two in turn: after an
+//   earlier offer of the same boot, Twitter's comes first);
 // - the store's tabs and the shop buttons carry "new" badges: a tab shows its badge while one of
 //   its items is new or the player has never opened it, the shop buttons while any tab does; the
 //   goodies' drone and briefcase banners go once a drone was bought and a briefcase opened;
@@ -34,6 +35,7 @@
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
+#include "Game/UI/HUBActions.h"
 #include "Game/UI/NewItemNotificationManager.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/PopupUnlockedMessage.h"
@@ -242,8 +244,15 @@ std::string HubOffersSocialButtonsPlay()
         {"HUB Facebook Like", "HUB Twitter Follow", &cSaveDataPlayer::m_bSocialFBButtonClicked, HubOffersByte(0.2313726f, 0.3490196f, 0.5960785f)},
         {"HUB Twitter Follow", "HUB Facebook Like", &cSaveDataPlayer::m_bSocialTwitterButtonClicked, HubOffersByte(0.1137255f, 0.6313726f, 0.9490196f)},
     };
-    for (const auto& offer : offers)
+    // The hub offers the two in turn, and an offer made by an earlier run of this boot (another
+    // check's fifth run) has moved the turn on: the first offer is the one whose turn it is.
+    cHUBActions* hub = OrvexEngine::Object::FindObjectOfType<cHUBActions>().Get();
+    if (hub == nullptr)
+        return problems + "no hub actions in the scene\n";
+    const bool facebookFirst = hub->m_bShowFBButton;
+    for (const size_t turn : {size_t(0), size_t(1)})
     {
+        const auto& offer = offers[facebookFirst ? turn : 1 - turn];
         if (!HubOffersQuitTheFifthRun(run, record, problems))
             return problems;
         g_HubOffersStage = offer.shown;
