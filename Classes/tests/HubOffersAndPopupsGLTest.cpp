@@ -32,6 +32,9 @@
 #include "Game/Social/AvatarDisplay.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/MenuCharacter.h"
+#include "Game/Run/CharacterChangeController.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
+#include "Runtime/Mono/ScriptingObjectServices.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/SuggestedPurchaseManager.h"
 #include "Game/StoreFront/UpgradeLevelProgress.h"
@@ -666,6 +669,17 @@ struct HubOffersKeptOutfit
         if (!owned && characters->IsCharacterOwned(Brisko_Groovy))
             store->TakeItem(HubOffersText("Character_Groovy_Outfit_Brisko"), 1, HubOffersText("test"));
         characters->EquipCharacter(equipped);
+        // The character page keeps the character last on show for its next opening, and the
+        // equipped one's cell the outfit last chosen on it: both the equipped one again.
+        if (GameObject* page = FindBootGameObject("character_select"))
+            if (cCharacterChangeController* controller =
+                    static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page))->GetComponent<cCharacterChangeController>().Get())
+            {
+                if (cScrollContentsCreator* strip = controller->m_ScrollcontentsCreator.Get())
+                    if (const int index = characters->GetScrollIndex(equipped); index >= 0 && index < strip->m_Items->m_Size)
+                        strip->GetScrollCharacter(index)->ChangeToOutfitCharacter(equipped);
+                controller->ChangeCharacter(equipped);
+            }
         const int now = store->GetItemBalance(HubOffersText("currency_microfilms"));
         if (now > microfilms)
             store->TakeItem(HubOffersText("currency_microfilms"), now - microfilms, HubOffersText("test"));
