@@ -2,17 +2,19 @@
 // "AdNetworks.settings": the managers' "ads" remote data set takes the server's "ads.json" the
 // builder wrote (as a download would hand it over), the advert framework's manager passes it to the
 // native framework, and the networks cache their videos once the framework's cache retry is due.
-// From the hub a "MainMenu" video credits the 3 microfilms of the data with the money popup; after
+// Once a video can be shown the hub offers it with its video button, and a tap on it plays a
+// "MainMenu" video, which credits the 3 microfilms of the data with the money popup; after
 // a death on the level's track, the continue by video shows a "Continue" video and the run
 // continues.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/PngFrameTestSupport.h"
+#include "Classes/tests/UiLayoutTestSupport.h"
 
 #include "Game/Run/EasyMenu.h"
 #include "Game/Services/AdFrameworkInterface.h"
 #include "Game/Services/AdFrameworkManager.h"
 #include "Game/Services/RemoteDataManager.h"
-#include "Game/UI/HUBActions.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/UI/NotificationManager.h"
 #include "Game/VirtualGoods/StoreInventory.h"
@@ -22,6 +24,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -110,19 +113,45 @@ bool AdVideoWatched(std::string& problems)
 
 std::string AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup()
 {
+    using namespace BuiltRun;
     std::string problems;
+    ReturningPlayer returning;
+    RunObjects run;
+    if (!returning.Begin(problems) || !LoadTheRunLevel(1, run, problems) || !WaitForTheHubToTakePlay(run, problems))
+        return problems;
+    // No video to show yet: the hub offers none.
+    GameObject* button = FindBootGameObject("HUB Video");
+    if (button == nullptr)
+        return problems + "the hub has no video button\n";
+    if (button->IsActiveInHierarchy() && !AdFrameworkManager::GetInstance()->CanShowRewardedVideo(AdVideoText("MainMenu")))
+        problems += "the hub offers a video while none can be shown\n";
     if (!AdVideoReady("MainMenu", problems))
         return problems;
-    cHUBActions* hub = OrvexEngine::Object::FindObjectOfType<cHUBActions>().Get();
     cNotificationManager* notifications = cNotificationManager::GetInstance();
-    if (hub == nullptr || notifications == nullptr)
-        return problems + "the sample has no hub actions or no notification manager\n";
+    if (notifications == nullptr)
+        return problems + "the sample has no notification manager\n";
+    // The hub looks for a video every three seconds and then offers it.
+    if (!StepUntil(300, problems, [&] { return button->IsActiveInHierarchy(); }))
+        return problems + "five seconds after a video could be shown the hub does not offer it\n";
+    PngFrameTest::RgbaFrame frame;
+    UiLayout::Box box;
+    if (!ShootNextFrame("AdVideoGLTest-hub.png", frame, problems))
+        return problems;
+    if (!UiLayout::BoxOf(button, box))
+        return problems + "the hub's video button has no box on the screen\n";
+    // Just inside its left edge, clear of its label: the button's orange.
+    const std::array<int, 3> drawn = frame.At(int(box.left) + 2, frame.height - 1 - int((box.bottom + box.top) / 2.0f));
+    if (std::abs(drawn[0] - 217) > 12 || std::abs(drawn[1] - 115) > 12 || std::abs(drawn[2] - 26) > 12)
+        problems += "the hub's video button is drawn " + PngFrameTest::ColorText(drawn) + " (the frame is AdVideoGLTest-hub.png)\n";
     const int32_t before = KestroKit::StoreInventory::GetItemBalance("currency_microfilms");
     AdFrameworkManager::Calls().clear();
-    // The hub's video button.
-    hub->OnVideoAdClicked();
+    // The player taps it.
+    if (!TapObject(*button, problems))
+        return problems;
     if (AdFrameworkManager::Calls() != std::vector<std::string>{"ShowRewardedVideo MainMenu exact_microfilms"})
         return problems + "the hub's video button did not ask for the \"MainMenu\" video\n";
+    if (button->IsActiveInHierarchy())
+        problems += "the hub still offers the video it is showing\n";
     if (!AdVideoWatched(problems))
         return problems;
     int frames = 0;

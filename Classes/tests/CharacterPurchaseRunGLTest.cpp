@@ -19,6 +19,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/StoreFront/CharacterManager.h"
 #include "Game/StoreFront/CharacterStoreItemManager.h"
+#include "Game/StoreFront/ScrollContentsCreator.h"
 #include "Game/UI/PopupManager.h"
 #include "Game/UI/ScrollBoxSnap.h"
 #include "Game/UI/UIManager.h"
@@ -106,11 +107,18 @@ struct CharacterPurchaseKeptPlayer
         if (!owned && characters->IsCharacterOwned(Brisko_Groovy))
             store->TakeItem(CharacterPurchaseText(kCharacterPurchaseOutfitId), 1, CharacterPurchaseText("test"));
         characters->EquipCharacter(equipped);
-        // The page keeps the character last on show for its next opening: the equipped one again.
+        // The page keeps the character last on show for its next opening, and the equipped one's
+        // cell keeps the outfit last chosen on it (a tap on the cell shows that outfit): both the
+        // equipped one again.
         if (GameObject* page = FindBootGameObject("character_select"))
             if (cCharacterChangeController* controller =
                     static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page))->GetComponent<cCharacterChangeController>().Get())
+            {
+                if (cScrollContentsCreator* strip = controller->m_ScrollcontentsCreator.Get())
+                    if (const int index = characters->GetScrollIndex(equipped); index >= 0 && index < strip->m_Items->m_Size)
+                        strip->GetScrollCharacter(index)->ChangeToOutfitCharacter(equipped);
                 controller->ChangeCharacter(equipped);
+            }
         const int now = store->GetItemBalance(CharacterPurchaseText(kCharacterPurchaseCurrency));
         if (now > microfilms)
             store->TakeItem(CharacterPurchaseText(kCharacterPurchaseCurrency), now - microfilms, CharacterPurchaseText("test"));

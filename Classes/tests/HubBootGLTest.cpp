@@ -2,7 +2,8 @@
 // process): the boot scene's overlay waits for the store, loads "MainScene" in the background,
 // starts the camera, fades the loading picture away and shows the hub. The player is a returning
 // one (the tutorial played, set as the managers wake), so the hub comes up rather than the
-// tutorial. The loading label climbs as the game scene's managers report. Once the overlay is idle
+// tutorial. The loading screen's art shows its picture, loaded from the resources as it wakes. The
+// loading label climbs as the game scene's managers report. Once the overlay is idle
 // and the hub's slide has ended, the whole screen is checked against the committed golden image
 // (each channel within 8, at most 1% of the pixels beyond), but for the two lines of the daily
 // challenge's countdown, which follow the wall clock. Logged out everywhere, as in ./run (the
@@ -23,6 +24,7 @@
 #include "Game/Run/GameManager.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/UI/UIManager.h"
+#include "Game/World/CleanAssetLoader.h"
 #include "Platform/GameKit/GameKit.h"
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -30,12 +32,15 @@
 #include "Runtime/PlayerAndLoading/Player/LevelLoading.h"
 #include "Runtime/PlayerAndLoading/Player/ScreenshotWriter.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
+#include "ScriptApi/RenderingClasses.h"
+#include "ScriptApi/UiLibrary/UI/Image.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -90,6 +95,36 @@ std::string HubBootExceptions()
     MarkInProcessBootPlayerReturningFromTheFirstFrame();
     StartInProcessBoot(bundle);
     problems += MakeInProcessBootPlayerReturning();
+
+    // The loading screen's art: its picture, loaded from the resources as it woke, is drawn while
+    // the game loads.
+    GameObject* artObject = FindBootGameObject("Loading Art");
+    auto* art = InProcessBootScriptOn<OrvexEngine::UI::Image>(artObject);
+    OrvexEngine::Ref<OrvexEngine::Sprite> artSprite =
+        art != nullptr && InProcessBootScriptOn<cCleanAssetLoader>(artObject) != nullptr ? art->get_sprite() : nullptr;
+    if (!artSprite || Managed::StringToUTF8(artSprite->get_name()) != "loading_jungle" || !artSprite->get_texture())
+        problems += "the loading screen's art does not show \"2D/Loading Screen/loading_jungle\" as the boot starts\n";
+    else
+    {
+        const std::string shot = ShootInProcessBootFrame("HubBootGLTest-loading.png", results / "loading.png");
+        PngFrameTest::RgbaFrame loading;
+        if (!shot.empty() || !PngFrameTest::ReadPng(results / "loading.png", loading))
+            problems += "no frame of the loading screen: " + shot;
+        else
+        {
+            // 60 units above the centre of the 750-wide canvas.
+            const std::array<int, 3> got = loading.At(loading.width / 2, loading.height / 2 - loading.width * 60 / 750);
+            const std::array<int, 3> jungle{48, 112, 56};
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(got[c] - jungle[c]) > kHubBootChannelTolerance)
+                {
+                    problems += "the loading art is drawn " + PngFrameTest::ColorText(got) + ", not the jungle's " +
+                                PngFrameTest::ColorText(jungle) + " (the frame is HubBootGLTest-loading.png)\n";
+                    break;
+                }
+        }
+    }
+    artSprite = nullptr;
 
     bool sawLoading = false;
     // The loading label's percentages, frame by frame, while the start-up component shows them.

@@ -83,7 +83,9 @@ bool HubScreensHidden(const char* page)
     return ui != nullptr && ui->IsPageHidden(Managed::StringNew(page));
 }
 
-// "MainScene" anew on seed 1 for a returning player, the hub up and ready to take "Play".
+// "MainScene" anew on seed 1 for a returning player, the hub up and ready to take "Play" and its
+// popups gathered. The popup manager gathers them a few seconds after the boot, and a body that
+// runs first in its process reaches the hub sooner: until then no popup opens.
 bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
 {
     g_HubScreensStage = "loading the level";
@@ -94,7 +96,16 @@ bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
     if (!problems.empty())
         return false;
     g_HubScreensStage = "waiting for the hub";
-    return BuiltRun::WaitForTheHubToTakePlay(run, problems);
+    if (!BuiltRun::WaitForTheHubToTakePlay(run, problems))
+        return false;
+    g_HubScreensStage = "waiting for the popups";
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (popups == nullptr || !BuiltRun::StepUntil(600, problems, [&] { return popups->m_PopupsInitialised; }))
+    {
+        problems += "the popup manager never gathered its popups\n";
+        return false;
+    }
+    return true;
 }
 
 // The scene object of that name; of several sharing it (the hub's "Missions" button and the

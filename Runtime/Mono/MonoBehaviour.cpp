@@ -969,6 +969,11 @@ template <class TransferFunction> void MonoBehaviour::TransferScriptData(Transfe
         if (klass != nullptr)
             transfer.SetCurrentTypeName(ScriptingClassGetName(klass));
     }
+    // A script field's place in the tree counts from the instance's data, so that an animation
+    // curve can bind to it.
+    if constexpr (std::is_same_v<TransferFunction, TypeTreeTransfer>)
+        if (klass != nullptr && GetInstance() != nullptr)
+            transfer.SetScriptData(GetInstance(), size_t(ScriptingClassInstanceSize(klass)));
     // The script's fields go through its class's command lists; the swapped stream write has no
     // list kind of its own, so a behaviour written that way ends after "m_Name".
     if constexpr (!std::is_same_v<TransferFunction, StreamWriteSwappedTransfer>)

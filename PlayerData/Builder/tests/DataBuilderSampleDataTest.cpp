@@ -997,8 +997,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
     // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
     // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
-    // opening, the prize's intro and loop).
-    ASSERT_EQ(clips.size(), 43u);
+    // opening, the prize's intro and loop), and the character page's swipe hint.
+    ASSERT_EQ(clips.size(), 44u);
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1800,8 +1800,12 @@ protected:
         // the daily challenge's two top sections and the mission toast's banner (2); the six
         // toasts' canvas scalers, which lay them out in the UI's units (6); the goodies page's buy
         // buttons' "BUY" labels (6); the pause icon's two bars (2), the pause page group's
-        // raycaster (1), the results' "BEST" label (1) and the settings tabs' two labels (2).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1064u);
+        // raycaster (1), the results' "BEST" label (1) and the settings tabs' two labels (2); the
+        // loading screen's art (2), the unlocked screen's resource unloading, character and share
+        // button (8), the suggested character and its camera layer (3), the hub's video and social
+        // buttons (9), the "new" badges (6), the gadget bars' indicators (10), the world scores page
+        // (10), the friends board's button and handlers (3) and the character page's swipe hint (3).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1118u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -1893,7 +1897,7 @@ TEST_F(DataBuilderSampleScriptTest, TheCameraCarriesTheBootScriptWithItsFields)
     EXPECT_EQ(text->GetScript(), "Hello from the resources");
 }
 
-// The mission data file is a text resource: three groups of three missions with ids 1 to 9, each
+// The mission data file is a text resource: four groups of three missions with ids 1 to 12, each
 // paid in gems; the managers object carries the mission manager with its save and sync settings.
 TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagersItsManager)
 {
@@ -1922,7 +1926,7 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldTheMissionFileAndTheManagers
         EXPECT_EQ(field("Currency"), "currency_gems") << id;
         EXPECT_NE(field("Description").find("[ReachCount]"), std::string::npos) << id;
     }
-    EXPECT_EQ(id, 9);
+    EXPECT_EQ(id, 12);
 
     auto* behaviour = dynamic_cast<MonoBehaviour*>(m_MainData->At(6390));
     ASSERT_NE(behaviour, nullptr);

@@ -741,6 +741,33 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // rect, canvas renderer, text) (216000 to 216023)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the loading screen's art (object, rect, canvas renderer, image,
+                                       // loader) (221600 to 221604); the unlocked screen's resource
+                                       // unloading, its character (object, rect, animation controller,
+                                       // menu character) and share button (object, rect, canvas renderer,
+                                       // image, button, share, label) (221620 to 221634); the suggested
+                                       // character's model and its popup's camera layer (221660 to
+                                       // 221664); the hub's video, "like" and "follow" buttons (221680 to
+                                       // 221706); the shop buttons' and the four store tabs' "new" badges
+                                       // (221720 to 221743); the five gadget bars' indicators (221760 to
+                                       // 221784); the world scores' group, page, title, global board with
+                                       // its content and refreshing text, and close button (221800 to
+                                       // 221833); the friends board's button, friends-page handler and
+                                       // page opener (221860 to 221862); the character page's swipe hint
+                                       // (221880 to 221886)
+                                       1, 224, 222, 114, 114,
+                                       114, 1, 224, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 114, 114, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 1, 224,
+                                       222, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 114,
+                                       1, 224, 114, 1, 224, 222, 114, 114, 111, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224,
+                                       114, 1, 224, 222, 114, 1, 224, 222, 114, 114, 1, 224, 222, 114,
+                                       114, 114, 114,
+                                       1, 224, 222, 114, 111, 114, 114,
                                        // the pause icon's two bars (object, rect, canvas renderer,
                                        // image), the pause page group's canvas and raycaster, the
                                        // results' "BEST" label and the settings tabs' two labels

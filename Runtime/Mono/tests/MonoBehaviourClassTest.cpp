@@ -2,6 +2,8 @@
 // a remapped script reference causes, and the module calls it makes (audio filters, render lists).
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Platform/ManagedRuntime/ClassRegistration.h"
+#include "ScriptApi/Color.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingModuleHooks.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
@@ -67,6 +69,54 @@ TEST(MonoBehaviourClassTest, TypeTreeHoldsTheBehaviourFieldsThenScriptAndName)
     EXPECT_EQ((std::pair<std::string, std::string>{"m_Enabled", "UInt8"}), fields[n - 3]);
     EXPECT_EQ((std::pair<std::string, std::string>{"m_Script", "PPtr<MonoScript>"}), fields[n - 2]);
     EXPECT_EQ((std::pair<std::string, std::string>{"m_Name", "string"}), fields[n - 1]);
+}
+
+// A behaviour with a number and a colour among its fields, as an animation curve meets them.
+struct AnimatedFieldsBehaviour : OrvexEngine::MonoBehaviour
+{
+    float m_Speed = 0.0f;
+    OrvexEngine::Color m_Tint{};
+};
+
+Managed::ClassRecord* AnimatedFieldsClass()
+{
+    static Managed::ClassRecord* made = [] {
+        RegisterScriptApiClasses();
+        return Managed::ClassBuilder<AnimatedFieldsBehaviour>(kRecordingImage, "", "AnimatedFieldsBehaviour",
+                                                              Managed::ClassOf<OrvexEngine::MonoBehaviour>())
+            .Field("m_Speed", &AnimatedFieldsBehaviour::m_Speed)
+            .Field("m_Tint", &AnimatedFieldsBehaviour::m_Tint)
+            .Done();
+    }();
+    return made;
+}
+
+// The script's fields carry their place in the instance (flagged as counting from the script's
+// data), so that an animation curve on "m_Tint.a" finds the float it drives.
+TEST(MonoBehaviourClassTest, TypeTreeGivesTheScriptFieldsTheirPlaceInTheInstance)
+{
+    RecordingWorld world;
+    MonoBehaviour& behaviour = world.AddBehaviour(world.MakeGameObject("F"), AnimatedFieldsClass());
+    auto* instance = static_cast<AnimatedFieldsBehaviour*>(behaviour.GetInstance());
+    ASSERT_NE(instance, nullptr);
+    TypeTree tree;
+    GenerateTypeTree(static_cast<Object&>(behaviour), tree, 0);
+    const char* base = reinterpret_cast<const char*>(instance);
+    const struct
+    {
+        const char* path;
+        const void* field;
+    } fields[] = {{"m_Speed", &instance->m_Speed}, {"m_Tint.a", &instance->m_Tint.a}};
+    for (const auto& field : fields)
+    {
+        const TypeTreeIterator node = FindTypeTreeNodeByPath(tree.Root(), field.path);
+        ASSERT_FALSE(node.IsNull()) << field.path;
+        EXPECT_EQ(uint32_t(node.ByteOffset()), uint32_t(static_cast<const char*>(field.field) - base) | 0x80000000u) << field.path;
+    }
+    // The behaviour's own fields still count from the engine object.
+    const TypeTreeIterator enabled = FindTypeTreeNodeByPath(tree.Root(), "m_Enabled");
+    ASSERT_FALSE(enabled.IsNull());
+    EXPECT_EQ(uint32_t(enabled.ByteOffset()) & 0x80000000u, 0u);
 }
 
 TEST(MonoBehaviourClassTest, RequiredComponentsAnswerNullUntilTheAttributeHelperKnowsAny)

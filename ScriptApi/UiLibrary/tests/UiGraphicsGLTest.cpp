@@ -2,7 +2,8 @@
 // "UI/Default" shader: a sliced image whose sprite has nine differently coloured regions, a
 // Radial360 image filled to a quarter, and a button tapped through the touch table and the touch
 // module, then submitted (its pressed tint, then its normal colour once the fade time passed in
-// unscaled time); the whole screen against a golden image (each channel within 6).
+// unscaled time); the whole screen against a golden image (each channel within 6). A second root
+// overlay canvas, sorted after the first, draws over it.
 //
 // ORVEX_UPDATE_GOLDEN_IMAGES=1 in the environment writes the frame as the new golden image (look
 // at it before committing it).
@@ -247,9 +248,9 @@ protected:
 
     // An image under the canvas: its rect in screen pixels (x, y from the bottom left, w, h).
     Image* MakeImage(const char* name, float x, float y, float w, float h, OrvexEngine::Sprite* sprite,
-                     ::GameObject** object = nullptr)
+                     ::GameObject** object = nullptr, ::GameObject* canvas = nullptr)
     {
-        ::GameObject& made = Made(name, m_Canvas, "CanvasRenderer");
+        ::GameObject& made = Made(name, canvas != nullptr ? canvas : m_Canvas, "CanvasRenderer");
         auto& rect = static_cast<::RectTransform&>(made.GetTransform());
         rect.SetAnchorMin(Vector2f(0.0f, 0.0f));
         rect.SetAnchorMax(Vector2f(0.0f, 0.0f));
@@ -429,6 +430,32 @@ TEST_P(UiGraphicsGLTest, ImagesButtonAndTheWholeScreen)
                               << int(frame[i * 4 + size_t(c)]) << " against " << int(want[c]);
     }
     EXPECT_EQ(differing, 0);
+}
+
+// A second root overlay canvas, sorted after the first, draws its image over the first one's; each
+// canvas draws where the other has nothing.
+TEST_P(UiGraphicsGLTest, ASecondOverlayCanvasDrawsOverTheFirst)
+{
+    ::GameObject& second = Made("Second Canvas", nullptr, nullptr);
+    auto* canvas = Track(static_cast<UI::Canvas*>(
+        Object::Produce(UI::Canvas::kClassID, 0, kMemBaseObject, kCreateObjectDefault)));
+    canvas->Reset();
+    canvas->m_RenderMode = UI::ScreenSpaceOverlay;
+    canvas->m_SortingOrder = 101;
+    second.AddComponentEntry(*canvas);
+    Frame(0.02);
+    Image* below = MakeImage("Below", 16, 16, 96, 96, WhiteSprite());
+    below->set_color(kFillColor);
+    Image* above = MakeImage("Above", 64, 64, 80, 80, WhiteSprite(), nullptr, &second);
+    above->set_color(kButtonColor);
+
+    OrvexEngine::Canvas::ForceUpdateCanvases();
+    canvas->UpdateCanvasRect(false);
+    Draw();
+    ExpectNear(At(32, 32), PixelOf(kFillColor), "the first canvas's image alone");
+    ExpectNear(At(128, 128), PixelOf(kButtonColor), "the second canvas's image alone");
+    ExpectNear(At(80, 80), PixelOf(kButtonColor), "where the second canvas's image covers the first's");
+    ExpectNear(At(150, 16), kClear, "outside both");
 }
 
 INSTANTIATE_TEST_SUITE_P(Api, UiGraphicsGLTest, ::testing::Values(2, 3));
