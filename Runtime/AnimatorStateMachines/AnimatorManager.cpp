@@ -16,6 +16,9 @@ namespace
 AnimatorManager* s_AnimatorManager = nullptr;
 
 constexpr size_t kJobRecordStackBytes = 2000;
+// One animator's step on one thread, in microseconds, as the group's declared cost: a few animators
+// cost less than waking the workers for them.
+constexpr int kAnimatorStepCost = 10;
 static_assert(sizeof(JobInfo) == 2 * sizeof(void*), "a job record is the function and the animator");
 static_assert(AnimatorManager::kMaxStackJobRecords * sizeof(JobInfo) + 15 < kJobRecordStackBytes &&
                   (AnimatorManager::kMaxStackJobRecords + 1) * sizeof(JobInfo) + 15 >= kJobRecordStackBytes,
@@ -83,7 +86,9 @@ void RunJobGroup(const dynamic_array<Animator*>& animators, JobFunction function
     for (size_t i = 0; i < animators.size(); ++i)
         records[i] = JobInfo{function, animators[i]};
     JobFence fence;
-    GetJobScheduler().ScheduleJobList(fence, records, int(animators.size()));
+    const int count = int(animators.size());
+    GetJobScheduler().ScheduleJobList(fence, records, count, JobFence(), 0,
+                                      count < kJobInlineCostThreshold ? count * kAnimatorStepCost : kJobInlineCostThreshold);
     fence.Sync();
 }
 

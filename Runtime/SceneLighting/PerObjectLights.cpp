@@ -37,6 +37,8 @@ namespace
 {
 // About this many light-renderer pairs per job.
 constexpr int kPairsPerObjectLightJob = 500;
+// Light and renderer pairs one thread tests in a microsecond, for the group's declared cost.
+constexpr long long kObjectLightPairsPerMicrosecond = 20;
 constexpr int kReservedEntriesPerRenderer = 5;
 
 struct ObjectLightsJob
@@ -272,8 +274,9 @@ void CullPerObjectLights(JobFence& fence, int renderPath, VisibleNode* nodes, si
         ObjectLightsCombine(data);
         return;
     }
+    const long long cost = (pairs + rendererCount) / kObjectLightPairsPerMicrosecond;
     GetJobScheduler().ScheduleJobForEach(fence, &ObjectLightsJobFunc, data, data->jobCount, JobFence(),
-                                         &ObjectLightsCombine);
+                                         &ObjectLightsCombine, 0, int(std::min<long long>(cost, 1 << 30)));
 }
 
 bool CullingTestAABB(const ShadowCullData& data, const AABB& bounds)

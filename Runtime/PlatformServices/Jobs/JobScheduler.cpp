@@ -289,10 +289,28 @@ void JobScheduler::WakeWorkers(uint32_t count)
         m_WakeSemaphore.Release();
 }
 
+void JobScheduler::WaitForInlineDependency(const JobFence& dependsOn)
+{
+    if (dependsOn.HasGroup() && dependsOn.GetGroup() != m_DefaultDependency.GetGroup())
+        WaitForGroup(dependsOn.GetGroup(), dependsOn.GetVersion());
+}
+
 void JobScheduler::ScheduleJob(JobFence& fence, JobFunction function, void* data, const JobFence& dependsOn,
                                int flags)
 {
     fence.Sync();
+    if (RunsInline(1, kJobCostUndeclared))
+    {
+        WaitForInlineDependency(dependsOn);
+        function(data, 0);
+        return;
+    }
+    ScheduleQueuedJob(fence, function, data, dependsOn, flags);
+}
+
+void JobScheduler::ScheduleQueuedJob(JobFence& fence, JobFunction function, void* data, const JobFence& dependsOn,
+                                     int flags)
+{
     JobNode* first;
     JobGroup* group = BuildGroup(1, ResolveDependency(dependsOn, flags), 0, first);
     first->function = function;
@@ -302,13 +320,23 @@ void JobScheduler::ScheduleJob(JobFence& fence, JobFunction function, void* data
 }
 
 void JobScheduler::ScheduleJobForEach(JobFence& fence, JobFunction function, void* data, int itemCount,
-                                      const JobFence& dependsOn, JobCompletionFunction completion, int flags)
+                                      const JobFence& dependsOn, JobCompletionFunction completion, int flags,
+                                      int declaredCost)
 {
     fence.Sync();
     assert(itemCount >= 0);
     // No group at all for no items: an empty group would never come back to the free list.
     if (itemCount <= 0)
         return;
+    if (RunsInline(itemCount, declaredCost))
+    {
+        WaitForInlineDependency(dependsOn);
+        for (uint32_t i = 0; i < uint32_t(itemCount); ++i)
+            function(data, i);
+        if (completion)
+            completion(data);
+        return;
+    }
     JobNode* first;
     JobGroup* group = BuildGroup(uint32_t(itemCount), ResolveDependency(dependsOn, flags), 0, first);
     JobNode* node = first;
@@ -326,11 +354,18 @@ void JobScheduler::ScheduleJobForEach(JobFence& fence, JobFunction function, voi
 }
 
 void JobScheduler::ScheduleJobList(JobFence& fence, const JobInfo* jobs, int count, const JobFence& dependsOn,
-                                   int flags)
+                                   int flags, int declaredCost)
 {
     if (count <= 0)
         return;
     fence.Sync();
+    if (RunsInline(count, declaredCost))
+    {
+        WaitForInlineDependency(dependsOn);
+        for (int i = 0; i < count; ++i)
+            jobs[i].function(jobs[i].data, 0);
+        return;
+    }
     JobNode* first;
     JobGroup* group = BuildGroup(uint32_t(count), ResolveDependency(dependsOn, flags), 0, first);
     JobNode* node = first;

@@ -107,12 +107,12 @@ void JobBatchBegin(JobFence& fence, int capacity)
 }
 
 void JobBatchAdd(JobFence& fence, JobFunction function, void* data, int itemCount, const JobFence& dependsOn,
-                 JobCompletionFunction completion, int flags)
+                 JobCompletionFunction completion, int flags, int declaredCost)
 {
     JobBatchList* list = fence.GetBatchList();
     assert(list && list->count < list->capacity);
     JobFence added;
-    GetJobScheduler().ScheduleJobForEach(added, function, data, itemCount, dependsOn, completion, flags);
+    GetJobScheduler().ScheduleJobForEach(added, function, data, itemCount, dependsOn, completion, flags, declaredCost);
     list->Fences()[list->count++] = added;
 }
 
@@ -122,7 +122,17 @@ void JobBatchSchedule(JobFence& fence, int flags)
     assert(list);
     fence.Clear();
     list->scheduled = 1;
-    GetJobScheduler().ScheduleJob(fence, &JobBatchSyncAll, list, JobFence(), flags);
+    // Every group of the list ran inline: nothing left to join.
+    bool pending = false;
+    for (int32_t i = 0; i < list->count && !pending; ++i)
+        pending = !list->Fences()[i].IsEmpty();
+    if (!pending)
+    {
+        FreeWithLabel(list, kJobBatchListLabel);
+        return;
+    }
+    // The join only waits: inline it would hold the caller until every group is done.
+    GetJobScheduler().ScheduleQueuedJob(fence, &JobBatchSyncAll, list, JobFence(), flags);
 }
 
 // ---- Splitting items into ranges
