@@ -24,6 +24,23 @@ static_assert(AnimatorManager::kMaxStackJobRecords * sizeof(JobInfo) + 15 < kJob
                   (AnimatorManager::kMaxStackJobRecords + 1) * sizeof(JobInfo) + 15 >= kJobRecordStackBytes,
               "the stack block holds as many records as fit below 2000 bytes");
 
+// A pass's list, on the stack for up to kStackListEntries entries so that a steady frame asks the
+// memory manager for nothing; more spill into a block of the list's own.
+constexpr size_t kStackListEntries = 32;
+template <typename T> class StackList
+{
+public:
+    StackList() { m_List.resize_uninitialized(0); }
+    StackList(const StackList&) = delete;
+    StackList& operator=(const StackList&) = delete;
+    dynamic_array<T>& operator*() { return m_List; }
+    dynamic_array<T>* operator->() { return &m_List; }
+
+private:
+    T m_Slots[kStackListEntries];
+    dynamic_array<T> m_List{m_Slots, kStackListEntries, kMemDynamicArray};
+};
+
 // Restores the flag however the scope ends.
 class DestroyImmediateGuard
 {
@@ -162,7 +179,8 @@ mecanim::animation::AvatarMemory* AvatarMemoryOf(const Animator& animator)
 
 void StateStep(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime)
 {
-    dynamic_array<Animator*> selected(kMemDynamicArray);
+    StackList<Animator*> selectedStack;
+    dynamic_array<Animator*>& selected = *selectedStack;
     for (size_t i = 0; i < count; ++i)
     {
         Animator* animator = animators[i];
@@ -185,7 +203,8 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
     for (Animator* animator : selected)
         if (!animator->IsMultiThreadedStateMachine())
             animator->EvaluateStateMachinesHere();
-    dynamic_array<Animator*> initialized(kMemDynamicArray);
+    StackList<Animator*> initializedStack;
+    dynamic_array<Animator*>& initialized = *initializedStack;
     for (Animator* animator : selected)
         if (animator->IsInitialized())
             initialized.push_back(animator);
@@ -217,11 +236,13 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
 
 void WriteStep(Animator* const* animators, size_t count, float deltaTime)
 {
-    dynamic_array<Animator*> listA(kMemDynamicArray);
+    StackList<Animator*> listAStack;
+    dynamic_array<Animator*>& listA = *listAStack;
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->EnsureInitialized() && animators[i]->IsVisible())
             listA.push_back(animators[i]);
-    dynamic_array<Animator*> listH(kMemDynamicArray);
+    StackList<Animator*> listHStack;
+    dynamic_array<Animator*>& listH = *listHStack;
     uint32_t layerCount = 0;
     for (Animator* animator : listA)
     {
@@ -237,7 +258,8 @@ void WriteStep(Animator* const* animators, size_t count, float deltaTime)
     {
         DestroyImmediateGuard guard;
         // A write may destroy (deferred) or clear an animator of the list: each is looked up again.
-        dynamic_array<int32_t> ids(kMemDynamicArray);
+        StackList<int32_t> idsStack;
+        dynamic_array<int32_t>& ids = *idsStack;
         for (Animator* animator : listA)
             ids.push_back(animator->GetInstanceID());
         for (size_t i = 0; i < listA.size(); ++i)
@@ -353,7 +375,9 @@ void AnimatorManager::RunFixedPass(bool statePass)
     if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
     // A copy: a pass may add or remove animators.
-    const dynamic_array<Animator*> list(m_FixedUpdateList);
+    StackList<Animator*> copy;
+    copy->assign(m_FixedUpdateList.begin(), m_FixedUpdateList.end());
+    const dynamic_array<Animator*>& list = *copy;
     UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), statePass, !statePass, 0.0f);
 }
 
@@ -363,7 +387,9 @@ void AnimatorManager::RunFramePass(bool statePass)
     if (m_UpdateList.empty() || time == nullptr ||
         !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
         return;
-    const dynamic_array<Animator*> list(m_UpdateList);
+    StackList<Animator*> copy;
+    copy->assign(m_UpdateList.begin(), m_UpdateList.end());
+    const dynamic_array<Animator*>& list = *copy;
     UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), statePass, !statePass,
                     float(time->GetUnscaledDeltaTime()));
 }

@@ -339,7 +339,10 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
     results.sceneCullParameters.lodDataArrayCount = managerCount;
 
     // Slot 0 is the main manager's; the terrains' tree LOD sets take the slots of their IDs.
-    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    // On the stack for the usual few managers: a steady frame asks the memory manager for nothing.
+    LODGroupManager* managerSlots[8];
+    dynamic_array<LODGroupManager*> managers(managerSlots, 8, kMemTempAlloc);
+    managers.resize_uninitialized(0);
     managers.resize_initialized(managerCount, nullptr);
     if (managerCount > 0)
         managers[0] = GetLODGroupManagerPtr();

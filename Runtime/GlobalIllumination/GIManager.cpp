@@ -98,7 +98,7 @@ bool GIManager::CollectActiveClients(GIClientList& out) const
 
 void GIManager::CollectClientsWithFlags(const GIClientList& from, GIClientList& out, uint32_t mask)
 {
-    out.clear();
+    out.resize_uninitialized(0);
     for (GISceneManagerClient* client : from)
         if ((client->GetUpdateFlags() & mask) == mask)
             out.push_back(client);
@@ -108,10 +108,16 @@ void GIManager::Update()
 {
     if (!PassesModeTest())
         return;
-    GIClientList active(kMemTempAlloc);
+    // On the stack for the usual few clients: a steady frame asks the memory manager for nothing.
+    constexpr size_t kStackClients = 16;
+    GISceneManagerClient* activeSlots[kStackClients];
+    GISceneManagerClient* passSlots[kStackClients];
+    GIClientList active(activeSlots, kStackClients, kMemTempAlloc);
+    GIClientList pass(passSlots, kStackClients, kMemTempAlloc);
+    active.resize_uninitialized(0);
+    pass.resize_uninitialized(0);
     if (!CollectActiveClients(active))
         return;
-    GIClientList pass(kMemTempAlloc);
     CollectClientsWithFlags(active, pass, kGIUpdatePre);
     for (GISceneManagerClient* client : pass)
         client->PreUpdate();

@@ -126,7 +126,10 @@ bool GISceneManagerClient::IsUpdateEnabled()
 
 void GISceneManagerClient::RunLightPass(GISceneManagerClient& client)
 {
-    GILightList lights(kMemTempAlloc);
+    // On the stack for the usual few lights: a steady frame asks the memory manager for nothing.
+    Light* lightSlots[16];
+    GILightList lights(lightSlots, 16, kMemTempAlloc);
+    lights.resize_uninitialized(0);
     const int count = CollectGILights(lights, client.GetLightmappingMask(), false);
     GILightSet current(kMemTempAlloc);
     for (Light* light : lights)
