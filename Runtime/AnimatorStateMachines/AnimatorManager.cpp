@@ -4,6 +4,7 @@
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -24,22 +25,9 @@ static_assert(AnimatorManager::kMaxStackJobRecords * sizeof(JobInfo) + 15 < kJob
                   (AnimatorManager::kMaxStackJobRecords + 1) * sizeof(JobInfo) + 15 >= kJobRecordStackBytes,
               "the stack block holds as many records as fit below 2000 bytes");
 
-// A pass's list, on the stack for up to kStackListEntries entries so that a steady frame asks the
-// memory manager for nothing; more spill into a block of the list's own.
+// A pass's lists hold the usual few animators on the stack.
 constexpr size_t kStackListEntries = 32;
-template <typename T> class StackList
-{
-public:
-    StackList() { m_List.resize_uninitialized(0); }
-    StackList(const StackList&) = delete;
-    StackList& operator=(const StackList&) = delete;
-    dynamic_array<T>& operator*() { return m_List; }
-    dynamic_array<T>* operator->() { return &m_List; }
-
-private:
-    T m_Slots[kStackListEntries];
-    dynamic_array<T> m_List{m_Slots, kStackListEntries, kMemDynamicArray};
-};
+template <typename T> using StackList = StackDynamicArray<T, kStackListEntries>;
 
 // Restores the flag however the scope ends.
 class DestroyImmediateGuard
@@ -179,7 +167,7 @@ mecanim::animation::AvatarMemory* AvatarMemoryOf(const Animator& animator)
 
 void StateStep(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime)
 {
-    StackList<Animator*> selectedStack;
+    StackList<Animator*> selectedStack(kMemDynamicArray);
     dynamic_array<Animator*>& selected = *selectedStack;
     for (size_t i = 0; i < count; ++i)
     {
@@ -203,7 +191,7 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
     for (Animator* animator : selected)
         if (!animator->IsMultiThreadedStateMachine())
             animator->EvaluateStateMachinesHere();
-    StackList<Animator*> initializedStack;
+    StackList<Animator*> initializedStack(kMemDynamicArray);
     dynamic_array<Animator*>& initialized = *initializedStack;
     for (Animator* animator : selected)
         if (animator->IsInitialized())
@@ -236,12 +224,12 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
 
 void WriteStep(Animator* const* animators, size_t count, float deltaTime)
 {
-    StackList<Animator*> listAStack;
+    StackList<Animator*> listAStack(kMemDynamicArray);
     dynamic_array<Animator*>& listA = *listAStack;
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->EnsureInitialized() && animators[i]->IsVisible())
             listA.push_back(animators[i]);
-    StackList<Animator*> listHStack;
+    StackList<Animator*> listHStack(kMemDynamicArray);
     dynamic_array<Animator*>& listH = *listHStack;
     uint32_t layerCount = 0;
     for (Animator* animator : listA)
@@ -258,7 +246,7 @@ void WriteStep(Animator* const* animators, size_t count, float deltaTime)
     {
         DestroyImmediateGuard guard;
         // A write may destroy (deferred) or clear an animator of the list: each is looked up again.
-        StackList<int32_t> idsStack;
+        StackList<int32_t> idsStack(kMemDynamicArray);
         dynamic_array<int32_t>& ids = *idsStack;
         for (Animator* animator : listA)
             ids.push_back(animator->GetInstanceID());
@@ -375,8 +363,7 @@ void AnimatorManager::RunFixedPass(bool statePass)
     if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
     // A copy: a pass may add or remove animators.
-    StackList<Animator*> copy;
-    copy->assign(m_FixedUpdateList.begin(), m_FixedUpdateList.end());
+    StackList<Animator*> copy(m_FixedUpdateList.begin(), m_FixedUpdateList.end(), kMemDynamicArray);
     const dynamic_array<Animator*>& list = *copy;
     UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), statePass, !statePass, 0.0f);
 }
@@ -387,8 +374,7 @@ void AnimatorManager::RunFramePass(bool statePass)
     if (m_UpdateList.empty() || time == nullptr ||
         !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
         return;
-    StackList<Animator*> copy;
-    copy->assign(m_UpdateList.begin(), m_UpdateList.end());
+    StackList<Animator*> copy(m_UpdateList.begin(), m_UpdateList.end(), kMemDynamicArray);
     const dynamic_array<Animator*>& list = *copy;
     UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), statePass, !statePass,
                     float(time->GetUnscaledDeltaTime()));

@@ -15,6 +15,7 @@
 #include "Runtime/SceneLighting/PerObjectLights.h"
 
 #include <algorithm>
+#include <new>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -523,9 +524,37 @@ CameraLightCulling::~CameraLightCulling()
 
 CullResultsLightingRecords::CullResultsLightingRecords() = default;
 
+namespace
+{
+// One released record per thread, made afresh in place, for the next camera's cull: every camera
+// makes one each frame.
+struct SpareLightingRecords
+{
+    CullResultsLightingRecords* records = nullptr;
+    ~SpareLightingRecords()
+    {
+        if (records != nullptr)
+            ORVEX_DELETE(records, kMemCulling);
+    }
+};
+
+SpareLightingRecords& ThreadSpareLightingRecords()
+{
+    static thread_local SpareLightingRecords s_Spare;
+    return s_Spare;
+}
+} // namespace
+
 void CullResultsLightingRecords::Release()
 {
     CullResultsLightingRecords* self = this;
+    SpareLightingRecords& spare = ThreadSpareLightingRecords();
+    if (spare.records == nullptr)
+    {
+        self->~CullResultsLightingRecords();
+        spare.records = new (self) CullResultsLightingRecords();
+        return;
+    }
     ORVEX_DELETE(self, kMemCulling);
 }
 
@@ -533,7 +562,11 @@ CullResultsLightingRecords* CreateCullResultsLighting(CullResults& results)
 {
     if (CullResultsLightingRecords* existing = GetCullResultsLighting(results))
         return existing;
-    CullResultsLightingRecords* records = ORVEX_NEW(CullResultsLightingRecords, kMemCulling);
+    SpareLightingRecords& spare = ThreadSpareLightingRecords();
+    CullResultsLightingRecords* records = spare.records;
+    spare.records = nullptr;
+    if (records == nullptr)
+        records = ORVEX_NEW(CullResultsLightingRecords, kMemCulling);
     if (records == nullptr)
         return nullptr;
     results.lighting = records;

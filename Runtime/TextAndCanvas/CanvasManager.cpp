@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/TextAndCanvas/Canvas.h"
@@ -212,7 +213,7 @@ void CanvasManager::CopyDirtyRenderers(const Canvas& canvas)
 void CanvasManager::UpdateRootCanvasRects()
 {
     // A rectangle change may move canvases between the lists: walk a copy.
-    dynamic_array<Canvas*> roots(m_RootCanvases);
+    StackDynamicArray<Canvas*, 32> roots(m_RootCanvases.begin(), m_RootCanvases.end(), kMemTempAlloc);
     for (Canvas* canvas : roots)
         if (IsRootCanvas(*canvas))
             canvas->UpdateCanvasRect(false);
@@ -220,7 +221,7 @@ void CanvasManager::UpdateRootCanvasRects()
 
 void CanvasManager::PlaceCameraCanvases()
 {
-    dynamic_array<Canvas*> roots(m_RootCanvases);
+    StackDynamicArray<Canvas*, 32> roots(m_RootCanvases.begin(), m_RootCanvases.end(), kMemTempAlloc);
     for (Canvas* canvas : roots)
     {
         if (!IsRootCanvas(*canvas) || canvas->GetRenderMode() != ScreenSpaceCamera)

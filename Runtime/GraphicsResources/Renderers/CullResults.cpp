@@ -4,6 +4,9 @@
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/UmbraModuleInterface.h"
 
+#include <utility>
+#include <vector>
+
 void CreateIndexList(IndexList& list, int32_t capacity)
 {
     DestroyIndexList(list);
@@ -22,12 +25,67 @@ void DestroyIndexList(IndexList& list)
     list = IndexList();
 }
 
+namespace
+{
+// The lists of the thread's last results, emptied but with their storage, for the next results:
+// every camera culls into fresh results every frame. Results made while another holds them start
+// with lists of their own.
+struct CullResultsSpare
+{
+    CullResults* holder = nullptr;
+    dynamic_array<VisibleNode> nodes{kMemCulling};
+    dynamic_array<BaseRenderer*> willRenderRenderers{kMemCulling};
+    dynamic_array<uint32_t> perObjectLightOffsets{kMemCulling};
+    dynamic_array<PerObjectLightEntry> perObjectLights{kMemCulling};
+    dynamic_array<ShadowCullingEntry> shadowCullingEntries{kMemCulling};
+    std::vector<dynamic_array<uint8_t>> lodMasks;
+    std::vector<dynamic_array<float>> lodFades;
+    dynamic_array<LODDataArray> lodDataArrays{kMemCulling};
+    dynamic_array<AABB> treeBounds{kMemCulling};
+    dynamic_array<SceneNode> treeNodes{kMemCulling};
+    dynamic_array<int32_t> shadowedLights{kMemCulling};
+    dynamic_array<int32_t> shadowedLightsData{kMemCulling};
+    dynamic_array<MinMaxAABB> occlusionCasterBoxes{kMemCulling};
+    dynamic_array<int32_t> occlusionCasterVisible{kMemCulling};
+};
+
+CullResultsSpare& ThreadSpare()
+{
+    static thread_local CullResultsSpare s_Spare;
+    return s_Spare;
+}
+
+// Exchanges the lists of the results and the spare.
+void SwapLists(CullResults& results, CullResultsSpare& spare)
+{
+    std::swap(results.nodes, spare.nodes);
+    std::swap(results.willRenderRenderers, spare.willRenderRenderers);
+    std::swap(results.perObjectLightOffsets, spare.perObjectLightOffsets);
+    std::swap(results.perObjectLights, spare.perObjectLights);
+    std::swap(results.shadowCullingEntries, spare.shadowCullingEntries);
+    std::swap(results.lodMasks, spare.lodMasks);
+    std::swap(results.lodFades, spare.lodFades);
+    std::swap(results.lodDataArrays, spare.lodDataArrays);
+    std::swap(results.treeBounds, spare.treeBounds);
+    std::swap(results.treeNodes, spare.treeNodes);
+    std::swap(results.shadowedLights, spare.shadowedLights);
+    std::swap(results.shadowedLightsData, spare.shadowedLightsData);
+    std::swap(results.occlusionCasterBoxes, spare.occlusionCasterBoxes);
+    std::swap(results.occlusionCasterVisible, spare.occlusionCasterVisible);
+}
+} // namespace
+
 CullResults::CullResults()
     : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling),
       perObjectLights(kMemCulling), shadowCullingEntries(kMemCulling), lodDataArrays(kMemCulling),
       treeBounds(kMemCulling), treeNodes(kMemCulling), shadowedLights(kMemCulling),
       shadowedLightsData(kMemCulling), occlusionCasterBoxes(kMemCulling), occlusionCasterVisible(kMemCulling)
 {
+    CullResultsSpare& spare = ThreadSpare();
+    if (spare.holder != nullptr)
+        return;
+    spare.holder = this;
+    SwapLists(*this, spare);
 }
 
 CullResults::~CullResults()
@@ -66,5 +124,27 @@ CullResults::~CullResults()
         lighting->Release();
         lighting = nullptr;
     }
-    // The arrays free themselves.
+    // The arrays free themselves, or go back to the spare emptied.
+    CullResultsSpare& spare = ThreadSpare();
+    if (spare.holder != this)
+        return;
+    nodes.resize_uninitialized(0);
+    willRenderRenderers.resize_uninitialized(0);
+    perObjectLightOffsets.resize_uninitialized(0);
+    perObjectLights.resize_uninitialized(0);
+    shadowCullingEntries.resize_uninitialized(0);
+    for (dynamic_array<uint8_t>& masks : lodMasks)
+        masks.resize_uninitialized(0);
+    for (dynamic_array<float>& fades : lodFades)
+        fades.resize_uninitialized(0);
+    lodDataArrays.resize_uninitialized(0);
+    treeBounds.resize_uninitialized(0);
+    treeNodes.resize_uninitialized(0);
+    treeNodeCount = 0;
+    shadowedLights.resize_uninitialized(0);
+    shadowedLightsData.resize_uninitialized(0);
+    occlusionCasterBoxes.resize_uninitialized(0);
+    occlusionCasterVisible.resize_uninitialized(0);
+    SwapLists(*this, spare);
+    spare.holder = nullptr;
 }

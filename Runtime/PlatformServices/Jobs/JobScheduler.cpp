@@ -149,6 +149,7 @@ void DestroyJobScheduler()
     assert(g_Scheduler && g_FreeLists);
     ORVEX_DELETE(g_Scheduler, kMemJobScheduler);
     g_Scheduler = nullptr;
+    FreeSpareJobBatchList();
     ORVEX_DELETE(g_FreeLists, kMemJobScheduler);
     g_FreeLists = nullptr;
 }
