@@ -7,24 +7,6 @@
 #include <utility>
 #include <vector>
 
-void CreateIndexList(IndexList& list, int32_t capacity)
-{
-    DestroyIndexList(list);
-    if (capacity <= 0)
-        return;
-    list.indices = static_cast<int32_t*>(
-        MallocWithLabel(size_t(capacity) * sizeof(int32_t), alignof(int32_t), kMemCulling, 0, __FILE__, __LINE__));
-    // Without a block the list stays empty with no room (the memory manager has reported it).
-    list.reservedSize = list.indices ? capacity : 0;
-}
-
-void DestroyIndexList(IndexList& list)
-{
-    if (list.indices)
-        FreeWithLabel(list.indices, kMemCulling);
-    list = IndexList();
-}
-
 namespace
 {
 // The lists of the thread's last results, emptied but with their storage, for the next results:
@@ -47,12 +29,34 @@ struct CullResultsSpare
     dynamic_array<int32_t> shadowedLightsData{kMemCulling};
     dynamic_array<MinMaxAABB> occlusionCasterBoxes{kMemCulling};
     dynamic_array<int32_t> occlusionCasterVisible{kMemCulling};
+    // The holder's visible lists' blocks and their room (kept when the lists are destroyed).
+    int32_t* listBlocks[kVisibleListCount] = {};
+    int32_t listBlockCapacities[kVisibleListCount] = {};
+
+    CullResultsSpare() = default;
+    CullResultsSpare(const CullResultsSpare&) = delete;
+    CullResultsSpare& operator=(const CullResultsSpare&) = delete;
+    ~CullResultsSpare()
+    {
+        for (int32_t* block : listBlocks)
+            if (block != nullptr)
+                FreeWithLabel(block, kMemCulling);
+    }
 };
 
 CullResultsSpare& ThreadSpare()
 {
     static thread_local CullResultsSpare s_Spare;
     return s_Spare;
+}
+
+// The visible list of the spare's holder that `list` is, or -1.
+int SpareListSlot(const CullResultsSpare& spare, const IndexList& list)
+{
+    if (spare.holder == nullptr)
+        return -1;
+    const IndexList* first = spare.holder->visibleLists;
+    return &list >= first && &list < first + kVisibleListCount ? int(&list - first) : -1;
 }
 
 // Exchanges the lists of the results and the spare.
@@ -74,6 +78,41 @@ void SwapLists(CullResults& results, CullResultsSpare& spare)
     std::swap(results.occlusionCasterVisible, spare.occlusionCasterVisible);
 }
 } // namespace
+
+void CreateIndexList(IndexList& list, int32_t capacity)
+{
+    DestroyIndexList(list);
+    if (capacity <= 0)
+        return;
+    CullResultsSpare& spare = ThreadSpare();
+    if (const int slot = SpareListSlot(spare, list); slot >= 0)
+    {
+        if (spare.listBlockCapacities[slot] < capacity)
+        {
+            if (spare.listBlocks[slot] != nullptr)
+                FreeWithLabel(spare.listBlocks[slot], kMemCulling);
+            spare.listBlocks[slot] = static_cast<int32_t*>(MallocWithLabel(
+                size_t(capacity) * sizeof(int32_t), alignof(int32_t), kMemCulling, 0, __FILE__, __LINE__));
+            spare.listBlockCapacities[slot] = spare.listBlocks[slot] ? capacity : 0;
+        }
+        list.indices = spare.listBlocks[slot];
+        list.reservedSize = list.indices ? capacity : 0;
+        return;
+    }
+    list.indices = static_cast<int32_t*>(
+        MallocWithLabel(size_t(capacity) * sizeof(int32_t), alignof(int32_t), kMemCulling, 0, __FILE__, __LINE__));
+    // Without a block the list stays empty with no room (the memory manager has reported it).
+    list.reservedSize = list.indices ? capacity : 0;
+}
+
+void DestroyIndexList(IndexList& list)
+{
+    const CullResultsSpare& spare = ThreadSpare();
+    const int slot = SpareListSlot(spare, list);
+    if (list.indices && (slot < 0 || list.indices != spare.listBlocks[slot]))
+        FreeWithLabel(list.indices, kMemCulling);
+    list = IndexList();
+}
 
 CullResults::CullResults()
     : nodes(kMemCulling), willRenderRenderers(kMemCulling), perObjectLightOffsets(kMemCulling),
