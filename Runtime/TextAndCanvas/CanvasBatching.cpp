@@ -273,9 +273,10 @@ void BatchedMeshData::Empty()
     }
     for (MaterialPropertyBlock* block : propertyBlocks)
         ReleasePropertyBlock(block);
-    propertyBlocks.clear();
-    materials.clear();
-    nested.clear();
+    // Emptied with their storage kept for the rebuild that follows.
+    propertyBlocks.resize_uninitialized(0);
+    materials.resize_uninitialized(0);
+    nested.resize_uninitialized(0);
 }
 
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)

@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/TextAndCanvas/Font.h"
@@ -121,6 +122,25 @@ void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
     GeneratorSlot(self) = nullptr;
 }
 
+// The bytes the text takes in UTF-8, as the scripting strings convert it (a valid surrogate pair is
+// one four-byte character, a lone surrogate three bytes).
+size_t UTF8LengthOf(const uint16_t* chars, int length)
+{
+    size_t bytes = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const uint32_t unit = chars[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
+        {
+            bytes += 4;
+            ++i;
+        }
+        else
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    }
+    return bytes;
+}
+
 bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     ScriptingObjectPtr self, ScriptingStringPtr str, ScriptingObjectPtr font, ColorRGBAf* color, int fontSize,
     float lineSpacing, int style, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
@@ -128,10 +148,17 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
 {
     NativeTextGenerator& generator = GetRef(self);
-    const std::string utf8 = ScriptingStringToCpp(str);
-    std::vector<uint16_t> text;
-    if (str != nullptr)
-        text.assign(str->Chars(), str->Chars() + str->m_Length);
+    // Text of the usual length on the stack; only the UTF-8 length of the text is needed, not its bytes.
+    StackDynamicArray<uint16_t, 256> textSlots(kMemTempAlloc);
+    dynamic_array<uint16_t>& text = *textSlots;
+    size_t utf8Length = 0;
+    if (str != nullptr && str->m_Length > 0)
+    {
+        text.resize_uninitialized(size_t(str->m_Length));
+        for (int i = 0; i < str->m_Length; ++i)
+            text[size_t(i)] = uint16_t(str->Chars()[i]);
+        utf8Length = UTF8LengthOf(text.data(), str->m_Length);
+    }
     Font* native = font != nullptr ? static_cast<Font*>(GetCachedNativePointer(font)) : nullptr;
     TextGenerationRequest request;
     if (color != nullptr)
@@ -151,7 +178,7 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     request.extents = Vector2f(extentsX, extentsY);
     request.pivot = Vector2f(pivotX, pivotY);
     request.generateOutOfBounds = ScriptBool(generateOutOfBounds);
-    return generator.Populate(text.data(), int(text.size()), int(utf8.size()), native, request);
+    return generator.Populate(text.data(), int(text.size()), int(utf8Length), native, request);
 }
 
 Rectf TextGenerator_get_rectExtents(ScriptingObjectPtr self)
