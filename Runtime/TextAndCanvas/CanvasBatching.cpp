@@ -106,7 +106,7 @@ void ReleasePropertyBlock(MaterialPropertyBlock* block)
 }
 
 // The usual instruction and batch counts of a canvas fit on the stack.
-constexpr size_t kStackBatchingEntries = 64;
+constexpr size_t kStackBatchingEntries = 256;
 
 // The batch's property block: "_MainTex" when the first instruction's texture is a Texture.
 MaterialPropertyBlock* MakePropertyBlock(int32_t textureInstanceID)
