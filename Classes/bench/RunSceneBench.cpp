@@ -19,6 +19,9 @@
 // frame counted from the hub, phase "began", "moved", "stationary" or "ended", x and y in screen
 // pixels from the bottom left, "#" comments). ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames
 // with the rasteriser. ORVEX_RUN_BENCH_SITES=1 prints the counted allocations per call stack.
+// ORVEX_RUN_BENCH_PERF_FIFO names the control FIFO of a `perf record --control=fifo:... -D -1` of the
+// benchmark: the measured frames (from the end of the first second on) enable its events and the
+// end of the frames disables them, so the profile holds those frames alone.
 
 // The boot's support header also names the player program, which this benchmark never runs.
 #ifndef ORVEX_PLAYER
@@ -350,6 +353,20 @@ void RunSceneSitesReport(double frames)
     t_RunSceneInSiteCounter = false;
 }
 
+// Writes one command ("enable", "disable") to the perf control FIFO, when one is named.
+void RunScenePerfControl(const char* command)
+{
+    const char* fifo = std::getenv("ORVEX_RUN_BENCH_PERF_FIFO");
+    if (fifo == nullptr || fifo[0] == '\0')
+        return;
+    const int fd = open(fifo, O_WRONLY);
+    if (fd < 0)
+        return;
+    const ssize_t written = write(fd, command, std::strlen(command));
+    (void)written;
+    close(fd);
+}
+
 // Steps the measured frames, the touches sent before the frames they name.
 RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
 {
@@ -374,11 +391,13 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
             lines0 = RunSceneConsoleLines();
             if (const char* sites = std::getenv("ORVEX_RUN_BENCH_SITES"); sites != nullptr && std::string(sites) == "1")
                 g_RunSceneSitesCounting = true;
+            RunScenePerfControl("enable\n");
         }
         StepInProcessBootFrame();
         if (cGameManager* game = cGameManager::GetInstance(); game != nullptr && game->IsRunnerAliveAndRunnerMode())
             ++figures.runningFrames;
     }
+    RunScenePerfControl("disable\n");
     figures.threadSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) / kRunSceneBenchFrames;
     figures.processSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / kRunSceneBenchFrames;
     RunSceneLiveCounters(blocks1, bytes1);
