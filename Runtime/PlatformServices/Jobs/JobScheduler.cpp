@@ -63,6 +63,9 @@ uint32_t CurrentVersion(const JobGroup* group)
     return JobGroup::StateVersion(group->state.load(std::memory_order_acquire));
 }
 
+// Jobs the calling thread is running (nested when a job waits and runs others meanwhile).
+thread_local int t_RunningJobs = 0;
+
 // Whoever frees a group whose completion another thread may still be writing waits for that
 // thread's final state store (the version turns even).
 void WaitForEvenVersion(const JobGroup* group)
@@ -290,6 +293,18 @@ void JobScheduler::WakeWorkers(uint32_t count)
         m_WakeSemaphore.Release();
 }
 
+bool JobScheduler::RunsInlineHere(int jobCount, int declaredCost, const JobFence& dependsOn) const
+{
+    if (!RunsInline(jobCount, declaredCost))
+        return false;
+    if (t_RunningJobs == 0 || !dependsOn.HasGroup() || dependsOn.GetGroup() == m_DefaultDependency.GetGroup())
+        return true;
+    // Inside a job, waiting for an unfinished dependency could wait for that very job (its group is
+    // the dependency); queued, the group waits on a worker instead, as it always could.
+    const uint32_t version = CurrentVersion(dependsOn.GetGroup());
+    return dependsOn.GetVersion() != version + 1 && dependsOn.GetVersion() != version + 2;
+}
+
 void JobScheduler::WaitForInlineDependency(const JobFence& dependsOn)
 {
     if (dependsOn.HasGroup() && dependsOn.GetGroup() != m_DefaultDependency.GetGroup())
@@ -300,7 +315,7 @@ void JobScheduler::ScheduleJob(JobFence& fence, JobFunction function, void* data
                                int flags)
 {
     fence.Sync();
-    if (RunsInline(1, kJobCostUndeclared))
+    if (RunsInlineHere(1, kJobCostUndeclared, dependsOn))
     {
         WaitForInlineDependency(dependsOn);
         function(data, 0);
@@ -329,7 +344,7 @@ void JobScheduler::ScheduleJobForEach(JobFence& fence, JobFunction function, voi
     // No group at all for no items: an empty group would never come back to the free list.
     if (itemCount <= 0)
         return;
-    if (RunsInline(itemCount, declaredCost))
+    if (RunsInlineHere(itemCount, declaredCost, dependsOn))
     {
         WaitForInlineDependency(dependsOn);
         for (uint32_t i = 0; i < uint32_t(itemCount); ++i)
@@ -360,7 +375,7 @@ void JobScheduler::ScheduleJobList(JobFence& fence, const JobInfo* jobs, int cou
     if (count <= 0)
         return;
     fence.Sync();
-    if (RunsInline(count, declaredCost))
+    if (RunsInlineHere(count, declaredCost, dependsOn))
     {
         WaitForInlineDependency(dependsOn);
         for (int i = 0; i < count; ++i)
@@ -473,7 +488,9 @@ bool JobScheduler::Execute(JobNode* node, uint32_t completionVersion, uint32_t d
     if (dependency.HasGroup() && dependency.GetGroup() != m_DefaultDependency.GetGroup())
         WaitForGroup(dependency.GetGroup(), dependency.GetVersion());
 
+    ++t_RunningJobs;
     node->function(node->data, node->jobIndex & ~kJobForEachBit);
+    --t_RunningJobs;
 
     bool completed = false;
     const uint32_t after = group->pending.fetch_sub(decrement, std::memory_order_seq_cst) - decrement;

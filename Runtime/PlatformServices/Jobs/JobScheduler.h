@@ -10,7 +10,8 @@
 // With workers, work that costs less than waking one stays on the caller: a group of one job, and a
 // group whose declared cost is below kJobInlineCostThreshold, runs inline on the scheduling thread
 // (after its dependency, which that thread helps finish) and leaves its fence empty, done at once.
-// Groups with no declared cost, or a cost at the threshold or above, keep their split. The
+// Groups with no declared cost, or a cost at the threshold or above, keep their split. From inside a
+// job, a group whose dependency is unfinished is queued (the dependency may be the job's own group). The
 // dispatcher's groups, which the caller collects to hand over together, always go to the workers.
 //
 // A dependency cycle, or waiting on a fence from inside a job of its own group, blocks forever.
@@ -158,6 +159,8 @@ private:
     JobGroup* BuildGroup(uint32_t jobCount, const JobFence& dependency, uint32_t extraPending, JobNode*& first);
     // The dependency a schedule call records for its arguments.
     JobFence ResolveDependency(const JobFence& dependsOn, int flags) const;
+    // RunsInline, and not a group scheduled from inside a job whose dependency is still unfinished.
+    bool RunsInlineHere(int jobCount, int declaredCost, const JobFence& dependsOn) const;
     // Before an inline group: waits for its dependency (running its jobs meanwhile).
     void WaitForInlineDependency(const JobFence& dependsOn);
     // ScheduleJob's group of one job, never inline (a batch list's join, which only waits).

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -250,6 +252,51 @@ protected:
     void SetUp() override { CreateJobScheduler(3); }
     void TearDown() override { DestroyJobScheduler(); }
 };
+
+// A job that schedules one job after its own group: run inline, that job would wait for the group
+// the scheduling job belongs to, which cannot end before the scheduling job returns.
+struct FollowUpProbe
+{
+    std::atomic<bool> go{false};
+    std::atomic<bool> scheduled{false};
+    std::atomic<int> followUps{0};
+    JobFence group;
+    JobFence followUp;
+};
+
+void CountFollowUp(void* data, uint32_t)
+{
+    static_cast<FollowUpProbe*>(data)->followUps.fetch_add(1);
+}
+
+void ScheduleFollowUpOfOwnGroup(void* data, uint32_t index)
+{
+    auto* probe = static_cast<FollowUpProbe*>(data);
+    while (!probe->go.load(std::memory_order_acquire))
+        sched_yield();
+    if (index != 0)
+        return;
+    GetJobScheduler().ScheduleJob(probe->followUp, &CountFollowUp, probe, probe->group);
+    probe->scheduled.store(true, std::memory_order_release);
+}
+
+TEST_F(JobSchedulerThreeWorkersTest, AJobSchedulingWorkAfterItsOwnGroupIsNotHeldByIt)
+{
+    FollowUpProbe probe;
+    JobFence group;
+    GetJobScheduler().ScheduleJobForEach(group, &ScheduleFollowUpOfOwnGroup, &probe, 2);
+    probe.group = group;
+    probe.go.store(true, std::memory_order_release);
+    if (!YieldUntil([&] { return probe.scheduled.load(std::memory_order_acquire); }))
+    {
+        // The worker waits for its own group forever: the scheduler cannot be torn down.
+        std::fprintf(stderr, "the job scheduling work after its own group never returned\n");
+        std::_Exit(1);
+    }
+    group.Sync();
+    probe.followUp.Sync();
+    EXPECT_EQ(probe.followUps.load(), 1);
+}
 
 // A group of several jobs with no declared cost keeps its split: the workers take it unasked.
 TEST_F(JobSchedulerThreeWorkersTest, WorkersRunQueuedJobsUnderTheirName)
