@@ -122,25 +122,6 @@ void TextGenerator_Dispose_cpp(ScriptingObjectPtr self)
     GeneratorSlot(self) = nullptr;
 }
 
-// The bytes the text takes in UTF-8, as the scripting strings convert it (a valid surrogate pair is
-// one four-byte character, a lone surrogate three bytes).
-size_t UTF8LengthOf(const uint16_t* chars, int length)
-{
-    size_t bytes = 0;
-    for (int i = 0; i < length; ++i)
-    {
-        const uint32_t unit = chars[i];
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
-        {
-            bytes += 4;
-            ++i;
-        }
-        else
-            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
-    }
-    return bytes;
-}
-
 bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     ScriptingObjectPtr self, ScriptingStringPtr str, ScriptingObjectPtr font, ColorRGBAf* color, int fontSize,
     float lineSpacing, int style, bool richText, bool resizeTextForBestFit, int resizeTextMinSize,
@@ -157,7 +138,7 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
         text.resize_uninitialized(size_t(str->m_Length));
         for (int i = 0; i < str->m_Length; ++i)
             text[size_t(i)] = uint16_t(str->Chars()[i]);
-        utf8Length = UTF8LengthOf(text.data(), str->m_Length);
+        utf8Length = Managed::UTF16ToUTF8Length(str->Chars(), str->m_Length);
     }
     Font* native = font != nullptr ? static_cast<Font*>(GetCachedNativePointer(font)) : nullptr;
     TextGenerationRequest request;
