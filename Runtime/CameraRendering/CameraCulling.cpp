@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/ObjectModel/UmbraModuleInterface.h"
@@ -340,9 +341,8 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
 
     // Slot 0 is the main manager's; the terrains' tree LOD sets take the slots of their IDs.
     // On the stack for the usual few managers: a steady frame asks the memory manager for nothing.
-    LODGroupManager* managerSlots[8];
-    dynamic_array<LODGroupManager*> managers(managerSlots, 8, kMemTempAlloc);
-    managers.resize_uninitialized(0);
+    StackDynamicArray<LODGroupManager*, 8> managerSlots(kMemTempAlloc);
+    dynamic_array<LODGroupManager*>& managers = *managerSlots;
     managers.resize_initialized(managerCount, nullptr);
     if (managerCount > 0)
         managers[0] = GetLODGroupManagerPtr();

@@ -3,6 +3,7 @@
 #include "Runtime/GlobalIllumination/GIModule.h"
 #include "Runtime/GlobalIllumination/GISceneManagerClient.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 
@@ -109,13 +110,10 @@ void GIManager::Update()
     if (!PassesModeTest())
         return;
     // On the stack for the usual few clients: a steady frame asks the memory manager for nothing.
-    constexpr size_t kStackClients = 16;
-    GISceneManagerClient* activeSlots[kStackClients];
-    GISceneManagerClient* passSlots[kStackClients];
-    GIClientList active(activeSlots, kStackClients, kMemTempAlloc);
-    GIClientList pass(passSlots, kStackClients, kMemTempAlloc);
-    active.resize_uninitialized(0);
-    pass.resize_uninitialized(0);
+    StackDynamicArray<GISceneManagerClient*, 16> activeSlots(kMemTempAlloc);
+    StackDynamicArray<GISceneManagerClient*, 16> passSlots(kMemTempAlloc);
+    GIClientList& active = *activeSlots;
+    GIClientList& pass = *passSlots;
     if (!CollectActiveClients(active))
         return;
     CollectClientsWithFlags(active, pass, kGIUpdatePre);
