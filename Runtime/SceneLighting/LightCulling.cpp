@@ -557,6 +557,8 @@ void CullResultsLightingRecords::Release()
     SpareLightingRecords& spare = ThreadSpareLightingRecords();
     if (spare.records == nullptr)
     {
+        // The culling jobs write into these lists until their fence is done: they move only after.
+        culling.fence.Sync();
         // The light lists keep their storage for the next cull.
         dynamic_array<Light*> directional = std::move(culling.directionalLights);
         dynamic_array<Light*> local = std::move(culling.localLights);
