@@ -3,6 +3,7 @@
 
 #include "ScriptApi/ShaderInternalCalls.h"
 
+#include "Platform/ManagedRuntime/ManagedString.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/Texture.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
@@ -70,6 +71,15 @@ int32_t Shader_PropertyToID(ScriptingStringPtr name)
 {
     if (name == nullptr)
         return -1;
+    // Names of the usual length are converted on the stack: scripts ask every frame.
+    constexpr int kStackNameUnits = 64;
+    if (name->m_Length <= kStackNameUnits)
+    {
+        char utf8[4 * kStackNameUnits + 1];
+        const size_t bytes = name->m_Length > 0 ? Managed::UTF16ToUTF8(name->Chars(), name->m_Length, utf8) : 0;
+        utf8[bytes] = '\0';
+        return FastPropertyName(utf8).index;
+    }
     return FastPropertyName(ScriptingStringToCpp(name).c_str()).index;
 }
 

@@ -18,7 +18,10 @@
 // ORVEX_RUN_BENCH_TOUCHES names another touches file (one "frame phase x y" line per touch, the
 // frame counted from the hub, phase "began", "moved", "stationary" or "ended", x and y in screen
 // pixels from the bottom left, "#" comments). ORVEX_RUN_BENCH_RASTERISE=1 measures the same frames
-// with the rasteriser.
+// with the rasteriser. ORVEX_RUN_BENCH_SITES=1 prints the counted allocations per call stack.
+// ORVEX_RUN_BENCH_PERF_FIFO names the control FIFO of a `perf record --control=fifo:... -D -1` of the
+// benchmark: the measured frames (from the end of the first second on) enable its events and the
+// end of the frames disables them, so the profile holds those frames alone.
 
 // The boot's support header also names the player program, which this benchmark never runs.
 #ifndef ORVEX_PLAYER
@@ -313,6 +316,77 @@ bool RunSceneBootToTheHub(const std::string& bundle)
     return RunSceneWaitForTheHub(*game, *ui, nullptr, 600);
 }
 
+// ORVEX_RUN_BENCH_SITES=1: the allocation requests of the measured frames (from the end of the first
+// second on) counted per call stack, printed to stderr per frame with the most frequent first (the
+// frames as the program's addresses, for addr2line -f -C -i -e).
+std::atomic<bool> g_RunSceneSitesCounting{false};
+thread_local bool t_RunSceneInSiteCounter = false;
+
+struct RunSceneSites
+{
+    std::mutex mutex;
+    std::map<std::vector<void*>, long> counts;
+};
+
+RunSceneSites& GetRunSceneSites()
+{
+    static auto* s_Sites = new RunSceneSites();
+    return *s_Sites;
+}
+
+void RunSceneSiteCount()
+{
+    if (!g_RunSceneSitesCounting.load(std::memory_order_relaxed) || t_RunSceneInSiteCounter)
+        return;
+    t_RunSceneInSiteCounter = true;
+    void* frames[14] = {};
+    const int depth = backtrace(frames, 14);
+    // past this function and the counted entry point
+    std::vector<void*> stack(frames + std::min(depth, 2), frames + depth);
+    {
+        RunSceneSites& sites = GetRunSceneSites();
+        std::lock_guard<std::mutex> lock(sites.mutex);
+        ++sites.counts[stack];
+    }
+    t_RunSceneInSiteCounter = false;
+}
+
+void RunSceneSitesReport(double frames)
+{
+    g_RunSceneSitesCounting = false;
+    t_RunSceneInSiteCounter = true;
+    RunSceneSites& sites = GetRunSceneSites();
+    std::vector<std::pair<long, std::vector<void*>>> sorted;
+    for (const auto& [stack, count] : sites.counts)
+        sorted.emplace_back(count, stack);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::fprintf(stderr, "allocation requests per frame by call stack (%zu stacks)\n", sorted.size());
+    for (const auto& [count, stack] : sorted)
+    {
+        std::fprintf(stderr, "site %.3f per frame:", double(count) / frames);
+        char** names = backtrace_symbols(stack.data(), int(stack.size()));
+        for (size_t i = 0; i < stack.size(); ++i)
+            std::fprintf(stderr, " %s", names != nullptr ? names[i] : "?");
+        std::fprintf(stderr, "\n");
+        std::free(names);
+    }
+    t_RunSceneInSiteCounter = false;
+}
+
+// Writes one command ("enable", "disable") to the perf control FIFO, when one is named.
+void RunScenePerfControl(const char* command)
+{
+    const char* fifo = std::getenv("ORVEX_RUN_BENCH_PERF_FIFO");
+    if (fifo == nullptr || fifo[0] == '\0')
+        return;
+    const int fd = open(fifo, O_WRONLY);
+    if (fd < 0)
+        return;
+    const ssize_t written = write(fd, command, std::strlen(command));
+    (void)written;
+    close(fd);
+}
+
 // Steps the measured frames, the touches sent before the frames they name.
 RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
 {
@@ -335,17 +409,23 @@ RunSceneFigures RunSceneMeasure(const std::vector<RunSceneTouch>& touches)
             collector0 = GC_get_total_bytes();
             requests0 = g_RunSceneBenchAllocationRequests.load(std::memory_order_relaxed);
             lines0 = RunSceneConsoleLines();
+            if (const char* sites = std::getenv("ORVEX_RUN_BENCH_SITES"); sites != nullptr && std::string(sites) == "1")
+                g_RunSceneSitesCounting = true;
+            RunScenePerfControl("enable\n");
         }
         StepInProcessBootFrame();
         if (cGameManager* game = cGameManager::GetInstance(); game != nullptr && game->IsRunnerAliveAndRunnerMode())
             ++figures.runningFrames;
     }
+    RunScenePerfControl("disable\n");
     figures.threadSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_THREAD_CPUTIME_ID) - thread0) / kRunSceneBenchFrames;
     figures.processSecondsPerFrame = (RunSceneCpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) / kRunSceneBenchFrames;
     RunSceneLiveCounters(blocks1, bytes1);
     const long requests1 = g_RunSceneBenchAllocationRequests.load(std::memory_order_relaxed);
     const double counted = kRunSceneBenchFrames - kRunSceneBenchWarmFrames;
     figures.allocationsPerFrame = double(requests1 - requests0) / counted;
+    if (g_RunSceneSitesCounting.load())
+        RunSceneSitesReport(counted);
     figures.liveAllocationsPerFrame = (blocks1 - blocks0) / counted;
     figures.liveBytesPerFrame = (bytes1 - bytes0) / counted;
     figures.collectorBytesPerFrame = double(GC_get_total_bytes() - collector0) / counted;
@@ -1255,6 +1335,7 @@ BENCHMARK(BM_RunSceneTwentyRunsHeap)->Iterations(1)->UseManualTime()->Unit(bench
     extern "C" result __wrap_##mangled parameters                                  \
     {                                                                              \
         g_RunSceneBenchAllocationRequests.fetch_add(1, std::memory_order_relaxed); \
+        RunSceneSiteCount();                                                       \
         result made = __real_##mangled arguments;                                  \
         track;                                                                     \
         return made;                                                               \

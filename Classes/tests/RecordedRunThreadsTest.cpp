@@ -1,7 +1,8 @@
 // The recorded run's first few hundred frames with three job workers, as the player runs them on a
 // processor of four: culling, light assignment, per-object lights, skinning, the animator's poses,
-// particles and the physics kit's tasks go to the "OrvexWorker" threads while the runner runs
-// (under ThreadSanitizer in the tsan build). The boot runs in a child of the test, its engine
+// particles and the physics kit's tasks go through the job scheduler while the runner runs, groups
+// large enough to split to the "OrvexWorker" threads and small ones on the thread that schedules
+// them (under ThreadSanitizer in the tsan build). The boot runs in a child of the test, its engine
 // asked for three workers on its command line ("-job-workers 3").
 
 #include "Classes/tests/RecordedRunTestSupport.h"

@@ -89,6 +89,23 @@ StringObject* StringNew(const char* utf8)
     return StringNewLength(utf8, utf8 ? static_cast<int>(std::strlen(utf8)) : 0);
 }
 
+size_t UTF16ToUTF8Length(const char16_t* chars, int length)
+{
+    size_t bytes = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        const uint32_t unit = chars[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && chars[i + 1] >= 0xDC00 && chars[i + 1] < 0xE000)
+        {
+            bytes += 4;
+            ++i;
+        }
+        else
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+    }
+    return bytes;
+}
+
 size_t UTF16ToUTF8(const char16_t* chars, int length, char* out)
 {
     unsigned char* o = reinterpret_cast<unsigned char*>(out);

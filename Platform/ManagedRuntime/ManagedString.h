@@ -18,6 +18,8 @@ std::string StringToUTF8(const StringObject* s);
 // Writes the UTF-8 of `length` code units into `out` (room for 4 bytes per unit, no terminator);
 // returns the bytes written.
 size_t UTF16ToUTF8(const char16_t* chars, int length, char* out);
+// The bytes UTF16ToUTF8 would write for those code units.
+size_t UTF16ToUTF8Length(const char16_t* chars, int length);
 bool StringEquals(const StringObject* a, const StringObject* b);
 // String.Compare (a, b) under the invariant culture's rules: canonically equivalent texts (a
 // composed and a decomposed accent) compare equal, case still counts. Null sorts first. <0, 0, >0.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -22,19 +23,104 @@ std::atomic<bool> s_FailNext[PxTestDevice::eCOUNT];
 std::atomic<uint32_t> s_MaterialLimit{PxPhysics::kMaxMaterials};
 
 // Bullet's blocks remember which allocator made them: one made before the foundation (or after it)
-// goes back to the C heap.
+// goes back to the C heap. The header also holds the block's size class (0: not pooled).
 constexpr size_t kHeader = 16;
+
+struct BulletBlockHeader
+{
+    PxAllocatorCallback* allocator;
+    uint32_t sizeClass;
+};
+static_assert(sizeof(BulletBlockHeader) <= kHeader, "the header fits before the 16-byte aligned payload");
+
+// Bullet makes and frees blocks every step (pairs, manifolds, islands, their arrays): the
+// foundation's freed blocks of up to kPooledBytes wait in free lists by size class for the next
+// request, so a steady step asks the allocator for nothing. The foundation's release hands them all
+// back. Classes: 16-byte steps up to 512 bytes, then powers of two.
+constexpr size_t kPoolGranule = 16;
+constexpr size_t kFineBytes = 512;
+constexpr size_t kFineClasses = kFineBytes / kPoolGranule;
+constexpr size_t kPooledBytes = 64 * 1024;
+constexpr size_t kPoolClasses = kFineClasses + 7; // 1 KiB to 64 KiB
+// Blocks kept per class: many small ones, a few large ones.
+constexpr uint32_t kFineDepth = 256;
+constexpr uint32_t kCoarseDepth = 8;
+
+// The class (1 to kPoolClasses) of a request of at most kPooledBytes, and the bytes it gets.
+uint32_t SizeClassOf(size_t size)
+{
+    if (size <= kFineBytes)
+        return uint32_t(size == 0 ? 1 : (size + kPoolGranule - 1) / kPoolGranule);
+    uint32_t sizeClass = uint32_t(kFineClasses) + 1;
+    for (size_t bytes = 2 * kFineBytes; bytes < size; bytes *= 2)
+        ++sizeClass;
+    return sizeClass;
+}
+
+size_t SizeClassBytes(uint32_t sizeClass)
+{
+    return sizeClass <= kFineClasses ? size_t(sizeClass) * kPoolGranule
+                                     : (2 * kFineBytes) << (sizeClass - uint32_t(kFineClasses) - 1);
+}
+
+struct BulletBlockPool
+{
+    std::mutex mutex;
+    char* heads[kPoolClasses] = {};
+    uint32_t counts[kPoolClasses] = {};
+};
+
+BulletBlockPool& GetBulletBlockPool()
+{
+    static BulletBlockPool s_Pool;
+    return s_Pool;
+}
+
+char*& NextFreeBlock(char* block)
+{
+    return *reinterpret_cast<char**>(block + kHeader);
+}
+
+void DrainBulletBlockPool(PxAllocatorCallback& allocator)
+{
+    BulletBlockPool& pool = GetBulletBlockPool();
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    for (size_t c = 0; c < kPoolClasses; ++c)
+    {
+        while (char* block = pool.heads[c])
+        {
+            pool.heads[c] = NextFreeBlock(block);
+            allocator.deallocate(block);
+        }
+        pool.counts[c] = 0;
+    }
+}
 
 void* BulletAllocate(size_t size, int alignment)
 {
     assert(alignment <= 16);
     (void)alignment;
     PxAllocatorCallback* allocator = s_Foundation != nullptr ? &s_Foundation->getAllocatorCallback() : nullptr;
-    char* block = allocator != nullptr ? static_cast<char*>(allocator->allocate(size + kHeader, "Bullet", __FILE__, __LINE__))
-                                       : static_cast<char*>(std::aligned_alloc(16, (size + kHeader + 15) & ~size_t(15)));
+    uint32_t sizeClass = 0;
+    char* block = nullptr;
+    if (allocator != nullptr && size <= kPooledBytes)
+    {
+        sizeClass = SizeClassOf(size);
+        size = SizeClassBytes(sizeClass);
+        BulletBlockPool& pool = GetBulletBlockPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if ((block = pool.heads[sizeClass - 1]) != nullptr)
+        {
+            pool.heads[sizeClass - 1] = NextFreeBlock(block);
+            --pool.counts[sizeClass - 1];
+        }
+    }
+    if (block == nullptr)
+        block = allocator != nullptr ? static_cast<char*>(allocator->allocate(size + kHeader, "Bullet", __FILE__, __LINE__))
+                                     : static_cast<char*>(std::aligned_alloc(16, (size + kHeader + 15) & ~size_t(15)));
     if (block == nullptr)
         return nullptr;
-    *reinterpret_cast<PxAllocatorCallback**>(block) = allocator;
+    *reinterpret_cast<BulletBlockHeader*>(block) = BulletBlockHeader{allocator, sizeClass};
     return block + kHeader;
 }
 
@@ -43,11 +129,26 @@ void BulletFree(void* memory)
     if (memory == nullptr)
         return;
     char* block = static_cast<char*>(memory) - kHeader;
-    PxAllocatorCallback* allocator = *reinterpret_cast<PxAllocatorCallback**>(block);
-    if (allocator != nullptr)
-        allocator->deallocate(block);
-    else
+    const BulletBlockHeader header = *reinterpret_cast<const BulletBlockHeader*>(block);
+    if (header.allocator == nullptr)
+    {
         std::free(block);
+        return;
+    }
+    // Only the living foundation's blocks wait in the pool: its release empties it.
+    if (header.sizeClass != 0 && s_Foundation != nullptr && &s_Foundation->getAllocatorCallback() == header.allocator)
+    {
+        BulletBlockPool& pool = GetBulletBlockPool();
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        if (pool.counts[header.sizeClass - 1] < (header.sizeClass <= kFineClasses ? kFineDepth : kCoarseDepth))
+        {
+            NextFreeBlock(block) = pool.heads[header.sizeClass - 1];
+            pool.heads[header.sizeClass - 1] = block;
+            ++pool.counts[header.sizeClass - 1];
+            return;
+        }
+    }
+    header.allocator->deallocate(block);
 }
 
 // Materials combine by the higher of the two modes.
@@ -207,6 +308,7 @@ void PxFoundation::release()
         return;
     }
     PxAllocatorCallback& allocator = *m_Allocator;
+    DrainBulletBlockPool(allocator);
     s_Foundation = nullptr;
     this->~PxFoundation();
     allocator.deallocate(this);

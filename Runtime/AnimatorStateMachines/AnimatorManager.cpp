@@ -4,6 +4,7 @@
 #include "Runtime/AnimatorStateMachines/Core/AnimatorMemories.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/PlayerAndLoading/TimeManager.h"
@@ -16,10 +17,17 @@ namespace
 AnimatorManager* s_AnimatorManager = nullptr;
 
 constexpr size_t kJobRecordStackBytes = 2000;
+// One animator's step on one thread, in microseconds, as the group's declared cost: a few animators
+// cost less than waking the workers for them.
+constexpr int kAnimatorStepCost = 10;
 static_assert(sizeof(JobInfo) == 2 * sizeof(void*), "a job record is the function and the animator");
 static_assert(AnimatorManager::kMaxStackJobRecords * sizeof(JobInfo) + 15 < kJobRecordStackBytes &&
                   (AnimatorManager::kMaxStackJobRecords + 1) * sizeof(JobInfo) + 15 >= kJobRecordStackBytes,
               "the stack block holds as many records as fit below 2000 bytes");
+
+// A pass's lists hold the usual few animators on the stack.
+constexpr size_t kStackListEntries = 32;
+template <typename T> using StackList = StackDynamicArray<T, kStackListEntries>;
 
 // Restores the flag however the scope ends.
 class DestroyImmediateGuard
@@ -83,7 +91,9 @@ void RunJobGroup(const dynamic_array<Animator*>& animators, JobFunction function
     for (size_t i = 0; i < animators.size(); ++i)
         records[i] = JobInfo{function, animators[i]};
     JobFence fence;
-    GetJobScheduler().ScheduleJobList(fence, records, int(animators.size()));
+    const int count = int(animators.size());
+    GetJobScheduler().ScheduleJobList(fence, records, count, JobFence(), 0,
+                                      count < kJobInlineCostThreshold ? count * kAnimatorStepCost : kJobInlineCostThreshold);
     fence.Sync();
 }
 
@@ -157,7 +167,8 @@ mecanim::animation::AvatarMemory* AvatarMemoryOf(const Animator& animator)
 
 void StateStep(Animator* const* animators, size_t count, float deltaTime, float unscaledDeltaTime)
 {
-    dynamic_array<Animator*> selected(kMemDynamicArray);
+    StackList<Animator*> selectedStack(kMemDynamicArray);
+    dynamic_array<Animator*>& selected = *selectedStack;
     for (size_t i = 0; i < count; ++i)
     {
         Animator* animator = animators[i];
@@ -180,7 +191,8 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
     for (Animator* animator : selected)
         if (!animator->IsMultiThreadedStateMachine())
             animator->EvaluateStateMachinesHere();
-    dynamic_array<Animator*> initialized(kMemDynamicArray);
+    StackList<Animator*> initializedStack(kMemDynamicArray);
+    dynamic_array<Animator*>& initialized = *initializedStack;
     for (Animator* animator : selected)
         if (animator->IsInitialized())
             initialized.push_back(animator);
@@ -212,11 +224,13 @@ void StateStep(Animator* const* animators, size_t count, float deltaTime, float 
 
 void WriteStep(Animator* const* animators, size_t count, float deltaTime)
 {
-    dynamic_array<Animator*> listA(kMemDynamicArray);
+    StackList<Animator*> listAStack(kMemDynamicArray);
+    dynamic_array<Animator*>& listA = *listAStack;
     for (size_t i = 0; i < count; ++i)
         if (animators[i]->EnsureInitialized() && animators[i]->IsVisible())
             listA.push_back(animators[i]);
-    dynamic_array<Animator*> listH(kMemDynamicArray);
+    StackList<Animator*> listHStack(kMemDynamicArray);
+    dynamic_array<Animator*>& listH = *listHStack;
     uint32_t layerCount = 0;
     for (Animator* animator : listA)
     {
@@ -232,7 +246,8 @@ void WriteStep(Animator* const* animators, size_t count, float deltaTime)
     {
         DestroyImmediateGuard guard;
         // A write may destroy (deferred) or clear an animator of the list: each is looked up again.
-        dynamic_array<int32_t> ids(kMemDynamicArray);
+        StackList<int32_t> idsStack(kMemDynamicArray);
+        dynamic_array<int32_t>& ids = *idsStack;
         for (Animator* animator : listA)
             ids.push_back(animator->GetInstanceID());
         for (size_t i = 0; i < listA.size(); ++i)
@@ -348,7 +363,8 @@ void AnimatorManager::RunFixedPass(bool statePass)
     if (m_FixedUpdateList.empty() || time == nullptr || time->GetFixedDeltaTime() == 0.0f)
         return;
     // A copy: a pass may add or remove animators.
-    const dynamic_array<Animator*> list(m_FixedUpdateList);
+    StackList<Animator*> copy(m_FixedUpdateList.begin(), m_FixedUpdateList.end(), kMemDynamicArray);
+    const dynamic_array<Animator*>& list = *copy;
     UpdateAnimators(list.data(), list.size(), time->GetFixedDeltaTime(), statePass, !statePass, 0.0f);
 }
 
@@ -358,7 +374,8 @@ void AnimatorManager::RunFramePass(bool statePass)
     if (m_UpdateList.empty() || time == nullptr ||
         !ShouldUpdateFrame(time->GetDeltaTime(), time->GetTimeScale(), time->GetUnscaledDeltaTime()))
         return;
-    const dynamic_array<Animator*> list(m_UpdateList);
+    StackList<Animator*> copy(m_UpdateList.begin(), m_UpdateList.end(), kMemDynamicArray);
+    const dynamic_array<Animator*>& list = *copy;
     UpdateAnimators(list.data(), list.size(), time->GetDeltaTime(), statePass, !statePass,
                     float(time->GetUnscaledDeltaTime()));
 }

@@ -20,6 +20,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/TerrainModuleInterface.h"
 #include "Runtime/ObjectModel/UmbraModuleInterface.h"
@@ -339,7 +340,9 @@ void CalculateLODs(CullResults& results, bool skipTerrain)
     results.sceneCullParameters.lodDataArrayCount = managerCount;
 
     // Slot 0 is the main manager's; the terrains' tree LOD sets take the slots of their IDs.
-    dynamic_array<LODGroupManager*> managers(kMemTempAlloc);
+    // On the stack for the usual few managers: a steady frame asks the memory manager for nothing.
+    StackDynamicArray<LODGroupManager*, 8> managerSlots(kMemTempAlloc);
+    dynamic_array<LODGroupManager*>& managers = *managerSlots;
     managers.resize_initialized(managerCount, nullptr);
     if (managerCount > 0)
         managers[0] = GetLODGroupManagerPtr();

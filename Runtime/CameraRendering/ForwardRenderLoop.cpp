@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using ShaderLab::kPassAlways;
@@ -100,6 +101,65 @@ struct ForwardSortIDs
 {
     int32_t shader;
     int32_t material;
+};
+
+// The lists of the thread's last forward loop, emptied, for the next one: every camera runs its
+// loops every frame. A loop run while another holds them makes its own.
+struct ForwardLoopSpare
+{
+    bool taken = false;
+    std::vector<size_t> recordOffsets;
+    ForwardLightsBuffer lightBuffer;
+    std::vector<ForwardPassEntry> passes;
+    std::vector<ForwardSortIDs> sortIDs;
+};
+
+ForwardLoopSpare& ThreadForwardLoopSpare()
+{
+    static thread_local ForwardLoopSpare s_Spare;
+    return s_Spare;
+}
+
+// Lends the spare's lists to a loop for its run and takes them back, emptied, when it ends.
+class ForwardLoopLists
+{
+public:
+    ForwardLoopLists(ForwardLoopState& state, std::vector<ForwardSortIDs>& sortIDs)
+        : m_State(state), m_SortIDs(sortIDs), m_Spare(ThreadForwardLoopSpare())
+    {
+        if (m_Spare.taken)
+            return;
+        m_Spare.taken = true;
+        m_Holds = true;
+        Exchange();
+    }
+    ~ForwardLoopLists()
+    {
+        if (!m_Holds)
+            return;
+        m_State.recordOffsets.clear();
+        m_State.lightBuffer.resize_uninitialized(0);
+        m_State.passes.clear();
+        m_SortIDs.clear();
+        Exchange();
+        m_Spare.taken = false;
+    }
+    ForwardLoopLists(const ForwardLoopLists&) = delete;
+    ForwardLoopLists& operator=(const ForwardLoopLists&) = delete;
+
+private:
+    void Exchange()
+    {
+        std::swap(m_State.recordOffsets, m_Spare.recordOffsets);
+        std::swap(m_State.lightBuffer, m_Spare.lightBuffer);
+        std::swap(m_State.passes, m_Spare.passes);
+        std::swap(m_SortIDs, m_Spare.sortIDs);
+    }
+
+    ForwardLoopState& m_State;
+    std::vector<ForwardSortIDs>& m_SortIDs;
+    ForwardLoopSpare& m_Spare;
+    bool m_Holds = false;
 };
 
 // Orders two passes by what they draw with (first passes of objects first, then distance bucket,
@@ -358,6 +418,8 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     state.loop = &loop;
     state.objects = &objects;
     const size_t count = objects.size();
+    std::vector<ForwardSortIDs> sortIDs;
+    const ForwardLoopLists lent(state, sortIDs);
     state.recordOffsets.assign(count, ForwardLoopState::kNoRecord);
     state.lightBuffer.reserve(count * (sizeof(ForwardLightsBlock) + 3 * sizeof(void*)));
     state.passes.reserve(count);
@@ -365,7 +427,7 @@ void ForwardRenderLoop::Run(RenderLoop& loop, RenderObjectList& objects, bool op
     state.shadows.soft = SoftShadowsEnabled();
     if (state.shadows.enabled)
         state.shadows.shadowDistance = loop.GetShadowCullData()->shadowDistance;
-    std::vector<ForwardSortIDs> sortIDs(count);
+    sortIDs.resize(count);
     results.lightAssignmentFence.Sync();
     static const ActiveLights kNoActiveLights;
     const ActiveLights& activeLights = lights != nullptr ? *lights : kNoActiveLights;

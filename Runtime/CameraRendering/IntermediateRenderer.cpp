@@ -9,9 +9,11 @@
 #include "Runtime/MeshRendering/MeshDrawing.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/PlatformServices/MemoryPool.h"
+#include "Runtime/PlatformServices/Thread.h"
 #include "Runtime/PlatformServices/StaticInitializers.h"
 
 #include <new>
+#include <pthread.h>
 
 namespace
 {
@@ -77,14 +79,47 @@ AABB MeshBoundsOrZero(const Mesh* mesh)
 {
     return mesh != nullptr ? mesh->GetLocalAABB() : AABB::zero;
 }
+// The inline blocks' storage of released renderers, for the next ones: canvases copy a block into
+// a renderer of every batch each frame. Main thread only; other threads make and free their own.
+struct SpareInlineBlocks
+{
+    static constexpr int kCapacity = 64;
+    MaterialPropertyBlock blocks[kCapacity];
+    int count = 0;
+};
+
+SpareInlineBlocks& GetSpareInlineBlocks()
+{
+    static SpareInlineBlocks s_Spares;
+    return s_Spares;
+}
+
+bool OnMainThread()
+{
+    return pthread_equal(pthread_self(), GetMainThreadID()) != 0;
+}
 } // namespace
 
 IntermediateRenderer::IntermediateRenderer() : BaseRenderer(kRendererIntermediate)
 {
     m_UserNode.user = this;
+    if (!OnMainThread())
+        return;
+    SpareInlineBlocks& spares = GetSpareInlineBlocks();
+    if (spares.count > 0)
+        m_Properties.Swap(spares.blocks[--spares.count]);
 }
 
-IntermediateRenderer::~IntermediateRenderer() = default;
+IntermediateRenderer::~IntermediateRenderer()
+{
+    if (!OnMainThread())
+        return;
+    SpareInlineBlocks& spares = GetSpareInlineBlocks();
+    if (spares.count == SpareInlineBlocks::kCapacity)
+        return;
+    m_Properties.Clear();
+    m_Properties.Swap(spares.blocks[spares.count++]);
+}
 
 void IntermediateRenderer::SetMatrixAndBounds(const Matrix4x4f& matrix, const AABB& localBounds,
                                               PPtr<Material> material, int layer, uint8_t castShadows,

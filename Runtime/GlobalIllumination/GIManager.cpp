@@ -3,6 +3,7 @@
 #include "Runtime/GlobalIllumination/GIModule.h"
 #include "Runtime/GlobalIllumination/GISceneManagerClient.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/SceneLighting/LightmapSettings.h"
 
@@ -98,7 +99,7 @@ bool GIManager::CollectActiveClients(GIClientList& out) const
 
 void GIManager::CollectClientsWithFlags(const GIClientList& from, GIClientList& out, uint32_t mask)
 {
-    out.clear();
+    out.resize_uninitialized(0);
     for (GISceneManagerClient* client : from)
         if ((client->GetUpdateFlags() & mask) == mask)
             out.push_back(client);
@@ -108,10 +109,13 @@ void GIManager::Update()
 {
     if (!PassesModeTest())
         return;
-    GIClientList active(kMemTempAlloc);
+    // On the stack for the usual few clients: a steady frame asks the memory manager for nothing.
+    StackDynamicArray<GISceneManagerClient*, 16> activeSlots(kMemTempAlloc);
+    StackDynamicArray<GISceneManagerClient*, 16> passSlots(kMemTempAlloc);
+    GIClientList& active = *activeSlots;
+    GIClientList& pass = *passSlots;
     if (!CollectActiveClients(active))
         return;
-    GIClientList pass(kMemTempAlloc);
     CollectClientsWithFlags(active, pass, kGIUpdatePre);
     for (GISceneManagerClient* client : pass)
         client->PreUpdate();

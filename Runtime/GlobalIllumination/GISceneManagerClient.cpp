@@ -3,6 +3,7 @@
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/LightAttenuation.h"
 #include "Runtime/ObjectModel/GameObject.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/PlayerSettings.h"
@@ -126,7 +127,9 @@ bool GISceneManagerClient::IsUpdateEnabled()
 
 void GISceneManagerClient::RunLightPass(GISceneManagerClient& client)
 {
-    GILightList lights(kMemTempAlloc);
+    // On the stack for the usual few lights: a steady frame asks the memory manager for nothing.
+    StackDynamicArray<Light*, 16> lightSlots(kMemTempAlloc);
+    GILightList& lights = *lightSlots;
     const int count = CollectGILights(lights, client.GetLightmappingMask(), false);
     GILightSet current(kMemTempAlloc);
     for (Light* light : lights)

@@ -8,16 +8,53 @@
 #include "Runtime/PlatformServices/Math/Vector4.h"
 #include "Runtime/PlayerAndLoading/BuildSettings.h"
 
+#include <utility>
+
+namespace
+{
+// The instance list and pending block of the thread's last batch renderer, kept with their
+// capacity for the next one; a batch renderer made while another holds them gets its own.
+struct BatchRendererSpare
+{
+    dynamic_array<BatchInstance> instances;
+    MaterialPropertyBlock properties;
+    bool taken = false;
+};
+
+BatchRendererSpare& ThreadSpare()
+{
+    static thread_local BatchRendererSpare s_Spare;
+    return s_Spare;
+}
+} // namespace
+
 BatchRenderer::BatchRenderer() : BatchRenderer(GetGfxDevice()) {}
 
 BatchRenderer::BatchRenderer(GfxDevice& device) : m_Builtins(device.GetBuiltinParamValues()), m_Device(device)
 {
+    BatchRendererSpare& spare = ThreadSpare();
+    if (!spare.taken)
+    {
+        spare.taken = true;
+        m_HoldsSpare = true;
+        std::swap(m_Instances, spare.instances);
+        m_PendingProperties.Swap(spare.properties);
+        m_Instances.resize_uninitialized(0);
+        m_PendingProperties.Clear();
+    }
     m_Instances.reserve(kReservedInstances);
 }
 
 BatchRenderer::~BatchRenderer()
 {
     Flush();
+    if (!m_HoldsSpare)
+        return;
+    BatchRendererSpare& spare = ThreadSpare();
+    m_PendingProperties.Clear();
+    std::swap(m_Instances, spare.instances);
+    m_PendingProperties.Swap(spare.properties);
+    spare.taken = false;
 }
 
 void BatchRenderer::ApplyPendingProperties()

@@ -70,4 +70,6 @@ private:
     const VertexChannelBindings* m_Channels = nullptr;
     uint8_t m_RendererType = 0;
     bool m_AllowDynamicBatching = true;
+    // Holds the thread's spare storage (render loops make a batch renderer per pass every frame).
+    bool m_HoldsSpare = false;
 };

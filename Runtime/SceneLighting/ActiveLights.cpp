@@ -16,7 +16,7 @@ ActiveLight* ActiveLights::AddRecord()
 
 void ActiveLights::Clear()
 {
-    lights.clear();
+    lights.resize_uninitialized(0);
     hasMainLight = 0;
     for (int32_t& count : numLights)
         count = 0;

@@ -6,6 +6,7 @@
 #include "Runtime/GraphicsDevice/GfxDevice.h"
 #include "Runtime/GraphicsDevice/GraphicsCaps.h"
 #include "Runtime/GraphicsResources/ViewportRects.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/SceneLighting/ActiveLightList.h"
 #include "Runtime/SceneLighting/ActiveLights.h"
 #include "Runtime/SceneLighting/Internal/LightProbeFlags.h"
@@ -130,8 +131,10 @@ size_t SetupObjectForwardLights(ForwardLightsBuffer& buffer, const PerObjectLigh
     const uint32_t layerBit = 1u << (uint32_t(node.renderer->GetLayer()) & 31u);
     const bool probeLit = IsRendererLitByLightProbes(*node.renderer, GetLightProbeFlags());
 
-    // An object lit by off-screen lights drops them for forward rendering.
-    dynamic_array<PerObjectLightEntry> onScreen(kMemTempAlloc);
+    // An object lit by off-screen lights drops them for forward rendering. Both lists hold the
+    // usual few lights on the stack.
+    StackDynamicArray<PerObjectLightEntry, 16> onScreenSlots(kMemTempAlloc);
+    dynamic_array<PerObjectLightEntry>& onScreen = *onScreenSlots;
     if (!vertexLit && node.lightData != 0)
     {
         onScreen.reserve(size_t(std::max(entryCount, 0)));
@@ -151,7 +154,8 @@ size_t SetupObjectForwardLights(ForwardLightsBuffer& buffer, const PerObjectLigh
     block.lastVertexLightFade = 1.0f;
 
     // Pixel lights, then vertex lights; the cross-fade may add p's light once more.
-    dynamic_array<const ActiveLight*> pixel(kMemTempAlloc);
+    StackDynamicArray<const ActiveLight*, 16> pixelSlots(kMemTempAlloc);
+    dynamic_array<const ActiveLight*>& pixel = *pixelSlots;
     pixel.reserve(size_t(std::max(entryCount, 0)));
     const ActiveLight* vertex[kMaxVertexLitLights + 1];
     int vertexCount = 0;

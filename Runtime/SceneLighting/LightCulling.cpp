@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/UmbraModuleInterface.h"
 #include "Runtime/ObjectModel/Transform.h"
+#include "Runtime/PlatformServices/Jobs/JobDataCache.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
@@ -18,6 +19,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 namespace
 {
@@ -39,6 +42,9 @@ struct LightCullingJobData
     int offScreenCounts[kMaxJobBatchRanges];
     int jobCount;
 };
+
+// Every camera's light culling makes one each frame.
+JobDataCache<LightCullingJobData> s_LightCullingJobData(kMemCulling);
 
 void LightCullingJob(void* userData, uint32_t jobIndex)
 {
@@ -104,7 +110,7 @@ void LightCullingJobCombine(void* userData)
     out.visible.resize_uninitialized(size_t(visibleTotal));
     out.offScreen.resize_uninitialized(size_t(offScreenTotal));
     out.offScreenFades.resize_uninitialized(size_t(offScreenTotal));
-    ORVEX_DELETE(data, kMemCulling);
+    s_LightCullingJobData.Delete(data);
 }
 
 float BaseImportance(const Light& light)
@@ -262,9 +268,9 @@ int ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const
                             const Sphere* spheres, const uint8_t* shadowFlags, int count, LightCullingLists& out,
                             const CullResults* occlusionResults)
 {
-    out.visible.clear();
-    out.offScreen.clear();
-    out.offScreenFades.clear();
+    out.visible.resize_uninitialized(0);
+    out.offScreen.resize_uninitialized(0);
+    out.offScreenFades.resize_uninitialized(0);
     if (count <= 0)
         return 0;
     if (!out.visible.resize_uninitialized(size_t(count)) || !out.offScreen.resize_uninitialized(size_t(count)) ||
@@ -276,7 +282,7 @@ int ScheduleLightCullingJob(JobFence& outFence, const JobFence& dependsOn, const
         out.offScreenFades.clear();
         return 0;
     }
-    LightCullingJobData* data = ORVEX_NEW(LightCullingJobData, kMemCulling);
+    LightCullingJobData* data = s_LightCullingJobData.New();
     if (data == nullptr)
     {
         out.visible.clear();
@@ -480,10 +486,11 @@ void BeginLightCulling(const ShadowCullData& data, CameraLightCulling& culling, 
                        const JobFence& dependsOn, const CullResults* occlusionResults)
 {
     culling.fence.Sync();
-    culling.directionalLights.clear();
-    culling.localLights.clear();
-    culling.localSpheres.clear();
-    culling.localShadowFlags.clear();
+    // Emptied with their storage kept: every camera culls its lights every frame.
+    culling.directionalLights.resize_uninitialized(0);
+    culling.localLights.resize_uninitialized(0);
+    culling.localSpheres.resize_uninitialized(0);
+    culling.localShadowFlags.resize_uninitialized(0);
     out.Clear();
     // Without a set-up record there is no camera to cull for.
     if (data.camera == nullptr || data.sceneCullParameters == nullptr)
@@ -523,9 +530,61 @@ CameraLightCulling::~CameraLightCulling()
 
 CullResultsLightingRecords::CullResultsLightingRecords() = default;
 
+namespace
+{
+// One released record per thread, made afresh in place, for the next camera's cull: every camera
+// makes one each frame.
+struct SpareLightingRecords
+{
+    CullResultsLightingRecords* records = nullptr;
+    ~SpareLightingRecords()
+    {
+        if (records != nullptr)
+            ORVEX_DELETE(records, kMemCulling);
+    }
+};
+
+SpareLightingRecords& ThreadSpareLightingRecords()
+{
+    static thread_local SpareLightingRecords s_Spare;
+    return s_Spare;
+}
+} // namespace
+
 void CullResultsLightingRecords::Release()
 {
     CullResultsLightingRecords* self = this;
+    SpareLightingRecords& spare = ThreadSpareLightingRecords();
+    if (spare.records == nullptr)
+    {
+        // The culling jobs write into these lists until their fence is done: they move only after.
+        culling.fence.Sync();
+        // The light lists keep their storage for the next cull.
+        dynamic_array<Light*> directional = std::move(culling.directionalLights);
+        dynamic_array<Light*> local = std::move(culling.localLights);
+        dynamic_array<Sphere> spheres = std::move(culling.localSpheres);
+        dynamic_array<uint8_t> shadowFlags = std::move(culling.localShadowFlags);
+        dynamic_array<ActiveLight> active = std::move(activeLights.lights);
+        dynamic_array<int32_t> visible = std::move(culling.lists.visible);
+        dynamic_array<int32_t> offScreen = std::move(culling.lists.offScreen);
+        dynamic_array<float> offScreenFades = std::move(culling.lists.offScreenFades);
+        self->~CullResultsLightingRecords();
+        CullResultsLightingRecords* fresh = new (self) CullResultsLightingRecords();
+        const auto keep = [](auto& into, auto& from) {
+            from.resize_uninitialized(0);
+            into = std::move(from);
+        };
+        keep(fresh->culling.directionalLights, directional);
+        keep(fresh->culling.localLights, local);
+        keep(fresh->culling.localSpheres, spheres);
+        keep(fresh->culling.localShadowFlags, shadowFlags);
+        keep(fresh->activeLights.lights, active);
+        keep(fresh->culling.lists.visible, visible);
+        keep(fresh->culling.lists.offScreen, offScreen);
+        keep(fresh->culling.lists.offScreenFades, offScreenFades);
+        spare.records = fresh;
+        return;
+    }
     ORVEX_DELETE(self, kMemCulling);
 }
 
@@ -533,7 +592,11 @@ CullResultsLightingRecords* CreateCullResultsLighting(CullResults& results)
 {
     if (CullResultsLightingRecords* existing = GetCullResultsLighting(results))
         return existing;
-    CullResultsLightingRecords* records = ORVEX_NEW(CullResultsLightingRecords, kMemCulling);
+    SpareLightingRecords& spare = ThreadSpareLightingRecords();
+    CullResultsLightingRecords* records = spare.records;
+    spare.records = nullptr;
+    if (records == nullptr)
+        records = ORVEX_NEW(CullResultsLightingRecords, kMemCulling);
     if (records == nullptr)
         return nullptr;
     results.lighting = records;

@@ -17,6 +17,7 @@
 #include "Runtime/ShadersAndMaterials/SubShader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,8 @@ namespace
 {
 // About this many light-renderer pairs per job.
 constexpr int kPairsPerObjectLightJob = 500;
+// Light and renderer pairs one thread tests in a microsecond, for the group's declared cost.
+constexpr long long kObjectLightPairsPerMicrosecond = 20;
 constexpr int kReservedEntriesPerRenderer = 5;
 
 struct ObjectLightsJob
@@ -59,6 +62,28 @@ struct ObjectLightsJobData
     int jobCount;
     ObjectLightsJob jobs[kMaxJobBatchRanges];
 };
+
+// The last job data released, kept whole (its lists keep their storage) for the next camera's
+// assignment; released in a completion on any thread, so the slot is one atomic word.
+std::atomic<ObjectLightsJobData*> s_SpareJobData{nullptr};
+
+ObjectLightsJobData* TakeObjectLightsJobData()
+{
+    ObjectLightsJobData* data = s_SpareJobData.exchange(nullptr, std::memory_order_acq_rel);
+    if (data == nullptr)
+        return new ObjectLightsJobData();
+    for (ObjectLightsJob& job : data->jobs)
+        job.entries.resize_uninitialized(0);
+    data->needsLights.clear();
+    return data;
+}
+
+void ReleaseObjectLightsJobData(ObjectLightsJobData* data)
+{
+    ObjectLightsJobData* empty = nullptr;
+    if (!s_SpareJobData.compare_exchange_strong(empty, data, std::memory_order_acq_rel))
+        delete data;
+}
 
 // The index of the first pass of that kind in the shader's active subshader, -1 when none.
 int FindPassOfKind(const Shader* shader, int kind)
@@ -224,7 +249,7 @@ void ObjectLightsCombine(void* userData)
         written += job.entries.size();
     }
     offsets[data->nodeCount] = uint32_t(total);
-    delete data;
+    ReleaseObjectLightsJobData(data);
 }
 } // namespace
 
@@ -236,7 +261,7 @@ void CullPerObjectLights(JobFence& fence, int renderPath, VisibleNode* nodes, si
     if (nodeCount == 0 || lightCount == 0)
         return;
 
-    ObjectLightsJobData* data = new ObjectLightsJobData();
+    ObjectLightsJobData* data = TakeObjectLightsJobData();
     data->renderPath = renderPath;
     data->flags = GetLightProbeFlags();
     data->nodes = nodes;
@@ -272,8 +297,9 @@ void CullPerObjectLights(JobFence& fence, int renderPath, VisibleNode* nodes, si
         ObjectLightsCombine(data);
         return;
     }
+    const long long cost = (pairs + rendererCount) / kObjectLightPairsPerMicrosecond;
     GetJobScheduler().ScheduleJobForEach(fence, &ObjectLightsJobFunc, data, data->jobCount, JobFence(),
-                                         &ObjectLightsCombine);
+                                         &ObjectLightsCombine, 0, int(std::min<long long>(cost, 1 << 30)));
 }
 
 bool CullingTestAABB(const ShadowCullData& data, const AABB& bounds)

@@ -141,6 +141,13 @@ void MaterialPropertyBlock::Clear()
     m_Hash = GetEmptyHash();
 }
 
+void MaterialPropertyBlock::Swap(MaterialPropertyBlock& other)
+{
+    std::swap(m_Properties, other.m_Properties);
+    std::swap(m_Values, other.m_Values);
+    std::swap(m_Hash, other.m_Hash);
+}
+
 float* MaterialPropertyBlock::AppendValueWords(size_t count)
 {
     const size_t start = m_Values.size();

@@ -40,6 +40,8 @@ public:
 
     // Empties the block, keeping its storage.
     void Clear();
+    // Exchanges contents and storage with another block.
+    void Swap(MaterialPropertyBlock& other);
 
     // Appends, without looking for the name.
     void AddProperty(int32_t name, const float* values, uint8_t rows, uint8_t columns, int32_t arraySize);

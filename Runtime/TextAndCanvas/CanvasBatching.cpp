@@ -4,6 +4,7 @@
 #include "Runtime/GraphicsResources/Texture.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/Object.h"
 #include "Runtime/PlatformServices/Log.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
@@ -66,6 +67,47 @@ Mesh* CreateBatchMesh()
     return mesh;
 }
 
+// Blocks of emptied entries, kept with their storage for the next rebuild's batches: a canvas whose
+// text changes rebuilds every frame. Main thread (rebuilds and Empty run there).
+constexpr size_t kSpareBlockCapacity = 64;
+
+struct SpareBlocks
+{
+    MaterialPropertyBlock* blocks[kSpareBlockCapacity] = {};
+    size_t count = 0;
+    SpareBlocks() = default;
+    SpareBlocks(const SpareBlocks&) = delete;
+    SpareBlocks& operator=(const SpareBlocks&) = delete;
+    ~SpareBlocks()
+    {
+        for (size_t i = 0; i < count; ++i)
+            ORVEX_DELETE(blocks[i], kMemDynamicArray);
+    }
+};
+
+SpareBlocks& GetSpareBlocks()
+{
+    static SpareBlocks s_Spares;
+    return s_Spares;
+}
+
+void ReleasePropertyBlock(MaterialPropertyBlock* block)
+{
+    if (block == nullptr)
+        return;
+    SpareBlocks& spares = GetSpareBlocks();
+    if (spares.count == kSpareBlockCapacity)
+    {
+        ORVEX_DELETE(block, kMemDynamicArray);
+        return;
+    }
+    block->Clear();
+    spares.blocks[spares.count++] = block;
+}
+
+// The usual instruction and batch counts of a canvas fit on the stack.
+constexpr size_t kStackBatchingEntries = 256;
+
 // The batch's property block: "_MainTex" when the first instruction's texture is a Texture.
 MaterialPropertyBlock* MakePropertyBlock(int32_t textureInstanceID)
 {
@@ -73,7 +115,8 @@ MaterialPropertyBlock* MakePropertyBlock(int32_t textureInstanceID)
     if (texture == nullptr)
         return nullptr;
     static const FastPropertyName kMainTex("_MainTex");
-    auto* block = ORVEX_NEW(MaterialPropertyBlock, kMemDynamicArray);
+    SpareBlocks& spares = GetSpareBlocks();
+    auto* block = spares.count > 0 ? spares.blocks[--spares.count] : ORVEX_NEW(MaterialPropertyBlock, kMemDynamicArray);
     block->AddPropertyTexture(kMainTex.index, texture->GetDimension(), texture->GetTextureID());
     return block;
 }
@@ -229,10 +272,11 @@ void BatchedMeshData::Empty()
         mesh = nullptr;
     }
     for (MaterialPropertyBlock* block : propertyBlocks)
-        ORVEX_DELETE(block, kMemDynamicArray);
-    propertyBlocks.clear();
-    materials.clear();
-    nested.clear();
+        ReleasePropertyBlock(block);
+    // Emptied with their storage kept for the rebuild that follows.
+    propertyBlocks.resize_uninitialized(0);
+    materials.resize_uninitialized(0);
+    nested.resize_uninitialized(0);
 }
 
 bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
@@ -242,7 +286,8 @@ bool CanvasRectsOverlap(const Rectf& a, const Rectf& b)
 
 void ComputeBatchDepths(const UIInstruction* instructions, size_t count, BatchingKey* keys)
 {
-    dynamic_array<Rectf> groups(kMemTempAlloc);
+    StackDynamicArray<Rectf, kStackBatchingEntries> groupSlots(kMemTempAlloc);
+    dynamic_array<Rectf>& groups = *groupSlots;
     groups.reserve((count + kGroupSize - 1) / kGroupSize);
     for (size_t i = 0; i < count; ++i)
     {
@@ -285,7 +330,8 @@ void ComputeBatchDepths(const UIInstruction* instructions, size_t count, Batchin
 void SortInstructionsForBatching(const UIInstruction* instructions, size_t count,
                                  dynamic_array<const UIInstruction*>& sorted)
 {
-    dynamic_array<BatchingKey> keys(kMemTempAlloc);
+    StackDynamicArray<BatchingKey, kStackBatchingEntries> keySlots(kMemTempAlloc);
+    dynamic_array<BatchingKey>& keys = *keySlots;
     keys.resize_uninitialized(count);
     ComputeBatchDepths(instructions, count, keys.data());
     // The instruction index ends the key, so equal keys never depend on where the sort put them.
@@ -319,10 +365,12 @@ void RebuildCanvasBatches(const UIInstruction* instructions, size_t count, float
 {
     EmptyCanvasBatches(map);
 
-    dynamic_array<const UIInstruction*> sorted(kMemTempAlloc);
+    StackDynamicArray<const UIInstruction*, kStackBatchingEntries> sortedSlots(kMemTempAlloc);
+    dynamic_array<const UIInstruction*>& sorted = *sortedSlots;
     SortInstructionsForBatching(instructions, count, sorted);
 
-    dynamic_array<UIBatch> batches(kMemTempAlloc);
+    StackDynamicArray<UIBatch, kStackBatchingEntries> batchSlots(kMemTempAlloc);
+    dynamic_array<UIBatch>& batches = *batchSlots;
     for (size_t i = 0; i < sorted.size();)
     {
         const UIInstruction& head = *sorted[i];

@@ -12,6 +12,7 @@
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/GameObjectQueries.h"
 #include "Runtime/ObjectModel/GlobalCallbacks.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/RectTransform.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
@@ -36,6 +37,10 @@ namespace UI
 {
 namespace
 {
+// Canvas lists are copied before they are walked (drawing may change them); the usual few fit on
+// the stack.
+using CanvasListCopy = StackDynamicArray<Canvas*, 32>;
+
 void SetGUIZTestMode(float mode)
 {
     static const FastPropertyName kGUIZTestMode("orvex_GUIZTestMode");
@@ -127,7 +132,8 @@ void DrawBatchWalk(Canvas& canvas)
 void SubmitNested(Canvas& canvas, Camera* camera, uint16_t& counter)
 {
     // A copy: preparing a nested canvas may sort this list.
-    dynamic_array<Canvas*> nested(canvas.GetNestedCanvases());
+    const dynamic_array<Canvas*>& list = canvas.GetNestedCanvases();
+    CanvasListCopy nested(list.begin(), list.end(), kMemTempAlloc);
     for (Canvas* child : nested)
         SubmitForCamera(*child, camera, counter);
 }
@@ -153,13 +159,15 @@ void CanvasBeforeCameraRender(Camera& camera)
 }
 
 // A copy of the root list: drawing may move canvases between the lists.
-dynamic_array<Canvas*> RootCanvasesCopy()
+class RootCanvasesCopy : public CanvasListCopy
 {
-    CanvasManager* manager = GetCanvasManagerPtr();
-    if (manager == nullptr)
-        return dynamic_array<Canvas*>(kMemTempAlloc);
-    return dynamic_array<Canvas*>(manager->GetRootCanvases());
-}
+public:
+    RootCanvasesCopy() : CanvasListCopy(kMemTempAlloc)
+    {
+        if (CanvasManager* manager = GetCanvasManagerPtr())
+            (*this)->assign(manager->GetRootCanvases().begin(), manager->GetRootCanvases().end());
+    }
+};
 } // namespace
 
 void RebuildElementList(Canvas& canvas)
@@ -300,7 +308,8 @@ void DrawOverlay(Canvas& canvas)
     device.SetSRGBWrite(settings != nullptr && settings->m_ActiveColorSpace == 1);
     if (hasNested && !any)
     {
-        dynamic_array<Canvas*> nested(canvas.GetNestedCanvases());
+        const dynamic_array<Canvas*>& list = canvas.GetNestedCanvases();
+        CanvasListCopy nested(list.begin(), list.end(), kMemTempAlloc);
         for (Canvas* child : nested)
             DrawOverlay(*child);
     }
@@ -361,7 +370,8 @@ void SubmitForCamera(Canvas& canvas, Camera* camera, uint16_t& counter)
     const AABB bounds = GetCanvasBounds(*canvas.GetRootCanvas());
     Canvas& sorting = *canvas.GetSortingCanvas();
     const uint32_t sortingKey = CanvasSortingKey(sorting.GetSortingLayerIndex(), sorting.m_SortingOrder);
-    dynamic_array<Canvas*> nested(canvas.GetNestedCanvases());
+    const dynamic_array<Canvas*>& nestedList = canvas.GetNestedCanvases();
+    CanvasListCopy nested(nestedList.begin(), nestedList.end(), kMemTempAlloc);
     size_t nestedCursor = 0;
     for (const auto& entry : canvas.GetBatchMeshes())
         for (size_t i = 0; i < entry.second.GetSubMeshCount(); ++i)

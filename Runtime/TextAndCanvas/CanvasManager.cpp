@@ -3,6 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "Runtime/PlayerAndLoading/PlayerLoopHooks.h"
 #include "Runtime/TextAndCanvas/Canvas.h"
@@ -10,6 +11,7 @@
 #include "Runtime/TextAndCanvas/CanvasRenderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace UI
 {
@@ -167,10 +169,11 @@ void CanvasManager::CopyDirtyRenderers(const Canvas& canvas)
     auto it = m_DirtyRenderers.find(canvas.GetInstanceID());
     if (it == m_DirtyRenderers.end())
         return;
-    // The set is taken out first: nothing a copy does may reach it.
-    DirtySet renderers(std::move(it->second));
-    m_LastDirtySet = nullptr;
-    m_DirtyRenderers.erase(it);
+    // The set is taken out first: nothing a copy does may reach it. Its entry stays, empty, and gets
+    // the storage back afterwards: canvases whose text changes mark renderers every frame.
+    DirtySet renderers(kMemDefault);
+    std::swap(renderers, it->second);
+    const int32_t canvasID = it->first;
     // IDs are unique, so any sort gives the one order. Marks mostly come in runs (one pass over
     // the elements, then another; IDs rise or fall with the order the objects were made in): two
     // such runs are turned and merged, anything else is sorted.
@@ -207,12 +210,18 @@ void CanvasManager::CopyDirtyRenderers(const Canvas& canvas)
         renderer->m_DirtyCanvasID = 0;
         renderer->CopyToInstructions();
     }
+    auto again = m_DirtyRenderers.find(canvasID);
+    if (again != m_DirtyRenderers.end() && again->second.empty())
+    {
+        renderers.resize_uninitialized(0);
+        std::swap(renderers, again->second);
+    }
 }
 
 void CanvasManager::UpdateRootCanvasRects()
 {
     // A rectangle change may move canvases between the lists: walk a copy.
-    dynamic_array<Canvas*> roots(m_RootCanvases);
+    StackDynamicArray<Canvas*, 32> roots(m_RootCanvases.begin(), m_RootCanvases.end(), kMemTempAlloc);
     for (Canvas* canvas : roots)
         if (IsRootCanvas(*canvas))
             canvas->UpdateCanvasRect(false);
@@ -220,7 +229,7 @@ void CanvasManager::UpdateRootCanvasRects()
 
 void CanvasManager::PlaceCameraCanvases()
 {
-    dynamic_array<Canvas*> roots(m_RootCanvases);
+    StackDynamicArray<Canvas*, 32> roots(m_RootCanvases.begin(), m_RootCanvases.end(), kMemTempAlloc);
     for (Canvas* canvas : roots)
     {
         if (!IsRootCanvas(*canvas) || canvas->GetRenderMode() != ScreenSpaceCamera)

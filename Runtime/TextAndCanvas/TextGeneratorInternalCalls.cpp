@@ -9,6 +9,7 @@
 #include "Runtime/Mono/ScriptingRuntime/ScriptingExceptions.h"
 #include "Runtime/Mono/ScriptingRuntime/ScriptingObjects.h"
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
+#include "Runtime/ObjectModel/Memory/StackDynamicArray.h"
 #include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/PlatformServices/Math/Rect.h"
 #include "Runtime/TextAndCanvas/Font.h"
@@ -128,10 +129,17 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     float extentsX, float extentsY, float pivotX, float pivotY, bool generateOutOfBounds)
 {
     NativeTextGenerator& generator = GetRef(self);
-    const std::string utf8 = ScriptingStringToCpp(str);
-    std::vector<uint16_t> text;
-    if (str != nullptr)
-        text.assign(str->Chars(), str->Chars() + str->m_Length);
+    // Text of the usual length on the stack; only the UTF-8 length of the text is needed, not its bytes.
+    StackDynamicArray<uint16_t, 256> textSlots(kMemTempAlloc);
+    dynamic_array<uint16_t>& text = *textSlots;
+    size_t utf8Length = 0;
+    if (str != nullptr && str->m_Length > 0)
+    {
+        text.resize_uninitialized(size_t(str->m_Length));
+        for (int i = 0; i < str->m_Length; ++i)
+            text[size_t(i)] = uint16_t(str->Chars()[i]);
+        utf8Length = Managed::UTF16ToUTF8Length(str->Chars(), str->m_Length);
+    }
     Font* native = font != nullptr ? static_cast<Font*>(GetCachedNativePointer(font)) : nullptr;
     TextGenerationRequest request;
     if (color != nullptr)
@@ -151,7 +159,7 @@ bool TextGenerator_INTERNAL_CALL_Populate_Internal_cpp(
     request.extents = Vector2f(extentsX, extentsY);
     request.pivot = Vector2f(pivotX, pivotY);
     request.generateOutOfBounds = ScriptBool(generateOutOfBounds);
-    return generator.Populate(text.data(), int(text.size()), int(utf8.size()), native, request);
+    return generator.Populate(text.data(), int(text.size()), int(utf8Length), native, request);
 }
 
 Rectf TextGenerator_get_rectExtents(ScriptingObjectPtr self)

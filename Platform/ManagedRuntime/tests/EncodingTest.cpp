@@ -131,3 +131,20 @@ TEST(EncodingTest, RangeOfTheBytes)
     EXPECT_THROW(Encoding::get_ASCII()->GetString(bytes, -1, 1), Managed::ManagedException);
 }
 } // namespace EncodingTests
+
+namespace EncodingTests
+{
+// The length the text generator asks for without converting agrees with the conversion: ASCII,
+// two- and three-byte characters, a surrogate pair, and lone surrogates at either end.
+TEST(EncodingTest, UTF8LengthOfCodeUnitsIsWhatTheConversionWrites)
+{
+    const std::u16string texts[] = {u"", u"Run", u"caf\u00e9", u"\u20ac5", u"a\U0001F600b", {u'\xD83D'},
+                                    {u'x', u'\xDE00'}, {u'\xDC00', u'\xD800'}};
+    for (const std::u16string& text : texts)
+    {
+        std::vector<char> out(4 * text.size() + 1);
+        const size_t written = Managed::UTF16ToUTF8(text.data(), int(text.size()), out.data());
+        EXPECT_EQ(Managed::UTF16ToUTF8Length(text.data(), int(text.size())), written) << text.size() << " units";
+    }
+}
+} // namespace EncodingTests

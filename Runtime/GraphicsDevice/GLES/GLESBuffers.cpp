@@ -125,6 +125,20 @@ uint32_t DataBufferGLES::Upload(int32_t offset, int32_t length, const void* data
     return m_LastUploadFrame;
 }
 
+uint32_t DataBufferGLES::Replace(int32_t length, const void* data)
+{
+    if (!m_HasStorage || data == nullptr)
+        return Upload(0, length, data);
+    // Written over in place, storage a queued draw may still read makes the driver copy the data
+    // through a staging buffer of its own (Mesa's threaded no-op driver overruns its transfer pool
+    // on that path) or wait; fresh storage takes the data directly.
+    AllocateStorage(m_Size, length == m_Size ? data : nullptr);
+    if (length != m_Size)
+        GLESEntryPoints.glBufferSubData(m_Target, 0, length, data);
+    m_LastUploadFrame = m_Manager->GetFrame();
+    return m_LastUploadFrame;
+}
+
 void* DataBufferGLES::MapRange(int32_t offset, int32_t length, uint32_t access)
 {
     if (!m_HasStorage)
@@ -315,7 +329,7 @@ void DrawBufferGLES<Base, UsageMapper>::Update(int32_t usage, int32_t kindWord, 
     this->size = size;
     EnsureDataBuffer(size);
     if (m_Data)
-        m_Data->Upload(0, int32_t(size), data);
+        m_Data->Replace(int32_t(size), data);
 }
 
 template <class Base, class UsageMapper>

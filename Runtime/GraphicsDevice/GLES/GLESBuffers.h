@@ -46,6 +46,9 @@ public:
     void EnsureStorage(int32_t size);
     // Returns the manager's frame counter.
     uint32_t Upload(int32_t offset, int32_t length, const void* data);
+    // New contents from the buffer's start, the rest undefined: once the buffer has storage, that
+    // storage is given up (glBufferData) before the data goes in.
+    uint32_t Replace(int32_t length, const void* data);
     void* MapRange(int32_t offset, int32_t length, uint32_t access);
     void FlushMappedRange(int32_t offset, int32_t length);
     uint32_t Unmap();

@@ -5,6 +5,7 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 #include "Runtime/ObjectModel/ModuleInterfaces.h"
 #include "Runtime/ObjectModel/UmbraModuleInterface.h"
+#include "Runtime/PlatformServices/Jobs/JobDataCache.h"
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 #include "Runtime/PlatformServices/Math/AABB.h"
 #include "Runtime/PlatformServices/Math/CullingUtility.h"
@@ -40,6 +41,9 @@ struct ListCullingJobData
     BlockRange ranges[kMaxJobBatchRanges];
     int32_t counts[kMaxJobBatchRanges];
 };
+
+// Every camera's cull makes one per renderer list each frame.
+JobDataCache<ListCullingJobData> s_ListJobData(kMemTempJobAlloc);
 
 void OcclusionCullingJob(void* userData, uint32_t jobIndex)
 {
@@ -125,7 +129,7 @@ void ListCullingCombine(void* userData)
         }
         list.size = total;
     }
-    ORVEX_DELETE(data, kMemTempJobAlloc);
+    s_ListJobData.Delete(data);
 }
 
 template <class Keep> void KeepIndices(IndexList& visible, Keep keep)
@@ -360,7 +364,7 @@ void CullScene(JobFence& occlusionFence, JobFence& listFence, const SceneCulling
             results.visibleLists[i].size = 0;
             continue;
         }
-        ListCullingJobData* data = ORVEX_NEW(ListCullingJobData, kMemTempJobAlloc);
+        ListCullingJobData* data = s_ListJobData.New();
         if (data == nullptr)
             continue;
         data->parameters = &parameters;

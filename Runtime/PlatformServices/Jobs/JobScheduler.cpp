@@ -63,6 +63,9 @@ uint32_t CurrentVersion(const JobGroup* group)
     return JobGroup::StateVersion(group->state.load(std::memory_order_acquire));
 }
 
+// Jobs the calling thread is running (nested when a job waits and runs others meanwhile).
+thread_local int t_RunningJobs = 0;
+
 // Whoever frees a group whose completion another thread may still be writing waits for that
 // thread's final state store (the version turns even).
 void WaitForEvenVersion(const JobGroup* group)
@@ -149,6 +152,7 @@ void DestroyJobScheduler()
     assert(g_Scheduler && g_FreeLists);
     ORVEX_DELETE(g_Scheduler, kMemJobScheduler);
     g_Scheduler = nullptr;
+    FreeSpareJobBatchList();
     ORVEX_DELETE(g_FreeLists, kMemJobScheduler);
     g_FreeLists = nullptr;
 }
@@ -289,10 +293,40 @@ void JobScheduler::WakeWorkers(uint32_t count)
         m_WakeSemaphore.Release();
 }
 
+bool JobScheduler::RunsInlineHere(int jobCount, int declaredCost, const JobFence& dependsOn) const
+{
+    if (!RunsInline(jobCount, declaredCost))
+        return false;
+    if (t_RunningJobs == 0 || !dependsOn.HasGroup() || dependsOn.GetGroup() == m_DefaultDependency.GetGroup())
+        return true;
+    // Inside a job, waiting for an unfinished dependency could wait for that very job (its group is
+    // the dependency); queued, the group waits on a worker instead, as it always could.
+    const uint32_t version = CurrentVersion(dependsOn.GetGroup());
+    return dependsOn.GetVersion() != version + 1 && dependsOn.GetVersion() != version + 2;
+}
+
+void JobScheduler::WaitForInlineDependency(const JobFence& dependsOn)
+{
+    if (dependsOn.HasGroup() && dependsOn.GetGroup() != m_DefaultDependency.GetGroup())
+        WaitForGroup(dependsOn.GetGroup(), dependsOn.GetVersion());
+}
+
 void JobScheduler::ScheduleJob(JobFence& fence, JobFunction function, void* data, const JobFence& dependsOn,
                                int flags)
 {
     fence.Sync();
+    if (RunsInlineHere(1, kJobCostUndeclared, dependsOn))
+    {
+        WaitForInlineDependency(dependsOn);
+        function(data, 0);
+        return;
+    }
+    ScheduleQueuedJob(fence, function, data, dependsOn, flags);
+}
+
+void JobScheduler::ScheduleQueuedJob(JobFence& fence, JobFunction function, void* data, const JobFence& dependsOn,
+                                     int flags)
+{
     JobNode* first;
     JobGroup* group = BuildGroup(1, ResolveDependency(dependsOn, flags), 0, first);
     first->function = function;
@@ -302,13 +336,23 @@ void JobScheduler::ScheduleJob(JobFence& fence, JobFunction function, void* data
 }
 
 void JobScheduler::ScheduleJobForEach(JobFence& fence, JobFunction function, void* data, int itemCount,
-                                      const JobFence& dependsOn, JobCompletionFunction completion, int flags)
+                                      const JobFence& dependsOn, JobCompletionFunction completion, int flags,
+                                      int declaredCost)
 {
     fence.Sync();
     assert(itemCount >= 0);
     // No group at all for no items: an empty group would never come back to the free list.
     if (itemCount <= 0)
         return;
+    if (RunsInlineHere(itemCount, declaredCost, dependsOn))
+    {
+        WaitForInlineDependency(dependsOn);
+        for (uint32_t i = 0; i < uint32_t(itemCount); ++i)
+            function(data, i);
+        if (completion)
+            completion(data);
+        return;
+    }
     JobNode* first;
     JobGroup* group = BuildGroup(uint32_t(itemCount), ResolveDependency(dependsOn, flags), 0, first);
     JobNode* node = first;
@@ -326,11 +370,18 @@ void JobScheduler::ScheduleJobForEach(JobFence& fence, JobFunction function, voi
 }
 
 void JobScheduler::ScheduleJobList(JobFence& fence, const JobInfo* jobs, int count, const JobFence& dependsOn,
-                                   int flags)
+                                   int flags, int declaredCost)
 {
     if (count <= 0)
         return;
     fence.Sync();
+    if (RunsInlineHere(count, declaredCost, dependsOn))
+    {
+        WaitForInlineDependency(dependsOn);
+        for (int i = 0; i < count; ++i)
+            jobs[i].function(jobs[i].data, 0);
+        return;
+    }
     JobNode* first;
     JobGroup* group = BuildGroup(uint32_t(count), ResolveDependency(dependsOn, flags), 0, first);
     JobNode* node = first;
@@ -437,7 +488,9 @@ bool JobScheduler::Execute(JobNode* node, uint32_t completionVersion, uint32_t d
     if (dependency.HasGroup() && dependency.GetGroup() != m_DefaultDependency.GetGroup())
         WaitForGroup(dependency.GetGroup(), dependency.GetVersion());
 
+    ++t_RunningJobs;
     node->function(node->data, node->jobIndex & ~kJobForEachBit);
+    --t_RunningJobs;
 
     bool completed = false;
     const uint32_t after = group->pending.fetch_sub(decrement, std::memory_order_seq_cst) - decrement;

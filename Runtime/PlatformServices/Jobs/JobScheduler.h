@@ -7,6 +7,13 @@
 // free lists, so the steady state allocates nothing. With 0 workers everything runs on the threads
 // that wait.
 //
+// With workers, work that costs less than waking one stays on the caller: a group of one job, and a
+// group whose declared cost is below kJobInlineCostThreshold, runs inline on the scheduling thread
+// (after its dependency, which that thread helps finish) and leaves its fence empty, done at once.
+// Groups with no declared cost, or a cost at the threshold or above, keep their split. From inside a
+// job, a group whose dependency is unfinished is queued (the dependency may be the job's own group). The
+// dispatcher's groups, which the caller collects to hand over together, always go to the workers.
+//
 // A dependency cycle, or waiting on a fence from inside a job of its own group, blocks forever.
 
 #include "Runtime/PlatformServices/Jobs/Internal/AtomicQueue.h"
@@ -35,6 +42,13 @@ enum JobScheduleFlags : int
     kJobScheduleNoDefaultDependency = 1 << 1,
 };
 
+// A group's declared cost: the caller's estimate of its whole work in microseconds on one thread.
+// Undeclared: the group keeps its split whatever its size.
+constexpr int kJobCostUndeclared = -1;
+// Below this many microseconds a group of several jobs runs inline: a worker's wake and the hand-over
+// of the group's data cost about as much as the work they would take off the caller.
+constexpr int kJobInlineCostThreshold = 50;
+
 // Names a scheduled group: {group, the group's version at scheduling + 2}. Empty when it names no
 // group. Between JobBatchBegin and JobBatchSchedule the group word carries the open batch list.
 class JobFence
@@ -62,7 +76,7 @@ private:
     friend class JobScheduler;
     friend class JobBatchDispatcher;
     friend void JobBatchBegin(JobFence&, int);
-    friend void JobBatchAdd(JobFence&, JobFunction, void*, int, const JobFence&, JobCompletionFunction, int);
+    friend void JobBatchAdd(JobFence&, JobFunction, void*, int, const JobFence&, JobCompletionFunction, int, int);
     friend void JobBatchSchedule(JobFence&, int);
 
     // Groups and lists are 16-byte aligned, so bit 0 tells a list from a group.
@@ -109,13 +123,21 @@ public:
     void ScheduleJob(JobFence& fence, JobFunction function, void* data, const JobFence& dependsOn = JobFence(),
                      int flags = 0);
     // itemCount jobs of one function and data, indices 0 to itemCount - 1, then the completion (with
-    // the job data). 0 items leave the fence empty.
+    // the job data). 0 items leave the fence empty. Inline, the indices run in order.
     void ScheduleJobForEach(JobFence& fence, JobFunction function, void* data, int itemCount,
                             const JobFence& dependsOn = JobFence(), JobCompletionFunction completion = nullptr,
-                            int flags = 0);
-    // count different jobs as one group. A count of 0 does nothing, not even the sync.
+                            int flags = 0, int declaredCost = kJobCostUndeclared);
+    // count different jobs as one group. A count of 0 does nothing, not even the sync. Inline, the
+    // jobs run in list order.
     void ScheduleJobList(JobFence& fence, const JobInfo* jobs, int count, const JobFence& dependsOn = JobFence(),
-                         int flags = 0);
+                         int flags = 0, int declaredCost = kJobCostUndeclared);
+
+    // Whether a group of jobCount jobs and that declared cost runs inline on the scheduling thread.
+    bool RunsInline(int jobCount, int declaredCost) const
+    {
+        return m_WorkerCount > 0 &&
+               (jobCount == 1 || (declaredCost != kJobCostUndeclared && declaredCost < kJobInlineCostThreshold));
+    }
 
     // Runs one ready job or starts one queued group on the calling thread; 1 if it did, else 0.
     int ExecuteOne();
@@ -130,12 +152,19 @@ public:
 private:
     friend class JobFence;
     friend class JobBatchDispatcher;
+    friend void JobBatchSchedule(JobFence&, int);
 
     // Builds a group of jobCount unfilled, linked job nodes (pending = jobCount + extraPending);
     // answers it and its first node (null for 0 jobs).
     JobGroup* BuildGroup(uint32_t jobCount, const JobFence& dependency, uint32_t extraPending, JobNode*& first);
     // The dependency a schedule call records for its arguments.
     JobFence ResolveDependency(const JobFence& dependsOn, int flags) const;
+    // RunsInline, and not a group scheduled from inside a job whose dependency is still unfinished.
+    bool RunsInlineHere(int jobCount, int declaredCost, const JobFence& dependsOn) const;
+    // Before an inline group: waits for its dependency (running its jobs meanwhile).
+    void WaitForInlineDependency(const JobFence& dependsOn);
+    // ScheduleJob's group of one job, never inline (a batch list's join, which only waits).
+    void ScheduleQueuedJob(JobFence& fence, JobFunction function, void* data, const JobFence& dependsOn, int flags);
 
     static void* WorkerLoop(void* scheduler);
 
@@ -211,7 +240,8 @@ private:
 // schedules one job that syncs every fence of the list, into the fence.
 void JobBatchBegin(JobFence& fence, int capacity);
 void JobBatchAdd(JobFence& fence, JobFunction function, void* data, int itemCount,
-                 const JobFence& dependsOn = JobFence(), JobCompletionFunction completion = nullptr, int flags = 0);
+                 const JobFence& dependsOn = JobFence(), JobCompletionFunction completion = nullptr, int flags = 0,
+                 int declaredCost = kJobCostUndeclared);
 void JobBatchSchedule(JobFence& fence, int flags = 0);
 
 // One range of items of a split job: first item, item count, and the number of ranges in the split.

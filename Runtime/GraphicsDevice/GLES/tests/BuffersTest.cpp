@@ -180,6 +180,39 @@ TEST_F(BuffersGLESTest, FirstWholeUploadIsOneBufferData)
     m_Device->DeleteVertexBuffer(buffer);
 }
 
+// A whole update of a buffer that already has storage (not drawn since, so the same GL buffer)
+// gives that storage up first: written over in place, the driver stages the data through a copy
+// of its own, a path on which Mesa's threaded no-op driver overruns its transfer pool.
+TEST_F(BuffersGLESTest, WholeUpdatesOfABufferWithStorageTakeFreshStorage)
+{
+    const struct
+    {
+        uint32_t second;
+        int subDataCalls;
+    } cases[] = {{96, 0}, {40, 1}};
+    const uint8_t data[96] = {5};
+    for (const auto& c : cases)
+    {
+        VertexBuffer* buffer = m_Device->CreateVertexBuffer();
+        m_Device->UpdateVertexBuffer(buffer, kBufferUsageDynamic, 0, 96, data);
+        const uint32_t name = Name(buffer);
+        GL().ClearCalls();
+        m_Device->UpdateVertexBuffer(buffer, kBufferUsageDynamic, 0, c.second, data);
+        ASSERT_EQ(Name(buffer), name) << "not drawn: the same GL buffer takes the update";
+        const GLESRecordedCall* storage = GL().FindLast("glBufferData");
+        ASSERT_NE(storage, nullptr) << "size " << c.second;
+        EXPECT_EQ(storage->Int(1), 96) << "the pooled buffer keeps its size";
+        EXPECT_EQ(storage->Int(2), c.subDataCalls == 0 ? reinterpret_cast<intptr_t>(data) : 0);
+        EXPECT_EQ(Count("glBufferSubData"), c.subDataCalls) << "size " << c.second;
+        if (const GLESRecordedCall* upload = GL().FindLast("glBufferSubData"))
+        {
+            EXPECT_EQ(upload->Int(1), 0);
+            EXPECT_EQ(upload->Int(2), 40);
+        }
+        m_Device->DeleteVertexBuffer(buffer);
+    }
+}
+
 TEST_F(BuffersGLESTest, StagedWritesUploadTheirRangeAndStaticBuffersDropTheCopy)
 {
     for (int usage : {kBufferUsageStatic, kBufferUsageDynamic})

@@ -6,6 +6,7 @@
 #include "Runtime/PlatformServices/Jobs/JobScheduler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <new>
 
@@ -16,6 +17,8 @@ struct alignas(16) JobBatchList
     int32_t count;
     // 1 once scheduled.
     int32_t scheduled;
+    // Fences the block has room for (at least capacity: blocks are handed on).
+    int32_t blockCapacity;
 
     JobFence* Fences() { return reinterpret_cast<JobFence*>(this + 1); }
 };
@@ -24,15 +27,41 @@ namespace
 {
 constexpr MemLabelIdentifier kJobBatchListLabel = kMemTempJobAlloc;
 
+// The last list freed, for the next begin: culling opens a list per camera every frame. Lists are
+// freed on any thread, so the slot is one atomic word.
+std::atomic<JobBatchList*> s_SpareList{nullptr};
+
+void FreeList(JobBatchList* list)
+{
+    JobBatchList* expected = nullptr;
+    if (!s_SpareList.compare_exchange_strong(expected, list, std::memory_order_acq_rel))
+        FreeWithLabel(list, kJobBatchListLabel);
+}
+
+JobBatchList* TakeSpareList(int capacity)
+{
+    JobBatchList* spare = s_SpareList.exchange(nullptr, std::memory_order_acq_rel);
+    if (spare == nullptr || spare->blockCapacity >= capacity)
+        return spare;
+    FreeWithLabel(spare, kJobBatchListLabel);
+    return nullptr;
+}
+
 void JobBatchSyncAll(void* data, uint32_t)
 {
     JobBatchList* list = static_cast<JobBatchList*>(data);
     JobFence* fences = list->Fences();
     for (int32_t i = 0; i < list->count; ++i)
         fences[i].Sync();
-    FreeWithLabel(list, kJobBatchListLabel);
+    FreeList(list);
 }
 } // namespace
+
+void FreeSpareJobBatchList()
+{
+    if (JobBatchList* spare = s_SpareList.exchange(nullptr, std::memory_order_acq_rel))
+        FreeWithLabel(spare, kJobBatchListLabel);
+}
 
 // ---- JobBatchDispatcher
 
@@ -94,9 +123,13 @@ void JobBatchBegin(JobFence& fence, int capacity)
 {
     fence.Sync();
     assert(capacity >= 0);
-    const size_t bytes = sizeof(JobBatchList) + sizeof(JobFence) * size_t(capacity);
-    JobBatchList* list =
-        static_cast<JobBatchList*>(MallocWithLabel(bytes, 16, kJobBatchListLabel, 0, __FILE__, __LINE__));
+    JobBatchList* list = TakeSpareList(capacity);
+    if (list == nullptr)
+    {
+        const size_t bytes = sizeof(JobBatchList) + sizeof(JobFence) * size_t(capacity);
+        list = static_cast<JobBatchList*>(MallocWithLabel(bytes, 16, kJobBatchListLabel, 0, __FILE__, __LINE__));
+        list->blockCapacity = capacity;
+    }
     list->capacity = capacity;
     list->count = 0;
     list->scheduled = 0;
@@ -107,12 +140,12 @@ void JobBatchBegin(JobFence& fence, int capacity)
 }
 
 void JobBatchAdd(JobFence& fence, JobFunction function, void* data, int itemCount, const JobFence& dependsOn,
-                 JobCompletionFunction completion, int flags)
+                 JobCompletionFunction completion, int flags, int declaredCost)
 {
     JobBatchList* list = fence.GetBatchList();
     assert(list && list->count < list->capacity);
     JobFence added;
-    GetJobScheduler().ScheduleJobForEach(added, function, data, itemCount, dependsOn, completion, flags);
+    GetJobScheduler().ScheduleJobForEach(added, function, data, itemCount, dependsOn, completion, flags, declaredCost);
     list->Fences()[list->count++] = added;
 }
 
@@ -122,7 +155,17 @@ void JobBatchSchedule(JobFence& fence, int flags)
     assert(list);
     fence.Clear();
     list->scheduled = 1;
-    GetJobScheduler().ScheduleJob(fence, &JobBatchSyncAll, list, JobFence(), flags);
+    // Every group of the list ran inline: nothing left to join.
+    bool pending = false;
+    for (int32_t i = 0; i < list->count && !pending; ++i)
+        pending = !list->Fences()[i].IsEmpty();
+    if (!pending)
+    {
+        FreeList(list);
+        return;
+    }
+    // The join only waits: inline it would hold the caller until every group is done.
+    GetJobScheduler().ScheduleQueuedJob(fence, &JobBatchSyncAll, list, JobFence(), flags);
 }
 
 // ---- Splitting items into ranges

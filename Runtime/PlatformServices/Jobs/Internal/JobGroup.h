@@ -49,3 +49,6 @@ struct JobPoolCounts
     uint32_t groupNodes;
 };
 JobPoolCounts GetJobPoolCounts();
+
+// Frees the batch list kept for the next JobBatchBegin (at shutdown).
+void FreeSpareJobBatchList();

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -251,14 +253,60 @@ protected:
     void TearDown() override { DestroyJobScheduler(); }
 };
 
+// A job that schedules one job after its own group: run inline, that job would wait for the group
+// the scheduling job belongs to, which cannot end before the scheduling job returns.
+struct FollowUpProbe
+{
+    std::atomic<bool> go{false};
+    std::atomic<bool> scheduled{false};
+    std::atomic<int> followUps{0};
+    JobFence group;
+    JobFence followUp;
+};
+
+void CountFollowUp(void* data, uint32_t)
+{
+    static_cast<FollowUpProbe*>(data)->followUps.fetch_add(1);
+}
+
+void ScheduleFollowUpOfOwnGroup(void* data, uint32_t index)
+{
+    auto* probe = static_cast<FollowUpProbe*>(data);
+    while (!probe->go.load(std::memory_order_acquire))
+        sched_yield();
+    if (index != 0)
+        return;
+    GetJobScheduler().ScheduleJob(probe->followUp, &CountFollowUp, probe, probe->group);
+    probe->scheduled.store(true, std::memory_order_release);
+}
+
+TEST_F(JobSchedulerThreeWorkersTest, AJobSchedulingWorkAfterItsOwnGroupIsNotHeldByIt)
+{
+    FollowUpProbe probe;
+    JobFence group;
+    GetJobScheduler().ScheduleJobForEach(group, &ScheduleFollowUpOfOwnGroup, &probe, 2);
+    probe.group = group;
+    probe.go.store(true, std::memory_order_release);
+    if (!YieldUntil([&] { return probe.scheduled.load(std::memory_order_acquire); }))
+    {
+        // The worker waits for its own group forever: the scheduler cannot be torn down.
+        std::fprintf(stderr, "the job scheduling work after its own group never returned\n");
+        std::_Exit(1);
+    }
+    group.Sync();
+    probe.followUp.Sync();
+    EXPECT_EQ(probe.followUps.load(), 1);
+}
+
+// A group of several jobs with no declared cost keeps its split: the workers take it unasked.
 TEST_F(JobSchedulerThreeWorkersTest, WorkersRunQueuedJobsUnderTheirName)
 {
     WorkerProbe probe;
     JobFence fence;
-    GetJobScheduler().ScheduleJob(fence, &Probe, &probe);
-    ASSERT_TRUE(YieldUntil([&] { return probe.runs.load() == 1; }));
+    GetJobScheduler().ScheduleJobForEach(fence, &Probe, &probe, 2);
+    ASSERT_TRUE(YieldUntil([&] { return probe.runs.load() == 2; }));
     fence.Sync();
-    EXPECT_EQ(probe.onNamedWorker.load(), 1);
+    EXPECT_EQ(probe.onNamedWorker.load(), 2);
 }
 
 TEST_F(JobSchedulerThreeWorkersTest, DispatcherOfMaximumMinusTwoHandsOverOnTheThirdSchedule)
@@ -294,6 +342,176 @@ TEST_F(JobSchedulerThreeWorkersTest, DispatcherHandsOverWhatIsLeftWhenItGoes)
     for (JobFence& fence : fences)
         fence.Sync();
 }
+
+// ---- Small groups on the scheduling thread
+
+// How a group is scheduled in the inline tests: its kind, job count and declared cost, and whether
+// it runs inline on the caller.
+struct InlineCase
+{
+    const char* name;
+    int kind; // 0 one job, 1 for-each, 2 list
+    int jobs;
+    int declaredCost;
+    bool inlined;
+};
+
+struct InlineRecord
+{
+    std::atomic<int> runs{0};
+    std::atomic<int> completions{0};
+    std::atomic<int> offCaller{0};
+    pthread_t caller = pthread_self();
+};
+
+void InlineJob(void* data, uint32_t)
+{
+    InlineRecord* record = static_cast<InlineRecord*>(data);
+    if (!pthread_equal(record->caller, pthread_self()))
+        record->offCaller.fetch_add(1);
+    record->runs.fetch_add(1);
+}
+
+void InlineComplete(void* data)
+{
+    static_cast<InlineRecord*>(data)->completions.fetch_add(1);
+}
+
+void ScheduleInlineCase(JobFence& fence, const InlineCase& c, JobFunction function, void* data,
+                        JobCompletionFunction completion, const JobFence& dependsOn = JobFence())
+{
+    JobScheduler& scheduler = GetJobScheduler();
+    std::vector<JobInfo> list(size_t(c.jobs), JobInfo{function, data});
+    if (c.kind == 0)
+        scheduler.ScheduleJob(fence, function, data, dependsOn);
+    else if (c.kind == 1)
+        scheduler.ScheduleJobForEach(fence, function, data, c.jobs, dependsOn, completion, 0, c.declaredCost);
+    else
+        scheduler.ScheduleJobList(fence, list.data(), c.jobs, dependsOn, 0, c.declaredCost);
+}
+
+const InlineCase kInlineCases[] = {
+    {"OneJob", 0, 1, kJobCostUndeclared, true},
+    {"ForEachOfOne", 1, 1, kJobCostUndeclared, true},
+    {"ListOfOne", 2, 1, kJobCostUndeclared, true},
+    {"ForEachBelowTheThreshold", 1, 6, kJobInlineCostThreshold - 1, true},
+    {"ListBelowTheThreshold", 2, 6, 0, true},
+    {"ForEachAtTheThreshold", 1, 6, kJobInlineCostThreshold, false},
+    {"ListUndeclared", 2, 6, kJobCostUndeclared, false},
+};
+
+class JobSchedulerInlineTest : public ::testing::TestWithParam<std::tuple<int, InlineCase>>
+{
+protected:
+    void SetUp() override { CreateJobScheduler(std::get<0>(GetParam())); }
+    void TearDown() override { DestroyJobScheduler(); }
+    const InlineCase& Case() const { return std::get<1>(GetParam()); }
+};
+
+// A small group is done when its schedule call returns: it ran on the caller, its completion too,
+// and the fence names nothing to wait for. A large one is still the workers'.
+TEST_P(JobSchedulerInlineTest, ASmallGroupsFenceIsDoneAtOnce)
+{
+    const InlineCase& c = Case();
+    InlineRecord record;
+    JobFence fence;
+    ScheduleInlineCase(fence, c, &InlineJob, &record, &InlineComplete);
+    if (c.inlined)
+    {
+        EXPECT_TRUE(fence.IsEmpty());
+        EXPECT_EQ(record.runs.load(), c.jobs);
+        EXPECT_EQ(record.completions.load(), c.kind == 1 ? 1 : 0);
+        EXPECT_EQ(record.offCaller.load(), 0);
+    }
+    else
+    {
+        EXPECT_TRUE(fence.HasGroup());
+        // Nobody syncs: the workers finish it.
+        ASSERT_TRUE(YieldUntil([&] { return record.runs.load() == c.jobs; }));
+    }
+    fence.Sync();
+    EXPECT_EQ(record.runs.load(), c.jobs);
+}
+
+// A chain of float sums, each stage depending on the one before: the first stage is split over
+// the workers, the stage under test reads its output. Inline or not, the stage waits for its
+// dependency and the sums come out bit for bit as without workers.
+constexpr int kChainItems = 48;
+
+struct Chain
+{
+    float input[kChainItems] = {};
+    float first[kChainItems] = {};
+    std::atomic<int> firstDone{0};
+    float second[kChainItems] = {};
+    int secondJobs = 1;
+    std::atomic<int> nextSecondJob{0};
+    std::atomic<int> sawFirstUnfinished{0};
+    std::atomic<int> secondOffCaller{0};
+    pthread_t caller = pthread_self();
+};
+
+void ChainFirst(void* data, uint32_t index)
+{
+    Chain* chain = static_cast<Chain*>(data);
+    float sum = 0.0f;
+    for (int i = 0; i <= int(index); ++i)
+        sum = sum * 0.75f + chain->input[i];
+    chain->first[index] = sum;
+}
+
+void ChainFirstComplete(void* data)
+{
+    static_cast<Chain*>(data)->firstDone.store(1, std::memory_order_release);
+}
+
+void ChainSecond(void* data, uint32_t)
+{
+    Chain* chain = static_cast<Chain*>(data);
+    if (chain->firstDone.load(std::memory_order_acquire) != 1)
+        chain->sawFirstUnfinished.fetch_add(1);
+    if (!pthread_equal(chain->caller, pthread_self()))
+        chain->secondOffCaller.fetch_add(1);
+    // Each job of the stage writes its own share (list jobs all get index 0, so they take a turn).
+    const int job = chain->nextSecondJob.fetch_add(1);
+    for (int i = job; i < kChainItems; i += chain->secondJobs)
+        chain->second[i] = chain->first[i] * chain->first[kChainItems - 1 - i] + 0.1f * float(i);
+}
+
+std::vector<float> RunChain(const InlineCase& c)
+{
+    Chain chain;
+    for (int i = 0; i < kChainItems; ++i)
+        chain.input[i] = 1.0f / float(i + 3);
+    chain.secondJobs = c.jobs;
+    JobFence first, second;
+    GetJobScheduler().ScheduleJobForEach(first, &ChainFirst, &chain, kChainItems, JobFence(), &ChainFirstComplete);
+    ScheduleInlineCase(second, c, &ChainSecond, &chain, nullptr, first);
+    second.Sync();
+    first.Sync();
+    EXPECT_EQ(chain.sawFirstUnfinished.load(), 0) << "a stage ran before its dependency completed";
+    if (c.inlined && GetJobScheduler().WorkerThreadCount() > 0)
+        EXPECT_EQ(chain.secondOffCaller.load(), 0) << "a small stage left the caller";
+    std::vector<float> out(chain.second, chain.second + kChainItems);
+    out.insert(out.end(), chain.first, chain.first + kChainItems);
+    return out;
+}
+
+TEST_P(JobSchedulerInlineTest, TheInlinePathKeepsResultsExact)
+{
+    const std::vector<float> withWorkers = RunChain(Case());
+    DestroyJobScheduler();
+    CreateJobScheduler(0);
+    const std::vector<float> without = RunChain(Case());
+    ASSERT_EQ(withWorkers.size(), without.size());
+    EXPECT_EQ(std::memcmp(withWorkers.data(), without.data(), without.size() * sizeof(float)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkersAndGroups, JobSchedulerInlineTest,
+                         ::testing::Combine(::testing::Values(1, 3), ::testing::ValuesIn(kInlineCases)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, InlineCase>>& info) {
+                             return std::to_string(std::get<0>(info.param)) + "Workers" + std::get<1>(info.param).name;
+                         });
 
 // ---- The containers alone
 
