@@ -740,7 +740,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the goodies page's six buy buttons' "BUY" labels (object,
                                        // rect, canvas renderer, text) (216000 to 216023)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114};
+                                       1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the hub's tap to play and its tap area (object, rect) (216500 to
+                                       // 216502)
+                                       114, 1, 224};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
