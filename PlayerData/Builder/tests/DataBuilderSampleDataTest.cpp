@@ -1235,8 +1235,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs and
     // "Pool Pickup" with the pickups; the character select models' 25 unlit colours with those models;
     // the crates' points font's "Crate Points Font Material" (on the default resources' text shader)
-    // with the pool prefabs.
-    ASSERT_EQ(materials.size(), 49u);
+    // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow.
+    ASSERT_EQ(materials.size(), 50u);
     struct Expected
     {
         const char* material;
