@@ -1000,8 +1000,20 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
     // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
     // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
-    // opening, the prize's intro and loop).
-    ASSERT_EQ(clips.size(), 43u);
+    // opening, the prize's intro and loop), and the crates' points' rise.
+    ASSERT_EQ(clips.size(), 44u);
+
+    // The crates' points fade in (the text's alpha, a script's struct member) and rise, and stay.
+    {
+        AnimationClip* rise = clips["Crate Points Rise"];
+        ASSERT_NE(rise, nullptr);
+        EXPECT_TRUE(rise->IsLegacy());
+        ASSERT_EQ(rise->m_FloatCurves.size(), 1u);
+        EXPECT_EQ(rise->m_FloatCurves[0].attribute, "m_Color.a");
+        EXPECT_EQ(rise->m_FloatCurves[0].classID, 114);
+        EXPECT_NE(rise->m_FloatCurves[0].script.GetInstanceID(), 0);
+        ASSERT_EQ(rise->m_PositionCurves.size(), 1u);
+    }
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
