@@ -252,9 +252,10 @@ bool RecordedRunPlayThePilot(TouchReplay::Recorder& recorder, Outcome& outcome, 
         fixedSeed);
 }
 
-// A player that dodges whatever stands in its lane but never swipes into a turn: the wall past the
-// first turn's bend, across its blocked lanes, ends the run there in the hit death; the results
-// show.
+// A player that keeps to the left lane where it can, dodges whatever stands in its lane, but never
+// swipes into a turn: the wall past the first turn's bend, across its blocked lanes (a turn leaves
+// its middle lane open, so the player keeps to an outer one), ends the run there in the hit death;
+// the results show.
 std::string AMissedTurnEndsTheRunAtTheTurnsWall()
 {
     std::string problems;
@@ -265,7 +266,7 @@ std::string AMissedTurnEndsTheRunAtTheTurnsWall()
     int32_t deathSection = -1;
     const bool played = RecordedRunPlayThePilot(
         recorder, outcome, problems,
-        [&](const BuiltRun::RunObjects& run, int) { return pilot.Decide(run, *run.game->m_SectionsManager, -1, true, false); },
+        [&](const BuiltRun::RunObjects& run, int) { return pilot.Decide(run, *run.game->m_SectionsManager, 0, true, false); },
         [&](const BuiltRun::RunObjects& run, int) {
             cSection* main = run.game->m_SectionsManager->m_MainSection.Get();
             if (main == nullptr)

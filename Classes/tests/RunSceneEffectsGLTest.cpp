@@ -219,8 +219,8 @@ bool RunSceneEffectsSoundPlaying(const cAudioManager& audio, eSound sound)
 }
 
 // The player runs in the right lane past the level's crate (at z 60 across the left and middle
-// lanes), then swipes into the middle lane, where the water strip lies at z 100: the runner
-// drowns there, the splash shows over the water, its sound plays and the water death is counted.
+// lanes), then, 10 m before the water strip at z 100, swipes into the middle lane: the runner drowns
+// there, the splash shows over the water, its sound plays and the water death is counted.
 std::string RunSceneEffectsDrowning()
 {
     using namespace BuiltRun;
@@ -240,10 +240,11 @@ std::string RunSceneEffectsDrowning()
     const int drownedBefore = run.stats->GetIntStat(INTSTAT_DEATHS_BY_WATER, STATPERIOD_CURRENT_GAME);
     TrackPilot::Pilot pilot;
     g_RunSceneEffectsStage = "running past the crate";
-    for (int frames = 0; PositionOf(*run.player).z < 64.0f;)
+    // In the right lane until shortly before the water, whatever the sets lay between.
+    for (int frames = 0; PositionOf(*run.player).z < 89.0f;)
     {
         if (!run.game->IsRunnerAlive() || frames > 60 * 20)
-            return problems + "the runner did not get past the crate in the right lane (z " +
+            return problems + "the runner did not get near the water in the right lane (z " +
                    std::to_string(PositionOf(*run.player).z) + ", " + (run.game->IsRunnerAlive() ? "alive" : "dead") + ")\n";
         const int stepped = TrackPilot::PlayFrame(pilot, run, *sections, problems, 2);
         if (stepped == 0)
