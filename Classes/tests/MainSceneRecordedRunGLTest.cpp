@@ -136,6 +136,12 @@ std::string TheRecordedRunEndsInTheCommittedFigures()
     if (outcome.coarse != committed)
         problems += "the run's coarse figures:\n" + outcome.coarse + "the committed ones:\n" + committed + "its state:\n" +
                     outcome.state;
+    // On the way into the base the runner's water-effects trigger crosses the light switch (layer
+    // 30) of the base's first straight, which sets the main light by the section it is on.
+    const cGameManager* game = cGameManager::GetInstance();
+    const cSectionsManager* sections = game != nullptr ? game->m_SectionsManager.Get() : nullptr;
+    if (sections == nullptr || sections->m_SwitchMainLightCalls < 1)
+        problems += "the run into the base crossed no light switch\n";
     return problems;
 }
 
@@ -252,10 +258,9 @@ bool RecordedRunPlayThePilot(TouchReplay::Recorder& recorder, Outcome& outcome, 
         fixedSeed);
 }
 
-// A player that keeps to the left lane where it can, dodges whatever stands in its lane, but never
-// swipes into a turn: the wall past the first turn's bend, across its blocked lanes (a turn leaves
-// its middle lane open, so the player keeps to an outer one), ends the run there in the hit death;
-// the results show.
+// A player that dodges whatever stands in its lane but never swipes into a turn: the wall past the
+// first turn's bend, across its blocked lanes, ends the run there in the hit death; the results
+// show.
 std::string AMissedTurnEndsTheRunAtTheTurnsWall()
 {
     std::string problems;
@@ -266,7 +271,7 @@ std::string AMissedTurnEndsTheRunAtTheTurnsWall()
     int32_t deathSection = -1;
     const bool played = RecordedRunPlayThePilot(
         recorder, outcome, problems,
-        [&](const BuiltRun::RunObjects& run, int) { return pilot.Decide(run, *run.game->m_SectionsManager, 0, true, false); },
+        [&](const BuiltRun::RunObjects& run, int) { return pilot.Decide(run, *run.game->m_SectionsManager, -1, true, false); },
         [&](const BuiltRun::RunObjects& run, int) {
             cSection* main = run.game->m_SectionsManager->m_MainSection.Get();
             if (main == nullptr)

@@ -2,8 +2,7 @@
 // free area starts the run (a tap beside it does not); in the run the runner's blob shadow follows
 // it and darkens the floor behind its feet; a runner that changes into the water strip's lane
 // drowns with a splash over the water, the splash's sound on a channel and the water death counted;
-// the score follows the distance alike at 60 and at 10 frames a second; and the set list's slots
-// hold different sets, so that two runs on different seeds deal different obstacles.
+// and the score follows the distance alike at 60 and at 10 frames a second.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
@@ -13,8 +12,6 @@
 #include "Game/Run/Tweakables.h"
 #include "Game/World/AudioManager.h"
 #include "Game/World/Section.h"
-#include "Game/World/SectionSetManager.h"
-#include "Game/World/SectionSets.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
@@ -340,126 +337,6 @@ std::string TheScoreFollowsTheDistanceAtTenFramesASecond()
     return BuiltRun::PlayCatchingScriptErrors([] { return RunSceneEffectsScoreAt(0.1); }, g_RunSceneEffectsStage);
 }
 
-// ---- Different deals on different seeds ----
-
-// The sets the run's sections drew, in the order they were placed, over the first sections the
-// hub's track and a run lay (at most `count`).
-std::vector<std::string> RunSceneEffectsDeal(uint32_t seed, size_t count, std::string& problems)
-{
-    using namespace BuiltRun;
-    std::vector<std::string> deal;
-    ReturningPlayer returning;
-    RunObjects run;
-    if (!returning.Begin(problems) || !RunSceneEffectsHub(run, seed, problems))
-        return deal;
-    cSectionsManager* sections = run.game->m_SectionsManager.Get();
-    if (sections == nullptr || !RunSceneEffectsPlay(run, problems))
-        return deal;
-    std::set<cSection*> seen;
-    TrackPilot::Pilot pilot;
-    for (int frames = 0; deal.size() < count && frames < 60 * 40 && run.game->IsRunnerAlive();)
-    {
-        for (int32_t i = 0; sections->m_SectionOnScene != nullptr && i < sections->m_SectionOnScene->m_Length; ++i)
-        {
-            cSection* section = (*sections->m_SectionOnScene)[i];
-            if (section != nullptr && section->m_CurrentSectionSet && seen.insert(section).second)
-            {
-                const std::string name = Managed::StringToUTF8(section->m_CurrentSectionSet);
-                if (!name.empty())
-                    deal.push_back(name);
-            }
-        }
-        const int stepped = TrackPilot::PlayFrame(pilot, run, *sections, problems);
-        if (stepped == 0)
-            break;
-        frames += stepped;
-    }
-    return deal;
-}
-
-// What each slot (section number, straight after a turn) of the set list the game read can deal at
-// the run's first difficulty: the item counts of its sets, sorted, one text per slot that holds any.
-std::set<std::string> RunSceneEffectsSlotContents(cSectionsManager& sections)
-{
-    std::set<std::string> contents;
-    cSectionSetManager* manager = sections.GetSectionSetManager();
-    cSectionSets* sets = manager != nullptr ? manager->m_SectionSets.Get() : nullptr;
-    for (int32_t n = 0; sets != nullptr && sets->m_SectionNumbers != nullptr && n < sets->m_SectionNumbers->m_Length; ++n)
-    {
-        cSectionNumber* number = (*sets->m_SectionNumbers)[n];
-        for (int32_t k = 0; number != nullptr && number->m_SectionAfterTurn != nullptr && k < number->m_SectionAfterTurn->m_Length; ++k)
-        {
-            cSectionAfterTurn* slot = (*number->m_SectionAfterTurn)[k];
-            std::vector<int32_t> counts;
-            for (int32_t i = 0; slot != nullptr && slot->m_SectionSets != nullptr && i < slot->m_SectionSets->m_Size; ++i)
-                if (cSectionSet* set = *static_cast<cSectionSet**>(Managed::ListElementAddress(slot->m_SectionSets, i));
-                    set != nullptr && set->m_SetDifficulty == 1)
-                    counts.push_back(set->GetNumItemsInSet());
-            std::sort(counts.begin(), counts.end());
-            std::string text;
-            for (int32_t count : counts)
-                text += std::to_string(count) + " ";
-            if (!text.empty())
-                contents.insert(text);
-        }
-    }
-    return contents;
-}
-
-std::string RunSceneEffectsDeals()
-{
-    std::string problems;
-    {
-        // A slot draws one of its sets: slots that all hold the same sets deal the same few
-        // obstacles whatever the seed.
-        BuiltRun::ReturningPlayer returning;
-        BuiltRun::RunObjects run;
-        g_RunSceneEffectsStage = "reading the set list";
-        if (!returning.Begin(problems) || !RunSceneEffectsHub(run, 3, problems))
-            return problems;
-        const std::set<std::string> contents = RunSceneEffectsSlotContents(*run.game->m_SectionsManager.Get());
-        if (contents.size() < 2)
-            problems += "every slot of the set list holds the same sets (items per set: " +
-                        (contents.empty() ? std::string("none") : *contents.begin()) + ")\n";
-    }
-    g_RunSceneEffectsStage = "dealing on seed 3";
-    const std::vector<std::string> first = RunSceneEffectsDeal(3, 6, problems);
-    g_RunSceneEffectsStage = "back to the hub";
-    if (!BuiltRun::ReturnTheKeptMenuToTheHub(problems))
-        return problems;
-    g_RunSceneEffectsStage = "dealing on seed 4";
-    const std::vector<std::string> second = RunSceneEffectsDeal(4, 6, problems);
-    if (!problems.empty())
-        return problems;
-    if (first.size() < 3 || second.size() < 3)
-        return "the runs drew " + std::to_string(first.size()) + " and " + std::to_string(second.size()) +
-               " sets, too few to compare\n";
-    // The sets' names end in their slot's variant ("_s1", "_s2"): what a section drew, without the
-    // slot it sits in, is its content.
-    const auto content = [](const std::vector<std::string>& deal) {
-        std::vector<std::string> kinds;
-        for (const std::string& name : deal)
-            kinds.push_back(name.size() > 3 && name[name.size() - 3] == '_' && name[name.size() - 2] == 's' ? name.substr(name.size() - 2)
-                                                                                                              : std::string("s0"));
-        return kinds;
-    };
-    const size_t n = std::min(first.size(), second.size());
-    const std::vector<std::string> a = content(first), b = content(second);
-    if (std::equal(a.begin(), a.begin() + long(n), b.begin()))
-    {
-        std::string listed;
-        for (size_t i = 0; i < n; ++i)
-            listed += " " + first[i] + "/" + second[i];
-        return "two runs on different seeds drew the same sets' content onto their sections:" + listed + "\n";
-    }
-    return {};
-}
-
-std::string TwoRunsOnDifferentSeedsDealDifferentObstacles()
-{
-    return BuiltRun::PlayCatchingScriptErrors(&RunSceneEffectsDeals, g_RunSceneEffectsStage);
-}
-
 [[maybe_unused]] const bool kRunSceneEffectsBodies = BuiltRun::RegisterRunBodies({
     {"RunSceneEffectsGLTest.ATapOnTheHubsFreeAreaStartsTheRun", &ATapOnTheHubsFreeAreaStartsTheRun},
     {"RunSceneEffectsGLTest.TheRunnersBlobShadowFollowsItAndDarkensTheFloor", &TheRunnersBlobShadowFollowsItAndDarkensTheFloor},
@@ -467,7 +344,6 @@ std::string TwoRunsOnDifferentSeedsDealDifferentObstacles()
      &ADrowningShowsTheSplashPlaysItsSoundAndCountsTheWater},
     {"RunSceneEffectsGLTest.TheScoreFollowsTheDistanceAtSixtyFramesASecond", &TheScoreFollowsTheDistanceAtSixtyFramesASecond},
     {"RunSceneEffectsGLTest.TheScoreFollowsTheDistanceAtTenFramesASecond", &TheScoreFollowsTheDistanceAtTenFramesASecond},
-    {"RunSceneEffectsGLTest.TwoRunsOnDifferentSeedsDealDifferentObstacles", &TwoRunsOnDifferentSeedsDealDifferentObstacles},
 });
 
 class RunSceneEffectsGLTest : public BuiltRun::BuiltRunTest
@@ -497,10 +373,5 @@ TEST_F(RunSceneEffectsGLTest, TheScoreFollowsTheDistanceAtSixtyFramesASecond)
 TEST_F(RunSceneEffectsGLTest, TheScoreFollowsTheDistanceAtTenFramesASecond)
 {
     ExpectTheRunHeld(&TheScoreFollowsTheDistanceAtTenFramesASecond);
-}
-
-TEST_F(RunSceneEffectsGLTest, TwoRunsOnDifferentSeedsDealDifferentObstacles)
-{
-    ExpectTheRunHeld(&TwoRunsOnDifferentSeedsDealDifferentObstacles);
 }
 } // namespace

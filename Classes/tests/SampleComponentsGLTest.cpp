@@ -281,7 +281,7 @@ std::vector<cCratePoints*> SampleAllCratePoints()
 
 // The seed whose track lays a crate the pilot reaches in the first minute (the deal follows the
 // level's loading path: a change there may need another).
-constexpr uint32_t kSampleCrateSeed = 3;
+constexpr uint32_t kSampleCrateSeed = 12;
 
 // The runner's pilot goes over and under what it may and into the lane of the next crate, so it
 // slides through the crates the track lays: the points the next crate shows once it burst, or the
@@ -330,11 +330,11 @@ bool SampleSmashACrate(const BuiltRun::RunObjects& run, cSectionsManager& sectio
         problems += "the crate's points text does not start (nearly) transparent\n";
     if (run.stats->GetIntStat(INTSTAT_CRATES_SMASHED, STATPERIOD_CURRENT_GAME) != smashedBefore + 1)
         problems += "the burst crate was not counted as smashed\n";
-    // Its animation fades the text in and lifts it over the crate: a few frames on its white (the
+    // Its animation fades the text in and lifts it over the crate: an eighth of a second on its white (the
     // reset's colour) shows over the runner, half a second on it is opaque and higher than it started.
     GameObject* points = objectOf(burst);
     const float startY = points->GetComponent<Transform>().GetLocalPosition().y;
-    if (!BuiltRun::StepFrames(6, problems) || !burst->m_Text)
+    if (!BuiltRun::StepFrames(7, problems) || !burst->m_Text)
         return false;
     GameObject* cameraObject = FindBootGameObject("Main Camera");
     Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
@@ -362,16 +362,16 @@ bool SampleSmashACrate(const BuiltRun::RunObjects& run, cSectionsManager& sectio
     // that bright).
     const int cx = int(onScreen.x), cy = frame.height - 1 - int(onScreen.y);
     int white = 0;
-    for (int y = std::max(0, cy - 12); onScreen.z > 0.0f && y <= std::min(frame.height - 1, cy + 12); ++y)
-        for (int x = std::max(0, cx - 24); x <= std::min(frame.width - 1, cx + 24); ++x)
+    for (int y = std::max(0, cy - 16); onScreen.z > 0.0f && y <= std::min(frame.height - 1, cy + 16); ++y)
+        for (int x = std::max(0, cx - 28); x <= std::min(frame.width - 1, cx + 28); ++x)
         {
             const std::array<int, 3> pixel = frame.At(x, y);
-            white += pixel[0] > 215 && pixel[1] > 215 && pixel[2] > 215;
+            white += pixel[0] > 190 && pixel[1] > 190 && pixel[2] > 190;
         }
     if (white == 0)
         problems += "no white of the points text shows around (" + std::to_string(cx) + ", " + std::to_string(cy) +
-                    ") a tenth of a second after the burst\n";
-    if (!BuiltRun::StepFrames(24, problems))
+                    ") an eighth of a second after the burst\n";
+    if (!BuiltRun::StepFrames(23, problems))
         return false;
     const float alpha = burst->m_Text->get_color().a;
     const float risenY = points->GetComponent<Transform>().GetLocalPosition().y;

@@ -4611,6 +4611,8 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cTimePerMaterialValue", "the timed materials"},
     {"cUIPageGroup_MultiClose", "the store's page groups"},
     {"cUISlideToggle", "the settings' toggles"},
+    {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
+                                 "before the capsule's handler logs the death)"},
 };
 
 void CollectGameBehaviourClass(Managed::ImageRecord* image, void* user)
