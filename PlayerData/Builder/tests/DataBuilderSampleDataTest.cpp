@@ -4650,7 +4650,8 @@ TEST_F(DataBuilderSampleScriptTest, EveryScriptComponentTheGameRegistersIsPlaced
     }
     ASSERT_GT(placed.size(), 100u);
     std::set<std::string> exempt;
-    for (const auto& list : {std::span(kUnplacedScriptClasses), std::span(kNotYetPlacedScriptClasses)})
+    using Listed = std::span<const UnplacedScriptClass>;
+    for (const Listed list : {Listed(kUnplacedScriptClasses), Listed(kNotYetPlacedScriptClasses)})
         for (const UnplacedScriptClass& entry : list)
         {
             EXPECT_EQ(registered.count(entry.name), 1u) << entry.name << " is listed but the game registers no such class";
