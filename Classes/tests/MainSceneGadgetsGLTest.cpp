@@ -125,7 +125,7 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
     if (sections == nullptr)
         return problems;
     // Frame by frame: the gems and the score the frame added, against the points of the distance
-    // it ran (each a whole number of points, truncated).
+    // it ran (whole points, the fraction carried to the next frame).
     int gems = 0;
     int whiteGems = 0;
     int gemPoints = 0;
@@ -139,6 +139,7 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
         const int whiteBefore = MainSceneGadgetsStat(run, INTSTAT_GEMS_WHITE_COLLECTED);
         const int scoreBefore = MainSceneGadgetsStat(run, INTSTAT_POINTS_SCORED);
         const float distanceBefore = run.game->m_fDistancePerRun;
+        const float carryBefore = run.game->m_fDistancePointsCarry;
         if (!StepFrames(1, problems))
             return problems;
         ++frames;
@@ -150,7 +151,9 @@ std::string FiveWhiteGemsInARowAddFiveGemsAndAHundredTimesTheMultiplier()
         gems += added;
         whiteGems += MainSceneGadgetsStat(run, INTSTAT_GEMS_WHITE_COLLECTED) - whiteBefore;
         const float ran = run.game->m_fDistancePerRun - distanceBefore;
-        const int distancePoints = static_cast<int>(static_cast<float>(cTweakables::m_ScorePerMeter) * ran * multiplier);
+        // The distance's points carry their fraction from frame to frame.
+        const int distancePoints = static_cast<int>(std::lround(
+            carryBefore + static_cast<float>(cTweakables::m_ScorePerMeter) * ran * multiplier - run.game->m_fDistancePointsCarry));
         gemPoints += MainSceneGadgetsStat(run, INTSTAT_POINTS_SCORED) - scoreBefore - distancePoints;
         ++gemFrames;
     }

@@ -136,6 +136,12 @@ std::string TheRecordedRunEndsInTheCommittedFigures()
     if (outcome.coarse != committed)
         problems += "the run's coarse figures:\n" + outcome.coarse + "the committed ones:\n" + committed + "its state:\n" +
                     outcome.state;
+    // On the way into the base the runner's water-effects trigger crosses the light switch (layer
+    // 30) of the base's first straight, which sets the main light by the section it is on.
+    const cGameManager* game = cGameManager::GetInstance();
+    const cSectionsManager* sections = game != nullptr ? game->m_SectionsManager.Get() : nullptr;
+    if (sections == nullptr || sections->m_SwitchMainLightCalls < 1)
+        problems += "the run into the base crossed no light switch\n";
     return problems;
 }
 

@@ -6,7 +6,7 @@
 // version line's box fits its text and the backdrop fades from top to foot; the links open their
 // addresses, and as the player has it on a desk with a display the website goes to the desktop's
 // opener with an "Opening <address>" line and no list kept. In a run, a crate the runner slides
-// through bursts and shows "+200" over it, "+400" with the doubled crate score perk. On the results page the 3D UI camera comes on over the
+// through bursts and shows "+200" over it, "+400" with the doubled crate score perk, fading in and rising over the crate. On the results page the 3D UI camera comes on over the
 // model's area, the UI camera draws the model's layer, the best score is shown over a glow whose
 // material counts the time, the challenge opens Game Center for a player without an account, and
 // leaving through "HOME" logs the run's "Results" once. The gems page's special offer (priced in
@@ -379,10 +379,60 @@ bool SampleSmashACrate(const BuiltRun::RunObjects& run, cSectionsManager& sectio
         return false;
     }
     shown = burst->m_Text ? SampleTextOf(burst->m_Text->get_text()) : std::string();
-    if (burst->m_Text && burst->m_Text->get_color().a != 0.0f)
-        problems += "the crate's points text does not start transparent\n";
+    if (burst->m_Text && burst->m_Text->get_color().a > 0.25f)
+        problems += "the crate's points text does not start (nearly) transparent\n";
     if (run.stats->GetIntStat(INTSTAT_CRATES_SMASHED, STATPERIOD_CURRENT_GAME) != smashedBefore + 1)
         problems += "the burst crate was not counted as smashed\n";
+    // Its animation fades the text in and lifts it over the crate: an eighth of a second on its white (the
+    // reset's colour) shows over the runner, half a second on it is opaque and higher than it started.
+    GameObject* points = objectOf(burst);
+    const float startY = points->GetComponent<Transform>().GetLocalPosition().y;
+    if (!BuiltRun::StepFrames(7, problems) || !burst->m_Text)
+        return false;
+    GameObject* cameraObject = FindBootGameObject("Main Camera");
+    Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
+    // The run camera alone: no page covers the track.
+    std::vector<std::pair<Camera*, bool>> cameras;
+    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
+        if (GameObject* object = FindBootGameObject(name))
+            if (Camera* other = object->QueryComponent<Camera>())
+            {
+                cameras.emplace_back(other, other->GetEnabled());
+                other->SetEnabled(on);
+            }
+    PngFrameTest::RgbaFrame frame;
+    const Vector3f onScreen = camera != nullptr ? camera->WorldToScreenPoint(points->GetComponent<Transform>().GetPosition())
+                                                : Vector3f(0.0f, 0.0f, -1.0f);
+    const bool shot = camera != nullptr && BuiltRun::ShootNextFrame("SampleComponentsCratePoints.png", frame, problems);
+    for (const auto& [other, on] : cameras)
+        other->SetEnabled(on);
+    if (!shot)
+    {
+        problems += "no frame of the crate's points\n";
+        return false;
+    }
+    // The text's white within a few pixels of where its centre shows (nothing else of the run is
+    // that bright).
+    const int cx = int(onScreen.x), cy = frame.height - 1 - int(onScreen.y);
+    int white = 0;
+    for (int y = std::max(0, cy - 16); onScreen.z > 0.0f && y <= std::min(frame.height - 1, cy + 16); ++y)
+        for (int x = std::max(0, cx - 28); x <= std::min(frame.width - 1, cx + 28); ++x)
+        {
+            const std::array<int, 3> pixel = frame.At(x, y);
+            white += pixel[0] > 190 && pixel[1] > 190 && pixel[2] > 190;
+        }
+    if (white == 0)
+        problems += "no white of the points text shows around (" + std::to_string(cx) + ", " + std::to_string(cy) +
+                    ") an eighth of a second after the burst\n";
+    if (!BuiltRun::StepFrames(23, problems))
+        return false;
+    const float alpha = burst->m_Text->get_color().a;
+    const float risenY = points->GetComponent<Transform>().GetLocalPosition().y;
+    if (alpha < 0.99f)
+        problems += "half a second after the burst the points text's alpha is " + std::to_string(alpha) + ", not 1\n";
+    if (!(risenY > startY + 0.2f))
+        problems += "half a second after the burst the points text stands at " + std::to_string(risenY) + ", not above " +
+                    std::to_string(startY) + "\n";
     return true;
 }
 

@@ -88,6 +88,8 @@ struct cGameManager : OrvexEngine::MonoBehaviour
     float m_fNextMysteryBoxPossibleIn = 0.0f;
     int32_t m_iMysteryBoxRunCount = 0;
     float m_ScoreMultiplier = 1.0f;
+    // The fraction of a point the run's distance has earned and not yet scored (not serialized).
+    float m_fDistancePointsCarry = 0.0f;
     int32_t m_DiamondMultiplier = 1;
     OrvexEngine::Ref<cLoadingScreen> m_FullScreenUI;
     cBoostsManager* m_BoostsManager = nullptr; // set by the gadget manager at its start

@@ -299,7 +299,12 @@ float cGameManager::GetRunnerSpeed(bool force)
 
 void cGameManager::AddDistance(float fDistance)
 {
-    AddScore(static_cast<float>(cTweakables::m_ScorePerMeter) * fDistance, true);
+    // The distance's points keep their fraction from frame to frame: dropped on every frame, the
+    // same metres would score less the more frames they took.
+    m_fDistancePointsCarry += static_cast<float>(cTweakables::m_ScorePerMeter) * fDistance * m_ScoreMultiplier;
+    const float points = std::trunc(m_fDistancePointsCarry);
+    m_fDistancePointsCarry -= points;
+    AddScore(points, false);
     m_fNextGadgetPossibleIn -= fDistance;
     m_fNextDCLetterPossibleIn -= fDistance;
     m_fNextMysteryBoxPossibleIn -= fDistance;
@@ -573,6 +578,7 @@ void cGameManager::RestartGame()
     cEasyMenu* menu = GameRunNeed(cEasyMenu::GetInstance());
     menu->HideBar(eProgressBar::SHOOTING);
     m_fDistanceAfterWorldPositionReset = 0.0f;
+    m_fDistancePointsCarry = 0.0f;
     m_fSpeedIncreased = 0.0f;
     m_fNextGadgetPossibleIn = static_cast<float>(cTweakables::m_PickupSpawnDistance);
     m_fNextDCLetterPossibleIn = static_cast<float>(cTweakables::m_DailyLetterSpawnDistance);

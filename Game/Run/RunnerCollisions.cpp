@@ -492,6 +492,9 @@ void cRunnerBodyPartCollision::OnTriggerEnter(OrvexEngine::Component* otherCompo
     cGameManager& gameManager = *Ref<cGameManager>(cGameManager::GetInstance());
     if (gameManager.m_bRunnerDead || !gameManager.m_bRunnerMode || gameManager.m_bContinueMode)
         return;
+    // The tutorial has no deaths, whichever of the runner's triggers meets the obstacle.
+    if (cTutorialManager* tutorial = gameManager.m_TutorialManager.Get(); tutorial != nullptr && tutorial->m_bTutorialEnabled)
+        return;
     const bool protection =
         RunnerCollisionsDisabledByTweakables() || RunnerJetpackActive(gameManager) || gameManager.m_bStartInAirDrop;
     DisableHitCollision = protection;

@@ -60,7 +60,9 @@ void cTapToPlay::Start()
 
 void cTapToPlay::Update()
 {
-    if (Ref<cGameManager>(cGameManager::GetInstance())->IsRunnerMode())
+    // The hub's page outlives the run's level: in a scene without a run there is nothing to start.
+    cGameManager* game = cGameManager::GetInstance();
+    if (game == nullptr || game->IsRunnerMode())
         return;
     ProcessTouchInput();
 }

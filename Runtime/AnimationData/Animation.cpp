@@ -32,6 +32,8 @@ ORVEX_IMPLEMENT_OBJECT_CLASS(Animation)
 
 namespace
 {
+// AfterLoad's mode for a component whose fields an animation has just written.
+constexpr int kAnimatedFieldsAfterLoadMode = 16;
 constexpr int kAnimationSerializeVersion = 3;
 constexpr int kAnimationRendererClassID = 25;
 constexpr float kAnimationWeightEpsilon = 0.0001f;
@@ -977,9 +979,10 @@ void Animation::BlendCurve(size_t curveIndex, AnimationState* const* states, int
         return;
     if (kind == kBindFloat || kind == kBindFloatToBool)
     {
-        // A component applies its new field values in AfterLoad.
+        // A component applies its new field values in AfterLoad; the animation mode lets a script
+        // hear of them (OnDidApplyAnimationProperties), as the animator's values do.
         if (lastFieldTarget != nullptr && lastFieldTarget != record.targetObject)
-            lastFieldTarget->AfterLoad(0);
+            lastFieldTarget->AfterLoad(kAnimatedFieldsAfterLoadMode);
         lastFieldTarget = record.targetObject;
     }
     SetBoundFloatValue(record, value);
@@ -1006,7 +1009,7 @@ void Animation::BlendActiveStates()
         BlendCurve(j, m_ActiveStates, m_ActiveStateCount, weights, takesPart, false, lastFieldTarget);
     }
     if (lastFieldTarget != nullptr)
-        lastFieldTarget->AfterLoad(0);
+        lastFieldTarget->AfterLoad(kAnimatedFieldsAfterLoadMode);
 }
 
 void Animation::BlendAllStates()
@@ -1024,7 +1027,7 @@ void Animation::BlendAllStates()
                    lastFieldTarget);
     }
     if (lastFieldTarget != nullptr)
-        lastFieldTarget->AfterLoad(0);
+        lastFieldTarget->AfterLoad(kAnimatedFieldsAfterLoadMode);
 }
 
 void Animation::NotifyAnimatedTransforms()

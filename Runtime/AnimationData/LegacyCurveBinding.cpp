@@ -1,11 +1,13 @@
 #include "Runtime/AnimationData/LegacyCurveBinding.h"
 
 #include "Runtime/AnimationData/AnimationState.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Runtime/GraphicsDevice/FastPropertyName.h"
 #include "Runtime/GraphicsResources/Renderers/Renderer.h"
 #include "Runtime/MeshRendering/Mesh.h"
 #include "Runtime/MeshRendering/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/ObjectModel/ClassIDs.h"
 #include "Runtime/ObjectModel/GameObject.h"
 #include "Runtime/ObjectModel/ObjectSerialization.h"
@@ -125,6 +127,38 @@ bool ParseMaterialAttribute(const char* attribute, uint32_t& materialIndex, std:
     return !property.empty();
 }
 
+// The field's offset. A script's field of a struct type (a colour) is written through a copy, so
+// neither it nor its members have one in the tree: the field's own comes from the script class's
+// field record (flagged as a script offset), a member's is its struct's plus the sizes of the
+// members before it (-1 when one of those has no fixed size).
+SInt32 FieldByteOffset(const TypeTreeIterator& field, const Managed::ClassRecord* scriptClass)
+{
+    const SInt32 own = field.ByteOffset();
+    const TypeTreeIterator father = field.Father();
+    if (own != -1 || father.IsNull())
+        return own;
+    if (father.Father().IsNull())
+    {
+        for (const Managed::ClassRecord* c = scriptClass; c != nullptr; c = c->m_Parent)
+            for (const Managed::FieldRecord* record : c->m_Fields)
+                if (!record->IsStatic() && std::strcmp(record->m_Name, field.Name()) == 0)
+                    return SInt32(UInt32(record->m_Offset) | 0x80000000u);
+        return -1;
+    }
+    const SInt32 base = FieldByteOffset(father, scriptClass);
+    if (base == -1)
+        return -1;
+    UInt32 before = 0;
+    for (TypeTreeIterator member = father.FirstChild(); !member.IsNull() && member.Position() != field.Position();
+         member = member.NextSibling())
+    {
+        if (member.Node().m_ByteSize <= 0)
+            return -1;
+        before += UInt32(member.Node().m_ByteSize);
+    }
+    return SInt32(((UInt32(base) & 0x7FFFFFFFu) + before) | (UInt32(base) & 0x80000000u));
+}
+
 bool BindTypeTreeField(BindingTypeTreeCache& cache, int32_t classID, Object& target, const char* attribute,
                        void*& outSlot, uint32_t& outBindType)
 {
@@ -151,7 +185,9 @@ bool BindTypeTreeField(BindingTypeTreeCache& cache, int32_t classID, Object& tar
     TypeTreeIterator field = FindTypeTreeNodeByPath(tree->Root(), attribute);
     if (field.IsNull())
         return false;
-    const SInt32 offset = field.ByteOffset();
+    const MonoScriptCache* scriptCache =
+        classID == kScriptComponentClassID ? static_cast<MonoBehaviour&>(target).GetScriptCache() : nullptr;
+    const SInt32 offset = FieldByteOffset(field, scriptCache != nullptr ? scriptCache->klass : nullptr);
     if (offset == -1)
         return false;
     const char* type = field.Type();

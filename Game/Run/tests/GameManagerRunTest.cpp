@@ -84,6 +84,30 @@ TEST_F(GameManagerRunTest, AFrameWorthLessThanAPointAddsNothingAndPointsAreTrunc
     EXPECT_DOUBLE_EQ(LevelScore("mainScore"), 2.0);
 }
 
+// The distance's points do not depend on how many frames the metres took: 16 m at 60 frames a
+// second (1.33 points a frame) score what the same metres score at 6 frames a second, and what is
+// left of a point waits for the next frame.
+TEST_F(GameManagerRunTest, TheDistanceScoresItsPointsWhateverTheFrameRate)
+{
+    m_Game->StartIntroRun();
+    m_Game->m_ScoreMultiplier = 1.0f;
+    for (int frame = 0; frame < 60; ++frame)
+        m_Game->AddDistance(16.0f / 60.0f);
+    const int atSixty = Stat(INTSTAT_POINTS_SCORED);
+    EXPECT_NEAR(atSixty, 16 * cTweakables::m_ScorePerMeter, 1);
+    for (int frame = 0; frame < 6; ++frame)
+        m_Game->AddDistance(16.0f / 6.0f);
+    EXPECT_NEAR(Stat(INTSTAT_POINTS_SCORED) - atSixty, 16 * cTweakables::m_ScorePerMeter, 1);
+    // With a multiplier of 3, a fifth of a metre (3 points) and a tenth (1.5) make 4 now, 1 later.
+    m_Game->m_ScoreMultiplier = 3.0f;
+    const int before = Stat(INTSTAT_POINTS_SCORED);
+    m_Game->AddDistance(0.2f);
+    m_Game->AddDistance(0.1f);
+    EXPECT_EQ(Stat(INTSTAT_POINTS_SCORED) - before, 4);
+    m_Game->AddDistance(0.1f);
+    EXPECT_EQ(Stat(INTSTAT_POINTS_SCORED) - before, 6);
+}
+
 TEST_F(GameManagerRunTest, GemsCountTheClonerAndTheMultiplier)
 {
     const struct

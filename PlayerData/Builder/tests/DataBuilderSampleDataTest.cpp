@@ -72,6 +72,7 @@
 #include "Game/World/SectionSetManager.h"
 #include "ScriptApi/AnimationClasses.h"
 #include "Platform/ManagedRuntime/GCHandle.h"
+#include "Platform/ManagedRuntime/ManagedClass.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/ManagedRuntime/ManagedThread.h"
 #include "Platform/ManagedRuntime/XmlDocument.h"
@@ -178,6 +179,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <functional>
 #include <cctype>
 #include <cstdlib>
 #include <cstdio>
@@ -186,8 +188,10 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <set>
+#include <span>
 #include <tuple>
 #include <unistd.h>
 
@@ -997,8 +1001,21 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
         clips[object->GetName()] = static_cast<AnimationClip*>(object);
     // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
     // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
-    // opening, the prize's intro and loop), and the character page's swipe hint.
-    ASSERT_EQ(clips.size(), 44u);
+    // opening, the prize's intro and loop), the character page's swipe hint and the crates' points'
+    // rise.
+    ASSERT_EQ(clips.size(), 45u);
+
+    // The crates' points fade in (the text's alpha, a script's struct member) and rise, and stay.
+    {
+        AnimationClip* rise = clips["Crate Points Rise"];
+        ASSERT_NE(rise, nullptr);
+        EXPECT_TRUE(rise->IsLegacy());
+        ASSERT_EQ(rise->m_FloatCurves.size(), 1u);
+        EXPECT_EQ(rise->m_FloatCurves[0].attribute, "m_Color.a");
+        EXPECT_EQ(rise->m_FloatCurves[0].classID, 114);
+        EXPECT_NE(rise->m_FloatCurves[0].script.GetInstanceID(), 0);
+        ASSERT_EQ(rise->m_PositionCurves.size(), 1u);
+    }
 
     // The popups' in and out: legacy, a fifth of a second between 0.6 and full size.
     for (const auto& [name, from, to] : {std::make_tuple("PopupIn", 0.6f, 1.0f), std::make_tuple("PopupOut", 1.0f, 0.6f)})
@@ -1232,8 +1249,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs and
     // "Pool Pickup" with the pickups; the character select models' 25 unlit colours with those models;
     // the crates' points font's "Crate Points Font Material" (on the default resources' text shader)
-    // with the pool prefabs.
-    ASSERT_EQ(materials.size(), 49u);
+    // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow.
+    ASSERT_EQ(materials.size(), 50u);
     struct Expected
     {
         const char* material;
@@ -1804,8 +1821,8 @@ protected:
         // loading screen's art (2), the unlocked screen's resource unloading, character and share
         // button (8), the suggested character and its camera layer (3), the hub's video and social
         // buttons (9), the "new" badges (6), the gadget bars' indicators (10), the world scores page
-        // (10), the friends board's button and handlers (3) and the character page's swipe hint (3).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1118u);
+        // (10), the friends board's button and handlers (3) the character page's swipe hint (3) and the hub's tap to play (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1119u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -3828,8 +3845,8 @@ TEST_F(DataBuilderMainSceneTest, TheRunnerCarriesItsControllerHolderDroneShaders
     EXPECT_EQ(player->GetTag(), 6) << "the built-in tag \"Player\"";
     EXPECT_EQ(player->GetLayer(), 8u);
     EXPECT_EQ(tags->LayerToString(8), "Player");
-    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController",
-                                                          "cInputManager", "cTapToPlay"}));
+    // The hub's tap to play sits on the hub's page, where its tap area is (mainData's "HUB").
+    EXPECT_EQ(Scripts(*player), (std::vector<std::string>{"cCharacterController", "cAnimationController", "cInputManager"}));
     auto* controller = Read<cCharacterController>(*m_Level, 202);
     ASSERT_NE(controller, nullptr);
     GameObject* holder = Named(210, "Runner Holder");
@@ -4540,6 +4557,121 @@ TEST_F(DataBuilderSampleDataTest, TheBuildWarnsOfNoMissingScript)
     EXPECT_EQ(s_Console.find("The referenced script on this Behaviour is missing!"), std::string::npos) << s_Console;
 }
 
+// Every script component the game registers is placed by some scene or prefab of the sample (so a
+// player's run reaches it), unless it stands below with the reason no scene places it.
+struct UnplacedScriptClass
+{
+    const char* name;
+    const char* reason;
+};
+constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
+    // Bases: the scenes place their subclasses.
+    {"PostEffectsBase", "the base of the image effects"},
+    {"cNotificationBanner", "the base of the notification banners"},
+    {"cPopupBase", "the base of the popups"},
+    {"cRateMeRules", "the base of the rate-me rules"},
+    {"cLocalNotificationManagerRules", "the base of the local notification rules"},
+    {"cSaveDataComponent", "the base of the save-data components"},
+    // Added by code at run time.
+    {"Kestro.Highway.KestroSyncRunner", "the store kit adds its runner"},
+    {"cAsyncAssetsManager", "the sections manager adds it"},
+    {"cCameraShake", "the camera manager adds it"},
+    {"cCharacterStoreItem", "the character store item manager adds one per character"},
+    {"cDailyPlayLetters", "the sections manager adds it"},
+    {"cLightSwitch", "a section adds one to each of its lights"},
+    {"cMysteryBoxPickup", "the sections manager adds it"},
+    {"cObjectPooler", "the pool manager adds one per pool"},
+    {"cShootingManager", "the game manager adds it"},
+    {"cTutorialManager", "the game manager adds it"},
+    // Authoring and debugging aids, which no scene of the player carries.
+    {"MissionManagerForXML", "writes the mission file when the missions are authored"},
+    {"cSectionSetHelper", "writes a set of the set list when the sets are authored"},
+    {"BezierCurve", "a curve's points for authoring, with no behaviour"},
+    {"Line", "a line's end points for authoring, with no behaviour"},
+    {"cDebugSetsDisplay", "a debugging display that removes itself"},
+    {"cHUDFPS", "a debugging frame counter"},
+    {"Screenshot", "a debugging screenshot key"},
+};
+// Placed by the game's scenes but not yet by the sample's: each is a gap to close, listed so that a
+// class registered later and placed nowhere is caught.
+constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
+    {"CurvedWorld_MeshBoundsCorrector", "the curved track's meshes"},
+    {"EnableCameraDepthInForward", "the run's camera"},
+    {"QVSocial.cGCLoginStatusDisplay", "the settings' Game Center status"},
+    {"QVSocial.cGoogleServicesManager", "the social managers"},
+    {"SplineWalker", "the spline movers of the scenery"},
+    {"base_rotate_shiny", "the base's shiny materials"},
+    {"cActivateEffect", "the gadget effects"},
+    {"cSectionEffect", "the sections' effects"},
+    {"cDisableMainCamera", "the boot scene"},
+    {"cEnableAllUIInput", "the UI root"},
+    {"cGadgetLockIcon", "the gadget page's locks"},
+    {"cGadgetScaler", "the character models"},
+    {"cIngameSound", "the run's sound sources"},
+    {"cLightMapUpdater", "the sections' lightmaps"},
+    {"cMeshesLoadingIndicator", "the loading screen"},
+    {"cObstacle", "the obstacles' statistic triggers"},
+    {"cOpenPopup", "the buttons that open a popup"},
+    {"cParticleSystemIgnoreTimeScale", "the countdown's particles"},
+    {"cScrollBoxApplySettings", "the scroll boxes"},
+    {"cShowP4Version", "the settings' build label"},
+    {"cTimePerMaterialValue", "the timed materials"},
+    {"cUIPageGroup_MultiClose", "the store's page groups"},
+    {"cUISlideToggle", "the settings' toggles"},
+    {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
+                                 "before the capsule's handler logs the death)"},
+};
+
+void CollectGameBehaviourClass(Managed::ImageRecord* image, void* user)
+{
+    auto& classes = *static_cast<std::set<std::string>*>(user);
+    if (image->m_Name == nullptr || std::strcmp(image->m_Name, kGameAssemblyFileName) != 0)
+        return;
+    Managed::ClassRecord* behaviour =
+        Managed::ClassFromName(Managed::ImageFind(kEngineAssemblyFileName), "OrvexEngine", "MonoBehaviour");
+    for (Managed::ClassRecord* klass : image->m_Classes)
+        if (!klass->m_IsGenericDefinition && klass->m_Kind == Managed::ClassKind::Class && behaviour != nullptr &&
+            klass != behaviour && Managed::ClassIsSubclassOf(klass, behaviour))
+            classes.insert(klass->m_Namespace != nullptr && *klass->m_Namespace != '\0'
+                               ? std::string(klass->m_Namespace) + "." + klass->m_Name
+                               : std::string(klass->m_Name));
+}
+
+TEST_F(DataBuilderSampleScriptTest, EveryScriptComponentTheGameRegistersIsPlacedInTheSample)
+{
+    std::set<std::string> registered;
+    Managed::ForEachImage(&CollectGameBehaviourClass, &registered);
+    ASSERT_GT(registered.size(), 100u);
+    // What the sources' components name ("m_Script": "script:<class>").
+    std::set<std::string> placed;
+    const fs::path sources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "Sources";
+    const std::regex scriptReference("\"m_Script\"\\s*:\\s*\"script:([^\"]+)\"");
+    for (const fs::directory_entry& entry : fs::directory_iterator(sources))
+    {
+        if (entry.path().extension() != ".json")
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::sregex_iterator it(text.begin(), text.end(), scriptReference), end; it != end; ++it)
+            placed.insert((*it)[1].str());
+    }
+    ASSERT_GT(placed.size(), 100u);
+    std::set<std::string> exempt;
+    using Listed = std::span<const UnplacedScriptClass>;
+    for (const Listed list : {Listed(kUnplacedScriptClasses), Listed(kNotYetPlacedScriptClasses)})
+        for (const UnplacedScriptClass& entry : list)
+        {
+            EXPECT_EQ(registered.count(entry.name), 1u) << entry.name << " is listed but the game registers no such class";
+            EXPECT_EQ(placed.count(entry.name), 0u) << entry.name << " is listed (" << entry.reason << ") but a scene places it";
+            EXPECT_TRUE(exempt.insert(entry.name).second) << entry.name << " is listed twice";
+        }
+    std::string unplaced;
+    for (const std::string& name : registered)
+        if (placed.count(name) == 0 && exempt.count(name) == 0)
+            unplaced += "\n  " + name;
+    EXPECT_TRUE(unplaced.empty()) << "script components no scene of the sample places:" << unplaced;
+}
+
 TEST_F(DataBuilderSampleDataTest, TheSetListRuleWritesTheSetListFileBesideTheSerializedFiles)
 {
     const fs::path setList = s_Folder / "XMLs" / "setlist.xml";
@@ -4623,6 +4755,56 @@ TEST_F(DataBuilderSampleScriptTest, ThePickupsBendWithTheFloor)
         ASSERT_NE(texture, nullptr) << id;
         EXPECT_STREQ(texture->GetName(), "Crate Flat");
     }
+}
+
+// Everything the track shows bends with its floor: every renderer in every section prefab (the
+// floors, the turns' walls, the base's shooting targets whole and wrecked) and in the level's own
+// track objects (the ground, the fixed crate, water strip and laser gate with its posts, the drone's
+// crate) draws with the curved world's shader; a straight one stays level while the floor bends.
+TEST_F(DataBuilderMainSceneTest, EveryRendererOfTheSectionsAndTheLevelsTrackObjectsBends)
+{
+    std::vector<std::string> straight;
+    int renderers = 0;
+    std::function<void(Transform&, const std::string&)> walk = [&](Transform& transform, const std::string& where) {
+        GameObject& object = transform.GetGameObject();
+        for (int i = 0; i < object.GetComponentCount(); ++i)
+            if (auto* renderer = dynamic_cast<Renderer*>(object.GetComponentPtrAtIndex(i)))
+            {
+                ++renderers;
+                if (MaterialShaderName(*renderer) != "CurvedWorld-Unlit")
+                    straight.push_back(where + ": " + object.GetName() + " (" + MaterialShaderName(*renderer) + ")");
+            }
+        for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+            walk(transform.GetChild(i), where);
+    };
+    auto* resources = Only<ResourceManager>(*m_MainData);
+    ASSERT_NE(resources, nullptr);
+    int sections = 0;
+    for (auto it = resources->GetContainer().begin(); it != resources->GetContainer().end(); ++it)
+    {
+        if (it->first.rfind("environments/", 0) != 0)
+            continue;
+        auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(it->second.GetInstanceID()));
+        ASSERT_NE(prefab, nullptr) << it->first;
+        walk(prefab->GetTransform(), it->first);
+        ++sections;
+    }
+    EXPECT_EQ(sections, 88);
+    const int sectionRenderers = renderers;
+    EXPECT_GT(sectionRenderers, 88);
+    for (const auto& [pathID, name] : {std::pair<SInt64, const char*>{500, "Track Ground"}, {530, "Crate"}, {540, "Water Strip"},
+                                       {550, "Laser Gate"}, {560, "Laser Gate Post Left"}, {570, "Laser Gate Post Right"},
+                                       {53100, "Drone Crate"}})
+    {
+        GameObject* object = Named(pathID, name);
+        ASSERT_NE(object, nullptr) << name;
+        walk(object->GetTransform(), "level1");
+    }
+    EXPECT_EQ(renderers - sectionRenderers, 7);
+    std::string list;
+    for (const std::string& entry : straight)
+        list += "\n  " + entry;
+    EXPECT_TRUE(straight.empty()) << straight.size() << " renderers draw straight:" << list;
 }
 
 // Each of the 88 section prefabs shows its floor through a mesh loader: the floor's filter starts

@@ -741,6 +741,9 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // rect, canvas renderer, text) (216000 to 216023)
                                        1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114, 1, 224, 222, 114,
                                        1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the hub's tap to play and its tap area (object, rect) (216500 to
+                                       // 216502)
+                                       114, 1, 224,
                                        // the loading screen's art (object, rect, canvas renderer, image,
                                        // loader) (221600 to 221604); the unlocked screen's resource
                                        // unloading, its character (object, rect, animation controller,

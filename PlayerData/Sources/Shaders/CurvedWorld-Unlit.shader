@@ -1,11 +1,13 @@
 // The curved world's surface: the texture times a colour, bent with the squared distance ahead of
 // the camera (the X bend sideways, the Y bend up or down, from the Z bias on) and faded into the
 // distance fog between its start and end; every value is a global the curved-world controller
-// pushes, and the global keywords pick the fog and image-light variants.
+// pushes, and the global keywords pick the fog and image-light variants. A material's timer
+// ("_QVmodtimer", fed by its shader timer; 0 without one) scrolls the texture along v (the water).
 Shader "CurvedWorld/Unlit" {
 Properties {
   _MainTex ("Base (RGB)", 2D) = "white" {}
   _Color ("Main Color", Color) = (1, 1, 1, 1)
+  _QVmodtimer ("Timer", Float) = 0
 }
 SubShader {
   Tags { "RenderType"="CurvedWorld" }
@@ -22,6 +24,7 @@ in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -35,7 +38,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -65,6 +68,7 @@ attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -78,7 +82,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -108,6 +112,7 @@ in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -121,7 +126,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -153,6 +158,7 @@ attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -166,7 +172,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -198,6 +204,7 @@ in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -211,7 +218,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -247,6 +254,7 @@ attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -260,7 +268,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -296,6 +304,7 @@ in vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -309,7 +318,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
@@ -347,6 +356,7 @@ attribute vec4 _glesMultiTexCoord0;
 uniform highp mat4 glstate_matrix_modelview0;
 uniform highp mat4 glstate_matrix_projection;
 uniform highp vec4 _MainTex_ST;
+uniform highp float _QVmodtimer;
 uniform highp float _V_CW_X_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Y_Bend_Size_GLOBAL;
 uniform highp float _V_CW_Z_Bend_Bias_GLOBAL;
@@ -360,7 +370,7 @@ void main()
     highp float bend = ahead * ahead * 0.001;
     viewPosition.x += _V_CW_X_Bend_Size_GLOBAL * bend;
     viewPosition.y += _V_CW_Y_Bend_Size_GLOBAL * bend;
-    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw;
+    xlv_TEXCOORD0 = _glesMultiTexCoord0.xy * _MainTex_ST.xy + _MainTex_ST.zw + vec2(0.0, 0.05 * _QVmodtimer);
     xlv_TEXCOORD1 = length(viewPosition.xyz);
     gl_Position = glstate_matrix_projection * viewPosition;
 }
