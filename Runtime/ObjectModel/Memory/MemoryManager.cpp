@@ -18,6 +18,18 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define ORVEX_LEAK_CHECKER 1
+#endif
+#endif
+#if !defined(ORVEX_LEAK_CHECKER) && (defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_LEAK__))
+#define ORVEX_LEAK_CHECKER 1
+#endif
+#if defined(ORVEX_LEAK_CHECKER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 using DefaultAllocator = OrvexDefaultAllocator<LowLevelAllocator>;
@@ -403,7 +415,15 @@ void MemoryManager::FreeWithOwningAllocator(void* block)
         owner->Deallocate(block);
     else if (IsActive())
         std::free(block); // from the system heap directly
-    // Not active: a block of an allocator destroyed at clean-up; it is left alone.
+    else
+    {
+        // Not active: a block of an allocator destroyed at clean-up; it is left alone. Storage kept
+        // for reuse (a thread's spare lists, a static cache) is given back only as the process ends,
+        // after the clean-up: the block was freed, so the leak checker is told it is no leak.
+#if defined(ORVEX_LEAK_CHECKER)
+        __lsan_ignore_object(block);
+#endif
+    }
 }
 
 void MemoryManager::FreeSlow(void* block, MemLabelIdentifier label)
