@@ -179,10 +179,12 @@ inline bool LoadLevelAndStart(const char* name, std::string& problems)
 
 // The run's pages a body ended on mid-run (the countdown's group, a base's banners) go with the
 // run: over the hub they would take the next body's taps.
+inline constexpr const char* kTheRunsPages[] = {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"};
+
 inline void HideTheRunsPages()
 {
     if (cUIManager* ui = cUIManager::GetInstance())
-        for (const char* page : {"ingame_321GO_Page", "ingame_BaseDestroyedPage", "ingame_TapToShootPage"})
+        for (const char* page : kTheRunsPages)
             if (ui->IsPageVisibleOrBecomingVisible(Managed::StringNew(page)))
                 ui->ForceHidePageGroup(Managed::StringNew(page));
 }
@@ -508,11 +510,38 @@ inline bool ReturnTheKeptMenuToTheHub(std::string& problems)
     menu->ResetGame();
     if (!WaitForThePagesToSettle(problems))
         return false;
-    if (!ui->IsPageVisibleOrBecomingVisible(Managed::StringNew("HUB")))
+    // A body that started its run without the hub's "Play" (the intro run alone) ran it with the
+    // hub still shown, and the run's page groups went onto the UI's stack above it; hidden, they
+    // stay there, and the hub under them takes no tap. The stack goes and the hub is shown anew.
+    bool runGroupsOverTheHub = false;
+    for (int32_t i = 0; i < ui->m_ActivePageGroup->m_Size; ++i)
+    {
+        cUIPageGroup* group = *static_cast<cUIPageGroup**>(Managed::ListElementAddress(ui->m_ActivePageGroup, i));
+        Managed::StringObject* current = group != nullptr ? group->GetCurrentPage() : nullptr;
+        for (const char* page : kTheRunsPages)
+            if (current != nullptr && Managed::StringToUTF8(current) == page)
+                runGroupsOverTheHub = true;
+    }
+    Managed::StringObject* hub = Managed::StringNew("HUB");
+    if (runGroupsOverTheHub)
+    {
+        ui->HideAllActiveGroups();
+        if (!StepUntil(120, problems, [&] { return ui->IsPageHidden(hub); }))
+        {
+            problems += "two seconds on, the hub has not slid out (" + InProcessBootPagesOnScreen() + ")\n";
+            return false;
+        }
+    }
+    if (!ui->IsPageVisibleOrBecomingVisible(hub))
     {
         const bool tutorialDue = game->m_bShowTutorialOnGameStart;
         menu->ButtonRestartPressed();
         game->m_bShowTutorialOnGameStart = tutorialDue;
+    }
+    if (runGroupsOverTheHub && !StepUntil(120, problems, [&] { return ui->IsPageVisible(hub); }))
+    {
+        problems += "two seconds on, the hub has not slid in (" + InProcessBootPagesOnScreen() + ")\n";
+        return false;
     }
     HideTheRunsPages();
     if (!WaitForThePagesToSettle(problems))
