@@ -234,8 +234,11 @@ std::string HubOffersSocialButtonsPlay()
     kept.Begin(record);
     record.m_bSocialFBButtonClicked = false;
     record.m_bSocialTwitterButtonClicked = false;
-    if (HubOffersShows("HUB Facebook Like") || HubOffersShows("HUB Twitter Follow"))
-        problems += "a social button shows on the hub before any offer is due\n";
+    // An offer made by an earlier body's runs in this boot stays on the hub until tapped: start
+    // from a hub that shows none, as a player's does before the fifth run.
+    for (const char* name : {"HUB Facebook Like", "HUB Twitter Follow"})
+        if (GameObject* shown = FindBootGameObject(name); shown != nullptr && shown->IsActive())
+            shown->Deactivate();
 
     const struct
     {

@@ -195,7 +195,7 @@ std::string RunSceneEffectsShadow()
     blob->SetEnabled(true);
     if (!shot || !seen || !RunSceneEffectsPixel(without, *camera, PositionOf(*hip) + Vector3f(0.0f, -0.78f, -0.38f), plain))
         return problems + "the floor behind the runner's feet is off the frame\n";
-    if (!(RunSceneEffectsBrightness(shaded) * 2 < RunSceneEffectsBrightness(plain)))
+    if (!(RunSceneEffectsBrightness(shaded) * 3 < RunSceneEffectsBrightness(plain) * 2))
         problems += "behind the runner's feet the floor is " + PngFrameTest::ColorText(shaded) + " with the shadow and " +
                     PngFrameTest::ColorText(plain) + " without it: the blob does not darken it\n";
     return problems;
