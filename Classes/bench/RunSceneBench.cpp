@@ -27,6 +27,7 @@
 #ifndef ORVEX_PLAYER
 #define ORVEX_PLAYER ""
 #endif
+#include "Classes/tests/HeapBytesTestSupport.h"
 #include "Classes/tests/InProcessBootTestSupport.h"
 
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -88,17 +89,6 @@
 #include <unordered_map>
 #include <vector>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVEX_RUN_BENCH_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVEX_RUN_BENCH_ASAN 1
-#endif
-#ifdef ORVEX_RUN_BENCH_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
 
 // Requests made of the memory manager's entry points since the process started.
 std::atomic<long> g_RunSceneBenchAllocationRequests{0};
@@ -1102,25 +1092,6 @@ std::map<std::string, int> RunSceneObjectCounts()
     return counts;
 }
 
-long long RunSceneHeapBytes()
-{
-    Managed::GarbageCollect();
-    Managed::WaitForPendingFinalizers();
-    for (int i = 0; i < 2; ++i)
-        StepInProcessBootFrame();
-    std::set<const BaseAllocator*> allocators;
-    long long bookkeeping = 0;
-    for (int label = 0; label < kMemLabelCount; ++label)
-        if (const BaseAllocator* allocator = AllocatorForLabel(MemLabelIdentifier(label));
-            allocator != nullptr && allocators.insert(allocator).second)
-            bookkeeping += static_cast<long long>(allocator->GetOverheadBytes());
-#ifdef ORVEX_RUN_BENCH_ASAN
-    const long long heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const long long heap = static_cast<long long>(mallinfo2().uordblks);
-#endif
-    return heap - bookkeeping;
-}
 
 [[noreturn]] void RunSceneManyRunsChild(int out, const std::string& bundle)
 {
@@ -1172,7 +1143,7 @@ long long RunSceneHeapBytes()
             }
             if (figures.runs == 2)
             {
-                figures.heapSecondRun = RunSceneHeapBytes();
+                figures.heapSecondRun = InProcessBootHeapBytes();
                 double blocks = 0.0;
                 RunSceneLiveCounters(blocks, figures.liveBytesSecondRun);
                 // ORVEX_RUN_BENCH_KEPT=1: the sites of what the later runs keep, at the end.
@@ -1181,7 +1152,7 @@ long long RunSceneHeapBytes()
             }
             if (figures.runs == kRunSceneManyRuns)
             {
-                figures.heapLastRun = RunSceneHeapBytes();
+                figures.heapLastRun = InProcessBootHeapBytes();
                 double blocks = 0.0;
                 RunSceneLiveCounters(blocks, figures.liveBytesLastRun);
                 if (g_RunSceneKeptTracking)
@@ -1192,7 +1163,7 @@ long long RunSceneHeapBytes()
             // tell a pool still filling from a per-run leak.
             if (const char* each = std::getenv("ORVEX_RUN_BENCH_EACH_RUN"); each != nullptr && std::string(each) == "1")
             {
-                const long long heap = RunSceneHeapBytes();
+                const long long heap = InProcessBootHeapBytes();
                 double blocks = 0.0;
                 double live = 0.0;
                 RunSceneLiveCounters(blocks, live);

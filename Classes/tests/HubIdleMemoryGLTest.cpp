@@ -9,6 +9,7 @@
 // memory manager's own bookkeeping (its pointer map grows with the addresses AddressSanitizer
 // hands out from its quarantine, which no player build has).
 
+#include "Classes/tests/HeapBytesTestSupport.h"
 #include "Classes/tests/InProcessBootTestSupport.h"
 #include "Classes/tests/PlayerProcessTestSupport.h"
 
@@ -27,20 +28,6 @@
 #include "Runtime/ObjectModel/Memory/MemoryManager.h"
 
 #include <gtest/gtest.h>
-
-#include <malloc.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORVEX_HUB_IDLE_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ORVEX_HUB_IDLE_ASAN 1
-#endif
-#ifdef ORVEX_HUB_IDLE_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,26 +49,6 @@ constexpr int kHubIdleLaterMinutes = 9;
 // measurements.
 constexpr long long kHubIdleHeapNoise = 16 * 1024;
 
-long long HubIdleHeapBytes()
-{
-    Managed::GarbageCollect();
-    Managed::WaitForPendingFinalizers();
-    // the finalizers post their releases to the main thread, which runs them in a frame
-    for (int i = 0; i < 2; ++i)
-        StepInProcessBootFrame();
-    std::set<const BaseAllocator*> allocators;
-    long long bookkeeping = 0;
-    for (int label = 0; label < kMemLabelCount; ++label)
-        if (const BaseAllocator* allocator = AllocatorForLabel(MemLabelIdentifier(label));
-            allocator != nullptr && allocators.insert(allocator).second)
-            bookkeeping += static_cast<long long>(allocator->GetOverheadBytes());
-#ifdef ORVEX_HUB_IDLE_ASAN
-    const long long heap = static_cast<long long>(__sanitizer_get_current_allocated_bytes());
-#else
-    const long long heap = static_cast<long long>(mallinfo2().uordblks);
-#endif
-    return heap - bookkeeping;
-}
 
 size_t HubIdleRecordEntries()
 {
@@ -119,10 +86,10 @@ size_t HubIdleRecordEntries()
     for (int i = 0; i < kHubIdleMinuteFrames; ++i)
         StepInProcessBootFrame();
     const bool checking = hub != nullptr && hub->m_bVideoChecking;
-    const long long first = HubIdleHeapBytes();
+    const long long first = InProcessBootHeapBytes();
     for (int i = 0; i < kHubIdleLaterMinutes * kHubIdleMinuteFrames; ++i)
         StepInProcessBootFrame();
-    const long long later = HubIdleHeapBytes();
+    const long long later = InProcessBootHeapBytes();
     if (ui == nullptr || !ui->IsPageVisible(Managed::StringNew("HUB")))
         problems += "the hub was left while idling (on screen: " + InProcessBootPagesOnScreen() + ")\n";
     if (HubIdleRecordEntries() != 0 || bootEntries != 0)
