@@ -9,6 +9,7 @@
 // back afterwards for the checks that share the boot.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/KeptCharacterTestSupport.h"
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
@@ -85,48 +86,6 @@ void CharacterPurchaseForgetTheGadgetCellsRefresh()
     errors.erase(std::remove(errors.begin(), errors.end(), unnamed), errors.end());
 }
 
-// The player's characters, equipped character and microfilms before the body, put back after.
-struct CharacterPurchaseKeptPlayer
-{
-    int microfilms = -1;
-    eRunner equipped = Brisko;
-    bool owned = false;
-
-    void Begin(Quillon::cQuilStoreManager& store, cCharacterManager& characters)
-    {
-        microfilms = store.GetItemBalance(CharacterPurchaseText(kCharacterPurchaseCurrency));
-        equipped = cSaveDataComponent_Player::GetInstance()->GetSaveData()->GetEquippedCharacter();
-        owned = characters.IsCharacterOwned(Brisko_Groovy);
-    }
-    ~CharacterPurchaseKeptPlayer()
-    {
-        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
-        cCharacterManager* characters = cCharacterManager::GetInstance();
-        if (microfilms < 0 || store == nullptr || characters == nullptr)
-            return;
-        if (!owned && characters->IsCharacterOwned(Brisko_Groovy))
-            store->TakeItem(CharacterPurchaseText(kCharacterPurchaseOutfitId), 1, CharacterPurchaseText("test"));
-        characters->EquipCharacter(equipped);
-        // The page keeps the character last on show for its next opening, and the equipped one's
-        // cell keeps the outfit last chosen on it (a tap on the cell shows that outfit): both the
-        // equipped one again.
-        if (GameObject* page = FindBootGameObject("character_select"))
-            if (cCharacterChangeController* controller =
-                    static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page))->GetComponent<cCharacterChangeController>().Get())
-            {
-                if (cScrollContentsCreator* strip = controller->m_ScrollcontentsCreator.Get())
-                    if (const int index = characters->GetScrollIndex(equipped); index >= 0 && index < strip->m_Items->m_Size)
-                        strip->GetScrollCharacter(index)->ChangeToOutfitCharacter(equipped);
-                controller->ChangeCharacter(equipped);
-            }
-        const int now = store->GetItemBalance(CharacterPurchaseText(kCharacterPurchaseCurrency));
-        if (now > microfilms)
-            store->TakeItem(CharacterPurchaseText(kCharacterPurchaseCurrency), now - microfilms, CharacterPurchaseText("test"));
-        else if (now < microfilms)
-            store->GiveItemForFree(CharacterPurchaseText(kCharacterPurchaseCurrency), microfilms - now, CharacterPurchaseText("test"));
-    }
-};
-
 std::string TheBoughtOutfitRunsTheNextRun()
 {
     using namespace BuiltRun;
@@ -150,7 +109,7 @@ std::string TheBoughtOutfitRunsTheNextRun()
         return problems + "ten seconds on, the hub does not take a tap or its popups are not set up (" + HubPlayStateText() + ")";
     if (!BuiltRun::TapPopupsAway(problems))
         return problems;
-    CharacterPurchaseKeptPlayer kept;
+    KeptPlayerCharacter kept;
     kept.Begin(*store, *characters);
     if (kept.owned || kept.equipped != Brisko)
         return problems + "the player starts with the groovy outfit owned or another character than Brisko equipped\n";

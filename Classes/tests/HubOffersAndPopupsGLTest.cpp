@@ -16,6 +16,7 @@
 //   player at rank 1 with the best score, and finishes the "check out friends' scores" mission.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/KeptCharacterTestSupport.h"
 #include "Classes/tests/PngFrameTestSupport.h"
 #include "Classes/tests/UiLayoutTestSupport.h"
 
@@ -657,40 +658,6 @@ std::string TheSuggestedCharacterPopupShowsItsModel()
     return BuiltRun::PlayCatchingScriptErrors(&HubOffersSuggestedCharacterPlay, g_HubOffersStage);
 }
 
-// The player's outfit, equipped character and microfilms before the body, put back after.
-struct HubOffersKeptOutfit
-{
-    int microfilms = -1;
-    eRunner equipped = Brisko;
-    bool owned = false;
-    ~HubOffersKeptOutfit()
-    {
-        Quillon::cQuilStoreManager* store = Quillon::cQuilStoreManager::GetInstance();
-        cCharacterManager* characters = cCharacterManager::GetInstance();
-        if (microfilms < 0 || store == nullptr || characters == nullptr)
-            return;
-        if (!owned && characters->IsCharacterOwned(Brisko_Groovy))
-            store->TakeItem(HubOffersText("Character_Groovy_Outfit_Brisko"), 1, HubOffersText("test"));
-        characters->EquipCharacter(equipped);
-        // The character page keeps the character last on show for its next opening, and the
-        // equipped one's cell the outfit last chosen on it: both the equipped one again.
-        if (GameObject* page = FindBootGameObject("character_select"))
-            if (cCharacterChangeController* controller =
-                    static_cast<OrvexEngine::GameObject*>(ScriptingWrapperFor(page))->GetComponent<cCharacterChangeController>().Get())
-            {
-                if (cScrollContentsCreator* strip = controller->m_ScrollcontentsCreator.Get())
-                    if (const int index = characters->GetScrollIndex(equipped); index >= 0 && index < strip->m_Items->m_Size)
-                        strip->GetScrollCharacter(index)->ChangeToOutfitCharacter(equipped);
-                controller->ChangeCharacter(equipped);
-            }
-        const int now = store->GetItemBalance(HubOffersText("currency_microfilms"));
-        if (now > microfilms)
-            store->TakeItem(HubOffersText("currency_microfilms"), now - microfilms, HubOffersText("test"));
-        else if (now < microfilms)
-            store->GiveItemForFree(HubOffersText("currency_microfilms"), microfilms - now, HubOffersText("test"));
-    }
-};
-
 std::string HubOffersUnlockedCharacterPlay()
 {
     using namespace BuiltRun;
@@ -704,10 +671,8 @@ std::string HubOffersUnlockedCharacterPlay()
     cPopupManager* popups = cPopupManager::GetInstance();
     if (store == nullptr || characters == nullptr)
         return problems + "no store or character manager\n";
-    HubOffersKeptOutfit kept;
-    kept.microfilms = store->GetItemBalance(HubOffersText("currency_microfilms"));
-    kept.equipped = returning.player->GetEquippedCharacter();
-    kept.owned = characters->IsCharacterOwned(Brisko_Groovy);
+    KeptPlayerCharacter kept;
+    kept.Begin(*store, *characters);
     if (kept.owned)
         store->TakeItem(HubOffersText("Character_Groovy_Outfit_Brisko"), 1, HubOffersText("test"));
     characters->EquipCharacter(Brisko);
@@ -762,7 +727,10 @@ std::string HubOffersUnlockedCharacterPlay()
         return problems + "a tap on the unlocked screen did not close it\n";
     if (!StepUntil(60, problems, [&] { return FindObjectInMemory(townID) == nullptr; }))
         problems += "a second after the unlocked screen closed the unused town picture is still in memory\n";
-    // Offline the log-in ends in the sync notice, which shows once the screen has gone and goes by itself.
+    // Offline the log-in ends in its failure notice, which shows once the screen has gone; the
+    // player taps it away.
+    if (!TapPopupsAway(problems))
+        return problems;
     if (!StepUntil(60 * 15, problems, [&] { return !popups->AreAnyPopupsActive() && !popups->AreAnyPopupsInQueue(); }))
         return problems + "fifteen seconds after the unlocked screen closed a notice still shows\n";
     if (!HubOffersTap("store_tabs Close", problems) || !HubOffersWaitFor("HUB", true, problems))
