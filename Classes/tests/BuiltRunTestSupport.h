@@ -381,6 +381,43 @@ inline bool TapObject(GameObject& object, std::string& problems)
     return true;
 }
 
+// The scene object of that name; of several sharing it (the hub's "Missions" button and the
+// missions' page group, the two not-enough popups' "Store"), the one with a button, shown first.
+inline GameObject* FindTappable(const char* name)
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    GameObject* found = nullptr;
+    int foundRank = -1;
+    for (Object* object : gameObjects)
+    {
+        auto* candidate = static_cast<GameObject*>(object);
+        if (std::string(candidate->GetName()) != name)
+            continue;
+        const int rank = (InProcessBootScriptOn<OrvexEngine::UI::Button>(candidate) != nullptr ? 2 : 0) +
+                         (candidate->IsActiveInHierarchy() ? 1 : 0);
+        if (rank > foundRank)
+        {
+            found = candidate;
+            foundRank = rank;
+        }
+    }
+    return found;
+}
+
+// A tap through the touch table on the scene object of that name (`FindTappable`); false, with
+// the reason, when the scene has none.
+inline bool TapNamed(const char* name, std::string& problems)
+{
+    GameObject* object = FindTappable(name);
+    if (object == nullptr)
+    {
+        problems += std::string("the scene has no \"") + name + "\" to tap\n";
+        return false;
+    }
+    return TapObject(*object, problems);
+}
+
 // The run's objects once "MainScene" has started: null members when the level lacks them.
 struct RunObjects
 {

@@ -108,42 +108,10 @@ bool HubScreensReady(BuiltRun::RunObjects& run, std::string& problems)
     return true;
 }
 
-// The scene object of that name; of several sharing it (the hub's "Missions" button and the
-// missions' page group, the two not-enough popups' "Store"), the one with a button, shown first.
-GameObject* HubScreensFind(const char* name)
-{
-    std::vector<Object*> gameObjects;
-    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    GameObject* found = nullptr;
-    int foundRank = -1;
-    for (Object* object : gameObjects)
-    {
-        auto* candidate = static_cast<GameObject*>(object);
-        if (std::string(candidate->GetName()) != name)
-            continue;
-        const int rank = (InProcessBootScriptOn<OrvexEngine::UI::Button>(candidate) != nullptr ? 2 : 0) +
-                         (candidate->IsActiveInHierarchy() ? 1 : 0);
-        if (rank > foundRank)
-        {
-            found = candidate;
-            foundRank = rank;
-        }
-    }
-    return found;
-}
-
-// A tap through the touch table on the scene object of that name; false, with the reason, when
-// the scene has none.
 bool HubScreensTap(const char* name, std::string& problems)
 {
     g_HubScreensStage = name;
-    GameObject* object = HubScreensFind(name);
-    if (object == nullptr)
-    {
-        problems += std::string("the scene has no \"") + name + "\" to tap\n";
-        return false;
-    }
-    return BuiltRun::TapObject(*object, problems);
+    return BuiltRun::TapNamed(name, problems);
 }
 
 // Frames until the page is visible (or hidden) and no page is moving, two seconds at most.
@@ -666,7 +634,7 @@ std::string HubScreensMissionSkip()
     {
         cMissionItem* item = (*screen->m_MissionItems)[i];
         const std::string name = "Mission Item " + std::to_string(i + 1) + " Skip";
-        GameObject* skip = HubScreensFind(name.c_str());
+        GameObject* skip = BuiltRun::FindTappable(name.c_str());
         if (skip == nullptr)
         {
             problems += "the row has no \"" + name + "\"\n";
@@ -730,7 +698,7 @@ std::string HubScreensMissionSkip()
         problems += "the bought skip did not complete the mission\n";
     if (running->m_State == MISSIONITEM_STATE_ACTIVE)
         problems += "the row of the skipped mission still shows it running\n";
-    if (GameObject* skip = HubScreensFind(skipName.c_str()); skip != nullptr && skip->IsActiveInHierarchy())
+    if (GameObject* skip = BuiltRun::FindTappable(skipName.c_str()); skip != nullptr && skip->IsActiveInHierarchy())
         problems += "the skipped mission's row still shows its skip\n";
     if (const int left = store->GetItemBalance(Managed::StringNew(kHubScreensGems)); left != 25)
         problems += "the skip took " + std::to_string(price + 25 - left) + " gems, not its price " + std::to_string(price) + "\n";

@@ -52,39 +52,10 @@ bool SeesHidden(const char* page)
     return ui != nullptr && ui->IsPageHidden(Managed::StringNew(page));
 }
 
-// The scene object of that name; of several sharing it, the one with a button, shown first.
-GameObject* SeesFind(const char* name)
-{
-    std::vector<Object*> gameObjects;
-    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
-    GameObject* found = nullptr;
-    int foundRank = -1;
-    for (Object* object : gameObjects)
-    {
-        auto* candidate = static_cast<GameObject*>(object);
-        if (std::string(candidate->GetName()) != name)
-            continue;
-        const int rank = (InProcessBootScriptOn<OrvexEngine::UI::Button>(candidate) != nullptr ? 2 : 0) +
-                         (candidate->IsActiveInHierarchy() ? 1 : 0);
-        if (rank > foundRank)
-        {
-            found = candidate;
-            foundRank = rank;
-        }
-    }
-    return found;
-}
-
 bool SeesTap(const char* name, std::string& problems)
 {
     g_SeesStage = name;
-    GameObject* object = SeesFind(name);
-    if (object == nullptr)
-    {
-        problems += std::string("the scene has no \"") + name + "\" to tap\n";
-        return false;
-    }
-    return BuiltRun::TapObject(*object, problems);
+    return BuiltRun::TapNamed(name, problems);
 }
 
 // Frames until the page is visible (or hidden) and no page is moving, two seconds at most.
@@ -231,7 +202,7 @@ std::string SeesCountdownAfterPlayResumeAndRetry()
     if (!BuiltRun::StepUntil(60 * 90, problems, [&] { return run.game->m_bRunnerDead; }) ||
         !BuiltRun::StepUntil(60 * 20, problems, [&] { return ui->IsPageVisible(Managed::StringNew("Results_Results")); }))
         return problems + "the run did not reach the results\n";
-    GameObject* retry = SeesFind("Results Retry");
+    GameObject* retry = BuiltRun::FindTappable("Results Retry");
     auto* retryButton = InProcessBootScriptOn<OrvexEngine::UI::Button>(retry);
     if (retryButton == nullptr ||
         !BuiltRun::StepUntil(300, problems, [&] { return retryButton->get_interactable() && !ui->IsWaitingForPages(); }) ||
@@ -271,7 +242,7 @@ bool SeesRunnerBox(const PngFrameTest::RgbaFrame& frame, UiLayout::Box& box)
 // yellow at its corner, beside the counts.
 void SeesExpectTheTopBar(const char* when, std::string& problems)
 {
-    GameObject* bar = SeesFind("Top Bar");
+    GameObject* bar = BuiltRun::FindTappable("Top Bar");
     auto* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(bar);
     if (bar == nullptr || image == nullptr)
     {
@@ -369,7 +340,7 @@ std::string SeesTheRunsHud()
 
     // The pause button's face and icon, as the run shows them.
     UiLayout::Box pauseBox;
-    GameObject* pauseButton = SeesFind("Button_Pause");
+    GameObject* pauseButton = BuiltRun::FindTappable("Button_Pause");
     auto* pauseImage = InProcessBootScriptOn<OrvexEngine::UI::Image>(
         pauseButton != nullptr ? &pauseButton->GetComponent<Transform>().GetChild(0).GetGameObject() : nullptr);
     if (pauseButton == nullptr || pauseImage == nullptr || !UiLayout::BoxOf(pauseButton, pauseBox))
@@ -396,7 +367,7 @@ std::string SeesTheRunsHud()
 
     // The slow motion: its button tapped, its bar shown clear of the runner.
     g_SeesStage = "the slow motion's button";
-    GameObject* sloMoBar = SeesFind("Bar_SloMo");
+    GameObject* sloMoBar = BuiltRun::FindTappable("Bar_SloMo");
     if (!SeesTap("Button_SloMo", problems) || sloMoBar == nullptr)
         return problems + "no slow motion's button or bar\n";
     if (!BuiltRun::StepFrames(30, problems) || !SeesShoot("slomo", frame, problems))
@@ -454,7 +425,7 @@ std::string SeesTheResultsBestScoreLabelled()
     PngFrameTest::RgbaFrame frame;
     if (!SeesShoot("results", frame, problems))
         return problems;
-    GameObject* best = SeesFind("Results Best Glow");
+    GameObject* best = BuiltRun::FindTappable("Results Best Glow");
     UiLayout::Box bestBox;
     if (!UiLayout::BoxOf(best, bestBox))
         return problems + "the results have no best score's box\n";
@@ -502,7 +473,7 @@ std::string SeesTextOf(GameObject* object)
 // Every button a page shows carries a label: a shown text of its own, inside the button's box.
 void SeesExpectLabelledButtons(const char* pageName, std::string& problems)
 {
-    GameObject* page = SeesFind(pageName);
+    GameObject* page = BuiltRun::FindTappable(pageName);
     if (page == nullptr)
     {
         problems += std::string("no page \"") + pageName + "\"\n";
@@ -529,7 +500,7 @@ void SeesExpectLabelledButtons(const char* pageName, std::string& problems)
 // it.
 void SeesExpectOpaque(const char* pageName, const char* shot, std::string& problems)
 {
-    GameObject* page = SeesFind(pageName);
+    GameObject* page = BuiltRun::FindTappable(pageName);
     auto* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(page);
     PngFrameTest::RgbaFrame frame;
     UiLayout::Box box;
@@ -581,7 +552,7 @@ std::string SeesTheSettingsPage()
     BuiltRun::ReturningPlayer returning;
     if (!returning.Begin(problems) || !SeesReady(1, run, problems))
         return problems;
-    GameObject* title = SeesFind("Settings Tabs Title");
+    GameObject* title = BuiltRun::FindTappable("Settings Tabs Title");
     if (!SeesTap("HUB Settings", problems) || !SeesWaitFor("Settings", true, problems) || title == nullptr)
         return problems + "SETTINGS did not open its page, or the page has no title\n";
     PngFrameTest::RgbaFrame frame;
@@ -622,7 +593,7 @@ std::string SeesTheSettingsPage()
 void SeesExpectNoWayBackToItself(cPopupManager& popups, const char* pageName, Managed::StringObject* refusal, std::string& problems)
 {
     std::vector<GameObject*> shown;
-    SeesShownUnder(*SeesFind(pageName), shown);
+    SeesShownUnder(*BuiltRun::FindTappable(pageName), shown);
     const std::string close = std::string(pageName) + " Close";
     for (GameObject* button : shown)
     {
@@ -793,7 +764,7 @@ std::string SeesTheOffersRefuseAtOnce()
             if (!popups->IsPopupActive(name))
                 problems += std::string("the refusal closed \"") + offer.offer + "\" under it\n";
             const std::string refusalShot = std::string(offer.shot) + "-refusal";
-            GameObject* refusal = SeesFind(Managed::StringToUTF8(shown).c_str());
+            GameObject* refusal = BuiltRun::FindTappable(Managed::StringToUTF8(shown).c_str());
             auto* image = InProcessBootScriptOn<OrvexEngine::UI::Image>(refusal);
             UiLayout::Box box;
             if (!BuiltRun::StepFrames(30, problems) || !SeesShoot(refusalShot.c_str(), frame, problems) || image == nullptr ||
