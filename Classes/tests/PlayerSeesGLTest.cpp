@@ -1,10 +1,10 @@
 // What a player sees on the built sample, checked in the frames the player shows (kept beside the
 // test program as "PlayerSeesGLTest-*.png"): screens entered by taps and swipes through the touch
 // table on the scene's own buttons, the level loaded on fixed seeds and played at the fixed frame
-// time. The countdown's digits after PLAY, RESUME and RETRY; the hub's top bar after PAUSE and
-// HOME; the run's HUD (the slow motion's bar clear of the runner, the pause button's icon, darkened
-// under the pause page); the results' labelled best score; SETTINGS' labels and title; GEMS and
-// MICROFILMS opaque over MISSIONS and the results, and no row leading back to its own page; the
+// time. The countdown's digits, drawn as glyphs, after PLAY, RESUME and RETRY; the hub's top bar
+// after PAUSE and HOME; the run's HUD (the slow motion's bar clear of the runner, the pause
+// button's icon, darkened under the pause page); the results' labelled best score; SETTINGS' labels
+// and title; GEMS and MICROFILMS opaque over MISSIONS and the results, and no row leading back to its own page; the
 // refusal of an after-run offer's Buy at once over the offer; the laser death drawn.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
@@ -24,6 +24,8 @@
 #include "Game/UI/UIManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Runtime/GraphicsResources/Texture2D.h"
+#include "Runtime/PlatformServices/Math/Color.h"
 #include "Runtime/ObjectModel/Transform.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
@@ -125,10 +127,62 @@ bool SeesTapPlay(const BuiltRun::RunObjects& run, std::string& problems)
     return false;
 }
 
+// The ink of an image's drawn texture: each texel's coverage (alpha 0..255, rows from the bottom) and
+// the colour of its most opaque texel. False when the texture can not be read.
+struct SeesGlyphInk
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> alpha;
+    std::array<int, 3> color{};
+};
+
+bool SeesInkOf(OrvexEngine::UI::Image& image, SeesGlyphInk& ink)
+{
+    OrvexEngine::Ref<OrvexEngine::Texture> texture = image.get_mainTexture();
+    auto* native =
+        texture ? dynamic_cast<::Texture2D*>(reinterpret_cast<Object*>(texture.Get()->m_CachedPtr)) : nullptr;
+    if (native == nullptr)
+        return false;
+    ink.width = native->GetDataWidth();
+    ink.height = native->GetDataHeight();
+    std::vector<ColorRGBA32> pixels(size_t(ink.width) * size_t(ink.height));
+    if (pixels.empty() || !native->GetPixels32(0, pixels.data(), int(pixels.size())))
+        return false;
+    ink.alpha.clear();
+    int strongest = -1;
+    for (const ColorRGBA32& pixel : pixels)
+    {
+        ink.alpha.push_back(pixel.a);
+        if (int(pixel.a) > strongest)
+        {
+            strongest = pixel.a;
+            ink.color = {pixel.r, pixel.g, pixel.b};
+        }
+    }
+    return true;
+}
+
+// What the texture holds around a texel: 1 full ink over the texels within two of it, 0 nothing
+// there, -1 an edge (neither is checked).
+int SeesInkAround(const SeesGlyphInk& ink, int column, int row)
+{
+    bool full = true, none = true;
+    for (int y = row - 2; y <= row + 2; ++y)
+        for (int x = column - 2; x <= column + 2; ++x)
+        {
+            const int a = ink.alpha[size_t(std::clamp(y, 0, ink.height - 1) * ink.width +
+                                           std::clamp(x, 0, ink.width - 1))];
+            full = full && a == 255;
+            none = none && a == 0;
+        }
+    return full ? 1 : none ? 0 : -1;
+}
+
 // The countdown from the moment it starts: each digit, once its fade-in has ended and it holds at
-// its own scale, is drawn in its colour over the centre of its box, and nowhere near as large as
-// the box six times over (the start of its fade). `when` names the countdown in the messages and
-// the kept frames.
+// its own scale, is drawn as its glyph over its box: where its texture's ink is full the frame
+// shows the image's colour times the ink's, where the texture is clear it does not (so neither a
+// filled box nor nothing), and nowhere near as large as the box six times over (the start of its
+// fade). `when` names the countdown in the messages and the kept frames.
 bool SeesTheCountdown(cStartCounter& counter, const char* when, std::string& problems)
 {
     const char* const digits[4] = {"3", "2", "1", "GO"};
@@ -152,15 +206,54 @@ bool SeesTheCountdown(cStartCounter& counter, const char* when, std::string& pro
             problems += std::string("no screen box for the countdown's \"") + digits[i] + "\"\n";
             return false;
         }
-        const std::array<int, 3> want = SeesColorOf(*digit->m_pImage);
+        SeesGlyphInk ink;
+        if (!SeesInkOf(*digit->m_pImage, ink))
+        {
+            problems += std::string("the countdown's \"") + digits[i] + "\" has no readable texture\n";
+            return false;
+        }
+        const std::array<int, 3> tint = SeesColorOf(*digit->m_pImage);
+        std::array<int, 3> want{};
+        for (size_t c = 0; c < 3; ++c)
+            want[c] = (tint[c] * ink.color[c] + 127) / 255;
+        // A grid of points over the box, each read against the texel under it.
+        constexpr int kSteps = 40;
+        int inkPoints = 0, inkSeen = 0, clearPoints = 0, clearSeen = 0;
+        for (int gy = 0; gy < kSteps; ++gy)
+            for (int gx = 0; gx < kSteps; ++gx)
+            {
+                const float u = (float(gx) + 0.5f) / float(kSteps), v = (float(gy) + 0.5f) / float(kSteps);
+                const int held = SeesInkAround(ink, int(u * float(ink.width)), int(v * float(ink.height)));
+                if (held < 0)
+                    continue;
+                const std::array<int, 3> seen = SeesColorAt(frame, box.left + u * (box.right - box.left),
+                                                            box.bottom + v * (box.top - box.bottom));
+                if (held == 1)
+                {
+                    ++inkPoints;
+                    inkSeen += SeesNear(seen, want, 20) ? 1 : 0;
+                }
+                else
+                {
+                    ++clearPoints;
+                    clearSeen += SeesNear(seen, want, 20) ? 0 : 1;
+                }
+            }
+        const int total = kSteps * kSteps;
+        if (inkPoints < total / 20 || clearPoints < total / 5)
+            problems += std::string(when) + ": \"" + digits[i] +
+                        "\"'s texture is no glyph: " + std::to_string(inkPoints) + " of " +
+                        std::to_string(total) + " points under full ink, " + std::to_string(clearPoints) +
+                        " under none (" + shot + ")\n";
+        else if (inkSeen * 10 < inkPoints * 9 || clearSeen * 10 < clearPoints * 9)
+            problems += std::string(when) + ": \"" + digits[i] + "\"'s box " + UiLayout::BoxText(box) +
+                        " shows its colour " + PngFrameTest::ColorText(want) + " at " +
+                        std::to_string(inkSeen) + " of " + std::to_string(inkPoints) +
+                        " points of its ink and keeps it off " + std::to_string(clearSeen) + " of " +
+                        std::to_string(clearPoints) + " points of none (" + shot + ")\n";
+        // Held at its own scale: a little outside its box the digit is not drawn.
         const float cx = (box.left + box.right) * 0.5f;
         const float cy = (box.bottom + box.top) * 0.5f;
-        const std::array<int, 3> centre = SeesColorAt(frame, cx, cy);
-        if (!SeesNear(centre, want, 40))
-            problems += std::string(when) + ": at the centre of \"" + digits[i] + "\"'s box " + UiLayout::BoxText(box) +
-                        " the frame is " + PngFrameTest::ColorText(centre) + ", not the digit's " + PngFrameTest::ColorText(want) +
-                        " (" + shot + ")\n";
-        // Held at its own scale: a little outside its box the digit is not drawn.
         const float outside = (box.right - box.left) * 0.75f;
         const std::array<int, 3> beside = SeesColorAt(frame, cx + outside, cy);
         if (SeesNear(beside, want, 20))

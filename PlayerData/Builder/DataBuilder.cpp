@@ -3,6 +3,7 @@
 #include "Game/GameClasses.h"
 #include "PlayerData/Builder/Internal/ClipMaking.h"
 #include "PlayerData/Builder/Internal/ControllerMaking.h"
+#include "PlayerData/Builder/Internal/FontFiles.h"
 #include "PlayerData/Builder/Internal/GIDataMaking.h"
 #include "PlayerData/Builder/Internal/RemoteDataMaking.h"
 #include "PlayerData/Builder/Internal/SetListMaking.h"
@@ -118,8 +119,6 @@ using Bytes = std::vector<UInt8>;
 constexpr UInt32 kFileFlags = kReadWriteFromSerializedFile;
 // The level manager whose "make" gives its occlusion data (a class of the scene-lighting layer).
 constexpr int kSceneSettingsClassID = 29;
-// The folder of fonts-dejavu-core's files, which Font sources embed.
-constexpr const char* kFontFileFolder = "/usr/share/fonts/truetype/dejavu";
 constexpr SInt32 kBuildTargetPlatform = 9;
 
 // References between the objects of one file by path ID; external ones by {fileID, pathID}. Odd
@@ -249,21 +248,9 @@ bool LoadFontFile(const JsonValue& make, dynamic_array<char>& out, std::string& 
         why = "a Font's \"make\" is {\"ttf\": file name}";
         return false;
     }
-    const std::string& file = name->AsString();
-    if (file.empty() || file.find('/') != std::string::npos || file == "." || file == "..")
-    {
-        why = "the font file \"" + file + "\" is not a plain file name";
+    std::string data;
+    if (!ReadFontFile(name->AsString(), data, why))
         return false;
-    }
-    std::ifstream in(std::string(kFontFileFolder) + "/" + file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    if (!in.is_open() || (!in.good() && !in.eof()) || bytes.str().empty())
-    {
-        why = "cannot read the font file \"" + file + "\" in " + kFontFileFolder;
-        return false;
-    }
-    const std::string data = bytes.str();
     out.assign(data.data(), data.data() + data.size());
     return true;
 }

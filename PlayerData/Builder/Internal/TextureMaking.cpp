@@ -1,5 +1,6 @@
 #include "PlayerData/Builder/Internal/TextureMaking.h"
 
+#include "PlayerData/Builder/Internal/FontFiles.h"
 #include "PlayerData/Builder/Internal/JsonValue.h"
 #include "Runtime/GraphicsResources/Images/Image.h"
 #include "Runtime/GraphicsResources/Images/TextureFormat.h"
@@ -9,7 +10,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 namespace
 {
@@ -135,6 +141,177 @@ void FillMadeImage(Image& image, const std::string& kind, const MadeColor& color
             std::memcpy(pixel, value.data(), 4);
         }
 }
+
+// The code points of a UTF-8 text; false for a malformed one.
+bool DecodeUtf8(const std::string& text, std::vector<uint32_t>& out)
+{
+    for (size_t at = 0; at < text.size();)
+    {
+        const uint8_t lead = uint8_t(text[at]);
+        const int extra = lead < 0x80         ? 0
+                          : (lead >> 5) == 6  ? 1
+                          : (lead >> 4) == 14 ? 2
+                          : (lead >> 3) == 30 ? 3
+                                              : -1;
+        if (extra < 0 || at + size_t(extra) >= text.size())
+            return false;
+        uint32_t code = extra == 0 ? lead : uint32_t(lead & (0x3F >> extra));
+        for (int i = 1; i <= extra; ++i)
+        {
+            const uint8_t next = uint8_t(text[at + size_t(i)]);
+            if ((next >> 6) != 2)
+                return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        out.push_back(code);
+        at += size_t(extra) + 1;
+    }
+    return true;
+}
+
+// "U+" and the code point's hexadecimal digits, at least four.
+std::string CodePointText(uint32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "U+%04X", unsigned(code));
+    return text;
+}
+
+// A text's coverage (0..255), rows from the top, laid out on one line at the font's advances and
+// kerning, as wide and high as its ink.
+struct GlyphInk
+{
+    int width = 0, height = 0;
+    std::vector<uint8_t> coverage;
+};
+
+// The text drawn through FreeType from the font file at the pixel size (the em), unhinted and
+// antialiased, so that the same file gives the same pixels.
+bool RenderGlyphInk(const std::string& text, const std::string& fontFile, int pixelSize, GlyphInk& ink,
+                    std::string& why)
+{
+    std::vector<uint32_t> codes;
+    if (!DecodeUtf8(text, codes) || codes.empty())
+    {
+        why = "the glyphs' \"text\" is not a non-empty UTF-8 text";
+        return false;
+    }
+    std::string font;
+    if (!ReadFontFile(fontFile, font, why))
+        return false;
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+    {
+        why = "FreeType could not start";
+        return false;
+    }
+    struct Placed
+    {
+        int left, top, width, rows;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<Placed> placed;
+    FT_Face face = nullptr;
+    bool ok = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(font.data()), FT_Long(font.size()),
+                                 0, &face) == 0 &&
+              FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelSize)) == 0;
+    if (!ok)
+        why = "the font file \"" + fontFile + "\" does not open at " + std::to_string(pixelSize) + " pixels";
+    FT_Pos pen = 0;
+    FT_UInt previous = 0;
+    for (size_t i = 0; ok && i < codes.size(); ++i)
+    {
+        const FT_UInt index = FT_Get_Char_Index(face, codes[i]);
+        if (index == 0)
+        {
+            why = "the font file \"" + fontFile + "\" has no glyph for " + CodePointText(codes[i]);
+            ok = false;
+            break;
+        }
+        FT_Vector kerning{0, 0};
+        if (previous != 0 && FT_HAS_KERNING(face))
+            FT_Get_Kerning(face, previous, index, FT_KERNING_UNFITTED, &kerning);
+        pen += kerning.x;
+        if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        {
+            why = "the font file \"" + fontFile + "\" does not draw " + CodePointText(codes[i]);
+            ok = false;
+            break;
+        }
+        const FT_Bitmap& bitmap = face->glyph->bitmap;
+        Placed glyph{int(pen >> 6) + face->glyph->bitmap_left,
+                     face->glyph->bitmap_top,
+                     int(bitmap.width),
+                     int(bitmap.rows),
+                     {}};
+        for (int row = 0; row < glyph.rows; ++row)
+            for (int column = 0; column < glyph.width; ++column)
+                glyph.pixels.push_back(bitmap.buffer[row * bitmap.pitch + column]);
+        if (glyph.width > 0 && glyph.rows > 0)
+            placed.push_back(std::move(glyph));
+        pen += face->glyph->advance.x;
+        previous = index;
+    }
+    if (face != nullptr)
+        FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    if (!ok)
+        return false;
+    if (placed.empty())
+    {
+        why = "the glyphs' \"text\" has no ink";
+        return false;
+    }
+    int left = placed[0].left, right = left, top = placed[0].top, bottom = top;
+    for (const Placed& glyph : placed)
+    {
+        left = std::min(left, glyph.left);
+        right = std::max(right, glyph.left + glyph.width);
+        top = std::max(top, glyph.top);
+        bottom = std::min(bottom, glyph.top - glyph.rows);
+    }
+    ink.width = right - left;
+    ink.height = top - bottom;
+    ink.coverage.assign(size_t(ink.width) * size_t(ink.height), 0);
+    for (const Placed& glyph : placed)
+        for (int row = 0; row < glyph.rows; ++row)
+            for (int column = 0; column < glyph.width; ++column)
+            {
+                uint8_t& to = ink.coverage[size_t(top - glyph.top + row) * size_t(ink.width) +
+                                           size_t(glyph.left - left + column)];
+                to = std::max(to, glyph.pixels[size_t(row) * size_t(glyph.width) + size_t(column)]);
+            }
+    return true;
+}
+
+// The ink centred in the image (rows from the bottom, as textures keep them) in the colour, its
+// alpha scaled by the coverage; the rest the colour at alpha 0, so that filtering keeps the edges'
+// colour.
+bool FillGlyphImage(Image& image, const GlyphInk& ink, const MadeColor& color, std::string& why)
+{
+    if (ink.width > image.GetWidth() || ink.height > image.GetHeight())
+    {
+        why = "the glyphs' ink (" + std::to_string(ink.width) + " x " + std::to_string(ink.height) +
+              " pixels) does not fit the texture";
+        return false;
+    }
+    const int offsetX = (image.GetWidth() - ink.width) / 2;
+    const int offsetY = (image.GetHeight() - ink.height) / 2;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+        {
+            const int column = x - offsetX;
+            const int row = image.GetHeight() - 1 - y - offsetY;
+            const int coverage = column >= 0 && column < ink.width && row >= 0 && row < ink.height
+                                     ? ink.coverage[size_t(row) * size_t(ink.width) + size_t(column)]
+                                     : 0;
+            const MadeColor value = {color[0], color[1], color[2],
+                                     uint8_t((color[3] * coverage + 127) / 255)};
+            std::memcpy(image.GetRowPtr(y) + size_t(x) * 4, value.data(), 4);
+        }
+    return true;
+}
 } // namespace
 
 bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, std::string& why)
@@ -176,11 +353,29 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
     const int textureFormat = int(format->AsInt64());
     const bool compressed = IsValidTextureFormat(textureFormat) && IsCompressedTextureFormat(textureFormat);
     if (kind != "solid" && kind != "checker" && kind != "frame" && kind != "ramp" && kind != "disc" &&
-        kind != "blocks")
+        kind != "blocks" && kind != "glyphs")
     {
-        why = "unknown pixels \"" + kind + "\" (solid, checker, frame, ramp, disc or blocks)";
+        why = "unknown pixels \"" + kind + "\" (solid, checker, frame, ramp, disc, blocks or glyphs)";
         return false;
     }
+    // Glyphs only, and all three: "text", "ttf" (a file of the font folder) and "pixelSize" (the em).
+    const JsonValue* text = make.Find("text");
+    const JsonValue* ttf = make.Find("ttf");
+    const JsonValue* pixelSize = make.Find("pixelSize");
+    if (kind == "glyphs" ? text == nullptr || !text->IsString() || ttf == nullptr || !ttf->IsString() ||
+                               pixelSize == nullptr || !pixelSize->IsInteger() || pixelSize->AsInt64() < 4 ||
+                               pixelSize->AsInt64() > 1024
+                         : text != nullptr || ttf != nullptr || pixelSize != nullptr)
+    {
+        why = "\"glyphs\" give \"text\", \"ttf\" (a font file name) and \"pixelSize\" (4 to 1024), the other "
+              "kinds "
+              "none of them";
+        return false;
+    }
+    GlyphInk ink;
+    if (kind == "glyphs" &&
+        !RenderGlyphInk(text->AsString(), ttf->AsString(), int(pixelSize->AsInt64()), ink, why))
+        return false;
     if ((kind == "blocks") != compressed)
     {
         why = "\"blocks\" is for the PVRTC and ETC formats, the other kinds for uncompressed ones";
@@ -207,7 +402,13 @@ bool MakeTexturePixels(Texture2D& texture, bool cubemap, const JsonValue& make, 
         return true;
     }
     Image source(width, height, kTexFormatRGBA32);
-    FillMadeImage(source, kind, color, second, shade, frameWidth);
+    if (kind == "glyphs")
+    {
+        if (!FillGlyphImage(source, ink, color, why))
+            return false;
+    }
+    else
+        FillMadeImage(source, kind, color, second, shade, frameWidth);
     for (int image = 0; image < data.GetImageCount(); ++image)
     {
         ImageReference level;

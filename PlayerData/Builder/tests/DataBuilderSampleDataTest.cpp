@@ -3790,6 +3790,93 @@ TEST_F(DataBuilderMainSceneTest, TheCountdownNamesItsFourDigitsOnItsPage)
     EXPECT_EQ(canvas->GetRenderMode(), UI::ScreenSpaceCamera);
 }
 
+// The countdown's digits are drawn as glyphs (DejaVu Sans Bold), not filled boxes: each image's
+// sprite covers its own glyph texture, whose ink lies clear of the texture's edges in the digit's
+// colour. Read along the centre column, "3" and "2" cross three strokes and "1" its one stem, "GO"
+// none (its two letters are two blobs with clear columns between them, four strokes on the centre
+// row); the row at three eighths of the height has no ink in its left half for "3" only (it opens
+// to the left, where the "2"'s diagonal and the "1"'s stem cross that row).
+TEST_F(DataBuilderMainSceneTest, TheCountdownsDigitsAreGlyphsOfTheirTexts)
+{
+    struct Digit
+    {
+        const char* text;
+        int width;
+        ColorRGBA32 color;
+        int inkColumnRuns;    // separated runs of columns holding ink
+        int centreColumnRuns; // strokes met along the centre column, bottom to top
+        int centreRowRuns;    // strokes met along the centre row
+        bool lowRowLeftInk;   // ink in the left half of the row at 3/8 of the height
+    };
+    const Digit digits[] = {
+        {"3", 128, ColorRGBA32(230, 64, 51, 255), 1, 3, 1, false},
+        {"2", 128, ColorRGBA32(242, 153, 38, 255), 1, 3, 1, true},
+        {"1", 128, ColorRGBA32(242, 217, 51, 255), 1, 1, 1, true},
+        {"GO", 244, ColorRGBA32(77, 217, 89, 255), 2, 0, 4, true},
+    };
+    for (int i = 0; i < 4; ++i)
+    {
+        const Digit& want = digits[i];
+        SCOPED_TRACE(want.text);
+        auto* image = Read<OrvexEngine::UI::Image>(*m_Level, 14513 + 5 * i);
+        ASSERT_NE(image, nullptr);
+        auto* sprite = dynamic_cast<Sprite*>(m_Level->At(370001 + 2 * i));
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(Native(image->m_Sprite.Get()), sprite);
+        Texture2D* texture = sprite->GetTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture, m_Level->At(370000 + 2 * i));
+        const int width = texture->GetDataWidth(), height = texture->GetDataHeight();
+        ASSERT_EQ(width, want.width);
+        ASSERT_EQ(height, 128);
+        std::vector<ColorRGBA32> pixels(size_t(width * height));
+        ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), int(pixels.size())));
+        const auto at = [&](int x, int y) { return pixels[size_t(y * width + x)]; };
+        const auto ink = [&](int x, int y) { return at(x, y).a >= 128; };
+        // Runs of ink along a line of `count` pixels.
+        const auto runs = [](int count, const auto& inked)
+        {
+            int found = 0;
+            for (int k = 0; k < count; ++k)
+                found += inked(k) && (k == 0 || !inked(k - 1)) ? 1 : 0;
+            return found;
+        };
+        int inked = 0, clear = 0;
+        bool edgesClear = true, colourKept = true;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const ColorRGBA32 pixel = at(x, y);
+                inked += pixel.a >= 128 ? 1 : 0;
+                clear += pixel.a == 0 ? 1 : 0;
+                if ((x == 0 || y == 0 || x == width - 1 || y == height - 1) && pixel.a != 0)
+                    edgesClear = false;
+                if (pixel.r != want.color.r || pixel.g != want.color.g || pixel.b != want.color.b)
+                    colourKept = false;
+            }
+        EXPECT_TRUE(edgesClear) << "the ink stays clear of the texture's edges";
+        EXPECT_TRUE(colourKept) << "every pixel has the digit's colour, the coverage in its alpha";
+        // A glyph, neither a box nor nothing.
+        EXPECT_GT(inked, width * height / 10);
+        EXPECT_GT(clear, width * height / 3);
+        EXPECT_EQ(runs(width,
+                       [&](int x)
+                       {
+                           for (int y = 0; y < height; ++y)
+                               if (ink(x, y))
+                                   return true;
+                           return false;
+                       }),
+                  want.inkColumnRuns);
+        EXPECT_EQ(runs(height, [&](int y) { return ink(width / 2, y); }), want.centreColumnRuns);
+        EXPECT_EQ(runs(width, [&](int x) { return ink(x, height / 2); }), want.centreRowRuns);
+        bool lowRowLeftInk = false;
+        for (int x = 0; x < width / 2; ++x)
+            lowRowLeftInk = lowRowLeftInk || ink(x, height * 3 / 8);
+        EXPECT_EQ(lowRowLeftInk, want.lowRowLeftInk);
+    }
+}
+
 TEST_F(DataBuilderMainSceneTest, TheGameManagerHoldsItsLightmapManagerAndTheTunablesWithRunningSpeeds)
 {
     GameObject* game = Named(100, "Game Manager");

@@ -974,6 +974,27 @@ TEST_F(DataBuilderTest, BadSourcesAreRefusedWithTheirReason)
          "\"segments\": [x, y, z] of whole numbers 1 to 64"},
         {"{\"objects\": [{\"class\": \"Mesh\", \"make\": {\"shape\": \"ramp\", \"size\": [1, 1, 1], \"segments\": [1, 1, 2]}}]}",
          "\"segments\" is for a \"box\""},
+        // Glyph textures: a text, a font file of the font folder and a pixel size; ink that fits.
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \"1\", \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         nullptr},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         "\"glyphs\" give \"text\", \"ttf\""},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \"1\", \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 2}}]}",
+         "\"pixelSize\" (4 to 1024)"},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"solid\", \"size\": [64, 64], \"format\": 4, \"text\": \"1\"}}]}",
+         "the other kinds none of them"},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \"1\", \"ttf\": \"../dejavu/DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         "not a plain file name"},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \"1\", \"ttf\": \"NoSuchFont.ttf\", \"pixelSize\": 40}}]}",
+         "cannot read the font file \"NoSuchFont.ttf\""},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \"\\u4e00\", \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         "has no glyph for U+4E00"},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \" \", \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         "has no ink"},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [64, 64], \"format\": 4, \"text\": \"\", \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         "not a non-empty UTF-8 text"},
+        {"{\"objects\": [{\"class\": \"Texture2D\", \"make\": {\"pixels\": \"glyphs\", \"size\": [16, 16], \"format\": 4, \"text\": \"GO\", \"ttf\": \"DejaVuSans-Bold.ttf\", \"pixelSize\": 40}}]}",
+         "does not fit the texture"},
     };
     for (const Case& c : cases)
     {
