@@ -4,8 +4,8 @@
 //   its depth texture every frame of the run, bound as "_CameraDepthTexture";
 // - the countdown's sparks ("321GO Sparks", a cParticleSystemIgnoreTimeScale) show only with the
 //   countdown and run on real time: with the time scale at 1, at a quarter (slow motion) and at 0,
-//   six frames move their cycle on by a tenth of a second, and two frames taken at a standstill
-//   show them moved;
+//   six frames move their cycle on by a tenth of a second (to a fixed step of their simulation),
+//   and two frames taken at a standstill show them moved;
 // - on the store's goodies page the briefcase cell's "?" (a cOpenPopup) opens
 //   "popup_MysteryBriefcaseInfo", which its close button closes; a briefcase bought there shows
 //   "popup_MysteryBriefcase", which blanks the run's camera (cDisableMainCamera: nothing culled in)
@@ -210,7 +210,8 @@ std::string HelpersSparks()
         return problems + "four seconds into the run the countdown's sparks do not show (" +
                std::to_string(system->GetParticleCount()) + " particles, " +
                (sparks->IsActiveInHierarchy() ? "on" : "off") + ")\n";
-    // Six frames of a 60th of a second of real time at each time scale move the cycle on by 0.1 s.
+    // Six frames of a 60th of a second of real time at each time scale move the cycle on by 0.1 s,
+    // give or take the one fixed step (0.02 s) of the simulation that the remainder carries over.
     for (const float scale : {1.0f, 0.25f, 0.0f})
     {
         g_HelpersStage = "running the sparks at a time scale";
@@ -223,7 +224,7 @@ std::string HelpersSparks()
         if (!StepFrames(6, problems))
             return problems;
         const float moved = std::fmod(system->GetRuntime().t - before + 2.0f, 1.0f);
-        if (std::fabs(moved - 0.1f) > 0.01f)
+        if (std::fabs(moved - 0.1f) > 0.021f)
             problems += "at the time scale " + std::to_string(scale) + " six frames moved the sparks' cycle by " +
                         std::to_string(moved) + " s, not the 0.1 s of real time\n";
         if (store.Count() == 0 || Magnitude(store.position[0] - first) < 1e-4f)
