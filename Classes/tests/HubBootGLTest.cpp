@@ -3,7 +3,9 @@
 // starts the camera, fades the loading picture away and shows the hub. The player is a returning
 // one (the tutorial played, set as the managers wake), so the hub comes up rather than the
 // tutorial. The loading screen's art shows its picture, loaded from the resources as it wakes. The
-// loading label climbs as the game scene's managers report. Once the overlay is idle
+// loading label climbs as the game scene's managers report. The loading screen's marker of the
+// meshes' load (the loading bar's cMeshesLoadingIndicator) is on screen while the game scene loads
+// and goes with the loading picture. Once the overlay is idle
 // and the hub's slide has ended, the whole screen is checked against the committed golden image
 // (each channel within 8, at most 1% of the pixels beyond), but for the two lines of the daily
 // challenge's countdown, which follow the wall clock. Logged out everywhere, as in ./run (the
@@ -22,6 +24,7 @@
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/GameInit.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Run/BootSceneHelpers.h"
 #include "Game/Run/LoadingScreen.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/CleanAssetLoader.h"
@@ -80,6 +83,25 @@ std::string HubBootExceptions()
     return found;
 }
 
+// The game objects carrying the loading screen's marker of the meshes' load that are on screen
+// (active), and how many there are at all.
+int HubBootMeshesIndicators(int& active)
+{
+    std::vector<Object*> gameObjects;
+    FindObjectsOfType(GameObject::kClassID, &gameObjects, false);
+    int found = 0;
+    active = 0;
+    for (Object* object : gameObjects)
+    {
+        auto* gameObject = static_cast<GameObject*>(object);
+        if (InProcessBootScriptOn<cMeshesLoadingIndicator>(gameObject) == nullptr)
+            continue;
+        ++found;
+        active += gameObject->IsActiveInHierarchy();
+    }
+    return found;
+}
+
 // Boots the bundle and writes what went wrong to `results`/"problems" (empty when all held) and the
 // hub's frame to `results`/"hub.png"; ends the process with status 0.
 [[noreturn]] void BootToTheHub(const fs::path& bundle, const fs::path& results)
@@ -127,10 +149,21 @@ std::string HubBootExceptions()
     artSprite = nullptr;
 
     bool sawLoading = false;
+    // Frames of the boot's loading picture (the store's start, the game scene's load, the wait and
+    // the fade), and of them those with the meshes' marker on screen.
+    int loadingFrames = 0;
+    int indicatedFrames = 0;
     // The loading label's percentages, frame by frame, while the start-up component shows them.
     std::vector<int> shown;
     StepInProcessBootToTheHub(kHubBootFrameLimit, false, problems, [&](const cLoadingScreen& overlay) {
         sawLoading = sawLoading || overlay.m_State == eFullsceenState::LOADING_FADE_OUT;
+        if (overlay.m_State == eFullsceenState::LOADING_STORE_INITIALISE || overlay.m_State == eFullsceenState::LOADING ||
+            overlay.m_State == eFullsceenState::LOADING_FADE_OUT)
+        {
+            int active = 0;
+            ++loadingFrames;
+            indicatedFrames += HubBootMeshesIndicators(active) == 1 && active == 1;
+        }
         cGameInit* init = cGameInit::GetInstance();
         if (init == nullptr || !init->get_enabled() || !init->m_Text || init->m_Text->get_text() == nullptr)
             return;
@@ -140,6 +173,12 @@ std::string HubBootExceptions()
     });
     if (!sawLoading)
         problems += "the overlay never faded the loading picture\n";
+    int indicatorsOn = 0;
+    if (loadingFrames == 0 || indicatedFrames != loadingFrames)
+        problems += "the meshes' loading marker was on screen in " + std::to_string(indicatedFrames) + " of the " +
+                    std::to_string(loadingFrames) + " frames of the loading picture\n";
+    if (const int left = HubBootMeshesIndicators(indicatorsOn); left != 0)
+        problems += std::to_string(left) + " meshes' loading markers are left once the loading picture has gone\n";
     // The label climbs as the game scene's managers report, never back, and most of the way before
     // the picture fades: the start-up component outlives the boot scene's load of the game.
     std::string climb;

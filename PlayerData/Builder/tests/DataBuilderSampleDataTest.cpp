@@ -1821,8 +1821,9 @@ protected:
         // loading screen's art (2), the unlocked screen's resource unloading, character and share
         // button (8), the suggested character and its camera layer (3), the hub's video and social
         // buttons (9), the "new" badges (6), the gadget bars' indicators (10), the world scores page
-        // (10), the friends board's button and handlers (3) the character page's swipe hint (3) and the hub's tap to play (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1119u);
+        // (10), the friends board's button and handlers (3) the character page's swipe hint (3), the hub's tap to play (1), the loading bar's marker
+        // (1), the briefcase popup's camera switch (1) and the briefcase cell's "?" (4).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1125u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -3984,7 +3985,7 @@ TEST_F(DataBuilderMainSceneTest, TheCameraTheFullScreenUIAndTheLaneBlockersCarry
     EXPECT_EQ(camera->GetTag(), 5) << "the built-in tag \"MainCamera\"";
     EXPECT_EQ(Scripts(*camera), (std::vector<std::string>{"cCameraManager", "CurvedWorld_GlobalController",
                                                           "cCurvedWorldManager", "CurvedWorld_CameraUpdater", "Blur",
-                                                          "cCameraBlurControl"}));
+                                                          "cCameraBlurControl", "EnableCameraDepthInForward"}));
     GameObject* rig = Named(310, "Camera Rig");
     ASSERT_NE(rig, nullptr);
     EXPECT_EQ(Scripts(*rig), (std::vector<std::string>{"cCameraFollow"}));
@@ -4683,23 +4684,18 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
 // class registered later and placed nowhere is caught.
 constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"CurvedWorld_MeshBoundsCorrector", "the curved track's meshes"},
-    {"EnableCameraDepthInForward", "the run's camera"},
     {"QVSocial.cGCLoginStatusDisplay", "the settings' Game Center status"},
     {"QVSocial.cGoogleServicesManager", "the social managers"},
     {"SplineWalker", "the spline movers of the scenery"},
     {"base_rotate_shiny", "the base's shiny materials"},
     {"cActivateEffect", "the gadget effects"},
     {"cSectionEffect", "the sections' effects"},
-    {"cDisableMainCamera", "the boot scene"},
     {"cEnableAllUIInput", "the UI root"},
     {"cGadgetLockIcon", "the gadget page's locks"},
     {"cGadgetScaler", "the character models"},
     {"cIngameSound", "the run's sound sources"},
     {"cLightMapUpdater", "the sections' lightmaps"},
-    {"cMeshesLoadingIndicator", "the loading screen"},
     {"cObstacle", "the obstacles' statistic triggers"},
-    {"cOpenPopup", "the buttons that open a popup"},
-    {"cParticleSystemIgnoreTimeScale", "the countdown's particles"},
     {"cScrollBoxApplySettings", "the scroll boxes"},
     {"cShowP4Version", "the settings' build label"},
     {"cTimePerMaterialValue", "the timed materials"},

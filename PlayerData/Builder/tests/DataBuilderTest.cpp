@@ -776,7 +776,11 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // results' "BEST" label and the settings tabs' two labels
                                        // (object, rect, canvas renderer, text) (223810 to 223849)
                                        1, 224, 222, 114, 1, 224, 222, 114, 223, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114};
+                                       1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the loading bar's marker, the briefcase popup's camera switch,
+                                       // the briefcase cell's "?" (object, rect, canvas renderer, image,
+                                       // button, popup opener) and its label (320100 to 320129)
+                                       114, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
