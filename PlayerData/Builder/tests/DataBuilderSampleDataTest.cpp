@@ -1821,8 +1821,11 @@ protected:
         // loading screen's art (2), the unlocked screen's resource unloading, character and share
         // button (8), the suggested character and its camera layer (3), the hub's video and social
         // buttons (9), the "new" badges (6), the gadget bars' indicators (10), the world scores page
-        // (10), the friends board's button and handlers (3) the character page's swipe hint (3) and the hub's tap to play (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1119u);
+        // (10), the friends board's button and handlers (3) the character page's swipe hint (3) and the hub's tap to play (1);
+        // the settings page's Game Center row (caption; the button's image, button, handler and
+        // status display; label) and build label (text and its version filler) (8), and the
+        // services manager (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1128u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -4597,8 +4600,6 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
 constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"CurvedWorld_MeshBoundsCorrector", "the curved track's meshes"},
     {"EnableCameraDepthInForward", "the run's camera"},
-    {"QVSocial.cGCLoginStatusDisplay", "the settings' Game Center status"},
-    {"QVSocial.cGoogleServicesManager", "the social managers"},
     {"SplineWalker", "the spline movers of the scenery"},
     {"base_rotate_shiny", "the base's shiny materials"},
     {"cActivateEffect", "the gadget effects"},
@@ -4614,7 +4615,6 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cOpenPopup", "the buttons that open a popup"},
     {"cParticleSystemIgnoreTimeScale", "the countdown's particles"},
     {"cScrollBoxApplySettings", "the scroll boxes"},
-    {"cShowP4Version", "the settings' build label"},
     {"cTimePerMaterialValue", "the timed materials"},
     {"cUIPageGroup_MultiClose", "the store's page groups"},
     {"cUISlideToggle", "the settings' toggles"},
