@@ -15,6 +15,7 @@
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/Rect.h"
 #include "ScriptApi/Transform.h"
+#include "ScriptApi/UiLibrary/UI/Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +118,22 @@ inline std::string ExpectTextFitsItsBox(const std::string& what, TMPro::TextMesh
     const bool wraps = text.get_enableWordWrapping();
     std::string problems;
     if (!wraps && width > box.m_Width + 0.5f)
+        problems += what + " is " + std::to_string(width) + " wide in its " + std::to_string(box.m_Width) + "-wide box\n";
+    if (height > box.m_Height + 0.5f)
+        problems += what + " is " + std::to_string(height) + " high in its " + std::to_string(box.m_Height) + "-high box\n";
+    return problems;
+}
+// The same for an engine UI text: its preferred width (when it does not wrap) and height.
+inline std::string ExpectTextFitsItsBox(const std::string& what, OrvexEngine::UI::Text& text)
+{
+    OrvexEngine::Ref<OrvexEngine::RectTransform> rect = text.GetComponent<OrvexEngine::RectTransform>();
+    if (!rect)
+        return what + " has no box\n";
+    const OrvexEngine::Rect box = rect->get_rect();
+    const float width = text.get_preferredWidth();
+    const float height = text.get_preferredHeight();
+    std::string problems;
+    if (text.get_horizontalOverflow() == OrvexEngine::HorizontalWrapMode::Overflow && width > box.m_Width + 0.5f)
         problems += what + " is " + std::to_string(width) + " wide in its " + std::to_string(box.m_Width) + "-wide box\n";
     if (height > box.m_Height + 0.5f)
         problems += what + " is " + std::to_string(height) + " high in its " + std::to_string(box.m_Height) + "-high box\n";

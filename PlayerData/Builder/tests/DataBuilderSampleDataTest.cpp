@@ -1822,8 +1822,10 @@ protected:
         // button (8), the suggested character and its camera layer (3), the hub's video and social
         // buttons (9), the "new" badges (6), the gadget bars' indicators (10), the world scores page
         // (10), the friends board's button and handlers (3) the character page's swipe hint (3), the hub's tap to play (1), the loading bar's marker
-        // (1), the briefcase popup's camera switch (1) and the briefcase cell's "?" (4).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1125u);
+        // (1), the briefcase popup's camera switch (1) and the briefcase cell's "?" (4); the settings
+        // page's Game Center row (caption; the button's image, button, handler and status display;
+        // label) and build label (text and its version filler) (8), and the services manager (1).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1134u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -4684,8 +4686,6 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
 // class registered later and placed nowhere is caught.
 constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"CurvedWorld_MeshBoundsCorrector", "the curved track's meshes"},
-    {"QVSocial.cGCLoginStatusDisplay", "the settings' Game Center status"},
-    {"QVSocial.cGoogleServicesManager", "the social managers"},
     {"SplineWalker", "the spline movers of the scenery"},
     {"base_rotate_shiny", "the base's shiny materials"},
     {"cActivateEffect", "the gadget effects"},
@@ -4697,7 +4697,6 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cLightMapUpdater", "the sections' lightmaps"},
     {"cObstacle", "the obstacles' statistic triggers"},
     {"cScrollBoxApplySettings", "the scroll boxes"},
-    {"cShowP4Version", "the settings' build label"},
     {"cTimePerMaterialValue", "the timed materials"},
     {"cUIPageGroup_MultiClose", "the store's page groups"},
     {"cUISlideToggle", "the settings' toggles"},

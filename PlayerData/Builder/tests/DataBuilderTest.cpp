@@ -780,7 +780,15 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the loading bar's marker, the briefcase popup's camera switch,
                                        // the briefcase cell's "?" (object, rect, canvas renderer, image,
                                        // button, popup opener) and its label (320100 to 320129)
-                                       114, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114};
+                                       114, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       // the settings page's Game Center row (object, rect; caption:
+                                       // object, rect, canvas renderer, text; button: object, rect,
+                                       // canvas renderer, image, button, handler, status display; its
+                                       // label) and build label (object, rect, canvas renderer, text,
+                                       // version filler), and the services manager (object,
+                                       // transform, manager) (350000 to 350032)
+                                       1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 4, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
