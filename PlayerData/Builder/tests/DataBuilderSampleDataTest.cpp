@@ -841,9 +841,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheBuiltMeshes)
     std::map<std::string, Mesh*> meshes;
     for (Object* object : OfClass(*shared, Mesh::kClassID))
         meshes[object->GetName()] = static_cast<Mesh*>(object);
-    // Five of the scenes, each track section's floor, which its mesh loader names, and the
-    // daily-play letters' 26.
-    ASSERT_EQ(meshes.size(), 5u + 88u + 26u);
+    // Five of the scenes, each track section's floor, which its mesh loader names, the
+    // daily-play letters' 26 and the start's tree lines' one.
+    ASSERT_EQ(meshes.size(), 5u + 88u + 26u + 1u);
     for (char letter = 'a'; letter <= 'z'; ++letter)
         EXPECT_NE(meshes[std::string("pickup_daily_play_") + letter], nullptr) << letter;
 
@@ -1249,8 +1249,10 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs and
     // "Pool Pickup" with the pickups; the character select models' 25 unlit colours with those models;
     // the crates' points font's "Crate Points Font Material" (on the default resources' text shader)
-    // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow.
-    ASSERT_EQ(materials.size(), 50u);
+    // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow; the
+    // track scenery's curved "base_shiny", "Scenery Mover" and "Scenery Trees" with the run's
+    // scenery.
+    ASSERT_EQ(materials.size(), 53u);
     struct Expected
     {
         const char* material;
@@ -4256,7 +4258,7 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
 
     GameObject* water = Named(540, "Water Strip");
     ASSERT_NE(water, nullptr);
-    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod"}));
+    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod", "cTimePerMaterialValue"}));
     auto* renderer = water->QueryComponent<Renderer>();
     ASSERT_NE(renderer, nullptr);
     auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
@@ -4267,6 +4269,13 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
     EXPECT_FLOAT_EQ(timer->m_TimeMax, 20.0f);
+    // The strip's material table gives its material the speed and period its timer runs at.
+    auto* table = Read<cTimePerMaterialValue>(*m_Level, 300000);
+    ASSERT_NE(table, nullptr);
+    float multiplier = 0.0f, period = 0.0f;
+    table->GetTimers(Managed::StringNew(material->GetName()), multiplier, period);
+    EXPECT_FLOAT_EQ(multiplier, timer->m_TimeMultiplier);
+    EXPECT_FLOAT_EQ(period, timer->m_TimeMax);
 }
 
 // The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
@@ -4685,9 +4694,6 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
 // Placed by the game's scenes but not yet by the sample's: each is a gap to close, listed so that a
 // class registered later and placed nowhere is caught.
 constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
-    {"CurvedWorld_MeshBoundsCorrector", "the curved track's meshes"},
-    {"SplineWalker", "the spline movers of the scenery"},
-    {"base_rotate_shiny", "the base's shiny materials"},
     {"cActivateEffect", "the gadget effects"},
     {"cSectionEffect", "the sections' effects"},
     {"cEnableAllUIInput", "the UI root"},
@@ -4697,7 +4703,6 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cLightMapUpdater", "the sections' lightmaps"},
     {"cObstacle", "the obstacles' statistic triggers"},
     {"cScrollBoxApplySettings", "the scroll boxes"},
-    {"cTimePerMaterialValue", "the timed materials"},
     {"cUIPageGroup_MultiClose", "the store's page groups"},
     {"cUISlideToggle", "the settings' toggles"},
     {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
