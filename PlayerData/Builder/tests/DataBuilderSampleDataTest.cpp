@@ -1821,8 +1821,12 @@ protected:
         // loading screen's art (2), the unlocked screen's resource unloading, character and share
         // button (8), the suggested character and its camera layer (3), the hub's video and social
         // buttons (9), the "new" badges (6), the gadget bars' indicators (10), the world scores page
-        // (10), the friends board's button and handlers (3) the character page's swipe hint (3) and the hub's tap to play (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1119u);
+        // (10), the friends board's button and handlers (3) the character page's swipe hint (3) and the hub's tap to play (1);
+        // the UI's input switch, the gadget cells' lock icon and the character strip's scroll
+        // settings (3); the settings' music and sound switches: label, slider, slide toggle,
+        // button script, track image and its tap catcher, fill, two words with their taps, knob
+        // and its tap catcher (26).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1148u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -4604,8 +4608,6 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cActivateEffect", "the gadget effects"},
     {"cSectionEffect", "the sections' effects"},
     {"cDisableMainCamera", "the boot scene"},
-    {"cEnableAllUIInput", "the UI root"},
-    {"cGadgetLockIcon", "the gadget page's locks"},
     {"cGadgetScaler", "the character models"},
     {"cIngameSound", "the run's sound sources"},
     {"cLightMapUpdater", "the sections' lightmaps"},
@@ -4613,11 +4615,8 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cObstacle", "the obstacles' statistic triggers"},
     {"cOpenPopup", "the buttons that open a popup"},
     {"cParticleSystemIgnoreTimeScale", "the countdown's particles"},
-    {"cScrollBoxApplySettings", "the scroll boxes"},
     {"cShowP4Version", "the settings' build label"},
     {"cTimePerMaterialValue", "the timed materials"},
-    {"cUIPageGroup_MultiClose", "the store's page groups"},
-    {"cUISlideToggle", "the settings' toggles"},
     {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
                                  "before the capsule's handler logs the death)"},
 };

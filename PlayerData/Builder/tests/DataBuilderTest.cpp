@@ -776,7 +776,19 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // results' "BEST" label and the settings tabs' two labels
                                        // (object, rect, canvas renderer, text) (223810 to 223849)
                                        1, 224, 222, 114, 1, 224, 222, 114, 223, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 1, 224, 222, 114};
+                                       1, 224, 222, 114, 1, 224, 222, 114,
+                                       // the UI's input switch, the gadget cells' lock icon and the
+                                       // character strip's scroll settings; the settings' music and
+                                       // sound rows: label (object, rect, canvas renderer, text) and
+                                       // switch (object, rect, slider, slide toggle, button script;
+                                       // its track with image and tap catcher, fill area, fill, two
+                                       // words with their taps, knob area, knob with its tap catcher)
+                                       // (340000 to 340076)
+                                       114, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
