@@ -277,6 +277,18 @@ std::string WidgetsSettingsSwitches()
     problems += UiLayout::ExpectApart("the MUSIC switch", music, "the SOUND switch", sound);
     WidgetsCheckSwitch("Settings Music", &cGameManager::m_bMusicEnabled, PLAYER_SETTINGS_MUSIC_DISABLED, "music-off", problems);
     WidgetsCheckSwitch("Settings Sound", &cGameManager::m_bSoundEnabled, PLAYER_SETTINGS_SFX_DISABLED, "sound-off", problems);
+    // A check that failed half-way leaves music and sound on for the bodies after it.
+    if (!run.game->m_bMusicEnabled)
+        run.game->ToggleMusic();
+    if (!run.game->m_bSoundEnabled)
+        run.game->ToggleSound();
+    for (const char* name : {"Settings Music Switch", "Settings Sound Switch"})
+        if (auto* toggle = InProcessBootScriptOn<cUISlideToggle>(WidgetsFind(name)); toggle != nullptr && toggle->m_Slider)
+        {
+            toggle->m_Moving = false;
+            toggle->m_Slider->set_value(1.0f);
+            toggle->m_Slider->set_interactable(true);
+        }
     if (!WidgetsTap("Settings Close", problems) || !WidgetsWaitFor("Settings", false, problems))
         return problems + "the settings' CLOSE did not close them\n";
     return problems;
