@@ -3,7 +3,8 @@
 // builder wrote (as a download would hand it over), the advert framework's manager passes it to the
 // native framework, and the networks cache their videos once the framework's cache retry is due.
 // Once a video can be shown the hub offers it with its video button, and a tap on it plays a
-// "MainMenu" video, which credits the 3 microfilms of the data with the money popup; after
+// "MainMenu" video, which credits the 3 microfilms of the data with the money popup (neither the
+// pages nor the popups take a tap while it shows, both do again after it); after
 // a death on the level's track, the continue by video shows a "Continue" video and the run
 // continues.
 
@@ -17,10 +18,13 @@
 #include "Game/Services/RemoteDataManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Game/UI/NotificationManager.h"
+#include "Game/UI/PopupManager.h"
+#include "Game/UI/UIManager.h"
 #include "Game/VirtualGoods/StoreInventory.h"
 #include "Libraries/Plugins/iOS/AdFramework/AdController.h"
 #include "Libraries/Plugins/iOS/AdFramework/AdNetworkGlue.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/UiLibrary/UI/GraphicRaycaster.h"
 
 #include <time.h>
 
@@ -152,8 +156,19 @@ std::string AMainMenuVideoFromTheHubCreditsThreeMicrofilmsWithThePopup()
         return problems + "the hub's video button did not ask for the \"MainMenu\" video\n";
     if (button->IsActiveInHierarchy())
         problems += "the hub still offers the video it is showing\n";
+    // While the video shows, neither the pages nor the popups take a tap; once it has gone, both do.
+    cUIManager* ui = cUIManager::GetInstance();
+    cPopupManager* popups = cPopupManager::GetInstance();
+    if (ui == nullptr || !ui->m_GraphicsRaycasting || popups == nullptr || !popups->m_GraphicRaycaster)
+        return problems + "the sample has no pages' or popups' raycaster\n";
+    const auto inputOn = [&] { return ui->m_GraphicsRaycasting->get_enabled() && popups->m_GraphicRaycaster->get_enabled(); };
+    if (ui->m_GraphicsRaycasting->get_enabled() || popups->m_GraphicRaycaster->get_enabled())
+        problems += "while the video shows, the pages (" + std::to_string(ui->m_GraphicsRaycasting->get_enabled()) +
+                    ") or the popups (" + std::to_string(popups->m_GraphicRaycaster->get_enabled()) + ") still take taps\n";
     if (!AdVideoWatched(problems))
         return problems;
+    if (!StepUntil(10, problems, inputOn))
+        problems += "ten frames after the video the pages or the popups take no taps\n";
     int frames = 0;
     for (; frames < 600 && KestroKit::StoreInventory::GetItemBalance("currency_microfilms") == before; ++frames)
         if (!BuiltRun::StepFrames(1, problems))

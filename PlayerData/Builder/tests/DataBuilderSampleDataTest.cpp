@@ -1826,8 +1826,11 @@ protected:
         // (10), the friends board's button and handlers (3) the character page's swipe hint (3), the hub's tap to play (1), the loading bar's marker
         // (1), the briefcase popup's camera switch (1) and the briefcase cell's "?" (4); the settings
         // page's Game Center row (caption; the button's image, button, handler and status display;
-        // label) and build label (text and its version filler) (8), and the services manager (1).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1134u);
+        // label) and build label (text and its version filler) (8), and the services manager (1); the UI's input switch, the gadget cells' lock icon and the
+        // character strip's scroll settings (3); the settings' music and sound switches: label, slider,
+        // slide toggle, button script, track image and its tap catcher, fill, two words with their
+        // taps, knob and its tap catcher (26).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1163u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());
@@ -4696,15 +4699,10 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
 constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cActivateEffect", "the gadget effects"},
     {"cSectionEffect", "the sections' effects"},
-    {"cEnableAllUIInput", "the UI root"},
-    {"cGadgetLockIcon", "the gadget page's locks"},
     {"cGadgetScaler", "the character models"},
     {"cIngameSound", "the run's sound sources"},
     {"cLightMapUpdater", "the sections' lightmaps"},
     {"cObstacle", "the obstacles' statistic triggers"},
-    {"cScrollBoxApplySettings", "the scroll boxes"},
-    {"cUIPageGroup_MultiClose", "the store's page groups"},
-    {"cUISlideToggle", "the settings' toggles"},
     {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
                                  "before the capsule's handler logs the death)"},
 };

@@ -781,6 +781,18 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // the briefcase cell's "?" (object, rect, canvas renderer, image,
                                        // button, popup opener) and its label (320100 to 320129)
                                        114, 114, 1, 224, 222, 114, 114, 114, 1, 224, 222, 114,
+                                       // the UI's input switch, the gadget cells' lock icon and the
+                                       // character strip's scroll settings; the settings' music and
+                                       // sound rows: label (object, rect, canvas renderer, text) and
+                                       // switch (object, rect, slider, slide toggle, button script;
+                                       // its track with image and tap catcher, fill area, fill, two
+                                       // words with their taps, knob area, knob with its tap catcher)
+                                       // (340000 to 340076)
+                                       114, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114, 114,
+                                       1, 224, 222, 114, 1, 224, 114, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114,
+                                       1, 224, 222, 114, 114, 1, 224, 222, 114, 114, 1, 224, 1, 224, 222, 114, 114,
                                        // the settings page's Game Center row (object, rect; caption:
                                        // object, rect, canvas renderer, text; button: object, rect,
                                        // canvas renderer, image, button, handler, status display; its
