@@ -501,12 +501,16 @@ void cRunnerBodyPartCollision::OnTriggerEnter(OrvexEngine::Component* otherCompo
     DisableStumbleCollision = protection;
     DisableFallCollision = protection;
     const bool invincible = Ref<cCharacterController>(gameManager.m_CharacterController)->m_bInvincible;
-    const eRunnerContactTag tag = cRunnerCollisions::ClassifyTag(Ref<OrvexEngine::Component>(otherComponent)->get_tag());
-    const int32_t death = DecideDeath(tag, protection, invincible, m_SpecificCollision);
+    Managed::StringObject* tagName = Ref<OrvexEngine::Component>(otherComponent)->get_tag();
+    const int32_t death = DecideDeath(cRunnerCollisions::ClassifyTag(tagName), protection, invincible, m_SpecificCollision);
     if (death < 0)
         return;
     if (Ref<cAnimationController> animation = GetAnimationController())
         animation->TriggerAnimation(static_cast<RunnerDeath>(death));
+    // A body part that meets the obstacle first ends the capsule's handling of it (the runner is
+    // dead by then): the death is logged here as the capsule logs its own.
+    if (gameManager.m_bRunnerDead)
+        gameManager.LogBlockBalancingTelemetry(tagName);
 }
 
 void cRunnerBodyPartCollision::RegisterManagedClass()

@@ -1002,8 +1002,18 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
     // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
     // opening, the prize's intro and loop), the character page's swipe hint and the crates' points'
-    // rise.
-    ASSERT_EQ(clips.size(), 45u);
+    // rise, and the jetpack's model's "Jetpack Ignite".
+    ASSERT_EQ(clips.size(), 46u);
+
+    // The jetpack's model clip: legacy, its event lights the flame halfway through its half second.
+    {
+        AnimationClip* ignite = clips["Jetpack Ignite"];
+        ASSERT_NE(ignite, nullptr);
+        EXPECT_TRUE(ignite->IsLegacy());
+        ASSERT_EQ(ignite->m_Events.size(), 1u);
+        EXPECT_EQ(ignite->m_Events[0].functionName, "ActivateEffect");
+        EXPECT_FLOAT_EQ(ignite->m_Events[0].time, 0.25f);
+    }
 
     // The crates' points fade in (the text's alpha, a script's struct member) and rise, and stay.
     {
@@ -4601,12 +4611,9 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"QVSocial.cGoogleServicesManager", "the social managers"},
     {"SplineWalker", "the spline movers of the scenery"},
     {"base_rotate_shiny", "the base's shiny materials"},
-    {"cActivateEffect", "the gadget effects"},
-    {"cSectionEffect", "the sections' effects"},
     {"cDisableMainCamera", "the boot scene"},
     {"cEnableAllUIInput", "the UI root"},
     {"cGadgetLockIcon", "the gadget page's locks"},
-    {"cGadgetScaler", "the character models"},
     {"cIngameSound", "the run's sound sources"},
     {"cLightMapUpdater", "the sections' lightmaps"},
     {"cMeshesLoadingIndicator", "the loading screen"},
@@ -4618,8 +4625,6 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"cTimePerMaterialValue", "the timed materials"},
     {"cUIPageGroup_MultiClose", "the store's page groups"},
     {"cUISlideToggle", "the settings' toggles"},
-    {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
-                                 "before the capsule's handler logs the death)"},
 };
 
 void CollectGameBehaviourClass(Managed::ImageRecord* image, void* user)
