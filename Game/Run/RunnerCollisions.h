@@ -162,6 +162,9 @@ struct cRunnerBodyPartCollision : OrvexEngine::MonoBehaviour
 
     // The death kind (cAnimationController::eType) a body part of that kind dies of, or -1.
     static int32_t DecideDeath(eRunnerContactTag tag, bool protection, bool invincible, eSpecificCollision specific);
+    // Whether a live drone takes a body part's contact of that tag, as it takes the capsule's (the
+    // laser obstacle's is the capsule's alone: a body part does not die of it).
+    static bool DroneTakes(eRunnerContactTag tag, bool sliding);
 
     static void RegisterManagedClass();
 };

@@ -47,6 +47,8 @@
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
+#include "Game/Run/GadgetData.h"
+#include "Game/World/SectionEffect.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/Magnet.h"
@@ -3728,7 +3730,7 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
     {
         GameObject* model = dynamic_cast<GameObject*>(m_Level->At(140 + 4 * k));
         ASSERT_NE(model, nullptr) << k;
-        EXPECT_EQ(Scripts(*model), (std::vector<std::string>{"cBoost"}));
+        EXPECT_EQ(Scripts(*model), k == 1 ? (std::vector<std::string>{"cBoost", "cActivateEffect"}) : (std::vector<std::string>{"cBoost"}));
         auto* boost = Read<cBoost>(*m_Level, 142 + 4 * k);
         ASSERT_NE(boost, nullptr);
         EXPECT_EQ(boost->m_BoostType, k);
@@ -3754,6 +3756,24 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
     auto* boosts = Read<cBoostsManager>(*m_Level, 104);
     ASSERT_NE(boosts, nullptr);
     EXPECT_EQ(Native(boosts->m_PickupEffect.Get()), m_Level->At(180));
+
+    // The jetpack's flame: its one effect, a manual section effect its cActivateEffect names, lit by
+    // the event of its legacy clip.
+    auto* jetpack = Read<cBoost>(*m_Level, 146);
+    ASSERT_NE(jetpack, nullptr);
+    ASSERT_NE(jetpack->m_EffectsList, nullptr);
+    ASSERT_EQ(jetpack->m_EffectsList->m_Length, 1);
+    EXPECT_EQ(Native((*jetpack->m_EffectsList)[0]), m_Level->At(330104));
+    auto* flame = Read<cSectionEffect>(*m_Level, 330108);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_EQ(flame->m_EffectType, TYPE_MANUAL);
+    auto* activate = Read<cActivateEffect>(*m_Level, 330109);
+    ASSERT_NE(activate, nullptr);
+    EXPECT_EQ(activate->m_EffectToActivate.Get(), flame);
+    auto* clip = dynamic_cast<Animation*>(m_Level->At(330110));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->m_PlayAutomatically);
+    EXPECT_EQ(clip->m_Animation.GetInstanceID(), m_Shared->IDOf(330020));
 }
 
 // The countdown: the in-run menu's cStartCounter names the four digits "3", "2", "1" and "GO" in
@@ -4047,9 +4067,21 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     auto* runner = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
     ASSERT_NE(runner, nullptr);
     EXPECT_STREQ(runner->GetName(), "Brisko");
-    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner", "cCharacterAnimationEvents"}));
+    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner", "cCharacterAnimationEvents", "cGadgetScaler"}));
     auto* script = Read<cRunner>(*m_Shared, 8102);
     ASSERT_NE(script, nullptr);
+    // The gadgets hang by the runner's own per-kind lists; the scaler keeps its defaults.
+    ASSERT_NE(script->m_GadgetOffset, nullptr);
+    ASSERT_NE(script->m_GadgetScale, nullptr);
+    ASSERT_EQ(script->m_GadgetOffset->m_Length, BOOST_COUNT);
+    ASSERT_EQ(script->m_GadgetScale->m_Length, BOOST_COUNT);
+    EXPECT_EQ((*script->m_GadgetOffset)[BOOST_JETPACK].z, -0.35f);
+    for (int k = 0; k < BOOST_COUNT; ++k)
+        EXPECT_GE((*script->m_GadgetScale)[k].x, 1.0f) << k;
+    auto* scaler = Read<cGadgetScaler>(*m_Shared, 330010);
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->m_JetpackScale.y, 1.0f);
+    EXPECT_EQ(scaler->m_MultiplierOffset.y, 0.0f);
     auto* mesh = dynamic_cast<GameObject*>(Native(script->m_RunnerMesh.Get()));
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->GetName(), "Brisko Mesh");
@@ -4351,6 +4383,20 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
     EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
     ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+    // The feet: a fall-reacting body part at the soles, on a kinematic body of its own, below the pelvis.
+    auto* feet = static_cast<GameObject*>(m_Shared->At(330000));
+    ASSERT_NE(feet, nullptr);
+    EXPECT_EQ(Scripts(*feet), (std::vector<std::string>{"cRunnerBodyPartCollision"}));
+    EXPECT_EQ(feet->GetTransform().GetParent(), &static_cast<GameObject*>(m_Shared->At(8107))->GetTransform());
+    auto* feetBody = dynamic_cast<Rigidbody*>(m_Shared->At(330003));
+    ASSERT_NE(feetBody, nullptr);
+    EXPECT_TRUE(feetBody->GetIsKinematic());
+    auto* feetBox = feet->QueryComponent<BoxCollider>();
+    ASSERT_NE(feetBox, nullptr);
+    EXPECT_TRUE(feetBox->GetIsTrigger());
+    auto* part = Read<cRunnerBodyPartCollision>(*m_Shared, 330004);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->m_SpecificCollision, eSpecificCollision::FALL);
     // Every contact asks the game manager's boosts manager for a jetpack.
     auto* game = Read<cGameManager>(*m_Level, 102);
     ASSERT_NE(game, nullptr);
