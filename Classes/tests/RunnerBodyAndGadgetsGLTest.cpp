@@ -7,7 +7,9 @@
 // - in the tutorial's run the same feet meet a crate on the track and the runner lives on;
 // - a jetpack taken from its pickup on the track hangs at the runner's attach point, placed and
 //   scaled by the runner's own per-kind lists (the model's cGadgetScaler keeps its defaults); its
-//   flame burns while it flies and goes with it;
+//   flame burns while it flies (the frame kept beside the test program as
+//   "RunnerBodyAndGadgetsGLTest-jetpack.png": the grey pack on the runner's back, the red flame
+//   under it) and goes with it;
 // - the store's gadget page shows the jetpack's model, whose clip's event lights its flame.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
@@ -24,6 +26,7 @@
 #include "Game/Services/AnalyticsManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/World/SectionEffect.h"
+#include "Game/World/CameraManager.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "ScriptApi/Object.h"
@@ -248,8 +251,9 @@ std::string TheTutorialsRunnerLivesThroughWhatItsFeetMeet()
     return found;
 }
 
-// The jetpack's pickup set on the runner's lane ahead, as the sections place one: the capsule takes
-// it and the jetpack hangs at the runner's attach point, placed by the runner's lists.
+// The run started from the hub's "Play", the jetpack's pickup set on the runner's lane ahead, as the
+// sections place one: the capsule takes it and the jetpack hangs at the runner's attach point,
+// placed by the runner's lists, its flame shown while it flies and gone after.
 std::string AJetpackTakenOnTheTrackSitsOnTheRunnerAsTheRunnersListsPlaceIt()
 {
     using namespace BuiltRun;
@@ -258,10 +262,15 @@ std::string AJetpackTakenOnTheTrackSitsOnTheRunnerAsTheRunnersListsPlaceIt()
     RunObjects run;
     if (!returning.Begin(problems) || !RunnerBodyLoad(run, problems))
         return problems;
+    // The run's camera on, as the boot's overlay turns it on once a player's loading has ended.
+    run.game->m_CameraManager->GameStarted();
     cBoostsManager* boosts = run.game->m_BoostsManager;
     if (boosts == nullptr || boosts->m_Pickups == nullptr || (*boosts->m_Pickups)[BOOST_JETPACK] == nullptr)
         return "no boosts manager with a jetpack pickup\n";
-    run.game->StartIntroRun();
+    // The hub's "Play", as the player starts the run.
+    GameObject* play = FindBootGameObject("Play");
+    if (!WaitForTheHubToTakePlay(run, problems) || play == nullptr || !TapObject(*play, problems))
+        return problems + "the hub's \"Play\" could not be tapped\n";
     if (!RunnerBodyRunning(run, problems))
         return problems;
     OrvexEngine::Ref<OrvexEngine::GameObject> pickup = (*boosts->m_Pickups)[BOOST_JETPACK]->get_gameObject();
@@ -307,6 +316,16 @@ std::string AJetpackTakenOnTheTrackSitsOnTheRunnerAsTheRunnersListsPlaceIt()
         return problems + "the jetpack has no \"Jetpack Flame\"\n";
     if (!flame->IsActiveInHierarchy())
         problems += "the running jetpack shows no flame\n";
+    // What the player sees of it: the red flame below the grey pack on the runner's back, the
+    // run's only red this early (the red gems come with the first base).
+    PngFrameTest::RgbaFrame shot;
+    if (!StepFrames(30, problems) || !ShootNextFrame("RunnerBodyAndGadgetsGLTest-jetpack.png", shot, problems))
+        return problems;
+    int red = 0;
+    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4)
+        red += shot.rgba[i] > 170 && shot.rgba[i + 1] < 90 && shot.rgba[i + 2] < 90 ? 1 : 0;
+    if (red < 4)
+        problems += "the frame of the flying jetpack shows " + std::to_string(red) + " red pixels of its flame\n";
     const float duration = jetpack->m_fMaxTimer;
     if (!StepUntil(int(duration * 60.0f) + 120, problems, [&] { return boosts->IsBoostActive(BOOST_JETPACK) == nullptr; }))
         return problems + "the jetpack of " + std::to_string(duration) + " s still runs two seconds past its time\n";

@@ -4,7 +4,9 @@
 // state, collects gadgets, gems, letters and the briefcase, counts obstacle statistics, lets the
 // drone take a hit, or kills the runner through the animation controller's death triggers. It also
 // lowers the capsule while the runner is in the air. cRunnerBodyPartCollision handles the extra
-// body-part triggers (deaths only), cRunnerCollisionsEffects the splashes and light switches.
+// body-part triggers (deaths only; a live drone takes from them what it takes at the capsule, and a
+// death they cause is logged as the capsule's), cRunnerCollisionsEffects the splashes and light
+// switches.
 //
 // The decision itself (DecideContact) is a pure function of the layer, the tag's kind and the state,
 // with no allocation, so that the run's benchmark and tests can call it on recorded contacts.
