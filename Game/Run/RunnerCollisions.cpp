@@ -480,6 +480,20 @@ int32_t cRunnerBodyPartCollision::DecideDeath(eRunnerContactTag tag, bool protec
     }
 }
 
+bool cRunnerBodyPartCollision::DroneTakes(eRunnerContactTag tag, bool sliding)
+{
+    using T = eRunnerContactTag;
+    switch (tag)
+    {
+    case T::COLLISION_HIT_OBSTACLE:
+    case T::COLLISION_STUMBLE_OBSTACLE: return true;
+    // Sliding into these kills even beside the drone.
+    case T::COLLISION_HIT_CRATE:
+    case T::COLLISION_HIT_IGNORE_SLIDE: return !sliding;
+    default: return false;
+    }
+}
+
 cAnimationController* cRunnerBodyPartCollision::GetAnimationController()
 {
     if (!m_AnimatotionController)
@@ -501,12 +515,31 @@ void cRunnerBodyPartCollision::OnTriggerEnter(OrvexEngine::Component* otherCompo
     DisableStumbleCollision = protection;
     DisableFallCollision = protection;
     const bool invincible = Ref<cCharacterController>(gameManager.m_CharacterController)->m_bInvincible;
-    const eRunnerContactTag tag = cRunnerCollisions::ClassifyTag(Ref<OrvexEngine::Component>(otherComponent)->get_tag());
+    OrvexEngine::Component& other = *Ref<OrvexEngine::Component>(otherComponent);
+    Managed::StringObject* tagName = other.get_tag();
+    const eRunnerContactTag tag = cRunnerCollisions::ClassifyTag(tagName);
+    // A live drone takes what it takes at the capsule, whichever of the runner's triggers meets the
+    // obstacle first (the obstacle goes, so the other trigger never meets it).
+    if (!protection && !invincible)
+        if (Ref<cDrone> drone = RunnerGuardDrone(gameManager, false))
+        {
+            Ref<cAnimationController> animation = GetAnimationController();
+            if (DroneTakes(tag, animation && animation->IsSliding()))
+            {
+                drone->ReactToCollision();
+                other.get_transform()->get_parent()->get_gameObject()->SetActive(false);
+                return;
+            }
+        }
     const int32_t death = DecideDeath(tag, protection, invincible, m_SpecificCollision);
     if (death < 0)
         return;
     if (Ref<cAnimationController> animation = GetAnimationController())
         animation->TriggerAnimation(static_cast<RunnerDeath>(death));
+    // A body part that meets the obstacle first ends the capsule's handling of it (the runner is
+    // dead by then): the death is logged here as the capsule logs its own.
+    if (gameManager.m_bRunnerDead)
+        gameManager.LogBlockBalancingTelemetry(tagName);
 }
 
 void cRunnerBodyPartCollision::RegisterManagedClass()

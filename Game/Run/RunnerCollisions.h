@@ -4,7 +4,9 @@
 // state, collects gadgets, gems, letters and the briefcase, counts obstacle statistics, lets the
 // drone take a hit, or kills the runner through the animation controller's death triggers. It also
 // lowers the capsule while the runner is in the air. cRunnerBodyPartCollision handles the extra
-// body-part triggers (deaths only), cRunnerCollisionsEffects the splashes and light switches.
+// body-part triggers (deaths only; a live drone takes from them what it takes at the capsule, and a
+// death they cause is logged as the capsule's), cRunnerCollisionsEffects the splashes and light
+// switches.
 //
 // The decision itself (DecideContact) is a pure function of the layer, the tag's kind and the state,
 // with no allocation, so that the run's benchmark and tests can call it on recorded contacts.
@@ -162,6 +164,9 @@ struct cRunnerBodyPartCollision : OrvexEngine::MonoBehaviour
 
     // The death kind (cAnimationController::eType) a body part of that kind dies of, or -1.
     static int32_t DecideDeath(eRunnerContactTag tag, bool protection, bool invincible, eSpecificCollision specific);
+    // Whether a live drone takes a body part's contact of that tag, as it takes the capsule's (the
+    // laser obstacle's is the capsule's alone: a body part does not die of it).
+    static bool DroneTakes(eRunnerContactTag tag, bool sliding);
 
     static void RegisterManagedClass();
 };

@@ -268,6 +268,25 @@ TEST_P(RunnerBodyPartTest, DiesOnlyOfItsTags)
 INSTANTIATE_TEST_SUITE_P(BodyParts, RunnerBodyPartTest, testing::ValuesIn(kBodyPartCases),
                          [](const testing::TestParamInfo<BodyPartCase>& info) { return std::string(info.param.name); });
 
+// A live drone takes a body part's contact exactly where it takes the capsule's, for every death a
+// body part can die of, sliding or not.
+TEST(RunnerBodyPartDroneTest, TakesWhatTheCapsulesDroneGuardTakes)
+{
+    RegisterGameClasses();
+    for (const char* name : {"Collision_Hit", "Collision_Hit_Obstacle", "Collision_Hit_Crate", "Collision_Hit_Ignore_Slide",
+                             "Collision_Stumble", "Collision_Stumble_Obstacle", "Collision_Fall"})
+        for (bool sliding : {false, true})
+        {
+            SCOPED_TRACE(std::string(name) + (sliding ? " sliding" : ""));
+            const eRunnerContactTag tag = cRunnerCollisions::ClassifyTag(Managed::StringNew(name));
+            sRunnerContactState state;
+            state.drone = true;
+            state.sliding = sliding;
+            const bool capsule = cRunnerCollisions::DecideContact(0, tag, state).m_Action == eRunnerContactAction::DRONE_GUARD;
+            EXPECT_EQ(cRunnerBodyPartCollision::DroneTakes(tag, sliding), capsule);
+        }
+}
+
 TEST(SectionLaneQueryTest, BlockedLanesAreNotFreeAndOtherLaneValuesAre)
 {
     RegisterGameClasses();

@@ -47,6 +47,8 @@
 #include "Game/UI/UIPageGroup.h"
 #include "Game/Run/AnimationController.h"
 #include "Game/Run/Boost.h"
+#include "Game/Run/GadgetData.h"
+#include "Game/World/SectionEffect.h"
 #include "Game/Run/BootLog.h"
 #include "Game/Run/Gems.h"
 #include "Game/Run/Magnet.h"
@@ -1002,8 +1004,18 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleClips)
     // 11, and the runner's 17 (its moves and their variations) and the parachute's one of the run's
     // animation, and the run camera's 4, and the HUD's 7 slides, and the mystery briefcase's 3 (its
     // opening, the prize's intro and loop), the character page's swipe hint and the crates' points'
-    // rise.
-    ASSERT_EQ(clips.size(), 45u);
+    // rise, and the jetpack's model's "Jetpack Ignite".
+    ASSERT_EQ(clips.size(), 46u);
+
+    // The jetpack's model clip: legacy, its event lights the flame halfway through its half second.
+    {
+        AnimationClip* ignite = clips["Jetpack Ignite"];
+        ASSERT_NE(ignite, nullptr);
+        EXPECT_TRUE(ignite->IsLegacy());
+        ASSERT_EQ(ignite->m_Events.size(), 1u);
+        EXPECT_EQ(ignite->m_Events[0].functionName, "ActivateEffect");
+        EXPECT_FLOAT_EQ(ignite->m_Events[0].time, 0.25f);
+    }
 
     // The crates' points fade in (the text's alpha, a script's struct member) and rise, and stay.
     {
@@ -3726,7 +3738,7 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
     {
         GameObject* model = dynamic_cast<GameObject*>(m_Level->At(140 + 4 * k));
         ASSERT_NE(model, nullptr) << k;
-        EXPECT_EQ(Scripts(*model), (std::vector<std::string>{"cBoost"}));
+        EXPECT_EQ(Scripts(*model), k == 1 ? (std::vector<std::string>{"cBoost", "cActivateEffect"}) : (std::vector<std::string>{"cBoost"}));
         auto* boost = Read<cBoost>(*m_Level, 142 + 4 * k);
         ASSERT_NE(boost, nullptr);
         EXPECT_EQ(boost->m_BoostType, k);
@@ -3752,6 +3764,24 @@ TEST_F(DataBuilderMainSceneTest, TheBoostsManagerHoldsFiveGadgetsAndFivePickups)
     auto* boosts = Read<cBoostsManager>(*m_Level, 104);
     ASSERT_NE(boosts, nullptr);
     EXPECT_EQ(Native(boosts->m_PickupEffect.Get()), m_Level->At(180));
+
+    // The jetpack's flame: its one effect, a manual section effect its cActivateEffect names, lit by
+    // the event of its legacy clip.
+    auto* jetpack = Read<cBoost>(*m_Level, 146);
+    ASSERT_NE(jetpack, nullptr);
+    ASSERT_NE(jetpack->m_EffectsList, nullptr);
+    ASSERT_EQ(jetpack->m_EffectsList->m_Length, 1);
+    EXPECT_EQ(Native((*jetpack->m_EffectsList)[0]), m_Level->At(330104));
+    auto* flame = Read<cSectionEffect>(*m_Level, 330108);
+    ASSERT_NE(flame, nullptr);
+    EXPECT_EQ(flame->m_EffectType, TYPE_MANUAL);
+    auto* activate = Read<cActivateEffect>(*m_Level, 330109);
+    ASSERT_NE(activate, nullptr);
+    EXPECT_EQ(activate->m_EffectToActivate.Get(), flame);
+    auto* clip = dynamic_cast<Animation*>(m_Level->At(330110));
+    ASSERT_NE(clip, nullptr);
+    EXPECT_FALSE(clip->m_PlayAutomatically);
+    EXPECT_EQ(clip->m_Animation.GetInstanceID(), m_Shared->IDOf(330020));
 }
 
 // The countdown: the in-run menu's cStartCounter names the four digits "3", "2", "1" and "GO" in
@@ -4132,9 +4162,21 @@ TEST_F(DataBuilderMainSceneTest, TheBoxRunnerIsTheResourceCharactersBrisko)
     auto* runner = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
     ASSERT_NE(runner, nullptr);
     EXPECT_STREQ(runner->GetName(), "Brisko");
-    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner", "cCharacterAnimationEvents"}));
+    EXPECT_EQ(Scripts(*runner), (std::vector<std::string>{"cRunner", "cCharacterAnimationEvents", "cGadgetScaler"}));
     auto* script = Read<cRunner>(*m_Shared, 8102);
     ASSERT_NE(script, nullptr);
+    // The gadgets hang by the runner's own per-kind lists; the scaler keeps its defaults.
+    ASSERT_NE(script->m_GadgetOffset, nullptr);
+    ASSERT_NE(script->m_GadgetScale, nullptr);
+    ASSERT_EQ(script->m_GadgetOffset->m_Length, BOOST_COUNT);
+    ASSERT_EQ(script->m_GadgetScale->m_Length, BOOST_COUNT);
+    EXPECT_EQ((*script->m_GadgetOffset)[BOOST_JETPACK].z, -0.35f);
+    for (int k = 0; k < BOOST_COUNT; ++k)
+        EXPECT_GE((*script->m_GadgetScale)[k].x, 1.0f) << k;
+    auto* scaler = Read<cGadgetScaler>(*m_Shared, 330010);
+    ASSERT_NE(scaler, nullptr);
+    EXPECT_EQ(scaler->m_JetpackScale.y, 1.0f);
+    EXPECT_EQ(scaler->m_MultiplierOffset.y, 0.0f);
     auto* mesh = dynamic_cast<GameObject*>(Native(script->m_RunnerMesh.Get()));
     ASSERT_NE(mesh, nullptr);
     EXPECT_STREQ(mesh->GetName(), "Brisko Mesh");
@@ -4443,6 +4485,20 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
     EXPECT_EQ(Native(collisions->m_Collider.Get()), capsule);
     EXPECT_EQ(collisions->m_DefaultPelvisPositionY, 0.8f);
     ASSERT_NE(Native(collisions->m_Pelvis.Get()), nullptr);
+    // The feet: a fall-reacting body part at the soles, on a kinematic body of its own, below the pelvis.
+    auto* feet = static_cast<GameObject*>(m_Shared->At(330000));
+    ASSERT_NE(feet, nullptr);
+    EXPECT_EQ(Scripts(*feet), (std::vector<std::string>{"cRunnerBodyPartCollision"}));
+    EXPECT_EQ(feet->GetTransform().GetParent(), &static_cast<GameObject*>(m_Shared->At(8107))->GetTransform());
+    auto* feetBody = dynamic_cast<Rigidbody*>(m_Shared->At(330003));
+    ASSERT_NE(feetBody, nullptr);
+    EXPECT_TRUE(feetBody->GetIsKinematic());
+    auto* feetBox = feet->QueryComponent<BoxCollider>();
+    ASSERT_NE(feetBox, nullptr);
+    EXPECT_TRUE(feetBox->GetIsTrigger());
+    auto* part = Read<cRunnerBodyPartCollision>(*m_Shared, 330004);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->m_SpecificCollision, eSpecificCollision::FALL);
     // Every contact asks the game manager's boosts manager for a jetpack.
     auto* game = Read<cGameManager>(*m_Level, 102);
     ASSERT_NE(game, nullptr);
@@ -4697,14 +4753,9 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
 // Placed by the game's scenes but not yet by the sample's: each is a gap to close, listed so that a
 // class registered later and placed nowhere is caught.
 constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
-    {"cActivateEffect", "the gadget effects"},
-    {"cSectionEffect", "the sections' effects"},
-    {"cGadgetScaler", "the character models"},
     {"cIngameSound", "the run's sound sources"},
     {"cLightMapUpdater", "the sections' lightmaps"},
     {"cObstacle", "the obstacles' statistic triggers"},
-    {"cRunnerBodyPartCollision", "the runner's body-part triggers (one that meets an obstacle in the capsule's step ends the run "
-                                 "before the capsule's handler logs the death)"},
 };
 
 void CollectGameBehaviourClass(Managed::ImageRecord* image, void* user)
