@@ -4267,10 +4267,12 @@ TEST_F(DataBuilderMainSceneTest, TheGameOverPageOffersTheContinueInOneOrTwoButto
     EXPECT_EQ(timer->m_ContinueButtonChoiceController.Get(), choice);
 }
 
-// On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
-// left and middle lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
-// lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
-// runner's trigger is a kinematic capsule with the collision handler.
+// The crash checks' fixtures on the runner's straight path, in the order it would meet them: the
+// "Collision_Hit" crate across the left and middle lanes, the drowning water strip (layer 22) and the
+// "Collision_Laser" gate between two lane-blocker posts, each inactive (a player's run meets only the
+// obstacles its sections deal; a check that needs one turns it on); the tag manager names the
+// collision tags and the runner's layers; the box runner's trigger is a kinematic capsule with the
+// collision handler.
 TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTriggerAreThere)
 {
     auto* tags = Only<TagManager>(*m_MainData);
@@ -4312,6 +4314,7 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
         ASSERT_NE(box, nullptr) << o.name;
         EXPECT_FALSE(box->GetIsTrigger()) << o.name;
         EXPECT_EQ(object->GetTransform().GetLocalPosition().z, o.z) << o.name;
+        EXPECT_FALSE(object->IsActive()) << o.name << " is on the track of every run";
     }
     // The crate, the water and the gate cross the left and middle lanes (x -2 and 0, the box from
     // -3 to 1) and leave the right one (x 2) free, so that a run on the laid track gets past them;
