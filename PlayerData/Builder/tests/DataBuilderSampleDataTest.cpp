@@ -4436,6 +4436,44 @@ TEST_F(DataBuilderMainSceneTest, ThePooledObstaclesAndTheTurnsWallsNameTheirDeat
     }
 }
 
+// The water a player may drown in: JUNGLE's straight 01 (one the sections manager draws) holds a
+// solid layer-22 strip across its left lane (local x 2: the sections run toward local -z) 46 m in,
+// past the rows its sets lay, low enough to be jumped, with its layer-10 surface, which the runner's water-effects trigger meets.
+TEST_F(DataBuilderMainSceneTest, AJungleStraightHoldsWaterAcrossOneLane)
+{
+    auto* water = dynamic_cast<GameObject*>(m_Shared->At(360000));
+    ASSERT_NE(water, nullptr);
+    EXPECT_STREQ(water->GetName(), "Water");
+    EXPECT_EQ(water->GetLayer(), unsigned(RUNNER_LAYER_WATER));
+    EXPECT_TRUE(water->IsActive());
+    auto* box = dynamic_cast<BoxCollider*>(m_Shared->At(360002));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetIsTrigger());
+    const Transform& at = water->GetComponent<Transform>();
+    Transform* meshes = at.GetParent();
+    ASSERT_TRUE(meshes != nullptr && meshes->GetParent() != nullptr);
+    EXPECT_STREQ(meshes->GetParent()->GetGameObject().GetName(), "env_JUNGLE_section01");
+    const Vector3f position = at.GetLocalPosition();
+    const Vector3f scale = at.GetLocalScale();
+    const auto covers = [&](float lane) { return std::abs(lane - position.x) < scale.x * 0.5f; };
+    EXPECT_TRUE(covers(2.0f));
+    EXPECT_FALSE(covers(0.0f));
+    EXPECT_FALSE(covers(-2.0f));
+    EXPECT_FLOAT_EQ(position.z, -21.0f);
+    EXPECT_LE(position.y + scale.y * 0.5f, 0.1f) << "a jump clears it";
+    auto* surface = dynamic_cast<GameObject*>(m_Shared->At(360005));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_STREQ(surface->GetName(), "Water Surface");
+    EXPECT_EQ(surface->GetLayer(), 10u);
+    EXPECT_EQ(surface->GetComponent<Transform>().GetParent(), &at);
+    auto* manager = Read<cSectionsManager>(*m_Level, 122);
+    ASSERT_NE(manager, nullptr);
+    bool drawn = false;
+    for (int32_t i = 0; i < manager->m_SectionsAllowedList->m_Size; ++i)
+        drawn = drawn || *static_cast<int32_t*>(Managed::ListElementAddress(manager->m_SectionsAllowedList, i)) == 1;
+    EXPECT_TRUE(drawn) << "the sections manager never draws JUNGLE's straight 01";
+}
+
 // What the character controller switches on a new model without a test: the gem magnet's trigger
 // (off until a magnet runs) and the footstep effects, the model's effect list beside its Animator
 // (where the run clip's "Footstep" events arrive) with the dust at the hip.
