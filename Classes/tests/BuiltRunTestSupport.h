@@ -445,6 +445,32 @@ inline RunObjects FindRunObjects(std::string& problems)
     return run;
 }
 
+// The level's fixed crash fixtures: the crate, the water strip (with its surface) and the laser gate
+// across the left and middle lanes at z 60, 100 and 140, and the gate's posts. The level keeps them
+// off, so that a run meets only what its sections deal; a check of a crash into one turns them on
+// (a level loaded anew has them off again).
+inline constexpr const char* kCrashFixtures[] = {"Crate", "Water Strip", "Laser Gate", "Laser Gate Post Left",
+                                                 "Laser Gate Post Right"};
+
+// Turns the loaded level's crash fixtures on or off; false, with the reason, when one is missing.
+inline bool SetCrashFixtures(bool on, std::string& problems)
+{
+    for (const char* name : kCrashFixtures)
+    {
+        GameObject* fixture = FindBootGameObject(name);
+        if (fixture == nullptr)
+        {
+            problems += std::string("no \"") + name + "\" in the level\n";
+            return false;
+        }
+        if (on)
+            fixture->Activate();
+        else
+            fixture->Deactivate();
+    }
+    return true;
+}
+
 // "MainScene" loaded anew for a run on its own generated track, whatever ran before in the process:
 // the clocks aligned, the engine's random state seeded, the level started and its run objects
 // found. False, with the reason, otherwise.

@@ -1,6 +1,6 @@
 // The run's base, drone and magnet on the built sample data, played as a returning player plays it:
-// "MainScene" loads with the tutorial played and a fixed seed, the level's crash fixtures are taken
-// off the track, the hub starts the intro run and the runner runs on a fixed 60th of a second,
+// "MainScene" loads with the tutorial played and a fixed seed (the level's crash fixtures off, as the
+// level has them), the hub starts the intro run and the runner runs on a fixed 60th of a second,
 // swiping into the turns.
 // - The base: the runner reaches the first base, draws the gun in its shooting sections, and taps
 //   through the touch table shoot the targets there; after the shots the first base needs the base
@@ -81,16 +81,6 @@ cSectionsManager* BaseDroneLoadAndStart(BaseDroneReturningPlayer& returning, Bui
     {
         problems += "no sections manager\n";
         return nullptr;
-    }
-    for (const char* name : {"Crate", "Water Strip", "Laser Gate"})
-    {
-        GameObject* fixture = FindBootGameObject(name);
-        if (fixture == nullptr)
-        {
-            problems += std::string("no \"") + name + "\" in the level\n";
-            return nullptr;
-        }
-        fixture->Deactivate();
     }
     if (!WaitForTheTrack(*sections, problems))
         return nullptr;

@@ -1,6 +1,6 @@
 // The run's gems and gadgets on the built sample data, played as a returning player plays it:
-// "MainScene" loads with the tutorial played and a fixed seed, the level's crash fixtures are taken
-// off the track, the hub starts the intro run and the runner runs on a fixed 60th of a second,
+// "MainScene" loads with the tutorial played and a fixed seed (the level's crash fixtures off, as the
+// level has them), the hub starts the intro run and the runner runs on a fixed 60th of a second,
 // swiping into the turns. The sections lay their sets' rows of white gems in the middle lane from
 // the third section on: running through the first five adds 5 to the run's gems (all white) and
 // 100 times the score multiplier to the score, beside the distance's points. The first magnet
@@ -31,30 +31,12 @@
 namespace
 {
 
-// The level's crate, water strip and laser gate across the three lanes at z 60, 100 and 140 are
-// the fixtures of the crash checks: off for a run that plays on the laid track (they go with the
-// level; the next body loads it anew).
-bool MainSceneGadgetsClearTheFixtures(std::string& problems)
-{
-    for (const char* name : {"Crate", "Water Strip", "Laser Gate"})
-    {
-        GameObject* fixture = FindBootGameObject(name);
-        if (fixture == nullptr)
-        {
-            problems += std::string("no \"") + name + "\" in the level\n";
-            return false;
-        }
-        fixture->Deactivate();
-    }
-    return true;
-}
-
 int MainSceneGadgetsStat(const BuiltRun::RunObjects& run, eIntStats stat)
 {
     return run.stats->GetIntStat(stat, STATPERIOD_CURRENT_GAME);
 }
 
-// The sections laid for a returning player's run on a fixed seed, the fixtures off and the intro run
+// The sections laid for a returning player's run on a fixed seed and the intro run
 // started; null with the reason otherwise.
 cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, std::string& problems)
 {
@@ -64,8 +46,6 @@ cSectionsManager* MainSceneGadgetsStartTheRun(const BuiltRun::RunObjects& run, s
         problems += "no sections manager\n";
         return nullptr;
     }
-    if (!MainSceneGadgetsClearTheFixtures(problems))
-        return nullptr;
     if (!BuiltRun::WaitForTheTrack(*sections, problems))
         return nullptr;
     run.game->StartIntroRun();

@@ -158,8 +158,8 @@ std::string ASwipeUpJumpsAboveTheRunHeight()
     return problems;
 }
 
-// On the straight section from z 20 the runner runs into the crate at z 60, about two and a half
-// seconds into the run.
+// On the straight section from z 20 the runner runs into the level's crate at z 60 (its crash
+// fixture, turned on for this run), about two and a half seconds into the run.
 std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
 {
     using namespace BuiltRun;
@@ -170,8 +170,8 @@ std::string RunningIntoTheCrateIsAHitDeathAndTheRunEndsAfterTheDeathTime()
                              : nullptr;
     if (animator == nullptr)
         return problems;
-    if (FindBootGameObject("Crate") == nullptr)
-        return "no \"Crate\" in the level\n";
+    if (!SetCrashFixtures(true, problems))
+        return problems;
     // A hit early in a jungle run goes to the analytics manager the sample's managers carry (the
     // balancing log raises without one, and the death would not run its course).
     if (cAnalyticsManager::GetInstance() == nullptr)

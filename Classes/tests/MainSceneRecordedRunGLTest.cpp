@@ -5,9 +5,9 @@
 // one process after any other runs there (the bodies in any order) and in fresh processes with 0, 1
 // and 3 job workers and the player's own count (by its SHA-1), and its coarse figures are the
 // committed ones (data/RecordedRun.figures). A recording that swipes into the left lane and never
-// jumps dies at the first obstacle there, the crate's hit; the game over's countdown runs out (the
-// continue declined) and the results show. A player that never swipes into a turn dies at the first
-// turn's wall.
+// jumps dies at the first obstacle there, the crate's hit (the level's crash fixture, turned on);
+// the game over's countdown runs out (the continue declined) and the results show. A player that
+// never swipes into a turn dies at the first turn's wall.
 //
 // Two frames of the recorded run, played in a fresh process of their own on the small phone (150 x
 // 266), are checked against their committed golden images (data/RecordedRunMidRun.png and
@@ -172,15 +172,23 @@ std::string TheRecordedRunInAFreshProcess()
     return RecordedRunPlayAndKeep(name.c_str(), outcome);
 }
 
-// Swiped into the left lane after the countdown, never jumping: the crate across the left and
-// middle lanes at z 60 is the first obstacle there, a "Collision_Hit": the hit death, then the
-// results; a tap on their home button (data/ResultsTapHome.touches) ends the run into the saved
-// statistics and shows the hub.
+// Swiped into the left lane after the countdown, never jumping, with the level's crash fixtures
+// turned on: the crate across the left and middle lanes at z 60 is the first obstacle there, a
+// "Collision_Hit": the hit death, then the results; a tap on their home button
+// (data/ResultsTapHome.touches) ends the run into the saved statistics and shows the hub.
 std::string ALeftOnlyRecordingDiesAtTheFirstObstacle()
 {
     std::string problems;
     Outcome outcome;
-    if (!RecordedRun::ReplayFromTheHub("RecordedRunLeftOnly.touches", kRecordedRunFrameLimit, outcome, problems))
+    bool turnedOn = false, fixturesOn = false;
+    if (!RecordedRun::ReplayFromTheHub("RecordedRunLeftOnly.touches", kRecordedRunFrameLimit, outcome, problems,
+                                       [&](const BuiltRun::RunObjects&, int) {
+                                           if (!turnedOn)
+                                               fixturesOn = BuiltRun::SetCrashFixtures(true, problems);
+                                           turnedOn = true;
+                                       }))
+        return problems;
+    if (!fixturesOn)
         return problems;
     if (outcome.deathFrame < 0)
         return problems + "the runner never died; the run ended in:\n" + outcome.state;

@@ -883,8 +883,8 @@ std::string SeesTheOffersRefuseAtOnce()
 }
 
 
-// The crash at the laser gate as a player meets it (this seed: right past the first block, back to
-// the middle lane at 100 m, into the gate near 139 m): while the death runs, before GAME OVER, the
+// The crash at the level's laser gate (its crash fixtures turned on) as a player meets it (this seed:
+// right past the first block, back to the middle lane at 100 m, into the gate near 139 m): while the death runs, before GAME OVER, the
 // picture is not a still: the runner's disintegration shows where the runner was, in view of the
 // camera, and moves from frame to frame.
 std::string SeesLaserDeath()
@@ -892,7 +892,8 @@ std::string SeesLaserDeath()
     std::string problems;
     BuiltRun::RunObjects run;
     BuiltRun::ReturningPlayer returning;
-    if (!returning.Begin(problems) || !SeesReady(1, run, problems) || !SeesTapPlay(run, problems))
+    if (!returning.Begin(problems) || !SeesReady(1, run, problems) || !BuiltRun::SetCrashFixtures(true, problems) ||
+        !SeesTapPlay(run, problems))
         return problems;
     g_SeesStage = "running to the laser gate";
     if (!BuiltRun::StepUntil(600, problems, [&] { return run.game->IsRunnerMode() && !run.game->m_StartCounter->IsShowing(); }) ||

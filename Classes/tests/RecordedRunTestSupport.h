@@ -310,8 +310,10 @@ inline int LoggedJobWorkerCount()
     return at == std::string::npos ? -1 : std::atoi(console.c_str() + at + sizeof(kLine) - 1);
 }
 
-// Replays a committed recording from the hub; false with the reason.
-inline bool ReplayFromTheHub(const char* recording, int frames, Outcome& outcome, std::string& problems)
+// Replays a committed recording from the hub (`eachFrame` sees every frame of the run); false with
+// the reason.
+inline bool ReplayFromTheHub(const char* recording, int frames, Outcome& outcome, std::string& problems,
+                             const std::function<void(const BuiltRun::RunObjects&, int)>& eachFrame = {})
 {
     std::vector<TouchRecording::RecordedTouch> touches;
     std::string error;
@@ -324,6 +326,6 @@ inline bool ReplayFromTheHub(const char* recording, int frames, Outcome& outcome
         [&](const std::function<bool(int)>& afterFrame, std::string& playProblems) {
             return TouchReplay::Play(touches, frames, playProblems, afterFrame);
         },
-        outcome, problems);
+        outcome, problems, eachFrame);
 }
 } // namespace RecordedRun

@@ -215,16 +215,17 @@ bool RunSceneEffectsSoundPlaying(const cAudioManager& audio, eSound sound)
     return false;
 }
 
-// The player runs in the right lane past the level's crate (at z 60 across the left and middle
-// lanes), then, 10 m before the water strip at z 100, swipes into the middle lane: the runner drowns
-// there, the splash shows over the water, its sound plays and the water death is counted.
+// With the level's crash fixtures turned on, the player runs in the right lane past its crate (at
+// z 60 across the left and middle lanes), then, 10 m before the water strip at z 100, swipes into
+// the middle lane: the runner drowns there, the splash shows over the water, its sound plays and the
+// water death is counted.
 std::string RunSceneEffectsDrowning()
 {
     using namespace BuiltRun;
     std::string problems;
     ReturningPlayer returning;
     RunObjects run;
-    if (!returning.Begin(problems) || !RunSceneEffectsHub(run, 1, problems))
+    if (!returning.Begin(problems) || !RunSceneEffectsHub(run, 1, problems) || !SetCrashFixtures(true, problems))
         return problems;
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     cAudioManager* audio = run.game->m_AudioManager;

@@ -4411,10 +4411,12 @@ TEST_F(DataBuilderMainSceneTest, TheGameOverPageOffersTheContinueInOneOrTwoButto
     EXPECT_EQ(timer->m_ContinueButtonChoiceController.Get(), choice);
 }
 
-// On the runner's straight path, in the order it meets them: the "Collision_Hit" crate across the
-// left and middle lanes, the drowning water strip (layer 22) and the "Collision_Laser" gate between two
-// lane-blocker posts; the tag manager names the collision tags and the runner's layers; the box
-// runner's trigger is a kinematic capsule with the collision handler.
+// The crash checks' fixtures on the runner's straight path, in the order it would meet them: the
+// "Collision_Hit" crate across the left and middle lanes, the drowning water strip (layer 22) and the
+// "Collision_Laser" gate between two lane-blocker posts, each inactive (a player's run meets only the
+// obstacles its sections deal; a check that needs one turns it on); the tag manager names the
+// collision tags and the runner's layers; the box runner's trigger is a kinematic capsule with the
+// collision handler.
 TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTriggerAreThere)
 {
     auto* tags = Only<TagManager>(*m_MainData);
@@ -4456,6 +4458,7 @@ TEST_F(DataBuilderMainSceneTest, TheObstaclesTheCollisionTagsAndTheRunnersTrigge
         ASSERT_NE(box, nullptr) << o.name;
         EXPECT_FALSE(box->GetIsTrigger()) << o.name;
         EXPECT_EQ(object->GetTransform().GetLocalPosition().z, o.z) << o.name;
+        EXPECT_FALSE(object->IsActive()) << o.name << " is on the track of every run";
     }
     // The crate, the water and the gate cross the left and middle lanes (x -2 and 0, the box from
     // -3 to 1) and leave the right one (x 2) free, so that a run on the laid track gets past them;
@@ -4589,6 +4592,44 @@ TEST_F(DataBuilderMainSceneTest, ThePooledObstaclesAndTheTurnsWallsNameTheirDeat
             EXPECT_FALSE(covers(position.z, scale.z, 2.0f)) << section;
         }
     }
+}
+
+// The water a player may drown in: JUNGLE's straight 01 (one the sections manager draws) holds a
+// solid layer-22 strip across its left lane (local x 2: the sections run toward local -z) 46 m in,
+// past the rows its sets lay, low enough to be jumped, with its layer-10 surface, which the runner's water-effects trigger meets.
+TEST_F(DataBuilderMainSceneTest, AJungleStraightHoldsWaterAcrossOneLane)
+{
+    auto* water = dynamic_cast<GameObject*>(m_Shared->At(360000));
+    ASSERT_NE(water, nullptr);
+    EXPECT_STREQ(water->GetName(), "Water");
+    EXPECT_EQ(water->GetLayer(), unsigned(RUNNER_LAYER_WATER));
+    EXPECT_TRUE(water->IsActive());
+    auto* box = dynamic_cast<BoxCollider*>(m_Shared->At(360002));
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->GetIsTrigger());
+    const Transform& at = water->GetComponent<Transform>();
+    Transform* meshes = at.GetParent();
+    ASSERT_TRUE(meshes != nullptr && meshes->GetParent() != nullptr);
+    EXPECT_STREQ(meshes->GetParent()->GetGameObject().GetName(), "env_JUNGLE_section01");
+    const Vector3f position = at.GetLocalPosition();
+    const Vector3f scale = at.GetLocalScale();
+    const auto covers = [&](float lane) { return std::abs(lane - position.x) < scale.x * 0.5f; };
+    EXPECT_TRUE(covers(2.0f));
+    EXPECT_FALSE(covers(0.0f));
+    EXPECT_FALSE(covers(-2.0f));
+    EXPECT_FLOAT_EQ(position.z, -21.0f);
+    EXPECT_LE(position.y + scale.y * 0.5f, 0.1f) << "a jump clears it";
+    auto* surface = dynamic_cast<GameObject*>(m_Shared->At(360005));
+    ASSERT_NE(surface, nullptr);
+    EXPECT_STREQ(surface->GetName(), "Water Surface");
+    EXPECT_EQ(surface->GetLayer(), 10u);
+    EXPECT_EQ(surface->GetComponent<Transform>().GetParent(), &at);
+    auto* manager = Read<cSectionsManager>(*m_Level, 122);
+    ASSERT_NE(manager, nullptr);
+    bool drawn = false;
+    for (int32_t i = 0; i < manager->m_SectionsAllowedList->m_Size; ++i)
+        drawn = drawn || *static_cast<int32_t*>(Managed::ListElementAddress(manager->m_SectionsAllowedList, i)) == 1;
+    EXPECT_TRUE(drawn) << "the sections manager never draws JUNGLE's straight 01";
 }
 
 // What the character controller switches on a new model without a test: the gem magnet's trigger
