@@ -1196,8 +1196,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
     for (Object* object : OfClass(*shared, AudioClip::kClassID))
         clips[object->GetName()] = static_cast<AudioClip*>(object);
     // The probes' clips; the audio manager's 78 are checked with the main scene, its 129 voices,
-    // gem notes and footsteps here.
-    ASSERT_EQ(clips.size(), std::size(expected) + 78u + 129u);
+    // gem notes and footsteps here; the jungle waterfall's loop with the section effects.
+    ASSERT_EQ(clips.size(), std::size(expected) + 78u + 129u + 1u);
     int32_t runnerClips = 0;
     for (const auto& [name, clip] : clips)
     {
@@ -1249,8 +1249,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // pools' prefabs' seven flat colours (four environments, three gems) with the pool prefabs and
     // "Pool Pickup" with the pickups; the character select models' 25 unlit colours with those models;
     // the crates' points font's "Crate Points Font Material" (on the default resources' text shader)
-    // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow.
-    ASSERT_EQ(materials.size(), 50u);
+    // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow; the
+    // track effects' three curved flat colours (dust, water, splinters) with the sections' effects.
+    ASSERT_EQ(materials.size(), 53u);
     struct Expected
     {
         const char* material;
@@ -4602,15 +4603,11 @@ constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
     {"SplineWalker", "the spline movers of the scenery"},
     {"base_rotate_shiny", "the base's shiny materials"},
     {"cActivateEffect", "the gadget effects"},
-    {"cSectionEffect", "the sections' effects"},
     {"cDisableMainCamera", "the boot scene"},
     {"cEnableAllUIInput", "the UI root"},
     {"cGadgetLockIcon", "the gadget page's locks"},
     {"cGadgetScaler", "the character models"},
-    {"cIngameSound", "the run's sound sources"},
-    {"cLightMapUpdater", "the sections' lightmaps"},
     {"cMeshesLoadingIndicator", "the loading screen"},
-    {"cObstacle", "the obstacles' statistic triggers"},
     {"cOpenPopup", "the buttons that open a popup"},
     {"cParticleSystemIgnoreTimeScale", "the countdown's particles"},
     {"cScrollBoxApplySettings", "the scroll boxes"},
@@ -4712,10 +4709,27 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
         ASSERT_NE(prefab, nullptr) << path;
         Transform& root = prefab->GetTransform();
-        // A crate also holds its points text, off until it bursts, and answers the runner's touch
-        // with a box of its own on the section animations' layer, kinematic as the pools move it.
+        // A crate also holds its points text and its splinters, off until it bursts, and answers
+        // the runner's touch with a box of its own on the section animations' layer, kinematic as
+        // the pools move it. Every jump and slide obstacle has its statistic helper (a box on the
+        // statistics' layer, with its own kinematic body) beside the body; the lane blocks none.
         const bool crate = path.find("destructible_crate_") != std::string::npos;
-        ASSERT_EQ(root.GetChildrenCount(), crate ? 2u : 1u) << path;
+        const bool laneBlock = path.find("obstacle_lane_block_") != std::string::npos;
+        const bool passed = path.rfind("obstaclespool/", 0) == 0 && !crate && !laneBlock;
+        ASSERT_EQ(root.GetChildrenCount(), crate ? 3u : passed ? 2u : 1u) << path;
+        if (passed)
+        {
+            GameObject& helper = root.GetChild(1).GetGameObject();
+            const bool slide = path.find("slide") != std::string::npos || path.find("truck") != std::string::npos ||
+                               path.find("cable_car") != std::string::npos;
+            EXPECT_STREQ(helper.GetName(), slide ? "Slide Helper" : "Jump Helper") << path;
+            EXPECT_EQ(helper.GetLayer(), 28u) << path;
+            EXPECT_EQ(helper.GetTag(), slide ? 20015 : 20016) << path;
+            const BoxCollider* box = helper.QueryComponent<BoxCollider>();
+            EXPECT_TRUE(box != nullptr && !box->GetIsTrigger()) << path;
+            const Rigidbody* body = helper.QueryComponent<Rigidbody>();
+            EXPECT_TRUE(body != nullptr && body->GetIsKinematic()) << path;
+        }
         if (crate)
         {
             EXPECT_EQ(prefab->GetLayer(), 27u) << path;
