@@ -1,8 +1,9 @@
 // The track's scenery scripts on the built sample, met as a player meets them:
 // - the level's spline mover (beside the start, off the lanes) walks its spline back and forth,
 //   seen in the run camera's frames where the bent track draws it;
-// - the water strip's timer runs at the entry that the strip's material table gives its material,
-//   and feeds the strip's own material copy that time;
+// - the timer of the water in JUNGLE's straight 01 runs at the entry that the water's material
+//   table gives its material and feeds the water's own material copy that time, drawn as the
+//   runner comes up to it on a fixed seed;
 // - the base's shiny decals spin about their forward axis at 300 degrees a second once the runner
 //   reaches a base on a fixed seed;
 // - the tree lines far beside the start share a mesh whose bounds their correctors make a cube: the
@@ -195,26 +196,84 @@ std::string TheSplineMoverWalksItsSplineBesideTheStart()
 
 // ---- The water's timer ----
 
+// A seed whose second section is JUNGLE's straight 01, with its water across the left lane.
+constexpr uint32_t kTrackSceneryWaterSeed = 22;
+
+// The water's checkered blue, (0.45, 0.65, 1) on the checker's light and dark squares.
+bool TrackSceneryIsWater(const std::array<int, 3>& colour)
+{
+    return colour[2] > 90 && colour[2] > colour[0] + 35 && colour[2] > colour[1] + 15;
+}
+
+// A player's run from the hub on the seed above, played by the pilot (which keeps out of the
+// water) until JUNGLE's straight 01 is the section the runner is on.
 std::string TrackSceneryWaterTimer()
 {
     using namespace BuiltRun;
     std::string problems;
     ReturningPlayer returning;
     RunObjects run;
-    if (!returning.Begin(problems) || !TrackSceneryHub(run, 1, problems))
+    g_TrackSceneryStage = "waiting for the hub";
+    if (!returning.Begin(problems) || !LoadTheRunLevel(kTrackSceneryWaterSeed, run, problems) ||
+        !ReturnTheKeptMenuToTheHub(problems) || !WaitForTheHubToTakePlay(run, problems))
         return problems;
+    run.game->m_CameraManager->GameStarted();
+    cSectionsManager* sections = run.game->m_SectionsManager.Get();
+    GameObject* playButton = FindBootGameObject("Play");
+    Camera* camera = TrackSceneryMainCamera();
+    if (sections == nullptr || playButton == nullptr || camera == nullptr)
+        return problems + "no sections manager, \"Play\" or main camera\n";
+    if (!TapObject(*playButton, problems) || !StepUntil(300, problems, [&] { return run.game->IsRunnerMode(); }))
+        return problems + "five seconds after the tap on \"Play\" the run has not started: " + HubPlayStateText();
+    g_TrackSceneryStage = "running to the jungle straight's water";
+    const TrackPilot::Pilot pilot;
+    OrvexEngine::Ref<OrvexEngine::Transform> holder = run.controller->m_RunnerHolder->get_transform();
+    OrvexEngine::Ref<OrvexEngine::Transform> water;
+    // How far ahead along the heading the water's middle lies.
+    const auto ahead = [&]
+    {
+        const OrvexEngine::Vector3 to = water->get_position() - holder->get_position();
+        const OrvexEngine::Vector3 forward = holder->get_forward();
+        return to.x * forward.x + to.z * forward.z;
+    };
+    // Plays `count` frames or more; false with the reason when the runner died or the shell failed.
+    const auto play = [&](int count, int& played)
+    {
+        for (played = 0; played < count;)
+        {
+            if (!run.game->IsRunnerAlive())
+            {
+                problems += "the runner died at " + std::to_string(run.game->m_fDistancePerRun) + " m\n";
+                return false;
+            }
+            const int stepped = TrackPilot::PlayFrame(pilot, run, *sections, problems);
+            if (stepped == 0)
+                return false;
+            played += stepped;
+        }
+        return true;
+    };
+    for (int frames = 0; !water; ++frames)
+    {
+        if (frames > 60 * 30)
+            return problems + "the run did not reach JUNGLE's straight 01 (at " +
+                   std::to_string(run.game->m_fDistancePerRun) + " m)\n";
+        cSection* main = sections->m_MainSection.Get();
+        if (main != nullptr && Managed::StringToUTF8(main->get_gameObject()->get_name()).rfind("env_JUNGLE_section01", 0) == 0)
+            if (OrvexEngine::Ref<OrvexEngine::Transform> meshes = main->get_transform()->Find(Managed::StringNew("Meshes")))
+                water = meshes->Find(Managed::StringNew("Water"));
+        int played = 0;
+        if (!water && !play(1, played))
+            return problems;
+    }
     g_TrackSceneryStage = "watching the water's timer";
-    GameObject* strip = FindBootGameObject("Water Strip");
-    cTimePerMaterialValue* table = OrvexEngine::Object::FindObjectOfType<cTimePerMaterialValue>().Get();
-    cShaderTimeMod* timer = OrvexEngine::Object::FindObjectOfType<cShaderTimeMod>().Get();
-    if (strip == nullptr || table == nullptr || timer == nullptr)
-        return problems + "the level has no \"Water Strip\", material table or shader timer\n";
-    if (table->get_gameObject()->GetInstanceID() != strip->GetInstanceID() ||
-        timer->get_gameObject()->GetInstanceID() != strip->GetInstanceID())
-        return problems + "the material table or the shader timer is not on the water strip\n";
+    OrvexEngine::Ref<cTimePerMaterialValue> table = water->GetComponent<cTimePerMaterialValue>();
+    OrvexEngine::Ref<cShaderTimeMod> timer = water->GetComponent<cShaderTimeMod>();
+    if (!table || !timer)
+        return problems + "the jungle straight's water has no material table or shader timer\n";
     // The timer drives the renderer's own copy of the material, which the renderer now shows and
     // which bears the shared material's name and " (Instance)".
-    OrvexEngine::Ref<OrvexEngine::Renderer> renderer = timer->GetComponent<OrvexEngine::Renderer>();
+    OrvexEngine::Ref<OrvexEngine::Renderer> renderer = water->GetComponent<OrvexEngine::Renderer>();
     OrvexEngine::Material* own = renderer ? renderer->get_sharedMaterial() : nullptr;
     if (own == nullptr || timer->m_Material == nullptr || timer->m_Material->m_Size != 1 ||
         *static_cast<OrvexEngine::Material**>(Managed::ListElementAddress(timer->m_Material, 0)) != own)
@@ -233,25 +292,41 @@ std::string TrackSceneryWaterTimer()
         problems += "the water's timer runs at (" + std::to_string(timer->m_TimeMultiplier) + ", " +
                     std::to_string(timer->m_TimeMax) + "), not its material's table entry (" + std::to_string(multiplier) +
                     ", " + std::to_string(period) + ")\n";
-    // The strip's own copy of the material takes the time, a second of it each second.
+    // The water's own copy of the material takes the time, a second of it each second of the run.
     const int32_t property = OrvexEngine::Shader::PropertyToID(Managed::StringNew("_QVmodtimer"));
-    if (!StepFrames(1, problems))
-        return problems;
     const float from = own->GetFloat(property);
-    if (!StepFrames(60, problems))
+    int played = 0;
+    if (!play(60, played))
         return problems;
     const float to = own->GetFloat(property);
     float advanced = to - from;
     if (advanced < 0.0f)
         advanced += period;
-    if (std::fabs(advanced - multiplier) > 0.01f || to < 0.0f || to > period)
-        problems += "over a second the water's material timer went from " + std::to_string(from) + " to " +
-                    std::to_string(to) + ", not " + std::to_string(multiplier) + " on within 0 to " +
+    const float expected = multiplier * float(played) / 60.0f;
+    if (std::fabs(advanced - expected) > 0.01f || to < 0.0f || to > period)
+        problems += "over " + std::to_string(played) + " frames the water's material timer went from " + std::to_string(from) +
+                    " to " + std::to_string(to) + ", not " + std::to_string(expected) + " on within 0 to " +
                     std::to_string(period) + "\n";
+    // What the player sees of it: its blue where the bent track draws it, 8 to 14 m ahead.
+    g_TrackSceneryStage = "running up to the water";
+    for (int frames = 0; ahead() > 14.0f; frames += played)
+        if (frames > 60 * 20 || !play(1, played))
+            return problems + "the runner did not come within 14 m of the water (" + std::to_string(ahead()) + " m off)\n";
+    PngFrameTest::RgbaFrame frame;
+    if (!TrackSceneryShoot("TrackSceneryJungleWater.png", frame, problems))
+        return problems;
+    const OrvexEngine::Vector3 top = water->get_position() + OrvexEngine::Vector3{0.0f, 0.05f, 0.0f};
+    std::array<int, 2> pixel{};
+    if (ahead() < 8.0f || !TrackSceneryBentPixel(*camera, frame, top, pixel))
+        return problems + "the water " + std::to_string(ahead()) + " m ahead is off the run camera's frame\n";
+    const std::array<int, 3> colour = frame.At(pixel[0], pixel[1]);
+    if (!TrackSceneryIsWater(colour))
+        problems += "where the water lies (" + std::to_string(pixel[0]) + ", " + std::to_string(pixel[1]) +
+                    ") the frame shows " + PngFrameTest::ColorText(colour) + ", not its blue\n";
     return problems;
 }
 
-std::string TheWaterStripsTimerRunsAtItsMaterialsTableEntry()
+std::string TheJungleStraightsWaterTimerRunsAtItsMaterialsTableEntry()
 {
     return BuiltRun::PlayCatchingScriptErrors(&TrackSceneryWaterTimer, g_TrackSceneryStage);
 }
@@ -485,7 +560,7 @@ std::string TheTreeLinesBoundsKeepTheirBentEndsDrawn()
 
 [[maybe_unused]] const bool kTrackSceneryBodies = BuiltRun::RegisterRunBodies({
     {"TrackSceneryGLTest.TheSplineMoverWalksItsSplineBesideTheStart", &TheSplineMoverWalksItsSplineBesideTheStart},
-    {"TrackSceneryGLTest.TheWaterStripsTimerRunsAtItsMaterialsTableEntry", &TheWaterStripsTimerRunsAtItsMaterialsTableEntry},
+    {"TrackSceneryGLTest.TheJungleStraightsWaterTimerRunsAtItsMaterialsTableEntry", &TheJungleStraightsWaterTimerRunsAtItsMaterialsTableEntry},
     {"TrackSceneryGLTest.TheBasesShinyDecalsSpinAboutTheirForwardAxis", &TheBasesShinyDecalsSpinAboutTheirForwardAxis},
     {"TrackSceneryGLTest.TheTreeLinesBoundsKeepTheirBentEndsDrawn", &TheTreeLinesBoundsKeepTheirBentEndsDrawn},
 });
@@ -499,9 +574,9 @@ TEST_F(TrackSceneryGLTest, TheSplineMoverWalksItsSplineBesideTheStart)
     ExpectTheRunHeld(&TheSplineMoverWalksItsSplineBesideTheStart);
 }
 
-TEST_F(TrackSceneryGLTest, TheWaterStripsTimerRunsAtItsMaterialsTableEntry)
+TEST_F(TrackSceneryGLTest, TheJungleStraightsWaterTimerRunsAtItsMaterialsTableEntry)
 {
-    ExpectTheRunHeld(&TheWaterStripsTimerRunsAtItsMaterialsTableEntry);
+    ExpectTheRunHeld(&TheJungleStraightsWaterTimerRunsAtItsMaterialsTableEntry);
 }
 
 TEST_F(TrackSceneryGLTest, TheBasesShinyDecalsSpinAboutTheirForwardAxis)

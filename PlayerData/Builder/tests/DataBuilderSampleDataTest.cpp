@@ -4301,26 +4301,16 @@ TEST_F(DataBuilderMainSceneTest, TheAudioManagersClipsAreResourcesAndItsMusicSou
         EXPECT_FLOAT_EQ(source->GetVolume(), cAudioManager::kMusicVolume);
     }
 
+    // The crash checks' water strip looks like the section water but carries no timer or table:
+    // those are on the water a player meets (JUNGLE's straight 01).
     GameObject* water = Named(540, "Water Strip");
     ASSERT_NE(water, nullptr);
-    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod", "cTimePerMaterialValue"}));
+    EXPECT_TRUE(Scripts(*water).empty());
     auto* renderer = water->QueryComponent<Renderer>();
     ASSERT_NE(renderer, nullptr);
     auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
     ASSERT_NE(material, nullptr);
     EXPECT_STREQ(material->GetName(), "jungle_water_surface");
-    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(FastPropertyName("_QVmodtimer")), 1u);
-    auto* timer = Read<cShaderTimeMod>(*m_Level, 545);
-    ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
-    EXPECT_FLOAT_EQ(timer->m_TimeMax, 20.0f);
-    // The strip's material table gives its material the speed and period its timer runs at.
-    auto* table = Read<cTimePerMaterialValue>(*m_Level, 300000);
-    ASSERT_NE(table, nullptr);
-    float multiplier = 0.0f, period = 0.0f;
-    table->GetTimers(Managed::StringNew(material->GetName()), multiplier, period);
-    EXPECT_FLOAT_EQ(multiplier, timer->m_TimeMultiplier);
-    EXPECT_FLOAT_EQ(period, timer->m_TimeMax);
 }
 
 // The game-over page counts the continue offer down from 3 on its own text; at 0 (the offer
@@ -4624,6 +4614,26 @@ TEST_F(DataBuilderMainSceneTest, AJungleStraightHoldsWaterAcrossOneLane)
     EXPECT_STREQ(surface->GetName(), "Water Surface");
     EXPECT_EQ(surface->GetLayer(), 10u);
     EXPECT_EQ(surface->GetComponent<Transform>().GetParent(), &at);
+    // Its material's timer runs at the entry its material table gives that material.
+    EXPECT_EQ(Scripts(*water), (std::vector<std::string>{"cShaderTimeMod", "cTimePerMaterialValue"}));
+    auto* renderer = water->QueryComponent<Renderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    auto* material = dynamic_cast<Material*>(PPtrDereference(renderer->GetMaterial(0).GetInstanceID()));
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "jungle_water_surface");
+    EXPECT_EQ(material->GetSavedProperties().m_Floats.count(FastPropertyName("_QVmodtimer")), 1u);
+    auto* timer = Read<cShaderTimeMod>(*m_Shared, 390000);
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(Managed::StringToUTF8(timer->m_MaterialPropertyName), "_QVmodtimer");
+    auto* table = Read<cTimePerMaterialValue>(*m_Shared, 390001);
+    ASSERT_NE(table, nullptr);
+    float multiplier = 0.0f, period = 0.0f;
+    table->GetTimers(Managed::StringNew(material->GetName()), multiplier, period);
+    EXPECT_FLOAT_EQ(multiplier, 1.0f);
+    EXPECT_FLOAT_EQ(period, 20.0f);
+    EXPECT_FLOAT_EQ(timer->m_TimeMultiplier, multiplier);
+    EXPECT_FLOAT_EQ(timer->m_TimeMax, period);
     auto* manager = Read<cSectionsManager>(*m_Level, 122);
     ASSERT_NE(manager, nullptr);
     bool drawn = false;
