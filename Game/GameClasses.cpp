@@ -642,11 +642,12 @@ void RegisterGameClasses()
     Managed::ClassOf<cFacebookWelcomeNotification>();
     Managed::ClassOf<cDailyChallengeNotification>();
     Managed::ClassOf<cNotificationManager>();
-    // The menus' controls: tabs, slide toggles, the button script, snapping lists, and the text,
-    // fade and gradient helpers.
+    // The menus' controls: tabs, slide toggles and the settings' switches, the button script,
+    // snapping lists, and the text, fade and gradient helpers.
     Managed::ClassOf<cUITab>();
     Managed::ClassOf<cUITabManager>();
     Managed::ClassOf<cUISlideToggle>();
+    Managed::ClassOf<cUISettingsSwitch>();
     Managed::ClassOf<cButton>();
     Managed::ClassOf<cScrollBoxSnap>();
     Managed::ClassOf<cScrollBoxApplySettings>();

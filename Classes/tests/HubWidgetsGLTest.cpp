@@ -3,7 +3,9 @@
 // - the settings' MUSIC and SOUND switches: a tap on the word the knob leaves ("ON" while on,
 //   "OFF" while off) glides the knob over it within about half a second, the slider locked
 //   meanwhile, and turns the setting off or on with it, saved in the player's record; a tap on the
-//   knob changes nothing;
+//   knob changes nothing; music turned off there and the game started again, sound turned off by
+//   the game while the player was away with another app's audio, both switches show off, at rest,
+//   and a tap on each "OFF" turns its setting on;
 // - the store's back action closes the wallpaper preview while it shows, the store otherwise;
 // - a gadget cell shows its lock once its last level is bought, and not before; the other cells
 //   show none;
@@ -16,10 +18,12 @@
 
 #include "Game/Economy/QuilStoreManager.h"
 #include "Game/Progression/SaveDataComponentPlayer.h"
+#include "Game/Progression/SaveDataManager.h"
 #include "Game/Progression/SaveDataPlayer.h"
 #include "Game/Run/BoostsManager.h"
 #include "Game/Run/CharacterChangeController.h"
 #include "Game/Run/GameManager.h"
+#include "Game/Services/RemoteDataManager.h"
 #include "Game/StoreFront/StoreCategorySequentialUpgrades.h"
 #include "Game/StoreFront/StoreItem.h"
 #include "Game/StoreFront/StoreItemUpgrade.h"
@@ -37,6 +41,8 @@
 #include "Platform/ManagedRuntime/ManagedList.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
 #include "Platform/TextComponents/TextMeshProUGUI.h"
+#include "Platform/UIKit/Application.h"
+#include "Platform/UIKit/Device.h"
 #include "Runtime/Mono/ScriptingObjectServices.h"
 #include "ScriptApi/GameObject.h"
 #include "ScriptApi/UiLibrary/UI/Button.h"
@@ -164,6 +170,22 @@ std::string WidgetsTextFits(GameObject* object, const std::string& what)
     return UiLayout::ExpectTextFitsItsBox(what, *text);
 }
 
+// The switch's knob covers the word `covered` and lies clear of `shown`.
+void WidgetsKnobOver(const std::string& base, GameObject* knob, GameObject* covered, GameObject* shown, const char* state,
+                     std::string& problems)
+{
+    UiLayout::Box knobBox, coveredBox, shownBox;
+    if (!WidgetsBox(knob, knobBox, base + "'s knob", problems) || !WidgetsBox(covered, coveredBox, base + "'s word", problems) ||
+        !WidgetsBox(shown, shownBox, base + "'s word", problems))
+        return;
+    if (!WidgetsCovers(knobBox, coveredBox))
+        problems += base + " " + state + ": its knob " + UiLayout::BoxText(knobBox) + " does not cover the word " +
+                    UiLayout::BoxText(coveredBox) + "\n";
+    // Half a pixel in from each side: the knob's edge meets the word's box edge.
+    const UiLayout::Box inner{knobBox.left + 0.5f, knobBox.bottom + 0.5f, knobBox.right - 0.5f, knobBox.top - 0.5f};
+    problems += UiLayout::ExpectApart(base + " " + state + ": its knob", inner, "the word it leaves", shownBox);
+}
+
 // One settings switch as the player meets it: resting on "on" with its setting on, the knob over
 // the "OFF" word; a tap on the knob does nothing; a tap on "ON" glides the knob over it within
 // about half a second, the slider locked meanwhile, and turns the setting off, saved; a tap on
@@ -189,16 +211,7 @@ void WidgetsCheckSwitch(const std::string& base, bool cGameManager::*setting, eP
     problems += WidgetsTextFits(offSide, base + "'s \"OFF\"");
     const auto atRest = [&](float value) { return !toggle->m_Moving && std::fabs(slider.get_value() - value) < 0.01f; };
     const auto knobOver = [&](GameObject* covered, GameObject* shown, const char* state) {
-        UiLayout::Box knobBox, coveredBox, shownBox;
-        if (!WidgetsBox(knob, knobBox, base + "'s knob", problems) || !WidgetsBox(covered, coveredBox, base + "'s word", problems) ||
-            !WidgetsBox(shown, shownBox, base + "'s word", problems))
-            return;
-        if (!WidgetsCovers(knobBox, coveredBox))
-            problems += base + " " + state + ": its knob " + UiLayout::BoxText(knobBox) + " does not cover the word " +
-                        UiLayout::BoxText(coveredBox) + "\n";
-        // Half a pixel in from each side: the knob's edge meets the word's box edge.
-        const UiLayout::Box inner{knobBox.left + 0.5f, knobBox.bottom + 0.5f, knobBox.right - 0.5f, knobBox.top - 0.5f};
-        problems += UiLayout::ExpectApart(base + " " + state + ": its knob", inner, "the word it leaves", shownBox);
+        WidgetsKnobOver(base, knob, covered, shown, state, problems);
     };
     if (!(game->*setting) || !atRest(1.0f))
     {
@@ -291,6 +304,135 @@ std::string WidgetsSettingsSwitches()
         }
     if (!WidgetsTap("Settings Close", problems) || !WidgetsWaitFor("Settings", false, problems))
         return problems + "the settings' CLOSE did not close them\n";
+    return problems;
+}
+
+// The switches show music and sound as they stand whenever the settings show: the player turns
+// music off on its switch, the record is read back from its file and the level starts anew, with
+// music off; then the player leaves for an app that plays its own audio and comes back, and the
+// game has turned its sound off. The settings then show both knobs at rest over "ON", and a tap
+// on each "OFF" glides its knob to the right end and turns the setting on, saved.
+std::string WidgetsSettingsSwitchesShowTheSettings()
+{
+    std::string problems;
+    BuiltRun::RunObjects run;
+    BuiltRun::ReturningPlayer returning;
+    if (!returning.Begin(problems) || !WidgetsReady(run, problems))
+        return problems;
+    struct Row
+    {
+        std::string base;
+        bool cGameManager::*setting;
+        ePlayerSettings saved;
+    };
+    const Row music{"Settings Music", &cGameManager::m_bMusicEnabled, PLAYER_SETTINGS_MUSIC_DISABLED};
+    const Row sound{"Settings Sound", &cGameManager::m_bSoundEnabled, PLAYER_SETTINGS_SFX_DISABLED};
+    const auto toggleOf = [](const Row& row) { return InProcessBootScriptOn<cUISlideToggle>(WidgetsFind(row.base + " Switch")); };
+    const auto openSettings = [&] { return WidgetsTap("HUB Settings", problems) && WidgetsWaitFor("Settings", true, problems); };
+    const auto closeSettings = [&] { return WidgetsTap("Settings Close", problems) && WidgetsWaitFor("Settings", false, problems); };
+    const auto check = [&]() -> std::string {
+        if (!run.game->m_bMusicEnabled || !run.game->m_bSoundEnabled)
+            return "music or sound is off before the check\n";
+        if (!openSettings())
+            return "SETTINGS did not open its page\n";
+        g_WidgetsStage = "turning music off";
+        cUISlideToggle* toggle = toggleOf(music);
+        if (toggle == nullptr || !WidgetsTap(music.base + " Switch On Side", problems) ||
+            !BuiltRun::StepUntil(120, problems, [&] { return !toggle->m_Moving; }))
+            return "MUSIC's knob did not come to rest after a tap on its \"ON\"\n";
+        if (run.game->m_bMusicEnabled)
+            return "a tap on MUSIC's \"ON\" did not turn music off\n";
+        if (!closeSettings())
+            return "the settings' CLOSE did not close them\n";
+
+        // The game again: the player's record read back from its file, the level anew.
+        g_WidgetsStage = "starting the game again";
+        cSaveDataManager* saves = cSaveDataManager::GetInstance();
+        cSaveDataComponent_Player* component = cSaveDataComponent_Player::GetInstance();
+        if (saves == nullptr || component == nullptr)
+            return "no save-data manager with the player's record\n";
+        cSaveDataPlayer* before = component->GetSaveData();
+        saves->LoadSaveGame(component);
+        returning.player = component->GetSaveData();
+        if (returning.player == nullptr || returning.player == before)
+            return "the player's record was not read back from its file\n";
+        if (!returning.player->GetPlayerSetting(music.saved))
+            return "the player's record read back has music on\n";
+        if (!WidgetsReady(run, problems))
+            return "";
+        if (run.game->m_bMusicEnabled || !run.game->m_bSoundEnabled)
+            return "the game started again with music " + std::to_string(run.game->m_bMusicEnabled) + " and sound " +
+                   std::to_string(run.game->m_bSoundEnabled) + ", not music off and sound on\n";
+
+        // Away to an app that plays its own audio and back: the game turns its sound off.
+        g_WidgetsStage = "leaving for another app's audio";
+        UIKit::Application* application = UIKit::Application::Shared();
+        if (application == nullptr)
+            return "no shared application to leave\n";
+        {
+            // Coming back would start the remote data's cycle again, against a server the
+            // sample's root does not have.
+            cRemoteDataManager* remote = cRemoteDataManager::GetInstance();
+            const bool resume = remote != nullptr && remote->m_ReRunOnAppResume;
+            if (remote != nullptr)
+                remote->m_ReRunOnAppResume = false;
+            UIKit::DeviceFacts facts = UIKit::Device::Current().Facts();
+            facts.m_OtherAudioPlaying = true;
+            UIKit::Device::Current().SetFacts(facts);
+            application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kWillResignActive);
+            facts.m_OtherAudioPlaying = false;
+            UIKit::Device::Current().SetFacts(facts);
+            application->DeliverLifecycleEvent(UIKit::LifecycleEvent::kDidBecomeActive);
+            if (remote != nullptr)
+                remote->m_ReRunOnAppResume = resume;
+        }
+        if (!BuiltRun::StepFrames(2, problems))
+            return "";
+        if (run.game->m_bMusicEnabled || run.game->m_bSoundEnabled || !returning.player->GetPlayerSetting(sound.saved))
+            return "back from another app's audio the game has music " + std::to_string(run.game->m_bMusicEnabled) +
+                   " and sound " + std::to_string(run.game->m_bSoundEnabled) + ", not both off\n";
+
+        if (!openSettings())
+            return "SETTINGS did not open its page\n";
+        if (!WidgetsShoot("settings-both-off", problems))
+            return "";
+        std::string found;
+        for (const Row* row : {&music, &sound})
+        {
+            g_WidgetsStage = "a tap on \"OFF\"";
+            toggle = toggleOf(*row);
+            GameObject* onSide = WidgetsFind(row->base + " Switch On Side");
+            GameObject* offSide = WidgetsFind(row->base + " Switch Off Side");
+            GameObject* knob = WidgetsFind(row->base + " Switch Knob");
+            if (toggle == nullptr || !toggle->m_Slider || onSide == nullptr || offSide == nullptr || knob == nullptr)
+                return row->base + " has no slide toggle with its slider, its two words and its knob\n";
+            OrvexEngine::UI::Slider& slider = *toggle->m_Slider;
+            if (toggle->m_Moving || !slider.get_interactable() || std::fabs(slider.get_value()) > 0.01f)
+                found += row->base + " off shows at " + std::to_string(slider.get_value()) + ", not at rest at its left end (gliding " +
+                         std::to_string(toggle->m_Moving) + ")\n";
+            WidgetsKnobOver(row->base, knob, onSide, offSide, "off", found);
+            if (!WidgetsTapObject(offSide, row->base + "'s \"OFF\"", problems))
+                return found;
+            if (!(run.game->*row->setting) || returning.player->GetPlayerSetting(row->saved))
+                found += "a tap on " + row->base + "'s \"OFF\" left it off\n";
+            if (!BuiltRun::StepUntil(120, problems, [&] { return !toggle->m_Moving; }) || std::fabs(slider.get_value() - 1.0f) > 0.01f)
+                found += "after a tap on " + row->base + "'s \"OFF\" its knob rests at " + std::to_string(slider.get_value()) + "\n";
+            WidgetsKnobOver(row->base, knob, offSide, onSide, "on again", found);
+        }
+        if (!WidgetsShoot("settings-both-on-again", problems))
+            return found;
+        if (!closeSettings())
+            found += "the settings' CLOSE did not close them\n";
+        return found;
+    };
+    problems += check();
+    // Music and sound on again for the bodies after it, the settings closed.
+    if (!run.game->m_bMusicEnabled)
+        run.game->ToggleMusic();
+    if (!run.game->m_bSoundEnabled)
+        run.game->ToggleSound();
+    if (WidgetsPageIs("Settings", true))
+        closeSettings();
     return problems;
 }
 
@@ -490,6 +632,7 @@ template <std::string (*Body)()> std::string WidgetsCatching()
 
 [[maybe_unused]] const bool kWidgetsBodies = BuiltRun::RegisterRunBodies({
     {"HubWidgetsGLTest.TheSettingsSwitchesGlideToTheSideTappedAndSetMusicAndSound", &WidgetsCatching<&WidgetsSettingsSwitches>},
+    {"HubWidgetsGLTest.TheSettingsSwitchesShowMusicAndSoundAsTheyStandAfterARestartAndAnotherAppsAudio", &WidgetsCatching<&WidgetsSettingsSwitchesShowTheSettings>},
     {"HubWidgetsGLTest.TheStoresBackActionClosesTheWallpaperPreviewFirstThenTheStore", &WidgetsCatching<&WidgetsStoreBackAction>},
     {"HubWidgetsGLTest.AGadgetCellShowsItsLockOnceItsLastLevelIsBought", &WidgetsCatching<&WidgetsGadgetLock>},
     {"HubWidgetsGLTest.TheCharacterStripScrollsSidewaysOnly", &WidgetsCatching<&WidgetsCharacterStripScrollsSideways>},
@@ -502,6 +645,11 @@ class HubWidgetsGLTest : public BuiltRun::BuiltRunTest
 TEST_F(HubWidgetsGLTest, TheSettingsSwitchesGlideToTheSideTappedAndSetMusicAndSound)
 {
     ExpectTheRunHeld(&WidgetsCatching<&WidgetsSettingsSwitches>);
+}
+
+TEST_F(HubWidgetsGLTest, TheSettingsSwitchesShowMusicAndSoundAsTheyStandAfterARestartAndAnotherAppsAudio)
+{
+    ExpectTheRunHeld(&WidgetsCatching<&WidgetsSettingsSwitchesShowTheSettings>);
 }
 
 TEST_F(HubWidgetsGLTest, TheStoresBackActionClosesTheWallpaperPreviewFirstThenTheStore)

@@ -1,6 +1,8 @@
 #include "Game/UI/UITabs.h"
 
 #include "Game/GameClasses.h"
+#include "Game/Run/EasyMenu.h"
+#include "Game/Run/GameManager.h"
 #include "Game/UI/UIManager.h"
 #include "Game/UI/UIPage.h"
 #include "Platform/ManagedRuntime/ClassRegistration.h"
@@ -304,5 +306,32 @@ void cUISlideToggle::RegisterManagedClass()
         .Method<&T::OnDragEnded>("OnDragEnded")
         .Method<&T::GetClosestValue>("GetClosestValue")
         .Method<&T::BuildStepValues>("BuildStepValues")
+        .Done();
+}
+
+// cUISettingsSwitch
+
+void cUISettingsSwitch::OnEnable()
+{
+    const cGameManager* game = cGameManager::GetInstance();
+    if (game == nullptr || !m_Slider)
+        return;
+    const bool on = m_Setting == eButton::TOGGLE_SOUND ? game->m_bSoundEnabled : game->m_bMusicEnabled;
+    if (m_SlideToggle)
+        m_SlideToggle->m_Moving = false;
+    m_Slider->set_value(on ? m_Slider->get_maxValue() : m_Slider->get_minValue());
+    m_Slider->set_interactable(true);
+}
+
+void cUISettingsSwitch::RegisterManagedClass()
+{
+    using namespace Managed;
+    using T = cUISettingsSwitch;
+    ClassOf<eButton>();
+    ClassBuilder<T>(kGameAssemblyFileName, "", "cUISettingsSwitch", ClassOf<OrvexEngine::MonoBehaviour>())
+        .Field("m_Setting", &T::m_Setting)
+        .Field("m_Slider", &T::m_Slider)
+        .Field("m_SlideToggle", &T::m_SlideToggle)
+        .Method<&T::OnEnable>("OnEnable", kMethodPrivate)
         .Done();
 }

@@ -3,7 +3,8 @@
 // the UI manager, becomes the strip's one selected tab, sets the strip's title, stores the page
 // under the strip's preference key and raises cUITab::OnTabPressed; a group opening on a page
 // selects its tabs itself (SelectTabForPage). cUISlideToggle makes a slider a switch with a fixed
-// number of rest positions: let go, the handle glides to the nearest one.
+// number of rest positions: let go, the handle glides to the nearest one. cUISettingsSwitch puts a
+// two-step slide toggle at the side of its setting (music or sound) each time it is switched on.
 
 #include "Game/StaticEvent.h"
 #include "Platform/ManagedRuntime/Coroutine.h"
@@ -31,6 +32,7 @@ struct TextMeshProUGUI;
 
 struct cUIPage;
 struct cUITabManager;
+enum class eButton : int32_t;
 
 enum eTabState : int32_t
 {
@@ -114,6 +116,19 @@ struct cUISlideToggle : OrvexEngine::MonoBehaviour
     // The nearest rest position; the lower one on a tie.
     float GetClosestValue(float sliderValue) const;
     void BuildStepValues();
+
+    static void RegisterManagedClass();
+};
+
+// On a settings switch: whenever it is switched on (its page shows) the knob rests at the side of
+// the game's setting, at the slider's top while it is on, with no glide and the setting untouched.
+struct cUISettingsSwitch : OrvexEngine::MonoBehaviour
+{
+    eButton m_Setting{};                                // scene: TOGGLE_MUSIC or TOGGLE_SOUND
+    OrvexEngine::Ref<OrvexEngine::UI::Slider> m_Slider; // scene
+    OrvexEngine::Ref<cUISlideToggle> m_SlideToggle;     // scene
+
+    void OnEnable();
 
     static void RegisterManagedClass();
 };

@@ -1,10 +1,11 @@
 // The menus' controls in a UI built in code: tab strips (a press opens the page, titles the strip,
 // stores the page, raises the event once; the selected tab and busy pages refuse; the delayed
 // press; a group opening on a page two tabs name; the button animator's snap to "Normal"), slide
-// toggles gliding to the nearest rest, snapping lists of four horizontal screens, and the text,
-// fade and gradient helpers.
+// toggles gliding to the nearest rest, the settings' switches set to their settings, snapping
+// lists of four horizontal screens, and the text, fade and gradient helpers.
 #include "Game/UI/tests/UITestSupport.h"
 
+#include "Game/Run/EasyMenu.h"
 #include "Game/Run/GameManager.h"
 #include "Game/Run/tests/RunPreferencesTestSupport.h"
 #include "Game/UI/ScrollBoxSnap.h"
@@ -532,6 +533,45 @@ TEST_F(ScrollSnapTest, AnUnknownScreenRaisesTheListsIndexErrorInsteadOfReadingPa
 }
 
 // ---- text, fade and gradient helpers
+
+// Each time it is switched on, a settings switch rests at its setting's side (the top while on),
+// a glide under way dropped and the slider unlocked; the game's settings stay as they are.
+TEST_F(SlideToggleTest, ASettingsSwitchRestsAtItsSettingsSideWheneverItIsSwitchedOn)
+{
+    ::GameObject& managers = Made("Managers");
+    managers.Deactivate();
+    cGameManager* game = Add<cGameManager>(managers);
+    cGameManager::s_Instance = game;
+    ::GameObject& object = Made("Switch", m_Canvas);
+    object.Deactivate();
+    m_Slider = Add<OrvexEngine::UI::Slider>(object);
+    cUISlideToggle* toggle = Add<cUISlideToggle>(object);
+    toggle->m_NumberOfSteps = 2;
+    cUISettingsSwitch* shows = Add<cUISettingsSwitch>(object);
+    shows->m_Slider = m_Slider;
+    shows->m_SlideToggle = toggle;
+    for (auto [setting, music, sound, value] :
+         {std::tuple{eButton::TOGGLE_MUSIC, false, true, 0.0f}, std::tuple{eButton::TOGGLE_MUSIC, true, false, 1.0f},
+          std::tuple{eButton::TOGGLE_SOUND, true, false, 0.0f}, std::tuple{eButton::TOGGLE_SOUND, false, true, 1.0f}})
+    {
+        object.Deactivate();
+        shows->m_Setting = setting;
+        game->m_bMusicEnabled = music;
+        game->m_bSoundEnabled = sound;
+        m_Slider->set_value(0.3f);
+        m_Slider->set_interactable(false);
+        toggle->m_Moving = true;
+        object.Activate();
+        EXPECT_FLOAT_EQ(m_Slider->get_value(), value) << static_cast<int>(setting) << music;
+        EXPECT_FALSE(toggle->m_Moving);
+        EXPECT_TRUE(m_Slider->get_interactable());
+        Frame();
+        EXPECT_FLOAT_EQ(m_Slider->get_value(), value) << "no glide after";
+        EXPECT_EQ(game->m_bMusicEnabled, music);
+        EXPECT_EQ(game->m_bSoundEnabled, sound);
+    }
+    cGameManager::s_Instance = nullptr;
+}
 
 TEST_F(MenuControlsTest, AValueTextShowsTheGamesSwitchesAndDistance)
 {

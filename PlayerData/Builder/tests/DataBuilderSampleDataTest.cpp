@@ -1841,8 +1841,8 @@ protected:
         // label) and build label (text and its version filler) (8), and the services manager (1); the UI's input switch, the gadget cells' lock icon and the
         // character strip's scroll settings (3); the settings' music and sound switches: label, slider,
         // slide toggle, button script, track image and its tap catcher, fill, two words with their
-        // taps, knob and its tap catcher (26).
-        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1163u);
+        // taps, knob and its tap catcher (26), and the setting each switch shows (2).
+        EXPECT_EQ(OfClass(*m_MainData, MonoBehaviour::kClassID).size(), 1165u);
         // The camera's probe is the probe scene's ("level2").
         m_ProbeScene = Load("level2", {m_Shared.get()});
         ASSERT_TRUE(m_ProbeScene->Ok());

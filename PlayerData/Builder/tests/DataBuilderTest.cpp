@@ -800,7 +800,10 @@ TEST_F(DataBuilderTest, MainDataHoldsTheGlobalManagersInOrderAndTheBootScene)
                                        // version filler), and the services manager (object,
                                        // transform, manager) (350000 to 350032)
                                        1, 224, 1, 224, 222, 114, 1, 224, 222, 114, 114, 114, 114, 1, 224, 222, 114,
-                                       1, 224, 222, 114, 114, 1, 4, 114};
+                                       1, 224, 222, 114, 114, 1, 4, 114,
+                                       // the settings' music and sound switches' settings shown
+                                       // (380000 to 380001)
+                                       114, 114};
     EXPECT_EQ(classes, expected);
     EXPECT_EQ(file.GetClassID(18), 116);
     for (const SerializedObjectEntry& entry : file.GetObjectTable())
