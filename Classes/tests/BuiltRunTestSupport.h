@@ -127,6 +127,24 @@ inline bool ShootNextFrame(const char* keptName, PngFrameTest::RgbaFrame& frame,
     return true;
 }
 
+// The next frame as the run camera draws it alone (the UI's cameras left out, so that no page
+// covers the track), kept as `keptName`; the cameras are put back as they were.
+inline bool ShootTheRunCameraAlone(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
+{
+    std::vector<std::pair<Camera*, bool>> cameras;
+    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
+        if (GameObject* object = FindBootGameObject(name))
+            if (Camera* camera = object->QueryComponent<Camera>())
+            {
+                cameras.emplace_back(camera, camera->GetEnabled());
+                camera->SetEnabled(on);
+            }
+    const bool shot = ShootNextFrame(keptName, frame, problems);
+    for (const auto& [camera, on] : cameras)
+        camera->SetEnabled(on);
+    return shot;
+}
+
 // Brings the clocks to where every run starts: the physics' fixed steps (0.02 s) meet the frames
 // (1/60 s) in a pattern of six frames, so the next frame is the first of the six; and which frame of
 // the six runs no fixed step also depends on how far the fixed clock lags behind the frame clock,

@@ -304,18 +304,8 @@ std::string RunnerPoseText(const BuiltRun::RunObjects& run)
 // UI's cameras are left out, so that no page covers the runner). The frame is kept as `keptName`.
 int RunnerRowsShown(const char* keptName, std::string& problems)
 {
-    std::vector<std::pair<Camera*, bool>> cameras;
-    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
-        if (GameObject* object = FindBootGameObject(name))
-            if (Camera* camera = object->QueryComponent<Camera>())
-            {
-                cameras.emplace_back(camera, camera->GetEnabled());
-                camera->SetEnabled(on);
-            }
     PngFrameTest::RgbaFrame frame;
-    const bool shot = BuiltRun::ShootNextFrame(keptName, frame, problems);
-    for (const auto& [camera, on] : cameras)
-        camera->SetEnabled(on);
+    const bool shot = BuiltRun::ShootTheRunCameraAlone(keptName, frame, problems);
     if (!shot)
         return -1;
     int rows = 0;

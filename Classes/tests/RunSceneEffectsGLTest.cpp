@@ -86,24 +86,6 @@ int RunSceneEffectsBrightness(const std::array<int, 3>& colour)
     return colour[0] + colour[1] + colour[2];
 }
 
-// The next frame as the run camera draws it alone (the UI's cameras left out, so that no page
-// covers the track), kept as `keptName`.
-bool RunSceneEffectsShoot(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
-{
-    std::vector<std::pair<Camera*, bool>> cameras;
-    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
-        if (GameObject* object = FindBootGameObject(name))
-            if (Camera* camera = object->QueryComponent<Camera>())
-            {
-                cameras.emplace_back(camera, camera->GetEnabled());
-                camera->SetEnabled(on);
-            }
-    const bool shot = BuiltRun::ShootNextFrame(keptName, frame, problems);
-    for (const auto& [camera, on] : cameras)
-        camera->SetEnabled(on);
-    return shot;
-}
-
 // ---- The hub's tap to play ----
 
 std::string RunSceneEffectsTapToPlay()
@@ -186,12 +168,12 @@ std::string RunSceneEffectsShadow()
                     "), not 2 m over the pelvis at (" + std::to_string(pelvis.x) + ", " + std::to_string(pelvis.z) + ")\n";
     // The floor behind the feet, which the camera behind the runner sees past its box.
     PngFrameTest::RgbaFrame with, without;
-    if (!RunSceneEffectsShoot("RunSceneEffectsShadowOn.png", with, problems))
+    if (!BuiltRun::ShootTheRunCameraAlone("RunSceneEffectsShadowOn.png", with, problems))
         return problems;
     std::array<int, 3> shaded{}, plain{};
     const bool seen = RunSceneEffectsPixel(with, *camera, PositionOf(*hip) + Vector3f(0.0f, -0.78f, -0.38f), shaded);
     blob->SetEnabled(false);
-    const bool shot = RunSceneEffectsShoot("RunSceneEffectsShadowOff.png", without, problems);
+    const bool shot = BuiltRun::ShootTheRunCameraAlone("RunSceneEffectsShadowOff.png", without, problems);
     blob->SetEnabled(true);
     if (!shot || !seen || !RunSceneEffectsPixel(without, *camera, PositionOf(*hip) + Vector3f(0.0f, -0.78f, -0.38f), plain))
         return problems + "the floor behind the runner's feet is off the frame\n";
@@ -270,7 +252,7 @@ std::string RunSceneEffectsDrowning()
         problems += "the drowning was not counted as a water death\n";
     // The splash seen beside the runner, white over the blue water.
     PngFrameTest::RgbaFrame frame;
-    if (!RunSceneEffectsShoot("RunSceneEffectsSplash.png", frame, problems))
+    if (!BuiltRun::ShootTheRunCameraAlone("RunSceneEffectsSplash.png", frame, problems))
         return problems;
     std::array<int, 3> colour{};
     if (!RunSceneEffectsPixel(frame, *camera, PositionOf(*splash) + Vector3f(0.8f, 0.3f, 0.0f), colour))

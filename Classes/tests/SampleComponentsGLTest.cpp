@@ -392,20 +392,10 @@ bool SampleSmashACrate(const BuiltRun::RunObjects& run, cSectionsManager& sectio
     GameObject* cameraObject = FindBootGameObject("Main Camera");
     Camera* camera = cameraObject != nullptr ? cameraObject->QueryComponent<Camera>() : nullptr;
     // The run camera alone: no page covers the track.
-    std::vector<std::pair<Camera*, bool>> cameras;
-    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
-        if (GameObject* object = FindBootGameObject(name))
-            if (Camera* other = object->QueryComponent<Camera>())
-            {
-                cameras.emplace_back(other, other->GetEnabled());
-                other->SetEnabled(on);
-            }
     PngFrameTest::RgbaFrame frame;
     const Vector3f onScreen = camera != nullptr ? camera->WorldToScreenPoint(points->GetComponent<Transform>().GetPosition())
                                                 : Vector3f(0.0f, 0.0f, -1.0f);
-    const bool shot = camera != nullptr && BuiltRun::ShootNextFrame("SampleComponentsCratePoints.png", frame, problems);
-    for (const auto& [other, on] : cameras)
-        other->SetEnabled(on);
+    const bool shot = camera != nullptr && BuiltRun::ShootTheRunCameraAlone("SampleComponentsCratePoints.png", frame, problems);
     if (!shot)
     {
         problems += "no frame of the crate's points\n";

@@ -51,24 +51,6 @@ float TrackSceneryDistance(const OrvexEngine::Vector3& a, const OrvexEngine::Vec
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// The next frame as the run camera draws it alone (the UI's cameras left out, so that no page
-// covers the track), kept as `keptName`.
-bool TrackSceneryShoot(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
-{
-    std::vector<std::pair<Camera*, bool>> cameras;
-    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
-        if (GameObject* object = FindBootGameObject(name))
-            if (Camera* camera = object->QueryComponent<Camera>())
-            {
-                cameras.emplace_back(camera, camera->GetEnabled());
-                camera->SetEnabled(on);
-            }
-    const bool shot = BuiltRun::ShootNextFrame(keptName, frame, problems);
-    for (const auto& [camera, on] : cameras)
-        camera->SetEnabled(on);
-    return shot;
-}
-
 // Where the curved-world shader draws a world point: bent in the camera's space by the globals the
 // controller pushed, then projected. Column, and row from the frame's top; false off the frame.
 bool TrackSceneryBentPixel(Camera& camera, const PngFrameTest::RgbaFrame& frame, const OrvexEngine::Vector3& world,
@@ -161,7 +143,7 @@ std::string TrackSceneryMover()
 
     // What the player sees: the mover where the bent track draws it, then half a second on, moved.
     PngFrameTest::RgbaFrame before, after;
-    if (!TrackSceneryShoot("TrackSceneryMoverBefore.png", before, problems))
+    if (!BuiltRun::ShootTheRunCameraAlone("TrackSceneryMoverBefore.png", before, problems))
         return problems;
     const OrvexEngine::Vector3 from = mover->get_position();
     std::array<int, 2> fromPixel{};
@@ -170,7 +152,7 @@ std::string TrackSceneryMover()
     if (!TrackSceneryIsMover(before.At(fromPixel[0], fromPixel[1])))
         problems += "where the mover stands the frame shows " + PngFrameTest::ColorText(before.At(fromPixel[0], fromPixel[1])) +
                     ", not its colour\n";
-    if (!StepFrames(30, problems) || !TrackSceneryShoot("TrackSceneryMoverAfter.png", after, problems))
+    if (!StepFrames(30, problems) || !BuiltRun::ShootTheRunCameraAlone("TrackSceneryMoverAfter.png", after, problems))
         return problems;
     const OrvexEngine::Vector3 to = mover->get_position();
     std::array<int, 2> toPixel{};
@@ -313,7 +295,7 @@ std::string TrackSceneryWaterTimer()
         if (frames > 60 * 20 || !play(1, played))
             return problems + "the runner did not come within 14 m of the water (" + std::to_string(ahead()) + " m off)\n";
     PngFrameTest::RgbaFrame frame;
-    if (!TrackSceneryShoot("TrackSceneryJungleWater.png", frame, problems))
+    if (!BuiltRun::ShootTheRunCameraAlone("TrackSceneryJungleWater.png", frame, problems))
         return problems;
     const OrvexEngine::Vector3 top = water->get_position() + OrvexEngine::Vector3{0.0f, 0.05f, 0.0f};
     std::array<int, 2> pixel{};
@@ -424,7 +406,7 @@ std::string TrackSceneryShiny()
     }
     PngFrameTest::RgbaFrame frame;
     Camera* camera = TrackSceneryMainCamera();
-    if (camera == nullptr || !TrackSceneryShoot("TrackSceneryShinyDecal.png", frame, problems))
+    if (camera == nullptr || !BuiltRun::ShootTheRunCameraAlone("TrackSceneryShinyDecal.png", frame, problems))
         return problems + (camera == nullptr ? "no main camera\n" : "");
     std::array<int, 2> pixel{};
     if (ahead() < 12.0f || !TrackSceneryBentPixel(*camera, frame, spinning->get_position(), pixel))
@@ -524,7 +506,7 @@ std::string TrackSceneryTreeLines()
         return problems + "the tree line at " + TrackSceneryText(at) + " stands in the straight view" + seen +
                ": its bounds make no difference\n";
     PngFrameTest::RgbaFrame corrected, plain;
-    if (!TrackSceneryShoot("TrackSceneryTreeLines.png", corrected, problems))
+    if (!BuiltRun::ShootTheRunCameraAlone("TrackSceneryTreeLines.png", corrected, problems))
         return problems;
     // The inner face's points, from the far end back, where the bent line is drawn.
     const float inner = at.x + (at.x < 0.0f ? 1.0f : -1.0f);
@@ -538,7 +520,7 @@ std::string TrackSceneryTreeLines()
     // Without the correctors (each puts the mesh's own bounds back) the line is culled there.
     for (CurvedWorld_MeshBoundsCorrector* corrector : correctors)
         corrector->set_enabled(false);
-    const bool shot = TrackSceneryShoot("TrackSceneryTreeLinesUncorrected.png", plain, problems);
+    const bool shot = BuiltRun::ShootTheRunCameraAlone("TrackSceneryTreeLinesUncorrected.png", plain, problems);
     for (CurvedWorld_MeshBoundsCorrector* corrector : correctors)
         corrector->set_enabled(true);
     if (!shot)
