@@ -88,13 +88,26 @@ struct RunnerBodyParts
     cRunnerCollisions* capsule = nullptr;
 };
 
-bool RunnerBodyFind(RunnerBodyParts& parts, std::string& problems)
+// The object of that name at or below `root`, or null.
+GameObject* RunnerBodyBelow(Transform& root, const char* name)
 {
-    parts.feet = FindBootGameObject("Feet");
+    if (std::string(root.GetGameObject().GetName()) == name)
+        return &root.GetGameObject();
+    for (size_t i = 0; i < root.GetChildrenCount(); ++i)
+        if (GameObject* found = RunnerBodyBelow(root.GetChild(i), name))
+            return found;
+    return nullptr;
+}
+
+// The feet are the running runner's, under "Player": the character's prefab, kept loaded once a
+// run has loaded it, holds "Feet" of its own that never moves.
+bool RunnerBodyFind(const BuiltRun::RunObjects& run, RunnerBodyParts& parts, std::string& problems)
+{
+    parts.feet = RunnerBodyBelow(run.player->GetComponent<Transform>(), "Feet");
     parts.crate = FindBootGameObject("Drone Crate");
     parts.capsule = OrvexEngine::Object::FindObjectOfType<cRunnerCollisions>().Get();
     if (parts.feet == nullptr)
-        problems += "the runner has no \"Feet\"\n";
+        problems += "the runner under \"Player\" has no \"Feet\"\n";
     if (parts.crate == nullptr)
         problems += "no \"Drone Crate\" in the level\n";
     if (parts.capsule == nullptr || !parts.capsule->m_Collider)
@@ -163,7 +176,7 @@ std::string TheFeetMeetACrateUnderTheJumpingRunnersCapsuleAndTheDeathIsLogged()
     ReturningPlayer returning;
     RunObjects run;
     RunnerBodyParts parts;
-    if (!returning.Begin(problems) || !RunnerBodyLoad(run, problems) || !RunnerBodyFind(parts, problems))
+    if (!returning.Begin(problems) || !RunnerBodyLoad(run, problems) || !RunnerBodyFind(run, parts, problems))
         return problems;
     if (cAnalyticsManager::GetInstance() == nullptr)
         return "the sample's managers carry no analytics manager\n";
@@ -221,7 +234,7 @@ std::string TheTutorialsRunnerLivesThroughWhatItsFeetMeet()
     const auto play = [&]() -> std::string {
         RunObjects run;
         RunnerBodyParts parts;
-        if (!RunnerBodyLoad(run, problems, false) || !RunnerBodyFind(parts, problems))
+        if (!RunnerBodyLoad(run, problems, false) || !RunnerBodyFind(run, parts, problems))
             return problems;
         if (!run.game->m_bShowTutorialOnGameStart)
             return problems + "a new player's level has no tutorial due\n";
