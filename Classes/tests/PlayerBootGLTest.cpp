@@ -1720,7 +1720,8 @@ TEST_F(PlayerBootTest, TheAudioOutputHoldsTheMusicFromTheFirstFrames)
 
 // Asked with "-logSoundOpens", the sound manager names every clip it opens a sound for: the first
 // level's "sharedassets0.assets" preloads "Tone440", "MusicLoop", "Chime" and "Surround", each
-// opened once at load, and the 47 clips a run plays (so none opens mid-run), and leaves "LateTone"
+// opened once at load, and the 48 clips a run plays (the jungle waterfall's loop among them; so
+// none opens mid-run), and leaves "LateTone"
 // (not preloaded) closed, without a word from the audio.
 TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
 {
@@ -1735,7 +1736,7 @@ TEST_F(PlayerBootTest, EachPreloadedClipOpensOnceAtLoad)
     for (const char* clip : {"DirtFootstep1", "MaleJump1", "JungleAmbience", "RunnerThemev1"})
         EXPECT_EQ(CountOf(run.output, std::string("Sound opened for clip \"") + clip + "\"\n"), 1)
             << "a clip a run plays\n" << run.output;
-    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 4 + 47) << "no other sound opens\n" << run.output;
+    EXPECT_EQ(CountOf(run.output, "Sound opened for clip"), 4 + 48) << "no other sound opens\n" << run.output;
     for (const char* message :
          {"FMOD", "Error executing", "Ran out of virtual channels", "Trying to play disposed sound",
           "Stuck in loop", "may only be called from main thread", "background loading of tracked music",

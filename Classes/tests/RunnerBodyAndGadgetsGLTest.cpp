@@ -45,9 +45,8 @@ std::string RunnerBodyText(const Vector3f& v)
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
 }
 
-// "MainScene" loaded anew on seed 1 with the level's crate, water strip and laser gate off, the
-// first sections placed (a tutorial due lays them only once it starts); false with the reason
-// otherwise.
+// "MainScene" loaded anew on seed 1 (the level's crash fixtures stay off), the first sections
+// placed (a tutorial due lays them only once it starts); false with the reason otherwise.
 bool RunnerBodyLoad(BuiltRun::RunObjects& run, std::string& problems, bool waitForTheTrack = true)
 {
     using namespace BuiltRun;
@@ -57,9 +56,6 @@ bool RunnerBodyLoad(BuiltRun::RunObjects& run, std::string& problems, bool waitF
     run = FindRunObjects(problems);
     if (!problems.empty())
         return false;
-    for (const char* name : {"Crate", "Water Strip", "Laser Gate"})
-        if (GameObject* fixture = FindBootGameObject(name))
-            fixture->Deactivate();
     cSectionsManager* sections = run.game->m_SectionsManager.Get();
     if (sections == nullptr)
     {

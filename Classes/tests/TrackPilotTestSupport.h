@@ -14,6 +14,7 @@
 #include "Game/World/Section.h"
 #include "Game/World/SectionsManager.h"
 #include "Platform/ManagedRuntime/ManagedString.h"
+#include "ScriptApi/AnimationClasses.h"
 #include "ScriptApi/Physics.h"
 #include "ScriptApi/Time.h"
 #include "ScriptApi/Transform.h"
@@ -135,6 +136,24 @@ inline int PilotNearestLaneOn(cCharacterController& controller, float range, int
     return best;
 }
 
+// Whether the runner's animator takes a swipe up or down at once: only from the run and the slide's
+// states, and not while it blends from one state into another. In the others (a wall touch, the
+// transition into the base) the jump or slide waits until the animator is back on the run.
+inline bool PilotAnimatorTakesAJump(cAnimationController& animation)
+{
+    OrvexEngine::Animator* animator = animation.m_CharacterAnimator.Get();
+    if (animator == nullptr)
+        return true;
+    const auto is = [](const OrvexEngine::AnimatorStateInfo& info, const char* name) {
+        const int32_t hash = OrvexEngine::Animator::StringToHash(Managed::StringNew(name));
+        return info.m_FullPath == hash || info.m_Name == hash || info.m_Path == hash;
+    };
+    if (animator->GetNextAnimatorStateInfo(0).m_FullPath != 0)
+        return false;
+    const OrvexEngine::AnimatorStateInfo current = animator->GetCurrentAnimatorStateInfo(0);
+    return is(current, "_run") || is(current, "_slide_start") || is(current, "_slide_loop") || is(current, "_slide_end");
+}
+
 struct Pilot
 {
     bool avoidPickups = false; // steer around the gadget pickups as around obstacles
@@ -178,6 +197,9 @@ struct Pilot
         // another swipe down.
         const bool inAir = animation != nullptr && animation->IsJumping();
         const bool sliding = animation != nullptr && animation->IsSliding();
+        // On the ground in a state that takes no jump or slide now: what stands ahead is passed
+        // beside it, not over or under.
+        const bool movesWait = animation != nullptr && !inAir && !sliding && !PilotAnimatorTakesAJump(*animation);
         const int lane = int(controller.m_TargetLane);
         cSection* main = sections.m_MainSection.Get();
         // A turn's blocked lanes end in a wall past the bend: be in its own lane by then (and
@@ -242,7 +264,7 @@ struct Pilot
                         continue;
                 }
                 // On the ground, what a jump or a slide passes there beats what nothing passes here.
-                const bool passable = !inAir && !beside.wall && (!beside.high || beside.slideable) &&
+                const bool passable = !inAir && !movesWait && !beside.wall && (!beside.high || beside.slideable) &&
                                       beside.distance > speed * kLaneChangeSeconds * float(std::abs(side)) * 1.5f;
                 const float score = beside.distance + (passable && (here.wall || (here.high && !here.slideable)) ? 1000.0f : 0.0f);
                 if (score > bestDistance)
@@ -273,7 +295,7 @@ struct Pilot
             const LaneAhead next = PilotLook(controller, 0.0f, here.distance + 1.5f, here.distance + speed * 0.9f, avoidPickups);
             return next.distance < here.distance + speed * 0.85f;
         };
-        const bool landingBlocked = !here.high && !here.slideable && !inAir && landsOnTheNext();
+        const bool landingBlocked = !here.high && !here.slideable && !inAir && !movesWait && landsOnTheNext();
         const int preferred = wantedLane >= 0 && wantedLane < lane ? -1 : 1;
         // In the air: what the runner reaches outside the jump's middle is not passed over (a
         // landing runner has no time for another jump); into the lane where the next thing stands
@@ -286,7 +308,7 @@ struct Pilot
                     return step < 0 ? Move::kLeft : Move::kRight;
         }
         // Over or under what may be jumped or slid, once it is close enough for the move to last.
-        if (overAndUnder && !inAir && !sliding && !here.wall && (!here.high || here.slideable) && !landingBlocked)
+        if (overAndUnder && !inAir && !sliding && !movesWait && !here.wall && (!here.high || here.slideable) && !landingBlocked)
         {
             // What allows both is jumped and slid by turns.
             const bool under = here.slideable && (here.high || nextUnder);
@@ -304,7 +326,7 @@ struct Pilot
         // whose own obstacle stands furthest on, to be passed there in its turn (in the air or in a slide too: lanes change then). In the
         // air a high one counts so too (a landing runner has no time to slide under it), and so
         // does a low one whose jump would land on the next.
-        if (here.wall || (here.high && (!here.slideable || inAir)) || landingBlocked)
+        if (here.wall || (here.high && (!here.slideable || inAir)) || landingBlocked || movesWait)
             if (const int step = stepTowardTheFurthest(here.distance + 3.0f, preferred); step != 0)
                 return step < 0 ? Move::kLeft : Move::kRight;
         if (sliding)
@@ -315,7 +337,7 @@ struct Pilot
                                                                                                                 : Move::kNone;
             return !here.high && here.distance < speed * 0.4f ? Move::kJump : Move::kNone;
         }
-        if (inAir)
+        if (inAir || movesWait)
             return Move::kNone;
         // No lane beside is clear: over or under it once it is close enough for the move to last.
         if (here.slideable && here.distance < speed * 0.45f)

@@ -193,7 +193,6 @@
 #include <regex>
 #include <sstream>
 #include <set>
-#include <span>
 #include <tuple>
 #include <unistd.h>
 
@@ -1208,8 +1207,8 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheToneClips)
     for (Object* object : OfClass(*shared, AudioClip::kClassID))
         clips[object->GetName()] = static_cast<AudioClip*>(object);
     // The probes' clips; the audio manager's 78 are checked with the main scene, its 129 voices,
-    // gem notes and footsteps here.
-    ASSERT_EQ(clips.size(), std::size(expected) + 78u + 129u);
+    // gem notes and footsteps here; the jungle waterfall's loop with the section effects.
+    ASSERT_EQ(clips.size(), std::size(expected) + 78u + 129u + 1u);
     int32_t runnerClips = 0;
     for (const auto& [name, clip] : clips)
     {
@@ -1263,8 +1262,9 @@ TEST_F(DataBuilderSampleDataTest, TheSharedAssetsHoldTheSampleMaterials)
     // the crates' points font's "Crate Points Font Material" (on the default resources' text shader)
     // with the pool prefabs; the box runner's curved "Runner Shadow" with the run's shadow; the
     // track scenery's curved "base_shiny", "Scenery Mover" and "Scenery Trees" with the run's
-    // scenery.
-    ASSERT_EQ(materials.size(), 53u);
+    // scenery; the track effects' three curved flat colours (dust, water, splinters) with the
+    // sections' effects.
+    ASSERT_EQ(materials.size(), 56u);
     struct Expected
     {
         const char* material;
@@ -4801,13 +4801,6 @@ constexpr UnplacedScriptClass kUnplacedScriptClasses[] = {
     {"cHUDFPS", "a debugging frame counter"},
     {"Screenshot", "a debugging screenshot key"},
 };
-// Placed by the game's scenes but not yet by the sample's: each is a gap to close, listed so that a
-// class registered later and placed nowhere is caught.
-constexpr UnplacedScriptClass kNotYetPlacedScriptClasses[] = {
-    {"cIngameSound", "the run's sound sources"},
-    {"cLightMapUpdater", "the sections' lightmaps"},
-    {"cObstacle", "the obstacles' statistic triggers"},
-};
 
 void CollectGameBehaviourClass(Managed::ImageRecord* image, void* user)
 {
@@ -4844,14 +4837,12 @@ TEST_F(DataBuilderSampleScriptTest, EveryScriptComponentTheGameRegistersIsPlaced
     }
     ASSERT_GT(placed.size(), 100u);
     std::set<std::string> exempt;
-    using Listed = std::span<const UnplacedScriptClass>;
-    for (const Listed list : {Listed(kUnplacedScriptClasses), Listed(kNotYetPlacedScriptClasses)})
-        for (const UnplacedScriptClass& entry : list)
-        {
-            EXPECT_EQ(registered.count(entry.name), 1u) << entry.name << " is listed but the game registers no such class";
-            EXPECT_EQ(placed.count(entry.name), 0u) << entry.name << " is listed (" << entry.reason << ") but a scene places it";
-            EXPECT_TRUE(exempt.insert(entry.name).second) << entry.name << " is listed twice";
-        }
+    for (const UnplacedScriptClass& entry : kUnplacedScriptClasses)
+    {
+        EXPECT_EQ(registered.count(entry.name), 1u) << entry.name << " is listed but the game registers no such class";
+        EXPECT_EQ(placed.count(entry.name), 0u) << entry.name << " is listed (" << entry.reason << ") but a scene places it";
+        EXPECT_TRUE(exempt.insert(entry.name).second) << entry.name << " is listed twice";
+    }
     std::string unplaced;
     for (const std::string& name : registered)
         if (placed.count(name) == 0 && exempt.count(name) == 0)
@@ -4899,10 +4890,27 @@ TEST_F(DataBuilderSampleScriptTest, TheResourcesHoldEveryPoolPrefab)
         auto* prefab = dynamic_cast<GameObject*>(PPtrDereference(found.first->second.GetInstanceID()));
         ASSERT_NE(prefab, nullptr) << path;
         Transform& root = prefab->GetTransform();
-        // A crate also holds its points text, off until it bursts, and answers the runner's touch
-        // with a box of its own on the section animations' layer, kinematic as the pools move it.
+        // A crate also holds its points text and its splinters, off until it bursts, and answers
+        // the runner's touch with a box of its own on the section animations' layer, kinematic as
+        // the pools move it. Every jump and slide obstacle has its statistic helper (a box on the
+        // statistics' layer, with its own kinematic body) beside the body; the lane blocks none.
         const bool crate = path.find("destructible_crate_") != std::string::npos;
-        ASSERT_EQ(root.GetChildrenCount(), crate ? 2u : 1u) << path;
+        const bool laneBlock = path.find("obstacle_lane_block_") != std::string::npos;
+        const bool passed = path.rfind("obstaclespool/", 0) == 0 && !crate && !laneBlock;
+        ASSERT_EQ(root.GetChildrenCount(), crate ? 3u : passed ? 2u : 1u) << path;
+        if (passed)
+        {
+            GameObject& helper = root.GetChild(1).GetGameObject();
+            const bool slide = path.find("slide") != std::string::npos || path.find("truck") != std::string::npos ||
+                               path.find("cable_car") != std::string::npos;
+            EXPECT_STREQ(helper.GetName(), slide ? "Slide Helper" : "Jump Helper") << path;
+            EXPECT_EQ(helper.GetLayer(), 28u) << path;
+            EXPECT_EQ(helper.GetTag(), slide ? 20015 : 20016) << path;
+            const BoxCollider* box = helper.QueryComponent<BoxCollider>();
+            EXPECT_TRUE(box != nullptr && !box->GetIsTrigger()) << path;
+            const Rigidbody* body = helper.QueryComponent<Rigidbody>();
+            EXPECT_TRUE(body != nullptr && body->GetIsKinematic()) << path;
+        }
         if (crate)
         {
             EXPECT_EQ(prefab->GetLayer(), 27u) << path;
