@@ -128,23 +128,6 @@ GameObject* SectionScriptsChild(GameObject& object, const char* name)
     return nullptr;
 }
 
-// The next frame as the run camera draws it alone (no page over the track), kept as `keptName`.
-bool SectionScriptsShoot(const char* keptName, PngFrameTest::RgbaFrame& frame, std::string& problems)
-{
-    std::vector<std::pair<Camera*, bool>> cameras;
-    for (const auto& [name, on] : {std::pair{"Main Camera", true}, {"UI Camera", false}, {"Popup Camera", false}})
-        if (GameObject* object = FindBootGameObject(name))
-            if (Camera* camera = object->QueryComponent<Camera>())
-            {
-                cameras.emplace_back(camera, camera->GetEnabled());
-                camera->SetEnabled(on);
-            }
-    const bool shot = BuiltRun::ShootNextFrame(keptName, frame, problems);
-    for (const auto& [camera, on] : cameras)
-        camera->SetEnabled(on);
-    return shot;
-}
-
 Camera* SectionScriptsMainCamera()
 {
     GameObject* object = FindBootGameObject("Main Camera");
@@ -456,10 +439,10 @@ std::string SectionScriptsEffects()
         shot = true;
         const Vector3f tops[] = {PositionOf(*left) + Vector3f(0.0f, 0.2f, 0.0f), PositionOf(*right) + Vector3f(0.0f, 0.2f, 0.0f)};
         PngFrameTest::RgbaFrame with, without;
-        if (!SectionScriptsShoot("SectionScriptsDust.png", with, problems))
+        if (!BuiltRun::ShootTheRunCameraAlone("SectionScriptsDust.png", with, problems))
             return problems;
         dust->Deactivate();
-        const bool second = SectionScriptsShoot("SectionScriptsNoDust.png", without, problems);
+        const bool second = BuiltRun::ShootTheRunCameraAlone("SectionScriptsNoDust.png", without, problems);
         dust->Activate();
         if (!second)
             return problems;
@@ -542,7 +525,7 @@ std::string SectionScriptsSplinters()
         problems += "the crate's splinters are not a section effect started by hand\n";
     // Seen round the crate as it bursts.
     PngFrameTest::RgbaFrame frame;
-    if (!SectionScriptsShoot("SectionScriptsSplinters.png", frame, problems))
+    if (!BuiltRun::ShootTheRunCameraAlone("SectionScriptsSplinters.png", frame, problems))
         return problems;
     int seen = 0;
     Transform& pieces = splinters.GetComponent<Transform>();
