@@ -17,12 +17,13 @@
 //   fails with its notice, and both Facebook buttons read "Log In" again; with Game Center's sign-in turned down, the
 //   hub's Game Center "Log In" tries the sign-in and shows its refusal, opening no address;
 // - each running mission shows its skip with its price; the skip refuses at once without the gems
-//   and, with them, buys the mission's completion;
+//   and, with them, buys the mission's completion, the page's share then shown inside its box;
 // - the character page's carousel takes a tap on a cell and a slow drag, each showing the
 //   character it rests on, and a tap on the equipped cell's tick brings that character back.
 // Nothing is logged as an error.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
+#include "Classes/tests/UiLayoutTestSupport.h"
 
 #include "Game/Economy/QuilStore.h"
 #include "Game/Economy/QuilStoreManager.h"
@@ -704,6 +705,12 @@ std::string HubScreensMissionSkip()
         problems += "the skip took " + std::to_string(price + 25 - left) + " gems, not its price " + std::to_string(price) + "\n";
     if (popups->AreAnyPopupsActive())
         problems += "the bought skip opened a popup\n";
+    // With a mission done the page shows its share in full ("33.33334% Complete"), inside its box.
+    const std::string share = screen->m_PercentageComplete ? Managed::StringToUTF8(screen->m_PercentageComplete->get_text()) : "";
+    if (share.rfind("0%", 0) == 0 || share.find("% Complete") == std::string::npos)
+        problems += "with a mission done the page shows \"" + share + "\"\n";
+    else
+        problems += UiLayout::ExpectTextFitsItsBox("the missions' \"" + share + "\"", *screen->m_PercentageComplete);
     if (!HubScreensTap("Missions Close", problems) || !HubScreensWaitFor("Mission_Objectives", false, problems))
         return problems + "the missions' CLOSE did not close the overlay\n";
     // The completed mission's banner shows and goes, as for a player who waits on the hub, so that it

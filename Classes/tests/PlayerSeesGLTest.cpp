@@ -4,7 +4,7 @@
 // time. The countdown's digits, drawn as glyphs, after PLAY, RESUME and RETRY; the hub's top bar
 // after PAUSE and HOME; the run's HUD (the slow motion's bar clear of the runner, the pause
 // button's icon, darkened under the pause page); the results' labelled best score; SETTINGS' labels
-// and title; GEMS and MICROFILMS opaque over MISSIONS and the results, and no row leading back to its own page; the
+// and title, and the missions' texts inside their boxes; GEMS and MICROFILMS opaque over MISSIONS and the results, and no row leading back to its own page; the
 // refusal of an after-run offer's Buy at once over the offer; the laser death drawn.
 
 #include "Classes/tests/BuiltRunTestSupport.h"
@@ -588,6 +588,19 @@ void SeesExpectLabelledButtons(const char* pageName, std::string& problems)
     }
 }
 
+// Every shown text of a page fits its own box, so that none runs out over the page's bare colour.
+void SeesExpectTextsFit(const char* pageName, std::string& problems)
+{
+    GameObject* page = BuiltRun::FindTappable(pageName);
+    if (page == nullptr)
+        return;
+    std::vector<GameObject*> shown;
+    SeesShownUnder(*page, shown);
+    for (GameObject* part : shown)
+        if (auto* text = InProcessBootScriptOn<TMPro::TextMeshProUGUI>(part); text != nullptr && !SeesTextOf(part).empty())
+            problems += UiLayout::ExpectTextFitsItsBox(std::string("\"") + SeesTextOf(part) + "\" of \"" + pageName + "\"", *text);
+}
+
 // A full-screen page hides what lies under it: it is drawn opaque, and at the points of a grid over
 // it away from its own texts and buttons the frame shows the page's own colour, whatever lies under
 // it.
@@ -660,6 +673,7 @@ std::string SeesTheSettingsPage()
     // The missions over the settings show their own title alone.
     SeesExpectOpaque("Mission_Objectives", "settings-missions", problems);
     SeesExpectLabelledButtons("Mission_Objectives", problems);
+    SeesExpectTextsFit("Mission_Objectives", problems);
     if (!SeesTap("Missions Close", problems) || !SeesWaitFor("Mission_Objectives", false, problems))
         return problems + "the missions' CLOSE did not close them\n";
     if (!SeesVisible("Settings"))
