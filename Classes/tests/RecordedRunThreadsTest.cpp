@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 // Past the countdown and the first swipes: the runner has run a few seconds through the first
 // sections and changed lanes.
-constexpr int kThreadedRunFrames = 700;
+constexpr int kThreadedRunFrames = 800;
 constexpr int kThreadedRunWorkers = 3;
 
 // The recording's touches of the frames played, whole gestures only (none left down at the end).
