@@ -651,7 +651,10 @@ TEST_F(ProceduralCacheTest, AWrittenFileIsKeptOutOfBackupsAndAFailedOneIsNot)
     std::string path;
     EXPECT_FALSE(other->WriteCacheFile(texture, record, path));
     EXPECT_EQ(path, other->GetCacheFolder() + "/77.cache");
-    EXPECT_TRUE(folders.m_Calls.empty());
+    // Only the failed file counts: the first material's other textures may still be marked now.
+    EXPECT_EQ(std::count_if(folders.m_Calls.begin(), folders.m_Calls.end(),
+                            [&](const std::string& call) { return call.rfind(path, 0) == 0; }),
+              0);
 }
 
 TEST_F(ProceduralCacheTest, NamesPrintUnsignedUIDsAndHexBytes)
